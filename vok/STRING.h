@@ -1,0 +1,165 @@
+#pragma once
+// vok::STRING: a pointer to a shared, reference-counted, copy-on-write buffer that
+// carries the text's character-set mark. vok::CI_STRING compares without regard to case.
+//
+// The string code never throws: positions beyond the text are clipped (or give -1
+// or NUL) and a failed allocation leaves the string empty.
+
+#include <compare>
+#include <string>
+#include <string_view>
+
+#include "vok/STRING_BUFFER.h"
+#include "vok/collation.h"
+
+namespace vok {
+
+class DynamicVar;
+
+class STRING {
+ public:
+  STRING() noexcept = default;
+  STRING(const char* text) : STRING() { assignText(text); }  // NOLINT: implicit by design
+  STRING(const char* text, int length) : STRING() { assignText(text, length); }
+  STRING(const STRING& other) noexcept;
+  STRING(STRING&& other) noexcept : buffer_(other.buffer_) { other.buffer_ = nullptr; }
+  ~STRING();
+
+  STRING& operator=(const STRING& other) noexcept {
+    assign(other);
+    return *this;
+  }
+  STRING& operator=(STRING&& other) noexcept;
+  STRING& operator=(const char* text) {
+    assignText(text);
+    return *this;
+  }
+
+  // UTF-8 bytes as they are; marked UTF-8, or 7-bit when every byte is below 0x80.
+  static STRING fromUtf8(std::string_view utf8);
+
+  // Assignment.
+  void assign(const STRING& other) noexcept;
+  void assignText(const char* text, int length = -1);
+  void assignChar(char c, int n = 1);
+  void attachBuffer(STRING_BUFFER* buffer) noexcept;
+  void assignDynamicVar(const DynamicVar& value);
+  void clear() noexcept;
+
+  // Appending, following the character-set rules of both sides.
+  void appendText(const char* text);
+  void appendChar(char c, int n = 1);
+  void append(const STRING& other);
+  STRING& operator+=(const STRING& other) {
+    append(other);
+    return *this;
+  }
+  STRING& operator+=(const char* text) {
+    appendText(text);
+    return *this;
+  }
+  STRING& operator+=(char c) {
+    appendChar(c);
+    return *this;
+  }
+
+  // Editing in place (the buffer is unshared first).
+  void insertText(int position, const char* text);
+  void insertChar(int position, char c, int n = 1);
+  void deleteRange(int position, int n);
+  void replaceRange(int position, int n, const char* text);
+  void cutLeft(int n);
+  void trim();
+  void stripLeadingChar(char c);
+  void stripTrailingChar(char c);
+  void toUpper();
+  void toLower();
+  void replaceChar(char c1, char c2);
+  void convertNewlines(int style);
+  void padOrCut(int width, bool padRight);
+  void reserveFixed(int n);
+
+  // Parts of the text; the results are marked unknown.
+  STRING leftString(int n) const;
+  STRING rightString(int n) const;
+  STRING subString(int position, int n) const;
+
+  // Searching and testing.
+  int searchText(const char* pattern, int start = 0, bool wholeWord = false,
+                 bool caseSensitive = true, bool forward = true) const noexcept;
+  int searchChar(char c, int start = 0) const noexcept;
+  int searchCharBackward(char c) const noexcept;
+  bool beginsWith(const char* pattern) const noexcept;
+  bool endsWith(const char* pattern) const noexcept;
+  bool beginsWithIgnoreCase(const char* pattern) const noexcept;
+  bool endsWithIgnoreCase(const char* pattern) const noexcept;
+  bool matchWildcard(const char* pattern) const noexcept;
+  int getNewlineStyle() const noexcept;
+  int countLines() const noexcept;
+
+  // Three-way comparison by the collation weights; only sign and zero count.
+  int compareText(const char* text) const noexcept;
+  int compare(const STRING& other) const;
+
+  // Character access: NUL at or beyond the length; never grows the string.
+  char elementAt(int index) const noexcept { return elementAtConst(index); }
+  char elementAtConst(int index) const noexcept;
+  char operator[](int index) const noexcept { return elementAtConst(index); }
+
+  // Character sets.
+  int getCharset() const noexcept { return buffer_ ? buffer_->charset : CHARSET_UNKNOWN; }
+  void setCharset(int charset);
+  void detectCharset() noexcept;
+  STRING convertCharset(int charset) const;
+  std::string toStdString() const;  // the text as UTF-8
+
+  const char* c_str() const noexcept { return buffer_ ? buffer_->text() : ""; }
+  int length() const noexcept { return buffer_ ? static_cast<int>(buffer_->length) : 0; }
+  bool isEmpty() const noexcept { return length() == 0; }
+  const STRING_BUFFER* getBuffer() const noexcept { return buffer_; }
+
+  bool operator==(const STRING& other) const { return compare(other) == 0; }
+  bool operator==(const char* text) const noexcept { return compareText(text) == 0; }
+  std::weak_ordering operator<=>(const STRING& other) const { return compare(other) <=> 0; }
+  std::weak_ordering operator<=>(const char* text) const noexcept {
+    return compareText(text) <=> 0;
+  }
+
+ protected:
+  // Makes the buffer this string's own (count 1) before a change; false when empty.
+  bool unshare() noexcept;
+  // Takes a buffer returned by a mutating primitive (count set to 1).
+  void take(STRING_BUFFER* buffer) noexcept;
+
+ private:
+  // Appends bytes of Windows-1252 text to a UTF-8 string as their UTF-8 form.
+  void appendAsUtf8(const char* bytes, int n);
+
+  STRING_BUFFER* buffer_ = nullptr;
+};
+
+// A STRING that compares, orders and tests equality without regard to case.
+class CI_STRING : public STRING {
+ public:
+  using STRING::STRING;
+  CI_STRING() noexcept = default;
+  CI_STRING(const STRING& other) noexcept : STRING(other) {}  // NOLINT: implicit by design
+
+  int compareText(const char* text) const noexcept;
+  int compare(const STRING& other) const;
+
+  bool operator==(const STRING& other) const { return compare(other) == 0; }
+  bool operator==(const char* text) const noexcept { return compareText(text) == 0; }
+  std::weak_ordering operator<=>(const STRING& other) const { return compare(other) <=> 0; }
+  std::weak_ordering operator<=>(const char* text) const noexcept {
+    return compareText(text) <=> 0;
+  }
+};
+
+STRING operator+(const STRING& left, const STRING& right);
+STRING operator+(const STRING& left, const char* right);
+STRING operator+(const STRING& left, char right);
+STRING operator+(const char* left, const STRING& right);
+STRING operator+(char left, const STRING& right);
+
+}  // namespace vok
