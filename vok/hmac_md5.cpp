@@ -7,13 +7,13 @@
 namespace vok {
 
 void hmacMd5Init(MD5_CONTEXT& context, const void* key, std::ptrdiff_t keyLength) {
-    std::uint8_t keyDigest[MD5_DIGEST_LENGTH];
+    std::uint8_t keyDigest[md5DigestLength];
     auto keyBytes = static_cast<const std::uint8_t*>(key);
     std::size_t length = keyLength > 0 ? static_cast<std::size_t>(keyLength) : 0;
-    if (length > MD5_BLOCK_LENGTH) {
+    if (length > md5BlockLength) {
         md5(key, keyLength, keyDigest);
         keyBytes = keyDigest;
-        length = MD5_DIGEST_LENGTH;
+        length = md5DigestLength;
     }
     std::fill(std::begin(context.ipad), std::end(context.ipad), std::uint8_t(0x36));
     std::fill(std::begin(context.opad), std::end(context.opad), std::uint8_t(0x5C));
@@ -23,25 +23,25 @@ void hmacMd5Init(MD5_CONTEXT& context, const void* key, std::ptrdiff_t keyLength
     }
     explicit_bzero(keyDigest, sizeof keyDigest);
     md5Init(context);
-    md5Update(context, context.ipad, MD5_BLOCK_LENGTH);
+    md5Update(context, context.ipad, md5BlockLength);
 }
 
 void hmacMd5Update(MD5_CONTEXT& context, const void* bytes, std::ptrdiff_t length) {
     md5Update(context, bytes, length);
 }
 
-void hmacMd5Final(MD5_CONTEXT& context, std::uint8_t output[MD5_DIGEST_LENGTH]) {
-    std::uint8_t inner[MD5_DIGEST_LENGTH];
+void hmacMd5Final(MD5_CONTEXT& context, std::uint8_t output[md5DigestLength]) {
+    std::uint8_t inner[md5DigestLength];
     md5Final(context, inner);
     md5Init(context);
-    md5Update(context, context.opad, MD5_BLOCK_LENGTH);
-    md5Update(context, inner, MD5_DIGEST_LENGTH);
+    md5Update(context, context.opad, md5BlockLength);
+    md5Update(context, inner, md5DigestLength);
     md5Final(context, output);
     explicit_bzero(inner, sizeof inner);
 }
 
 void hmacMd5(const void* key, std::ptrdiff_t keyLength, const void* bytes, std::ptrdiff_t length,
-             std::uint8_t output[MD5_DIGEST_LENGTH]) {
+             std::uint8_t output[md5DigestLength]) {
     MD5_CONTEXT context;
     hmacMd5Init(context, key, keyLength);
     hmacMd5Update(context, bytes, length);

@@ -77,7 +77,7 @@ template <std::size_t... I>
 // Runs the transform over `count` consecutive 64-byte blocks.
 void transform(std::uint32_t (&state)[4], const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t v[4] = {state[0], state[1], state[2], state[3]};
-    for (; count > 0; --count, blocks += MD5_BLOCK_LENGTH) {
+    for (; count > 0; --count, blocks += md5BlockLength) {
         const std::uint32_t saved[4] = {v[0], v[1], v[2], v[3]};
         allSteps(v, blocks, std::make_index_sequence<64>{});
         for (int i = 0; i < 4; ++i) {
@@ -111,32 +111,32 @@ void md5Update(MD5_CONTEXT& context, const void* bytes, std::ptrdiff_t length) {
     }
     auto input = static_cast<const std::uint8_t*>(bytes);
     auto remaining = static_cast<std::size_t>(length);
-    const std::size_t used = context.total[0] % MD5_BLOCK_LENGTH;
+    const std::size_t used = context.total[0] % md5BlockLength;
     const std::uint64_t total = totalBytes(context) + remaining;
     context.total[0] = std::uint32_t(total);
     context.total[1] = std::uint32_t(total >> 32);
 
     if (used != 0) {
-        const std::size_t take = std::min(remaining, MD5_BLOCK_LENGTH - used);
+        const std::size_t take = std::min(remaining, md5BlockLength - used);
         std::memcpy(context.buffer + used, input, take);
         input += take;
         remaining -= take;
-        if (used + take < MD5_BLOCK_LENGTH) {
+        if (used + take < md5BlockLength) {
             return;
         }
         transform(context.state, context.buffer, 1);
     }
-    const std::size_t blocks = remaining / MD5_BLOCK_LENGTH;
+    const std::size_t blocks = remaining / md5BlockLength;
     transform(context.state, input, blocks);
-    input += blocks * MD5_BLOCK_LENGTH;
-    remaining -= blocks * MD5_BLOCK_LENGTH;
+    input += blocks * md5BlockLength;
+    remaining -= blocks * md5BlockLength;
     std::memcpy(context.buffer, input, remaining);
 }
 
-void md5Final(MD5_CONTEXT& context, std::uint8_t output[MD5_DIGEST_LENGTH]) {
+void md5Final(MD5_CONTEXT& context, std::uint8_t output[md5DigestLength]) {
     const std::uint64_t bits = totalBytes(context) * 8;
-    std::uint8_t padding[MD5_BLOCK_LENGTH + 8] = {0x80};
-    const std::size_t used = context.total[0] % MD5_BLOCK_LENGTH;
+    std::uint8_t padding[md5BlockLength + 8] = {0x80};
+    const std::size_t used = context.total[0] % md5BlockLength;
     const std::size_t padLength = used < 56 ? 56 - used : 120 - used;
     for (int i = 0; i < 8; ++i) {
         padding[padLength + i] = std::uint8_t(bits >> (8 * i));
@@ -147,7 +147,7 @@ void md5Final(MD5_CONTEXT& context, std::uint8_t output[MD5_DIGEST_LENGTH]) {
     }
 }
 
-void md5(const void* bytes, std::ptrdiff_t length, std::uint8_t output[MD5_DIGEST_LENGTH]) {
+void md5(const void* bytes, std::ptrdiff_t length, std::uint8_t output[md5DigestLength]) {
     MD5_CONTEXT context;
     md5Init(context);
     md5Update(context, bytes, length);

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string hex(const std::uint8_t (&digest)[vok::MD5_DIGEST_LENGTH]) {
+std::string hex(const std::uint8_t (&digest)[vok::md5DigestLength]) {
     std::string text;
     for (std::uint8_t byte : digest) {
         char pair[3];
@@ -19,7 +19,7 @@ std::string hex(const std::uint8_t (&digest)[vok::MD5_DIGEST_LENGTH]) {
 }
 
 std::string md5Hex(const std::string& input) {
-    std::uint8_t digest[vok::MD5_DIGEST_LENGTH];
+    std::uint8_t digest[vok::md5DigestLength];
     vok::md5(input.data(), std::ptrdiff_t(input.size()), digest);
     return hex(digest);
 }
@@ -69,7 +69,7 @@ TEST(Md5, SplitUpdatesMatchOneShot) {
         vok::md5Init(context);
         vok::md5Update(context, input.data(), std::ptrdiff_t(split));
         vok::md5Update(context, input.data() + split, std::ptrdiff_t(input.size() - split));
-        std::uint8_t digest[vok::MD5_DIGEST_LENGTH];
+        std::uint8_t digest[vok::md5DigestLength];
         vok::md5Final(context, digest);
         ASSERT_EQ(hex(digest), expected) << "split at " << split;
     }
@@ -84,7 +84,7 @@ TEST(Md5, ByteByByteAndNonPositiveLengths) {
         vok::md5Update(context, &c, 0);
         vok::md5Update(context, &c, -5);
     }
-    std::uint8_t digest[vok::MD5_DIGEST_LENGTH];
+    std::uint8_t digest[vok::md5DigestLength];
     vok::md5Final(context, digest);
     EXPECT_EQ(hex(digest), md5Hex(input));
 }
@@ -124,7 +124,7 @@ const std::vector<HmacCase> kHmacCases = {
 
 TEST(HmacMd5, Rfc2202Vectors) {
     for (const auto& c : kHmacCases) {
-        std::uint8_t digest[vok::MD5_DIGEST_LENGTH];
+        std::uint8_t digest[vok::md5DigestLength];
         vok::hmacMd5(c.key.data(), std::ptrdiff_t(c.key.size()), c.data.data(),
                      std::ptrdiff_t(c.data.size()), digest);
         EXPECT_EQ(hex(digest), c.digest) << "key length " << c.key.size() << ", data " << c.data;
@@ -138,7 +138,7 @@ TEST(HmacMd5, StepwiseMatchesOneShot) {
         for (char byte : c.data) {
             vok::hmacMd5Update(context, &byte, 1);
         }
-        std::uint8_t digest[vok::MD5_DIGEST_LENGTH];
+        std::uint8_t digest[vok::md5DigestLength];
         vok::hmacMd5Final(context, digest);
         EXPECT_EQ(hex(digest), c.digest) << "key length " << c.key.size();
     }
