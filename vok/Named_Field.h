@@ -1,0 +1,24 @@
+// One named value of a field set: a CSV field, an XML attribute. Names compare without
+// regard to case.
+#pragma once
+
+#include "vok/DynamicVar.h"
+#include "vok/STRING.h"
+
+namespace vok {
+
+struct Named_Field {
+    Named_Field() noexcept = default;
+    explicit Named_Field(const char* name) noexcept : name(name) {}
+    // A copy gets a fresh name string made from the name's text (its character-set mark is
+    // detected anew) and the value copied by type.
+    Named_Field(const Named_Field& other) noexcept;
+    Named_Field& operator=(const Named_Field& other) noexcept;
+    Named_Field(Named_Field&&) noexcept = default;
+    Named_Field& operator=(Named_Field&&) noexcept = default;
+
+    CI_STRING name;
+    DynamicVar value;
+};
+
+} // namespace vok
