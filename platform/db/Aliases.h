@@ -1,0 +1,33 @@
+#pragma once
+// Database aliases: from $VOK_ALIASES, else $XDG_CONFIG_HOME/vok/aliases.ini; without a file
+// the three SQLite databases of the planner under $XDG_DATA_HOME/vok.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AliasDefinition {
+    std::string name;
+    std::string driver;  // "sqlite" or "postgresql"
+    std::string path;    // the SQLite file
+    // libpq connection keywords in file order ("host", "dbname", "password", ...)
+    std::vector<std::pair<std::string, std::string>> keywords;
+};
+
+class AliasTable {
+public:
+    // Reads the file the environment names, or gives the defaults.
+    static AliasTable fromEnvironment();
+    // Reads "[name]" sections of "key=value" lines; '#' and ';' start comments.
+    static AliasTable fromText(const std::string& text);
+
+    // Names compare without regard to case.
+    const AliasDefinition* find(const std::string& name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::vector<AliasDefinition> aliases_;
+};
+
+// The file aliases are read from: $VOK_ALIASES, else $XDG_CONFIG_HOME (or ~/.config)/vok/aliases.ini.
+std::string aliasFilePath();

@@ -1,0 +1,23 @@
+#pragma once
+// Reading statement texts: named parameters and the one table of a simple select.
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PositionalSql {
+    std::string text;                // ":name" replaced by "<mark>n"
+    std::vector<std::string> names;  // parameter n+1's name; a name used twice appears once
+};
+
+// Rewrites ":name" to "?n" or "$n". String literals, quoted names, comments and "::" casts
+// are left alone. Names compare without regard to case.
+PositionalSql rewriteParams(std::string_view sql, char mark);
+
+// The table a select reads when it reads exactly one (no join, no second table, no
+// union); "" otherwise.
+std::string singleTableOf(std::string_view sql);
+
+// "project.db" → "project", "C:\DATA\ACLS.DB" → "ACLS".
+std::string bareTableName(std::string_view engineName);
+
+bool sameName(std::string_view a, std::string_view b);

@@ -1,0 +1,162 @@
+#pragma once
+// The dataset: a cursor over rows with the states browse, edit and insert, the events the
+// forms hook into, fields, bookmarks, and writing back the rows of one table.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/FieldValue.h"
+#include "platform/db/TField.h"
+
+class TDatabase;
+class TDataSource;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum TDataEvent { deDataSetChange, deDataSetScroll, deRecordChange, deUpdateState };
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = unsigned;
+
+// Names a record of a dataset; stays valid while the record is buffered.
+struct TBookmark {
+    std::uint64_t serial = 0;
+    bool valid() const { return serial != 0; }
+};
+
+using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+
+class TDataSet {
+public:
+    TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+    virtual ~TDataSet();
+
+    // The database by its DatabaseName in the session (or an alias name); opened on first use.
+    const std::string& DatabaseName() const { return databaseName_; }
+    void DatabaseName(std::string name);
+    TDatabase& Database();
+
+    void Open();
+    void Close();
+    bool Active() const { return state_ != dsInactive; }
+    void Active(bool on) { on ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+
+    // Moving to another record first posts a pending edit (or drops an unchanged one).
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount();
+    // Finds the first record whose key fields (names separated by ';') hold these values
+    // and moves there; false leaves the cursor where it was.
+    bool Locate(const std::string& keyFields, const std::vector<FieldValue>& values, TLocateOptions options = 0);
+    // The result field of the first such record, without moving; null when none.
+    FieldValue Lookup(const std::string& keyFields, const std::vector<FieldValue>& values,
+                      const std::string& resultField);
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    // Reads the rows again, staying on the same record where it is still there.
+    void Refresh();
+
+    virtual bool CanModify() const;
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+    void CheckBrowseMode();
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int index) { return *fields_.at(static_cast<std::size_t>(index)); }
+    // Names compare without regard to case; FieldByName raises EDatabaseError when absent.
+    TField& FieldByName(const std::string& name);
+    TField* FindField(const std::string& name);
+    // Fields declared before the dataset opens replace the automatic one-per-column fields.
+    TField& AddField(const std::string& name, TFieldType type, int size = 0);
+    TField& AddLookupField(const std::string& name, const std::string& keyFields, TDataSet& lookupDataSet,
+                           const std::string& lookupKeyFields, const std::string& lookupResultField);
+
+    // While controls are disabled, data sources hear nothing; enabling tells them everything changed.
+    void DisableControls() { ++disabled_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disabled_ > 0; }
+
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll;
+
+    // Used by fields and data sources.
+    const FieldValue& columnValue(int column) const;
+    void setColumnValue(int column, FieldValue value);
+    void attach(TDataSource& source);
+    void detach(TDataSource& source);
+    void databaseClosing();
+
+protected:
+    struct Select {
+        std::string sql;                 // with ":name" parameters
+        std::vector<FieldValue> values;  // for the names in order of their first use
+        std::vector<std::string> names;
+    };
+    virtual Select selectStatement() = 0;
+    // The one table whose rows this dataset may write, "" when it writes none.
+    virtual std::string updateTable() const = 0;
+    virtual bool uniDirectional() const { return false; }
+    virtual void initNewRecord() {}
+    void checkActive() const;
+    void notify(TDataEvent event);
+    void reopen();
+
+private:
+    struct Record {
+        std::uint64_t serial = 0;
+        std::vector<FieldValue> values;
+    };
+    void openCursor();
+    void bindFields();
+    bool fetchOne();
+    void fetchAll();
+    void moveTo(std::size_t index);
+    void afterMove();
+    void checkBidirectional() const;
+    void checkCanModify() const;
+    void beginInsert(bool atEnd);
+    void writeRecord();
+    void checkRequired();
+    void resetCursor();
+    const Record* current() const;
+    Record newRecord();
+    std::vector<std::size_t> columnsOf(const std::string& fieldNames);
+    bool matches(const Record& r, const std::vector<std::size_t>& cols, const std::vector<FieldValue>& values,
+                 TLocateOptions options) const;
+    std::size_t findRecord(const std::vector<std::size_t>& cols, const std::vector<FieldValue>& values,
+                           TLocateOptions options);
+    static void fire(const TDataSetNotifyEvent& event, TDataSet& self);
+
+    std::string databaseName_;
+    TDatabase* database_ = nullptr;
+    TDataSetState state_ = dsInactive;
+    std::unique_ptr<Statement> cursor_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<Record> rows_;  // a unidirectional dataset keeps only the current one
+    std::size_t cur_ = 0;       // index in rows_
+    std::size_t insertAt_ = 0;
+    bool eof_ = true, bof_ = true, exhausted_ = true, modified_ = false;
+    Record edit_, original_;
+    std::uint64_t nextSerial_ = 1;
+    std::vector<std::unique_ptr<TField>> fields_;
+    bool persistentFields_ = false;
+    std::vector<TDataSource*> sources_;
+    int disabled_ = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// One connection, found by datasets through its DatabaseName, reaching a database by alias.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/TStrings.h"
+
+class TDataSet;
+
+enum TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
+
+class TDatabase {
+public:
+    TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+    ~TDatabase();
+
+    const std::string& DatabaseName() const { return databaseName_; }
+    void DatabaseName(std::string name);
+    const std::string& AliasName() const { return aliasName_; }
+    void AliasName(std::string name);
+    // "USER NAME" and "PASSWORD" lines.
+    TStrings& Params() { return params_; }
+    // With a login prompt the login handler may fill in user and password before connecting.
+    bool LoginPrompt() const { return loginPrompt_; }
+    void LoginPrompt(bool v) { loginPrompt_ = v; }
+    std::function<void(TDatabase&, TStrings& loginParams)> OnLogin;
+    bool Exclusive() const { return exclusive_; }
+    void Exclusive(bool v) { exclusive_ = v; }
+    // Accepted; every backend reads committed rows at least.
+    TTransIsolation TransIsolation() const { return isolation_; }
+    void TransIsolation(TTransIsolation v) { isolation_ = v; }
+
+    void Open();
+    void Close();
+    bool Connected() const { return connection_ != nullptr; }
+    void Connected(bool on) { on ? Open() : Close(); }
+    // Statements run through an SQL engine, and transactions wrap them.
+    bool IsSQLBased() const { return true; }
+    // "sqlite" or "postgresql", from the alias.
+    std::string DriverName() const;
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    // The open connection; opens the database when it is closed.
+    Connection& connection();
+    // Primary key columns of a table ("" table names none), as the catalogue reports them.
+    const std::vector<std::string>& keyColumns(const std::string& table);
+    void attach(TDataSet& dataSet);
+    void detach(TDataSet& dataSet);
+
+private:
+    std::string databaseName_, aliasName_;
+    TStrings params_;
+    bool loginPrompt_ = true, exclusive_ = false, inTransaction_ = false;
+    TTransIsolation isolation_ = tiReadCommitted;
+    std::unique_ptr<Connection> connection_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> keys_;
+    std::vector<TDataSet*> dataSets_;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// A field of a dataset: one column of the current record, or a lookup into another dataset.
+// A null reads as 0, false or empty text.
+#include <string>
+
+#include "platform/db/FieldValue.h"
+#include "platform/db/TFieldType.h"
+
+namespace vok { class STRING; class DateTime; }
+class TDataSet;
+
+enum TFieldKind { fkData, fkLookup };
+
+class TField {
+public:
+    TField(TDataSet& dataSet, std::string name, TFieldType type, int size, TFieldKind kind);
+
+    TDataSet* DataSet() const { return dataSet_; }
+    const std::string& FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
+    int Size() const { return size_; }
+    TFieldKind FieldKind() const { return kind_; }
+
+    bool Required() const { return required_; }
+    void Required(bool v) { required_ = v; }
+    bool ReadOnly() const { return readOnly_; }
+    void ReadOnly(bool v) { readOnly_ = v; }
+    bool Visible() const { return visible_; }
+    void Visible(bool v) { visible_ = v; }
+    // The field name until a label is given.
+    const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
+    void DisplayLabel(std::string v) { label_ = std::move(v); }
+    // The size of a string field, 10 for other fields, until a width is given.
+    int DisplayWidth() const;
+    void DisplayWidth(int v) { width_ = v; }
+
+    // Lookup fields: the value is LookupResultField of the LookupDataSet row whose
+    // LookupKeyFields equal this dataset's KeyFields (names separated by ';').
+    std::string KeyFields, LookupKeyFields, LookupResultField;
+    TDataSet* LookupDataSet = nullptr;
+
+    FieldValue Value() const;
+    void Value(FieldValue v);
+    bool IsNull() const { return Value().isNull(); }
+    void Clear() { Value(FieldValue()); }
+
+    int AsInteger() const;
+    void AsInteger(int v) { Value(FieldValue(v)); }
+    double AsFloat() const;
+    void AsFloat(double v) { Value(FieldValue(v)); }
+    bool AsBoolean() const;
+    void AsBoolean(bool v) { Value(FieldValue(v)); }
+    // Text as UTF-8 (what the database and the widgets speak).
+    std::string AsUtf8() const;
+    void AsUtf8(std::string v);
+    Timestamp AsTimestamp() const;
+    void AsTimestamp(const Timestamp& v) { Value(FieldValue(v)); }
+    // Text in the library's strings: Windows-1252 where every character has a code there,
+    // else UTF-8.
+    vok::STRING AsString() const;
+    void AsString(const vok::STRING& v);
+    vok::DateTime AsDateTime() const;
+    void AsDateTime(const vok::DateTime& v);
+
+    // The column of the dataset's records this field shows; -1 for a lookup field.
+    int column() const { return column_; }
+    void bindColumn(int column, TFieldType type, int size);
+
+private:
+    TDataSet* dataSet_;
+    std::string name_;
+    TFieldType type_;
+    int size_;
+    TFieldKind kind_;
+    int column_ = -1;
+    bool required_ = false, readOnly_ = false, visible_ = true;
+    std::string label_;
+    int width_ = 0;
+};

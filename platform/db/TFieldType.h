@@ -1,0 +1,13 @@
+#pragma once
+
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftBoolean,
+    ftFloat,
+    ftDate,
+    ftDateTime,
+    ftMemo,
+};

@@ -1,0 +1,38 @@
+#pragma once
+// A dataset over a statement written in SQL lines with named parameters.
+#include "platform/db/TDataSet.h"
+#include "platform/db/TParams.h"
+#include "platform/db/TStrings.h"
+
+class TQuery : public TDataSet {
+public:
+    // The statement's lines; the parameter list follows the text when the query runs.
+    TStrings& SQL() { return sql_; }
+    TParams& Params();
+    TParam& ParamByName(const std::string& name) { return Params().ParamByName(name); }
+
+    // Runs a statement that gives no rows.
+    void ExecSQL();
+    long RowsAffected() const { return rowsAffected_; }
+
+    // A unidirectional query moves forward only and keeps no row behind it.
+    bool UniDirectional() const { return uniDirectional_; }
+    void UniDirectional(bool v) { uniDirectional_ = v; }
+    // A live query over one table writes edits back to that table.
+    bool RequestLive() const { return requestLive_; }
+    void RequestLive(bool v) { requestLive_ = v; }
+
+protected:
+    Select selectStatement() override;
+    std::string updateTable() const override;
+    bool uniDirectional() const override { return uniDirectional_; }
+
+private:
+    void syncParams();
+    TStrings sql_;
+    std::string parsedText_;
+    TParams params_;
+    std::vector<std::string> paramNames_;
+    long rowsAffected_ = -1;
+    bool uniDirectional_ = false, requestLive_ = false;
+};
