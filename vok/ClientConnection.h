@@ -1,0 +1,21 @@
+// One accepted connection as the listener hands it to the thread pool: copied by value.
+// "No socket" is -1 (0 is a valid descriptor).
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+
+namespace vok::net {
+
+struct ClientConnection {
+    sockaddr_in clientAddress{};
+    int socket = -1;
+    std::uint16_t serverPort = 0;
+
+    // Closes the socket when there is one and forgets it. Used for connections that nobody
+    // will serve any more.
+    void close() noexcept;
+};
+
+} // namespace vok::net
