@@ -1,0 +1,204 @@
+#include "vok/holidayFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "vok/TextReader.h"
+#include "vok/basic_ofstream.h"
+#include "vok/exceptions.h"
+
+namespace vok {
+
+namespace {
+
+// Length of the UTF-8 sequence that starts at text[i], or 0 when none does.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
+        return 0;
+    }
+    for (std::size_t k = i + 2; k < i + length; ++k) {
+        if (byte(k) < 0x80 || byte(k) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The longest prefix of at most `limit` bytes that ends on a character boundary,
+// or npos when the text is not valid UTF-8.
+std::size_t utf8Prefix(std::string_view text, std::size_t limit) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            return std::string_view::npos;
+        }
+        i += length;
+        if (i <= limit) {
+            kept = i;
+        }
+    }
+    return kept;
+}
+
+void skipBlanks(std::string_view& rest) {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
+        rest.remove_prefix(1);
+    }
+}
+
+// Leading blanks and a '+' sign are allowed, as the C library's scanning does.
+template <class T>
+bool takeNumber(std::string_view& rest, T& value) {
+    skipBlanks(rest);
+    if (rest.size() > 1 && rest.front() == '+' && rest[1] != '-') {
+        rest.remove_prefix(1);
+    }
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<T>) {
+        result = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
+    } else {
+        result = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    }
+    if (result.ec != std::errc()) {
+        return false;
+    }
+    rest.remove_prefix(std::size_t(result.ptr - rest.data()));
+    if (rest.empty() || rest.front() != ',') {
+        return false;
+    }
+    rest.remove_prefix(1);
+    return true;
+}
+
+template <class Field>
+bool fits(long value) {
+    return value >= std::numeric_limits<Field>::min() && value <= std::numeric_limits<Field>::max();
+}
+
+}  // namespace
+
+HOLIDAY makeHoliday(int type, int day, int month, int offset, int weekday, double factor,
+                    std::string_view name) {
+    HOLIDAY row{};
+    row.type = std::int16_t(type);
+    row.day = std::uint8_t(day);
+    row.month = month;
+    row.offset = std::int16_t(offset);
+    row.weekday = weekday;
+    row.factor = factor;
+    name = name.substr(0, name.find('\0'));
+    const std::size_t limit = holidayNameSize - 1;
+    std::size_t length = utf8Prefix(name, limit);
+    row.charset = length == std::string_view::npos ? CHARSET_ANSI : CHARSET_UTF8;
+    if (length == std::string_view::npos) {
+        length = std::min(name.size(), limit);
+    }
+    std::memcpy(row.name, name.data(), length);
+    return row;
+}
+
+bool parseHolidayLine(std::string_view line, HOLIDAY& row) {
+    long type, day, month, offset, weekday;
+    double factor;
+    std::string_view rest = line;
+    if (!takeNumber(rest, type) || !takeNumber(rest, day) || !takeNumber(rest, month) ||
+        !takeNumber(rest, offset) || !takeNumber(rest, weekday) || !takeNumber(rest, factor)) {
+        return false;
+    }
+    if (type < HOLIDAY_FIXED || type > HOLIDAY_MOTHERS_DAY || !fits<std::uint8_t>(day) ||
+        !fits<std::int32_t>(month) || !fits<std::int16_t>(offset) || weekday < 0 ||
+        weekday > HOLIDAY_NO_WEEKDAY || !std::isfinite(factor)) {
+        return false;
+    }
+    // A fixed date must exist at least in leap years.
+    if (type == HOLIDAY_FIXED && (day < 1 || day > daysInMonth(int(month), 2000))) {
+        return false;
+    }
+    row = makeHoliday(int(type), int(day), int(month), int(offset), int(weekday), factor, rest);
+    return true;
+}
+
+std::string formatHolidayLine(const HOLIDAY& row) {
+    char factor[64];
+    const auto result = std::to_chars(factor, factor + sizeof factor, row.factor, std::chars_format::fixed, 6);
+    std::string line = std::to_string(row.type) + ',' + std::to_string(row.day) + ',' +
+                       std::to_string(row.month) + ',' + std::to_string(row.offset) + ',' +
+                       std::to_string(row.weekday) + ',';
+    line.append(factor, result.ptr);
+    line += ',';
+    line += row.name;
+    line += '\n';
+    return line;
+}
+
+bool readHolidayFile(const STRING& fileName, Array<HOLIDAY>& table) {
+    std::string content;
+    try {
+        TextReader reader(fileName);
+        for (;;) {
+            const int c = reader.getNextChar();
+            if (c == 0 && reader.isEnd()) {
+                break;
+            }
+            content += char(c);
+        }
+    } catch (const LibraryException&) {
+        return false;
+    }
+    std::string_view rest = content;
+    if (rest.starts_with("\xEF\xBB\xBF")) {
+        rest.remove_prefix(3);
+    }
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        HOLIDAY row;
+        if (parseHolidayLine(line, row)) {
+            table.push(row);
+        }
+    }
+    return true;
+}
+
+bool writeHolidayFile(const STRING& fileName, const Array<HOLIDAY>& rows) {
+    ofstream out(fileName, SAFE_WRITE_NEW);
+    if (!out.is_open()) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < rows.getCount(); ++i) {
+        out << formatHolidayLine(rows[i]);
+    }
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace vok
