@@ -35,8 +35,8 @@ public:
     // -1, 0 or 1 by the sort type.
     int compare(const DirectoryEntry& other, SortType sortType) const;
 
-    // Size, times and attributes from the file system's record; the identity words stay
-    // as they are.
+    // Size, times and attributes from the file system's record (hidden from the last
+    // component of fileName, so set the name first); the identity words stay as they are.
     void setFrom(const struct statx& info);
 
     STRING fileName;  // a listing keeps the name without directory

@@ -6,22 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "vok/STRING.h"
-
 namespace vok {
 
 class FileNamePattern {
 public:
-    explicit FileNamePattern(const STRING& pattern);
-
-    // name: the bytes the file system gave, normally UTF-8.
+    // Pattern and names are the bytes of the file system, normally UTF-8.
+    explicit FileNamePattern(std::string_view pattern);
     bool matches(std::string_view name) const;
-    // True when the pattern holds no '*' or '?': it names one file.
-    bool isLiteral() const noexcept { return literal; }
 
 private:
     std::vector<char32_t> pattern;  // case-folded characters
-    bool literal = true;
 };
 
 } // namespace vok
