@@ -13,6 +13,7 @@ packages=(
   libssl-dev
   libxml2-utils
   locales
+  tzdata
 )
 
 missing=()
