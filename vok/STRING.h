@@ -130,6 +130,12 @@ class STRING {
   bool unshare() noexcept;
   // Takes a buffer returned by a mutating primitive (count set to 1).
   void take(STRING_BUFFER* buffer) noexcept;
+  // Unshares, hands the buffer to a mutating primitive and takes what it returns.
+  template <class Primitive>
+  void mutate(Primitive primitive) {
+    unshare();
+    take(primitive(buffer_));
+  }
 
  private:
   // Appends bytes of Windows-1252 text to a UTF-8 string as their UTF-8 form.

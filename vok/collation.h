@@ -1,18 +1,22 @@
 #pragma once
 // Case and collation tables for Windows-1252 text, indexed by the unsigned byte value.
 
+#include <array>
+
 namespace vok {
 
+using CharTable = std::array<unsigned char, 256>;
+
 // Windows-1252 upper case: a-z, the accented small letters, š œ ž ÿ. ß and µ stay.
-extern const unsigned char upperCaseTable[256];
+extern const CharTable upperCaseTable;
 // The exact inverse of the upper-case pairs.
-extern const unsigned char lowerCaseTable[256];
+extern const CharTable lowerCaseTable;
 // Collation weights: a permutation of 0..255. NUL, digits, letters (each accented
 // form right after its base letter, upper case before lower case), punctuation,
 // symbols, white space, controls, undefined bytes.
-extern const unsigned char collationTable[256];
+extern const CharTable collationTable;
 // For every byte b the collation weight of upperCaseTable[b].
-extern const unsigned char collationTableIgnoreCase[256];
+extern const CharTable collationTableIgnoreCase;
 
 // Three-way comparison of two C strings through a weight table. Only the sign
 // and zero carry meaning. Null counts as the empty text.

@@ -1,0 +1,250 @@
+// vok::STRING: sharing, copy-on-write, assignment and the character-set rules of appending.
+#include "vok/STRING.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "vok/STRING_BUFFER_internal.h"
+#include "vok/STRING_marks.h"
+#include "vok/charset.h"
+
+namespace vok {
+
+namespace {
+
+void retain(STRING_BUFFER* buffer) noexcept {
+  if (buffer) std::atomic_ref<int32_t>(buffer->refCount).fetch_add(1, std::memory_order_relaxed);
+}
+
+void release(STRING_BUFFER* buffer) noexcept {
+  if (buffer && std::atomic_ref<int32_t>(buffer->refCount).fetch_sub(1, std::memory_order_acq_rel) <= 1)
+    strBufFree(buffer);
+}
+
+int useCount(const STRING_BUFFER* buffer) noexcept {
+  return std::atomic_ref<int32_t>(const_cast<STRING_BUFFER*>(buffer)->refCount).load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+int detectedCharset(const STRING_BUFFER* buffer) noexcept {
+  if (!buffer) return CHARSET_ASCII;
+  if (buffer->charset != CHARSET_UNKNOWN && buffer->charset != CHARSET_ASCII) return buffer->charset;
+  return isSevenBit(buffer->text(), strBufTextLength(buffer)) ? CHARSET_ASCII : CHARSET_ANSI;
+}
+
+bool isSevenBit(const char* text, int n) noexcept {
+  for (int i = 0; i < n; ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+STRING::STRING(const STRING& other) noexcept : buffer_(other.buffer_) { retain(buffer_); }
+
+STRING::~STRING() { release(buffer_); }
+
+STRING& STRING::operator=(STRING&& other) noexcept {
+  if (this != &other) {
+    release(buffer_);
+    buffer_ = other.buffer_;
+    other.buffer_ = nullptr;
+  }
+  return *this;
+}
+
+STRING STRING::fromUtf8(std::string_view utf8) {
+  const void* nul = std::memchr(utf8.data(), '\0', utf8.size());
+  const int n = static_cast<int>(nul ? static_cast<const char*>(nul) - utf8.data() : utf8.size());
+  STRING result;
+  result.take(strBufAppendBytes(nullptr, utf8.data(), n));
+  if (result.buffer_) result.buffer_->charset = isSevenBit(utf8.data(), n) ? CHARSET_ASCII : CHARSET_UTF8;
+  return result;
+}
+
+bool STRING::unshare() noexcept {
+  if (buffer_ && useCount(buffer_) > 1) {
+    STRING_BUFFER* copy = strBufCopy(nullptr, buffer_);
+    release(buffer_);
+    take(copy);
+  }
+  return buffer_ != nullptr;
+}
+
+void STRING::take(STRING_BUFFER* buffer) noexcept {
+  buffer_ = buffer;
+  if (buffer_) std::atomic_ref<int32_t>(buffer_->refCount).store(1, std::memory_order_relaxed);
+}
+
+void STRING::assign(const STRING& other) noexcept { attachBuffer(other.buffer_); }
+
+void STRING::attachBuffer(STRING_BUFFER* buffer) noexcept {
+  if (buffer == buffer_) return;
+  retain(buffer);
+  release(buffer_);
+  buffer_ = buffer;
+}
+
+void STRING::clear() noexcept {
+  release(buffer_);
+  buffer_ = nullptr;
+}
+
+void STRING::assignText(const char* text, int length) {
+  if (buffer_ && text == buffer_->text() && (length < 0 || length >= this->length())) return;
+  if (!text) {
+    clear();
+    return;
+  }
+  // The copy is made before the own buffer goes: the text may lie inside it.
+  const int n = static_cast<int>(length < 0 ? std::strlen(text) : ::strnlen(text, static_cast<size_t>(length)));
+  STRING_BUFFER* copy = strBufAppendBytes(strBufResize(nullptr, n, false), text, n);
+  release(buffer_);
+  take(copy);
+  detectCharset();
+}
+
+void STRING::assignChar(char c, int n) {
+  release(buffer_);
+  take(strBufAppendChar(nullptr, c, n));
+  detectCharset();
+}
+
+void STRING::detectCharset() noexcept {
+  const int charset = detectedCharset(buffer_);
+  if (buffer_ && charset != buffer_->charset && unshare()) buffer_->charset = charset;
+}
+
+void STRING::setCharset(int charset) {
+  if (!buffer_) take(strBufResize(nullptr, 0, false));
+  if (buffer_ && buffer_->charset != charset && unshare()) buffer_->charset = charset;
+}
+
+void STRING::appendText(const char* text) {
+  if (!text || !*text) return;
+  const int n = static_cast<int>(std::strlen(text));
+  const int charset = detectedCharset(buffer_);
+  unshare();
+  if (charset == CHARSET_UTF8) {
+    appendAsUtf8(text, n);
+    return;
+  }
+  take(strBufAppendBytes(buffer_, text, n));
+  if (!buffer_) return;
+  // Mark 0 or 1 text stays 7-bit only while every appended byte is.
+  if (charset == CHARSET_ASCII && !isSevenBit(buffer_->text() + buffer_->length - n, n))
+    buffer_->charset = CHARSET_ANSI;
+  else
+    buffer_->charset = charset;
+}
+
+void STRING::appendAsUtf8(const char* bytes, int n) {
+  int64_t encodedLength = length();
+  for (int i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    encodedLength += byte < 0x80 ? 1 : (ansiToUnicode(byte) < 0x800 ? 2 : 3);
+  }
+  if (encodedLength > INT32_MAX) {
+    clear();
+    return;
+  }
+  // The bytes may lie inside this buffer; find them again after it has moved.
+  const bool inside = strBufContains(buffer_, bytes);
+  const std::ptrdiff_t offset = inside ? bytes - buffer_->text() : 0;
+  if (!buffer_ || encodedLength > buffer_->capacity)
+    take(strBufReserveFixed(buffer_, static_cast<int>(encodedLength)));
+  if (!buffer_) return;
+  const char* source = inside ? buffer_->text() + offset : bytes;
+  char* out = buffer_->text() + buffer_->length;
+  for (int i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(source[i]);
+    if (byte < 0x80)
+      *out++ = static_cast<char>(byte);
+    else
+      out += unpackUTF8Char(encodeUTF8Char(ansiToUnicode(byte)), out);
+  }
+  strBufSetLength(buffer_, static_cast<int>(encodedLength));
+  buffer_->charset = CHARSET_UTF8;
+}
+
+void STRING::appendChar(char c, int n) {
+  if (c == '\0' || n <= 0) return;
+  const int charset = detectedCharset(buffer_);
+  unshare();
+  const bool high = static_cast<unsigned char>(c) >= 0x80;
+  if (charset == CHARSET_UTF8 && high) {
+    char bytes[4];
+    const int size = unpackUTF8Char(encodeUTF8Char(ansiToUnicode(static_cast<unsigned char>(c))), bytes);
+    for (int i = 0; i < n && buffer_; ++i) take(strBufAppendBytes(buffer_, bytes, size));
+    return;
+  }
+  take(strBufAppendChar(buffer_, c, n));
+  if (buffer_) buffer_->charset = (charset == CHARSET_ASCII && high) ? CHARSET_ANSI : charset;
+}
+
+void STRING::append(const STRING& other) {
+  const STRING keep(other);  // a second reference keeps self-appends working
+  if (keep.isEmpty()) return;
+  // Unknown text on either side is detected first, so the mark rules see its real set.
+  int own = detectedCharset(buffer_);
+  const int theirs = detectedCharset(keep.buffer_);
+  if (isEmpty() && own == CHARSET_ASCII) {
+    assign(keep);
+    setCharset(theirs);
+    return;
+  }
+  unshare();
+  if (own == CHARSET_ASCII) own = theirs;
+  buffer_->charset = own;
+  STRING addition = keep;
+  if (theirs == CHARSET_UTF8 && own != CHARSET_UTF8) {
+    *this = convertCharset(CHARSET_UTF8);
+    own = CHARSET_UTF8;
+  } else if (own == CHARSET_UTF8 && theirs == CHARSET_OEM) {
+    addition = keep.convertCharset(CHARSET_UTF8);
+  } else if (own == CHARSET_UTF8 && theirs == CHARSET_ANSI) {
+    addition = encodeUTF8(keep);
+  }
+  unshare();
+  take(strBufAppendBuffer(buffer_, addition.buffer_));
+  if (buffer_) buffer_->charset = own;
+}
+
+char STRING::elementAtConst(int index) const noexcept {
+  return (index >= 0 && index < length()) ? buffer_->text()[index] : '\0';
+}
+
+STRING operator+(const STRING& left, const STRING& right) {
+  STRING result(left);
+  result.append(right);
+  return result;
+}
+
+STRING operator+(const STRING& left, const char* right) {
+  STRING result(left);
+  result.appendText(right);
+  return result;
+}
+
+STRING operator+(const STRING& left, char right) {
+  STRING result(left);
+  result.appendChar(right);
+  return result;
+}
+
+STRING operator+(const char* left, const STRING& right) {
+  STRING result(left);
+  result.append(right);
+  return result;
+}
+
+STRING operator+(char left, const STRING& right) {
+  STRING result;
+  result.assignChar(left);
+  result.append(right);
+  return result;
+}
+
+}  // namespace vok

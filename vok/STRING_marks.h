@@ -1,0 +1,13 @@
+#pragma once
+// Character-set detection shared by the STRING methods.
+
+#include "vok/STRING_BUFFER.h"
+
+namespace vok {
+
+// The mark the buffer's text has once detected: 0 and 1 become 1 or 3 by its
+// bytes, other marks stay. An absent buffer counts as 7-bit.
+int detectedCharset(const STRING_BUFFER* buffer) noexcept;
+bool isSevenBit(const char* text, int n) noexcept;
+
+}  // namespace vok

@@ -1,0 +1,21 @@
+#pragma once
+// Code points of the Windows-1252 bytes 0x80..0x9F (from 0xA0 on, byte and code
+// point are equal). The five bytes 1252 leaves undefined map to themselves.
+
+#include <array>
+#include <cstdint>
+
+namespace vok {
+
+inline constexpr std::array<uint16_t, 32> kWindows1252Controls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr uint16_t windows1252ToUnicode(unsigned char byte) noexcept {
+  return (byte >= 0x80 && byte < 0xA0) ? kWindows1252Controls[byte - 0x80] : byte;
+}
+
+}  // namespace vok
