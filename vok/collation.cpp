@@ -94,9 +94,9 @@ int compareThrough(const CharTable& weights, const char* a, const char* b) noexc
 
 }  // namespace
 
-constinit const CharTable upperCaseCharTable = kUpper;
-constinit const CharTable lowerCaseCharTable = makeLower();
-constinit const CharTable collationCharTable = kCollation;
+constinit const CharTable upperCaseTable = kUpper;
+constinit const CharTable lowerCaseTable = makeLower();
+constinit const CharTable collationTable = kCollation;
 constinit const CharTable collationTableIgnoreCase = makeCollationIgnoreCase();
 
 int compareText(const char* a, const char* b) noexcept { return compareThrough(collationTable, a, b); }
