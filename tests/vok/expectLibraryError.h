@@ -1,0 +1,25 @@
+// A check shared by the number tests: a call must raise exactly one library error class with
+// exactly one message.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+
+#include "vok/exceptions.h"
+
+inline void expectLibraryError(const std::function<void()>& call, const std::type_info& type,
+                               const std::string& message)
+{
+    try {
+        call();
+    } catch (const vok::LibraryException& e) {
+        EXPECT_TRUE(typeid(e) == type) << "raised " << typeid(e).name() << " instead of "
+                                       << type.name();
+        EXPECT_EQ(e.what(), message);
+        return;
+    }
+    ADD_FAILURE() << "nothing raised, expected \"" << message << '"';
+}
