@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "vok/checked_math.h"
+#include "vok/exceptions.h"
 
 namespace vok {
 
@@ -49,8 +50,12 @@ void appendDigits(std::string_view digits, NumberText& out, std::size_t& n)
 STRING assemble(const char* head, char padding, int width, const char* body, std::size_t bodyLength,
                 int trailingZeros)
 {
-    const int used = static_cast<int>(std::strlen(head) + bodyLength) + trailingZeros;
-    const int paddingCount = padding == '\0' ? 0 : std::max(width - used, 0);
+    const auto length = static_cast<long long>(std::strlen(head) + bodyLength) + trailingZeros;
+    // No string holds more than INT_MAX characters (a precision near INT_MAX asks for that).
+    if (length > std::numeric_limits<int>::max())
+        throw AllocError();
+    const auto used = static_cast<int>(length);
+    const int paddingCount = padding == '\0' ? 0 : std::max(std::max(width, 0) - used, 0);
     STRING result;
     result.reserveFixed(used + paddingCount);
     result.appendText(head);
