@@ -1,0 +1,44 @@
+#include "vok/timezone.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+// Two threads are the first to ask for the zone at the same moment: the state is
+// read once and both see it complete.
+TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
+    setenv("TZ", "Europe/Berlin", 1);
+    std::atomic<int> waiting{2};
+    long west[2] = {1, 1};
+    bool daylight[2] = {};
+    std::int32_t julyOffset[2] = {};
+    auto body = [&](int i) {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        vok::initTimeZone();
+        west[i] = vok::timeZoneWest();
+        daylight[i] = vok::daylightSavingAtInit();
+        julyOffset[i] = vok::getUtcOffset(vok::Date(15, 7, 2024));
+    };
+    std::thread first(body, 0);
+    std::thread second(body, 1);
+    first.join();
+    second.join();
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(west[i], -3600);
+        EXPECT_EQ(daylight[i], local.tm_isdst > 0);
+        EXPECT_EQ(julyOffset[i], 7200);
+    }
+}
+
+}  // namespace
