@@ -34,7 +34,8 @@ public:
 
     ArrayBase() noexcept = default;
     explicit ArrayBase(std::uint32_t growthStep) noexcept : growthStep(growthStep) {}
-    ArrayBase(const ArrayBase& other) : growthStep(other.growthStep)
+    // Delegates first, so that the destructor releases the storage should a copy throw.
+    ArrayBase(const ArrayBase& other) : ArrayBase(other.growthStep)
     {
         if (other.capacity == 0)
             return;

@@ -218,6 +218,27 @@ TEST(ArrayAliasingTest, PushOfOwnElementWhileGrowing)
     EXPECT_STREQ(array[1].c_str(), "first");
 }
 
+// Runs out of memory for any request above 64 elements.
+template <class T>
+struct ScarceAllocator {
+    static T* allocate(std::uint32_t n) { return n > 64 ? nullptr : vok::Allocator<T>::allocate(n); }
+    static void release(T* elements, std::uint32_t n) { vok::Allocator<T>::release(elements, n); }
+};
+
+TEST(ArrayAllocationTest, FailedGrowthKeepsTheElements)
+{
+    vok::Array<STRING, ScarceAllocator<STRING>> array;
+    for (const char* text : {"a", "b", "c"})
+        array.push(text);
+    EXPECT_THROW(array.setCapacity(100), vok::AllocError);
+    EXPECT_THROW(array.getOrCreateElement(64), vok::AllocError);
+    EXPECT_EQ(array.getCapacity(), 32u);
+    ASSERT_EQ(array.getCount(), 3u);
+    EXPECT_STREQ(array[2].c_str(), "c");
+    array.getOrCreateElement(40); // the rule asks for 64: still possible
+    EXPECT_EQ(array.getCount(), 41u);
+}
+
 TEST(PODarrayTest, AppendData)
 {
     vok::ArrayOfData data;
