@@ -51,6 +51,9 @@ public:
             old->releaseReference();
     }
 
+    // Gives the object up without counting it down: for an object that is being destroyed.
+    T* detach() noexcept { return std::exchange(object_, nullptr); }
+
     T* get() const noexcept { return object_; }
     T* operator->() const noexcept { return object_; }
     T& operator*() const noexcept { return *object_; }

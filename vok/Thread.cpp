@@ -25,6 +25,8 @@ Thread::Thread(bool deleteAutomatically) : SharedObject(deleteAutomatically)
 
 Thread::~Thread()
 {
+    // An owner may destroy a finished thread before any sweep dropped the registry's entry.
+    ThreadRegistry::instance().forget(this);
     std::lock_guard lock(handleMutex_);
     if (!handle_.joinable())
         return;

@@ -33,12 +33,30 @@ void ThreadRegistry::remove(Thread* thread)
 {
     Entries released;
     LockGuard guard(lock_);
-    for (std::uint32_t i = threads_.getCount(); i > 0; --i) {
-        if (threads_[i - 1].get() == thread) {
-            takeOut(i - 1, released);
-            break;
-        }
+    const int i = find(thread);
+    if (i >= 0)
+        takeOut(static_cast<std::uint32_t>(i), released);
+}
+
+void ThreadRegistry::forget(const Thread* thread) noexcept
+{
+    LockGuard guard(lock_);
+    const int i = find(thread);
+    if (i < 0)
+        return;
+    (void)threads_[static_cast<std::uint32_t>(i)].detach();
+    threads_.removeElementAt(static_cast<std::uint32_t>(i));
+}
+
+int ThreadRegistry::find(const Thread* thread) const noexcept
+{
+    int i = 0;
+    for (const auto& entry : threads_) {
+        if (entry.get() == thread)
+            return i;
+        ++i;
     }
+    return -1;
 }
 
 unsigned ThreadRegistry::sweep(bool ownThreadsOnly)
