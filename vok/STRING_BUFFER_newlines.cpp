@@ -50,8 +50,9 @@ int convertInto(char* target, const char* source, int length, char marker, const
 
 int strBufCountLines(const STRING_BUFFER* buffer) noexcept {
   if (!buffer) return 0;
-  const char marker = lineEndMarker(strBufGetNewlineStyle(buffer));
-  return static_cast<int>(std::count(buffer->text(), buffer->text() + strBufTextLength(buffer), marker));
+  // Every style but CR alone ends its lines with an LF somewhere.
+  const char counted = strBufGetNewlineStyle(buffer) == NEWLINE_CR ? '\r' : '\n';
+  return static_cast<int>(std::count(buffer->text(), buffer->text() + strBufTextLength(buffer), counted));
 }
 
 STRING_BUFFER* strBufConvertNewlines(STRING_BUFFER* buffer, int style) noexcept {
