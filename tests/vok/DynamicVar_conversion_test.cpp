@@ -108,12 +108,7 @@ TEST(DynamicVarConversionTest, ValuesThatCannotBeConvertedRaise)
 {
     const DynamicVar threeBytesA = bytes3(DynamicVar::TYPE_BYTES3_A);
     const DynamicVar threeBytesB = bytes3(DynamicVar::TYPE_BYTES3_B);
-    const struct {
-        const char* name;
-        std::function<void()> call;
-        const std::type_info& type;
-        const char* message;
-    } cases[] = {
+    const LibraryErrorCase cases[] = {
         {"bytes A to string", [&] { threeBytesA.toString(); }, typeid(vok::InvalidConversionError),
          "Invalid Conversion"},
         {"bytes B to string", [&] { threeBytesB.toString(); }, typeid(vok::InvalidConversionError),
@@ -141,10 +136,7 @@ TEST(DynamicVarConversionTest, ValuesThatCannotBeConvertedRaise)
          [] { DynamicVar(std::numeric_limits<double>::infinity()).toString(); },
          typeid(vok::InvalidResultError), "Invalid Result"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectLibraryError(c.call, c.type, c.message);
-    }
+    expectLibraryErrors(cases);
 }
 
 } // namespace

@@ -23,3 +23,20 @@ inline void expectLibraryError(const std::function<void()>& call, const std::typ
     }
     ADD_FAILURE() << "nothing raised, expected \"" << message << '"';
 }
+
+// One row of a table of calls that must fail.
+struct LibraryErrorCase {
+    const char* name;
+    std::function<void()> call;
+    const std::type_info& type;
+    const char* message;
+};
+
+template <std::size_t N>
+void expectLibraryErrors(const LibraryErrorCase (&cases)[N])
+{
+    for (const LibraryErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectLibraryError(c.call, c.type, c.message);
+    }
+}

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <typeinfo>
 
+#include "GermanNumericLocale.h"
 #include "expectLibraryError.h"
 #include "vok/exceptions.h"
 #include "vok/textToNumber.h"
@@ -236,20 +235,6 @@ TEST(FormatFloatTest, WrittenNumbersReadBackAsTheSameText)
         EXPECT_STREQ(formatFloat(back).c_str(), text.c_str());
     }
 }
-
-// Restores the C numeric locale when a test that changed it ends.
-class GermanNumericLocale : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
-            << "the German locale is missing (scripts/install-deps.sh generates it)";
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-        ASSERT_STREQ(probe, "1,5") << "the locale did not take effect";
-    }
-    void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
-};
 
 TEST_F(GermanNumericLocale, WritingIgnoresTheProcessLocale)
 {

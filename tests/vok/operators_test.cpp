@@ -94,12 +94,7 @@ TEST(OperatorTableTest, PrefixAndPostfixOperatorsCompute)
 
 TEST(OperatorTableTest, ResultsThatAreNoFiniteNumberRaise)
 {
-    const struct {
-        const char* name;
-        std::function<void()> call;
-        const std::type_info& type;
-        const char* message;
-    } cases[] = {
+    const LibraryErrorCase cases[] = {
         {"1 / 0", [] { vok::opDivide(1, 0); }, typeid(vok::DivisionByZeroError), "Division By Zero"},
         {"1 : -0", [] { vok::opDivide(1, -0.0); }, typeid(vok::DivisionByZeroError),
          "Division By Zero"},
@@ -130,10 +125,7 @@ TEST(OperatorTableTest, ResultsThatAreNoFiniteNumberRaise)
         {"+NaN", [] { vok::opPlus(nan); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"-inf", [] { vok::opNegate(inf); }, typeid(vok::InvalidResultError), "Invalid Result"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectLibraryError(c.call, c.type, c.message);
-    }
+    expectLibraryErrors(cases);
 }
 
 TEST(OperatorTableTest, HugeFactorialsFailAtOnceInsteadOfLooping)

@@ -4,11 +4,10 @@
 
 #include <cfloat>
 #include <climits>
-#include <clocale>
-#include <cstdio>
 #include <string>
 #include <typeinfo>
 
+#include "GermanNumericLocale.h"
 #include "expectLibraryError.h"
 #include "vok/exceptions.h"
 
@@ -237,20 +236,6 @@ TEST(CheckedTextToValueTest, MissingAndEmptyTextAreNamedInTheMessage)
     expectLibraryError([] { vok::checkedTextToValue<int>("ff"); },
                        typeid(vok::BadNumericFormatError), "Bad Numeric Format: ff");
 }
-
-// Restores the C numeric locale when a test that changed it ends.
-class GermanNumericLocale : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
-            << "the German locale is missing (scripts/install-deps.sh generates it)";
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-        ASSERT_STREQ(probe, "1,5") << "the locale did not take effect";
-    }
-    void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
-};
 
 TEST_F(GermanNumericLocale, ReadingIgnoresTheProcessLocale)
 {
