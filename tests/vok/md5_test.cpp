@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "vok/STRING.h"
 
 namespace {
 
@@ -142,6 +149,52 @@ TEST(HmacMd5, StepwiseMatchesOneShot) {
         vok::hmacMd5Final(context, digest);
         EXPECT_EQ(hex(digest), c.digest) << "key length " << c.key.size();
     }
+}
+
+// A private directory holding the files to digest.
+class Md5File : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vok_md5_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+
+    vok::STRING write(const char* name, const std::string& content) const {
+        const auto path = directory / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return vok::STRING(path.c_str());
+    }
+
+    std::filesystem::path directory;
+};
+
+TEST_F(Md5File, DigestsWholeFilesAcrossReadPieces) {
+    std::string large;
+    for (int i = 0; i < 3000; ++i) {
+        large += char(i * 31 % 251);
+    }
+    for (const std::string& content : {std::string(), std::string("abc"), std::string(1024, 'z'), large}) {
+        std::uint8_t digest[vok::md5DigestLength];
+        EXPECT_EQ(vok::md5File(write("input.bin", content), digest), 0);
+        EXPECT_EQ(hex(digest), md5Hex(content)) << "length " << content.size();
+    }
+}
+
+TEST_F(Md5File, MissingFileLeavesTheOutputAlone) {
+    std::uint8_t digest[vok::md5DigestLength];
+    std::fill(std::begin(digest), std::end(digest), std::uint8_t(0xA5));
+    EXPECT_EQ(vok::md5File(vok::STRING((directory / "missing").c_str()), digest), 1);
+    for (std::uint8_t byte : digest) {
+        EXPECT_EQ(byte, 0xA5);
+    }
+}
+
+TEST_F(Md5File, ReadErrorIsReported) {
+    // A directory opens as a stream on this platform but every read fails.
+    std::uint8_t digest[vok::md5DigestLength];
+    EXPECT_EQ(vok::md5File(vok::STRING(directory.c_str()), digest), 2);
 }
 
 }  // namespace
