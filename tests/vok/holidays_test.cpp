@@ -7,11 +7,11 @@
 #include <chrono>
 #include <clocale>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "TemporaryDirectory.h"
 #include "vok/STRING_BUFFER.h"
 
 namespace {
@@ -32,13 +32,6 @@ int referenceEasterDayOfYear(int year) {
     const int day = (h + l - 7 * m + 114) % 31 + 1;
     const chr::sys_days easter(chr::year(year) / month / day);
     return int((easter - chr::sys_days(chr::year(year) / 1 / 1)).count()) + 1;
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -62,26 +55,17 @@ std::vector<std::string> tableNames() {
 // Every test starts with an empty table and a private directory.
 class Holidays : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vok_holidays_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        vok::initHolidayTable();
-    }
-    void TearDown() override {
-        vok::initHolidayTable();
-        fs::remove_all(directory);
-    }
+    void SetUp() override { vok::initHolidayTable(); }
+    void TearDown() override { vok::initHolidayTable(); }
 
-    fs::path file() const { return directory / "xholidays.dat"; }
-    void writeFile(const std::string& content) const { std::ofstream(file(), std::ios::binary) << content; }
-    void load() const { vok::loadHolidays(vok::STRING(file().c_str())); }
+    std::string file() const { return directory.path("xholidays.dat"); }
+    void load() const { vok::loadHolidays(directory.string("xholidays.dat")); }
     void loadContent(const std::string& content) const {
-        writeFile(content);
+        writeFile(file(), content);
         load();
     }
 
-    fs::path directory;
+    TemporaryDirectory directory;
 };
 
 TEST(HolidayDates, EasterAgreesWithAnIndependentComputus) {
@@ -202,7 +186,7 @@ TEST_F(Holidays, MissingFileIsCreatedAndReadsBackUnderEveryLocale) {
         fs::remove(file());
         vok::initHolidayTable();
         load();
-        const auto written = lines(readAll(file()));
+        const auto written = lines(readFile(file()));
         ASSERT_EQ(written.size(), 32u);
         EXPECT_EQ(written[0], "0,1,1,0,7,0.000000,Neujahr");
         EXPECT_EQ(written[1], "0,6,1,0,7,0.000000,Hl. Drei Könige");
@@ -234,7 +218,7 @@ TEST_F(Holidays, ExistingFileIsReadNotRewritten) {
     loadContent(content);
     EXPECT_EQ(tableNames(), std::vector<std::string>{"Zweiter"});
     EXPECT_EQ(vok::getWorkingTimeFactor(vok::Date(2, 1, 2025)), 0.5);
-    EXPECT_EQ(readAll(file()), content);
+    EXPECT_EQ(readFile(file()), content);
 }
 
 TEST_F(Holidays, LinesOfEveryShape) {
@@ -312,7 +296,7 @@ TEST_F(Holidays, LeapDayRowMatchesOnlyInLeapYears) {
 TEST_F(Holidays, EmptyFileIsLoadedOnce) {
     loadContent("");
     EXPECT_STREQ(vok::getHolidayName(vok::Date(1, 1, 2025)).c_str(), "");
-    writeFile("0,1,1,0,7,0,Neujahr\n");
+    writeFile(file(), "0,1,1,0,7,0,Neujahr\n");
     EXPECT_STREQ(vok::getHolidayName(vok::Date(1, 1, 2025)).c_str(), "");
     EXPECT_EQ(vok::getWorkingTimeFactor(vok::Date(1, 1, 2025)), 1);
 }
@@ -325,30 +309,30 @@ TEST_F(Holidays, UnreadablePathIsNeverOverwritten) {
 
     if (geteuid() != 0) {  // root reads any file
         fs::remove(file());
-        writeFile("0,2,1,0,7,0,Zweiter\n");
+        writeFile(file(), "0,2,1,0,7,0,Zweiter\n");
         fs::permissions(file(), fs::perms::none);
         vok::initHolidayTable();
         load();
         EXPECT_EQ(vok::getHolidayTable().getCount(), 32u);
         fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(readAll(file()), "0,2,1,0,7,0,Zweiter\n");
+        EXPECT_EQ(readFile(file()), "0,2,1,0,7,0,Zweiter\n");
     }
 }
 
 TEST_F(Holidays, UncreatableFileStillGivesTheBuiltinRows) {
-    vok::loadHolidays(vok::STRING((directory / "missing" / "xholidays.dat").c_str()));
+    vok::loadHolidays(directory.string("missing/xholidays.dat"));
     EXPECT_EQ(vok::getHolidayTable().getCount(), 32u);
-    EXPECT_FALSE(fs::exists(directory / "missing"));
+    EXPECT_FALSE(fileExists(directory.path("missing")));
     EXPECT_STREQ(vok::getHolidayName(vok::Date(25, 12, 2025)).c_str(), "1. Weihnachtstag");
 }
 
 TEST_F(Holidays, FirstLookupUsesTheDefaultFileInTheCurrentDirectory) {
     const fs::path previous = fs::current_path();
-    fs::current_path(directory);
+    fs::current_path(directory.getRoot());
     const std::uint32_t index = vok::findHoliday(vok::Date(1, 1, 2025));
     fs::current_path(previous);
     EXPECT_EQ(index, 0u);
-    EXPECT_EQ(lines(readAll(directory / vok::defaultHolidayFileName)).size(), 32u);
+    EXPECT_EQ(lines(readFile(directory.path(vok::defaultHolidayFileName))).size(), 32u);
 }
 
 }  // namespace

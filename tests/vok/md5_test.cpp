@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TemporaryDirectory.h"
 #include "vok/STRING.h"
 
 namespace {
@@ -154,20 +151,12 @@ TEST(HmacMd5, StepwiseMatchesOneShot) {
 // A private directory holding the files to digest.
 class Md5File : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vok_md5_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
     vok::STRING write(const char* name, const std::string& content) const {
-        const auto path = directory / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return vok::STRING(path.c_str());
+        writeFile(directory.path(name), content);
+        return directory.string(name);
     }
 
-    std::filesystem::path directory;
+    TemporaryDirectory directory;
 };
 
 TEST_F(Md5File, DigestsWholeFilesAcrossReadPieces) {
@@ -185,7 +174,7 @@ TEST_F(Md5File, DigestsWholeFilesAcrossReadPieces) {
 TEST_F(Md5File, MissingFileLeavesTheOutputAlone) {
     std::uint8_t digest[vok::md5DigestLength];
     std::fill(std::begin(digest), std::end(digest), std::uint8_t(0xA5));
-    EXPECT_EQ(vok::md5File(vok::STRING((directory / "missing").c_str()), digest), 1);
+    EXPECT_EQ(vok::md5File(directory.string("missing"), digest), 1);
     for (std::uint8_t byte : digest) {
         EXPECT_EQ(byte, 0xA5);
     }
@@ -194,7 +183,7 @@ TEST_F(Md5File, MissingFileLeavesTheOutputAlone) {
 TEST_F(Md5File, ReadErrorIsReported) {
     // A directory opens as a stream on this platform but every read fails.
     std::uint8_t digest[vok::md5DigestLength];
-    EXPECT_EQ(vok::md5File(vok::STRING(directory.c_str()), digest), 2);
+    EXPECT_EQ(vok::md5File(vok::STRING(directory.getRoot().c_str()), digest), 2);
 }
 
 }  // namespace
