@@ -39,12 +39,6 @@ void appendGrouped(std::string_view digits, char separator, NumberText& out, std
     }
 }
 
-void appendDigits(std::string_view digits, NumberText& out, std::size_t& n)
-{
-    std::memcpy(out.data() + n, digits.data(), digits.size());
-    n += digits.size();
-}
-
 // head, then padding up to the width (NUL pads nothing; a negative width counts as 0), then
 // body and trailing zeros. The result is reserved once for its final length.
 STRING assemble(const char* head, char padding, int width, const char* body, std::size_t bodyLength,
@@ -101,10 +95,12 @@ DecimalDigits splitDigits(std::string_view digits, std::size_t integerLength)
 // The exact decimal expansion: a double has at most 1074 binary, hence decimal, fraction digits.
 DecimalDigits exactDigits(double magnitude, Scratch& scratch)
 {
-    const int fractionDigits =
-        magnitude == 0.0 ? 0
-                         : std::clamp(std::numeric_limits<double>::digits - 1 - std::ilogb(magnitude),
-                                      0, maxExactFractionDigits);
+    int fractionDigits = 0;
+    if (magnitude != 0.0) {
+        // The lowest bit of the mantissa sits 52 binary places below the leading one.
+        const int lowestBit = std::ilogb(magnitude) - (std::numeric_limits<double>::digits - 1);
+        fractionDigits = std::clamp(-lowestBit, 0, maxExactFractionDigits);
+    }
     const char* end = std::to_chars(scratch.data(), scratch.data() + scratch.size(), magnitude,
                                     std::chars_format::fixed, fractionDigits)
                           .ptr;
@@ -123,9 +119,9 @@ DecimalDigits exactDigits(double magnitude, Scratch& scratch)
 DecimalDigits roundedDigits(double magnitude, Scratch& scratch)
 {
     std::array<char, 32> scientific;
-    char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
-                                    magnitude, std::chars_format::scientific, automaticDigits - 1)
-                          .ptr;
+    char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), magnitude,
+                              std::chars_format::scientific, automaticDigits - 1)
+                    .ptr;
     // "d.dddddddddddddde+XX": the significant digits and the decimal exponent after rounding.
     const char* mark = std::find(scientific.data(), end, 'e');
     int exponent = 0;
@@ -140,7 +136,8 @@ DecimalDigits roundedDigits(double magnitude, Scratch& scratch)
     scratch[n++] = scientific[0];
     for (const char* p = scientific.data() + 2; p != mark; ++p)
         scratch[n++] = *p;
-    return splitDigits({scratch.data(), n}, exponent < 0 ? 1 : static_cast<std::size_t>(exponent) + 1);
+    const std::size_t integerLength = exponent < 0 ? 1 : static_cast<std::size_t>(exponent) + 1;
+    return splitDigits({scratch.data(), n}, integerLength);
 }
 
 // The digits after rounding half away from zero to the precision; the fraction is cut to the
@@ -152,6 +149,27 @@ DecimalDigits fixedDigits(double magnitude, int precision, Scratch& scratch)
     DecimalDigits digits = exactDigits(magnitude, scratch);
     digits.fraction = digits.fraction.substr(0, static_cast<std::size_t>(precision));
     return digits;
+}
+
+// '-' for a negative value, then the integer digits grouped by the separator.
+void formatFloatIntegerPart(bool negative, std::string_view digits, char separator,
+                            NumberText& text, std::size_t& n)
+{
+    if (negative)
+        text[n++] = '-';
+    appendGrouped(digits, separator, text, n);
+}
+
+// '.' and the fraction digits, nothing for an empty fraction. Returns how many zeros a fixed
+// precision still wants after them: it shows all its digits once there is a fraction at all.
+int formatFloatFraction(std::string_view fraction, int precision, NumberText& text, std::size_t& n)
+{
+    if (fraction.empty())
+        return 0;
+    text[n++] = '.';
+    std::memcpy(text.data() + n, fraction.data(), fraction.size());
+    n += fraction.size();
+    return precision > 0 ? precision - static_cast<int>(fraction.size()) : 0;
 }
 
 } // namespace
@@ -178,17 +196,8 @@ STRING formatFloat(double value, int width, int precision, char separator)
                                                : fixedDigits(magnitude, precision, scratch);
     NumberText text;
     std::size_t n = 0;
-    if (value < 0.0)
-        text[n++] = '-';
-    appendGrouped(digits.integer, separator, text, n);
-    int trailingZeros = 0;
-    if (!digits.fraction.empty()) {
-        text[n++] = '.';
-        appendDigits(digits.fraction, text, n);
-        // A fixed precision always shows all its digits once there is a fraction at all.
-        if (precision > 0)
-            trailingZeros = precision - static_cast<int>(digits.fraction.size());
-    }
+    formatFloatIntegerPart(value < 0.0, digits.integer, separator, text, n);
+    const int trailingZeros = formatFloatFraction(digits.fraction, precision, text, n);
     text[n] = '\0';
     return assemble("", ' ', width, text.data(), n, trailingZeros);
 }

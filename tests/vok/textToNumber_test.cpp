@@ -89,7 +89,8 @@ TEST(TextToIntTest, ReportsMalformedAndOutOfRangeTextWithTheWholeText)
         {"-18446744073709551621", 10, typeid(vok::IntegerUnderflowError),
          "Integer Underflow: -18446744073709551621"},
         // A text both too long and malformed is reported as malformed.
-        {"99999999999x", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 99999999999x"},
+        {"99999999999x", 10, typeid(vok::BadNumericFormatError),
+         "Bad Numeric Format: 99999999999x"},
         // Radixes outside 2..36 read nothing.
         {"0", 1, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 0"},
         {"0", 0, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 0"},
