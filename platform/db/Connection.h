@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Bde.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/TFieldType.h"
 
@@ -14,6 +13,24 @@ struct ColumnInfo {
     std::string name;
     TFieldType type = ftUnknown;  // ftUnknown: an expression; the values tell
     int size = 0;                 // characters of a string column
+};
+
+struct TableColumn {
+    std::string name;
+    std::string declaredType;  // as the table was created ("VARCHAR(64)", "integer", ...)
+    bool notNull = false;
+};
+
+struct TableIndex {
+    std::string name;
+    bool primary = false, unique = false, descending = false;
+    std::vector<std::string> columns;
+};
+
+struct ForeignKey {
+    std::string name;
+    std::string table, referencedTable;
+    std::vector<std::string> columns, referencedColumns;
 };
 
 class Statement {
@@ -42,9 +59,10 @@ public:
     // PostgreSQL answers an insert with the key it gave through " returning <key>".
     virtual bool supportsReturning() const = 0;
 
-    virtual std::vector<Bde::TBLBaseDesc> listTables() = 0;
-    virtual std::vector<Bde::FLDDesc> listFields(const std::string& table) = 0;
-    virtual std::vector<Bde::IDXDesc> listIndexes(const std::string& table) = 0;
-    virtual std::vector<Bde::VCHKDesc> listValidityChecks(const std::string& table) = 0;
-    virtual std::vector<Bde::RINTDesc> listReferences(const std::string& table) = 0;
+    // The catalogue, by column names; Catalogue.h turns it into the engine's records.
+    virtual std::vector<std::string> listTables() = 0;
+    virtual std::vector<TableColumn> listColumns(const std::string& table) = 0;
+    virtual std::vector<TableIndex> listIndexes(const std::string& table) = 0;
+    // The foreign keys of the table and those of other tables that refer to it.
+    virtual std::vector<ForeignKey> listForeignKeys(const std::string& table) = 0;
 };

@@ -123,25 +123,34 @@ private:
         std::uint64_t serial = 0;
         std::vector<FieldValue> values;
     };
+    // A statement with ":p0".. parameters that writes one record.
+    struct WriteStatement {
+        std::string sql;
+        std::vector<std::string> names;
+        std::vector<FieldValue> values;
+        void add(const std::string& prefix, const FieldValue& value);
+    };
     void openCursor();
     void bindFields();
     bool fetchOne();
     void fetchAll();
-    void moveTo(std::size_t index);
     void afterMove();
     void checkBidirectional() const;
     void checkCanModify() const;
     void beginInsert(bool atEnd);
-    void writeRecord();
     void checkRequired();
-    void resetCursor();
     const Record* current() const;
-    Record newRecord();
+    TField& addField(std::unique_ptr<TField> field);
     std::vector<std::size_t> columnsOf(const std::string& fieldNames);
-    bool matches(const Record& r, const std::vector<std::size_t>& cols, const std::vector<FieldValue>& values,
-                 TLocateOptions options) const;
-    std::size_t findRecord(const std::vector<std::size_t>& cols, const std::vector<FieldValue>& values,
+    // The index in rows_ of the first record with these values, rows_.size() when none.
+    std::size_t findRecord(const std::string& keyFields, const std::vector<FieldValue>& values,
                            TLocateOptions options);
+    const std::vector<bool>& writableColumns();
+    void identify(const Record& record, WriteStatement& out);
+    long run(const WriteStatement& w, FieldValue* returned);
+    void insertRecord();
+    void updateRecord();
+    void deleteRecord(const Record& record);
     static void fire(const TDataSetNotifyEvent& event, TDataSet& self);
 
     std::string databaseName_;
@@ -149,12 +158,13 @@ private:
     TDataSetState state_ = dsInactive;
     std::unique_ptr<Statement> cursor_;
     std::vector<ColumnInfo> columns_;
-    std::vector<Record> rows_;  // a unidirectional dataset keeps only the current one
-    std::size_t cur_ = 0;       // index in rows_
+    std::vector<bool> writable_;  // columns that belong to the table written to
+    std::vector<Record> rows_;    // a unidirectional dataset keeps only the current one
+    std::size_t cur_ = 0;         // index in rows_
     std::size_t insertAt_ = 0;
     bool eof_ = true, bof_ = true, exhausted_ = true, modified_ = false;
     Record edit_, original_;
-    std::uint64_t nextSerial_ = 1;
+    std::uint64_t nextSerial_ = 1, firstSerial_ = 1;
     std::vector<std::unique_ptr<TField>> fields_;
     bool persistentFields_ = false;
     std::vector<TDataSource*> sources_;

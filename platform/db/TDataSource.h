@@ -8,6 +8,8 @@ class TDataLink {
 public:
     virtual ~TDataLink() = default;
     virtual void dataEvent(TDataEvent event) = 0;
+    // The data source is being destroyed; the link must forget it.
+    virtual void dataSourceGone() = 0;
 };
 
 class TDataSource {

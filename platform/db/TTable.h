@@ -49,6 +49,7 @@ private:
         TDataSource* source = nullptr;
         std::vector<FieldValue> seen;
         void dataEvent(TDataEvent event) override;
+        void dataSourceGone() override { source = nullptr; }
     };
     std::vector<std::string> orderFields();
     std::vector<std::string> detailFields();

@@ -1,0 +1,84 @@
+#include "platform/db/Aliases.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/db/SqlText.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// $name, else $HOME + fallback.
+std::string xdgDir(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    if (v && *v) return v;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + fallback;
+}
+
+}  // namespace
+
+std::string aliasFilePath() {
+    const char* v = std::getenv("VOK_ALIASES");
+    if (v && *v) return v;
+    return xdgDir("XDG_CONFIG_HOME", "/.config") + "/vok/aliases.ini";
+}
+
+AliasTable AliasTable::fromEnvironment() {
+    std::ifstream in(aliasFilePath());
+    if (in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        return fromText(text.str());
+    }
+    AliasTable table;
+    std::string dir = xdgDir("XDG_DATA_HOME", "/.local/share") + "/vok/";
+    for (const char* name : {"ORVELLA", "ORVELLA_LOCAL", "ORVELLA_BACKUP"}) {
+        std::string file = name;
+        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        table.aliases_.push_back({name, "sqlite", dir + file + ".db", {}});
+    }
+    return table;
+}
+
+AliasTable AliasTable::fromText(const std::string& text) {
+    AliasTable table;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            table.aliases_.push_back({trim(line.substr(1, line.size() - 2)), "", "", {}});
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos || table.aliases_.empty()) continue;
+        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+        AliasDefinition& alias = table.aliases_.back();
+        if (sameName(key, "driver"))
+            for (char c : value) alias.driver += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (sameName(key, "path"))
+            alias.path = value;
+        else
+            alias.keywords.emplace_back(key, value);
+    }
+    return table;
+}
+
+const AliasDefinition* AliasTable::find(const std::string& name) const {
+    for (const auto& a : aliases_)
+        if (sameName(a.name, name)) return &a;
+    return nullptr;
+}
+
+std::vector<std::string> AliasTable::names() const {
+    std::vector<std::string> out;
+    for (const auto& a : aliases_) out.push_back(a.name);
+    return out;
+}

@@ -1,0 +1,241 @@
+#include "platform/db/SqliteConnection.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "platform/db/Exception.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TypeNames.h"
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db) { DatabaseError(sqlite3_errmsg(db)); }
+
+void makeParentDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);  // an existing directory is fine
+}
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail(db);
+        if (!stmt_) DatabaseError("Empty statement");
+        for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i) {
+            const char* decl = sqlite3_column_decltype(stmt_, i);
+            DeclaredType t = fieldTypeOf(decl ? decl : "");
+            columns_.push_back({sqlite3_column_name(stmt_, i), t.type, t.size});
+        }
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void execute(const std::vector<FieldValue>& params) override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
+        pending_ = step();
+        changes_ = sqlite3_stmt_readonly(stmt_) ? 0 : sqlite3_changes(db_);
+    }
+
+    bool fetch() override {
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        return step();
+    }
+
+    const std::vector<ColumnInfo>& columns() const override { return columns_; }
+
+    FieldValue value(std::size_t column) const override {
+        int c = static_cast<int>(column);
+        switch (sqlite3_column_type(stmt_, c)) {
+            case SQLITE_INTEGER: return FieldValue(static_cast<long long>(sqlite3_column_int64(stmt_, c)));
+            case SQLITE_FLOAT: return FieldValue(sqlite3_column_double(stmt_, c));
+            case SQLITE_NULL: return FieldValue();
+            default: {
+                auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+                return FieldValue(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))));
+            }
+        }
+    }
+
+    long rowsAffected() const override { return changes_; }
+
+private:
+    void bind(int index, const FieldValue& v) {
+        int rc;
+        if (auto i = v.integer())
+            rc = sqlite3_bind_int64(stmt_, index, *i);
+        else if (auto d = v.real())
+            rc = sqlite3_bind_double(stmt_, index, *d);
+        else if (v.isNull())
+            rc = sqlite3_bind_null(stmt_, index);
+        else {
+            std::string text = v.toSqlText();
+            rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fail(db_);
+    }
+
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt_);
+        DatabaseError(message);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::vector<ColumnInfo> columns_;
+    bool pending_ = false;
+    long changes_ = 0;
+};
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) {
+    makeParentDirectories(path);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        DatabaseError(message + ": " + path);
+    }
+    sqlite3_busy_timeout(db_, 5000);  // another program may be writing for a moment
+    try {
+        run("PRAGMA foreign_keys = ON");
+        if (exclusive) run("PRAGMA locking_mode = EXCLUSIVE");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+
+std::unique_ptr<Statement> SqliteConnection::prepare(const std::string& sql) {
+    return std::make_unique<SqliteStatement>(db_, sql);
+}
+
+void SqliteConnection::run(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
+}
+
+void SqliteConnection::begin() { run("BEGIN"); }
+void SqliteConnection::commit() { run("COMMIT"); }
+void SqliteConnection::rollback() { run("ROLLBACK"); }
+std::int64_t SqliteConnection::lastInsertKey() { return sqlite3_last_insert_rowid(db_); }
+
+std::vector<std::vector<std::string>> SqliteConnection::rows(const std::string& sql, const std::string& param) {
+    SqliteStatement stmt(db_, sql);
+    std::vector<FieldValue> params;
+    if (!param.empty()) params.emplace_back(param);
+    stmt.execute(params);
+    std::vector<std::vector<std::string>> out;
+    while (stmt.fetch()) {
+        std::vector<std::string> row;
+        for (std::size_t i = 0; i < stmt.columns().size(); ++i) row.push_back(stmt.value(i).toSqlText());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<std::string> SqliteConnection::listTables() {
+    std::vector<std::string> names;
+    for (auto& row : rows("select name from sqlite_master where type = 'table' and name not like 'sqlite_%' "
+                          "order by name"))
+        names.push_back(row[0]);
+    return names;
+}
+
+std::vector<TableColumn> SqliteConnection::listColumns(const std::string& table) {
+    std::vector<TableColumn> columns;
+    // cid, name, type, notnull, dflt_value, pk
+    for (auto& row : rows("select name, type, \"notnull\" from pragma_table_info(?1) order by cid", table))
+        columns.push_back({row[0], row[1], row[2] == "1"});
+    return columns;
+}
+
+std::vector<TableIndex> SqliteConnection::listIndexes(const std::string& table) {
+    std::vector<TableIndex> indexes;
+    // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
+    bool keyIndexed = false;
+    for (auto& row : rows("select name, \"unique\", origin from pragma_index_list(?1) order by name", table)) {
+        TableIndex index{row[0], row[2] == "pk", row[1] == "1", false, {}};
+        keyIndexed = keyIndexed || index.primary;
+        for (auto& key : rows("select name, \"desc\" from pragma_index_xinfo(?1) where key = 1 order by seqno", row[0])) {
+            index.columns.push_back(key[0]);
+            index.descending = index.descending || key[1] == "1";
+        }
+        if (index.primary) index.name.clear();  // an engine-made name nobody could use
+        indexes.push_back(std::move(index));
+    }
+    if (!keyIndexed) {
+        TableIndex key{"", true, true, false, {}};
+        for (auto& row : rows("select name from pragma_table_info(?1) where pk > 0 order by pk", table))
+            key.columns.push_back(row[0]);
+        if (!key.columns.empty()) indexes.insert(indexes.begin(), std::move(key));
+    }
+    return indexes;
+}
+
+std::string SqliteConnection::tableSql(const std::string& table) {
+    auto found = rows("select sql from sqlite_master where type = 'table' and name = ?1 collate nocase", table);
+    return found.empty() ? std::string() : found[0][0];
+}
+
+namespace {
+
+// The names of "CONSTRAINT name FOREIGN KEY (columns)" clauses of a CREATE TABLE text, by
+// their first column; SQLite keeps them nowhere else.
+std::string constraintNameFor(const std::string& createSql, const std::string& firstColumn) {
+    std::string lower;
+    for (char c : createSql) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = lower.find("constraint"); at != std::string::npos; at = lower.find("constraint", at + 1)) {
+        std::size_t p = at + 10;
+        while (p < lower.size() && std::isspace(static_cast<unsigned char>(lower[p]))) ++p;
+        std::size_t nameStart = p;
+        while (p < lower.size() && !std::isspace(static_cast<unsigned char>(lower[p])) && lower[p] != '(') ++p;
+        std::string name = createSql.substr(nameStart, p - nameStart);
+        std::size_t fk = lower.find_first_not_of(" \t\r\n", p);
+        if (fk == std::string::npos || lower.compare(fk, 7, "foreign") != 0) continue;
+        std::size_t open = lower.find('(', fk);
+        std::size_t first = lower.find_first_not_of(" \t\r\n", open + 1);
+        std::size_t end = lower.find_first_of(",) \t\r\n", first);
+        if (open != std::string::npos && sameName(createSql.substr(first, end - first), firstColumn)) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<ForeignKey> SqliteConnection::listForeignKeys(const std::string& table) {
+    std::vector<ForeignKey> keys;
+    for (const auto& other : listTables()) {
+        std::vector<ForeignKey> own;
+        // id, seq, table, from, to, ...
+        for (auto& row : rows("select id, \"table\", \"from\", \"to\" from pragma_foreign_key_list(?1) "
+                              "order by id, seq",
+                              other)) {
+            if (own.empty() || own.back().name != row[0]) own.push_back({row[0], other, row[1], {}, {}});
+            own.back().columns.push_back(row[2]);
+            own.back().referencedColumns.push_back(row[3]);
+        }
+        for (auto& key : own) {
+            if (!sameName(key.table, table) && !sameName(key.referencedTable, table)) continue;
+            // "to" is empty when the key names the other table's primary key implicitly
+            if (key.referencedColumns[0].empty())
+                for (std::size_t i = 0; i < key.referencedColumns.size(); ++i)
+                    key.referencedColumns[i] = listIndexes(key.referencedTable).at(0).columns.at(i);
+            std::string name = constraintNameFor(tableSql(other), key.columns[0]);
+            key.name = name.empty() ? other + "_" + key.referencedTable + "_FK" : name;
+            keys.push_back(std::move(key));
+        }
+    }
+    return keys;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The embedded backend over libsqlite3. Foreign keys are enforced on every connection.
+#include "platform/db/Connection.h"
+
+struct sqlite3;
+
+class SqliteConnection : public Connection {
+public:
+    // Creates the file (and its directory, mode 0700) when missing.
+    SqliteConnection(const std::string& path, bool exclusive);
+    ~SqliteConnection() override;
+
+    char placeholder() const override { return '?'; }
+    std::unique_ptr<Statement> prepare(const std::string& sql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    std::int64_t lastInsertKey() override;
+    bool supportsReturning() const override { return false; }
+
+    std::vector<std::string> listTables() override;
+    std::vector<TableColumn> listColumns(const std::string& table) override;
+    std::vector<TableIndex> listIndexes(const std::string& table) override;
+    std::vector<ForeignKey> listForeignKeys(const std::string& table) override;
+
+private:
+    void run(const std::string& sql);
+    // Rows of a statement with one text parameter, as texts.
+    std::vector<std::vector<std::string>> rows(const std::string& sql, const std::string& param = {});
+    std::string tableSql(const std::string& table);
+    sqlite3* db_ = nullptr;
+};

@@ -1,0 +1,602 @@
+#include "platform/db/TDataSet.h"
+
+#include <algorithm>
+
+#include "platform/db/Exception.h"
+#include "platform/db/NamedStatement.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
+#include "platform/db/ValueCompare.h"
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet() {
+    for (TDataSource* source : sources_) source->dataSetGone();
+    if (database_) database_->detach(*this);
+}
+
+void TDataSet::fire(const TDataSetNotifyEvent& event, TDataSet& self) {
+    if (event) event(self);
+}
+
+void TDataSet::notify(TDataEvent event) {
+    if (disabled_ > 0) return;
+    for (TDataSource* source : std::vector<TDataSource*>(sources_)) source->dataEvent(event);
+}
+
+void TDataSet::EnableControls() {
+    if (disabled_ > 0 && --disabled_ == 0) notify(deDataSetChange);
+}
+
+void TDataSet::attach(TDataSource& source) {
+    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
+}
+
+void TDataSet::detach(TDataSource& source) { std::erase(sources_, &source); }
+
+// ---- connection and opening
+
+void TDataSet::DatabaseName(std::string name) {
+    if (Active()) DatabaseError("Cannot change the database of an open dataset");
+    if (database_) database_->detach(*this);
+    database_ = nullptr;
+    databaseName_ = std::move(name);
+}
+
+TDatabase& TDataSet::Database() {
+    if (!database_) {
+        database_ = &Session().findDatabase(databaseName_);
+        database_->attach(*this);
+    }
+    return *database_;
+}
+
+void TDataSet::databaseClosing() {
+    Close();
+    database_ = nullptr;
+}
+
+void TDataSet::checkActive() const {
+    if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::Open() {
+    if (Active()) return;
+    fire(BeforeOpen, *this);
+    openCursor();
+    state_ = dsBrowse;
+    notify(deDataSetChange);
+    fire(AfterOpen, *this);
+    if (!rows_.empty()) fire(AfterScroll, *this);
+}
+
+void TDataSet::openCursor() {
+    Select select = selectStatement();
+    cursor_.reset();
+    rows_.clear();
+    cur_ = 0;
+    writable_.clear();
+    cursor_ = executeNamed(Database().connection(), select.sql, select.names, select.values);
+    columns_ = cursor_->columns();
+    exhausted_ = false;
+    firstSerial_ = nextSerial_;
+    bool any = fetchOne();
+    eof_ = !any;
+    bof_ = true;
+    bindFields();
+}
+
+bool TDataSet::fetchOne() {
+    if (exhausted_) return false;
+    if (!cursor_->fetch()) {
+        exhausted_ = true;
+        return false;
+    }
+    Record record{nextSerial_++, {}};
+    record.values.reserve(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) record.values.push_back(cursor_->value(i));
+    if (uniDirectional()) rows_.clear();  // keeps nothing behind
+    rows_.push_back(std::move(record));
+    return true;
+}
+
+void TDataSet::fetchAll() {
+    while (fetchOne()) {
+    }
+}
+
+void TDataSet::bindFields() {
+    // an expression's type is what its first value is
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].type == ftUnknown) {
+            const FieldValue* v = rows_.empty() ? nullptr : &rows_[0].values[i];
+            columns_[i].type = v && v->integer() ? ftInteger : v && v->real() ? ftFloat
+                               : v && v->timestamp()             ? ftDateTime
+                                                                 : ftString;
+        }
+    if (persistentFields_) {
+        for (auto& field : fields_) {
+            if (field->FieldKind() != fkData) continue;
+            auto it = std::find_if(columns_.begin(), columns_.end(),
+                                   [&](const ColumnInfo& c) { return sameName(c.name, field->FieldName()); });
+            if (it == columns_.end()) {
+                Close();
+                DatabaseError("Field '" + field->FieldName() + "' not found");
+            }
+            field->bindColumn(static_cast<int>(it - columns_.begin()), field->DataType(), field->Size());
+        }
+        return;
+    }
+    // Fields made from the columns live on while the columns stay the same, so that a
+    // reference taken before a refresh stays good.
+    std::vector<std::string> names;
+    for (const auto& c : columns_) {
+        std::string name = c.name;
+        for (int n = 1; std::any_of(names.begin(), names.end(), [&](auto& x) { return sameName(x, name); }); ++n)
+            name = c.name + "_" + std::to_string(n);
+        names.push_back(name);
+    }
+    bool same = fields_.size() == names.size();
+    for (std::size_t i = 0; same && i < names.size(); ++i)
+        same = fields_[i]->FieldName() == names[i] && fields_[i]->DataType() == columns_[i].type;
+    if (same) return;
+    fields_.clear();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        fields_.push_back(std::make_unique<TField>(*this, names[i], columns_[i].type, columns_[i].size, fkData));
+        fields_.back()->bindColumn(static_cast<int>(i), columns_[i].type, columns_[i].size);
+    }
+}
+
+void TDataSet::Close() {
+    if (!Active()) return;
+    fire(BeforeClose, *this);
+    state_ = dsInactive;
+    modified_ = false;
+    cursor_.reset();
+    rows_.clear();
+    eof_ = bof_ = true;
+    notify(deDataSetChange);
+    fire(AfterClose, *this);
+}
+
+void TDataSet::reopen() {
+    if (!Active()) return;
+    CheckBrowseMode();
+    try {
+        openCursor();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    notify(deDataSetChange);
+    if (!rows_.empty()) fire(AfterScroll, *this);
+}
+
+void TDataSet::Refresh() {
+    checkActive();
+    CheckBrowseMode();
+    std::size_t at = cur_;
+    openCursor();
+    while (rows_.size() <= at && fetchOne()) {
+    }
+    if (!uniDirectional() && !rows_.empty()) {
+        cur_ = std::min(at, rows_.size() - 1);
+        bof_ = cur_ == 0;
+    }
+    notify(deDataSetChange);
+}
+
+// ---- moving
+
+const TDataSet::Record* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }
+
+bool TDataSet::IsEmpty() const { return rows_.empty() && state_ != dsInsert; }
+
+void TDataSet::checkBidirectional() const {
+    if (uniDirectional()) DatabaseError("Operation not allowed on a unidirectional dataset");
+}
+
+void TDataSet::afterMove() {
+    notify(deDataSetScroll);
+    fire(AfterScroll, *this);
+}
+
+void TDataSet::First() {
+    checkActive();
+    CheckBrowseMode();
+    if (uniDirectional() && !rows_.empty() && rows_[0].serial != firstSerial_) checkBidirectional();
+    fire(BeforeScroll, *this);
+    cur_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    afterMove();
+}
+
+void TDataSet::Next() {
+    checkActive();
+    CheckBrowseMode();
+    if (eof_) return;
+    fire(BeforeScroll, *this);
+    bof_ = false;
+    if (cur_ + 1 < rows_.size())
+        ++cur_;
+    else if (fetchOne())
+        cur_ = rows_.size() - 1;
+    else
+        eof_ = true;
+    afterMove();
+}
+
+void TDataSet::Prior() {
+    checkActive();
+    checkBidirectional();
+    CheckBrowseMode();
+    if (bof_) return;
+    fire(BeforeScroll, *this);
+    eof_ = false;
+    if (cur_ > 0)
+        --cur_;
+    else
+        bof_ = true;
+    afterMove();
+}
+
+void TDataSet::Last() {
+    checkActive();
+    checkBidirectional();
+    CheckBrowseMode();
+    fire(BeforeScroll, *this);
+    fetchAll();
+    cur_ = rows_.empty() ? 0 : rows_.size() - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+    afterMove();
+}
+
+int TDataSet::RecordCount() {
+    checkActive();
+    checkBidirectional();
+    fetchAll();
+    return static_cast<int>(rows_.size());
+}
+
+std::vector<std::size_t> TDataSet::columnsOf(const std::string& fieldNames) {
+    std::vector<std::size_t> cols;
+    std::size_t start = 0;
+    while (start <= fieldNames.size()) {
+        std::size_t end = std::min(fieldNames.find(';', start), fieldNames.size());
+        TField& field = FieldByName(fieldNames.substr(start, end - start));
+        if (field.column() < 0) DatabaseError("Field '" + field.FieldName() + "' is not a data field");
+        cols.push_back(static_cast<std::size_t>(field.column()));
+        start = end + 1;
+    }
+    return cols;
+}
+
+std::size_t TDataSet::findRecord(const std::string& keyFields, const std::vector<FieldValue>& values,
+                                 TLocateOptions options) {
+    checkActive();
+    checkBidirectional();
+    auto cols = columnsOf(keyFields);
+    if (cols.size() != values.size()) DatabaseError("Locate needs one value per key field");
+    for (std::size_t i = 0; i < rows_.size() || fetchOne(); ++i) {
+        bool all = true;
+        for (std::size_t k = 0; all && k < cols.size(); ++k)
+            all = valuesMatch(rows_[i].values[cols[k]], values[k], options & loCaseInsensitive,
+                              options & loPartialKey);
+        if (all) return i;
+    }
+    return rows_.size();
+}
+
+bool TDataSet::Locate(const std::string& keyFields, const std::vector<FieldValue>& values, TLocateOptions options) {
+    checkActive();
+    CheckBrowseMode();
+    std::size_t at = findRecord(keyFields, values, options);
+    if (at == rows_.size()) return false;
+    fire(BeforeScroll, *this);
+    cur_ = at;
+    eof_ = bof_ = false;
+    afterMove();
+    return true;
+}
+
+FieldValue TDataSet::Lookup(const std::string& keyFields, const std::vector<FieldValue>& values,
+                            const std::string& resultField) {
+    std::size_t at = findRecord(keyFields, values, 0);
+    if (at == rows_.size()) return FieldValue();
+    int col = FieldByName(resultField).column();
+    return col < 0 ? FieldValue() : rows_[at].values[static_cast<std::size_t>(col)];
+}
+
+TBookmark TDataSet::GetBookmark() const {
+    const Record* r = Active() ? current() : nullptr;
+    return TBookmark{r ? r->serial : 0};
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
+    return std::any_of(rows_.begin(), rows_.end(), [&](const Record& r) { return r.serial == bookmark.serial; });
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+    checkActive();
+    CheckBrowseMode();
+    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Record& r) { return r.serial == bookmark.serial; });
+    if (!bookmark.valid() || it == rows_.end()) DatabaseError("Record not found");
+    fire(BeforeScroll, *this);
+    cur_ = static_cast<std::size_t>(it - rows_.begin());
+    eof_ = bof_ = false;
+    afterMove();
+}
+
+// ---- fields
+
+TField* TDataSet::FindField(const std::string& name) {
+    for (auto& f : fields_)
+        if (sameName(f->FieldName(), name)) return f.get();
+    return nullptr;
+}
+
+TField& TDataSet::FieldByName(const std::string& name) {
+    if (TField* f = FindField(name)) return *f;
+    DatabaseError("Field '" + name + "' not found");
+}
+
+TField& TDataSet::addField(std::unique_ptr<TField> field) {
+    if (Active()) DatabaseError("Cannot add a field to an open dataset");
+    if (!persistentFields_) fields_.clear();
+    persistentFields_ = true;
+    fields_.push_back(std::move(field));
+    return *fields_.back();
+}
+
+TField& TDataSet::AddField(const std::string& name, TFieldType type, int size) {
+    return addField(std::make_unique<TField>(*this, name, type, size, fkData));
+}
+
+TField& TDataSet::AddLookupField(const std::string& name, const std::string& keyFields, TDataSet& lookupDataSet,
+                                 const std::string& lookupKeyFields, const std::string& lookupResultField) {
+    TField& field = addField(std::make_unique<TField>(*this, name, ftString, 0, fkLookup));
+    field.KeyFields = keyFields;
+    field.LookupDataSet = &lookupDataSet;
+    field.LookupKeyFields = lookupKeyFields;
+    field.LookupResultField = lookupResultField;
+    return field;
+}
+
+const FieldValue& TDataSet::columnValue(int column) const {
+    static const FieldValue null;
+    checkActive();
+    const Record* r = state_ == dsEdit || state_ == dsInsert ? &edit_ : current();
+    if (!r || column < 0 || static_cast<std::size_t>(column) >= r->values.size()) return null;
+    return r->values[static_cast<std::size_t>(column)];
+}
+
+void TDataSet::setColumnValue(int column, FieldValue value) {
+    checkActive();
+    if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode");
+    edit_.values.at(static_cast<std::size_t>(column)) = std::move(value);
+    modified_ = true;
+    notify(deRecordChange);
+}
+
+// ---- editing
+
+bool TDataSet::CanModify() const { return Active() && !uniDirectional() && !updateTable().empty(); }
+
+void TDataSet::checkCanModify() const {
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
+}
+
+void TDataSet::CheckBrowseMode() {
+    checkActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::Edit() {
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert) return;
+    checkCanModify();
+    if (rows_.empty()) return Insert();
+    fire(BeforeEdit, *this);
+    edit_ = original_ = rows_[cur_];
+    state_ = dsEdit;
+    modified_ = false;
+    notify(deUpdateState);
+    fire(AfterEdit, *this);
+}
+
+void TDataSet::Insert() { beginInsert(false); }
+
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::beginInsert(bool atEnd) {
+    checkActive();
+    CheckBrowseMode();
+    checkCanModify();
+    fire(BeforeInsert, *this);
+    fire(BeforeScroll, *this);
+    if (atEnd) fetchAll();
+    insertAt_ = atEnd || rows_.empty() ? rows_.size() : cur_;
+    edit_ = Record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
+    state_ = dsInsert;
+    eof_ = bof_ = false;
+    initNewRecord();
+    fire(OnNewRecord, *this);
+    modified_ = false;
+    notify(deUpdateState);
+    fire(AfterInsert, *this);
+    fire(AfterScroll, *this);
+}
+
+void TDataSet::checkRequired() {
+    for (auto& field : fields_) {
+        if (!field->Required() || field->FieldKind() != fkData) continue;
+        FieldValue v = field->Value();
+        if (v.isNull() || (v.text() && v.text()->empty()))
+            DatabaseError("Field '" + field->DisplayLabel() + "' must have a value");
+    }
+}
+
+void TDataSet::Post() {
+    checkActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    fire(BeforePost, *this);
+    checkRequired();
+    if (state_ == dsInsert) {
+        insertRecord();
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt_), edit_);
+        cur_ = insertAt_;
+    } else {
+        updateRecord();
+        rows_[cur_] = edit_;
+    }
+    state_ = dsBrowse;
+    modified_ = false;
+    notify(deDataSetChange);
+    fire(AfterPost, *this);
+}
+
+void TDataSet::Cancel() {
+    checkActive();
+    if (state_ != dsEdit && state_ != dsInsert) return;
+    fire(BeforeCancel, *this);
+    if (state_ == dsInsert) eof_ = bof_ = rows_.empty();
+    state_ = dsBrowse;
+    modified_ = false;
+    notify(deDataSetChange);
+    fire(AfterCancel, *this);
+}
+
+void TDataSet::Delete() {
+    checkActive();
+    if (state_ == dsInsert) return Cancel();
+    if (rows_.empty()) DatabaseError("Cannot perform this operation on an empty dataset");
+    checkCanModify();
+    fire(BeforeDelete, *this);
+    fire(BeforeScroll, *this);
+    deleteRecord(rows_[cur_]);
+    state_ = dsBrowse;
+    modified_ = false;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cur_));
+    if (cur_ >= rows_.size() && !fetchOne()) {
+        cur_ = rows_.empty() ? 0 : rows_.size() - 1;
+        eof_ = true;
+        bof_ = rows_.empty();
+    }
+    notify(deDataSetChange);
+    fire(AfterDelete, *this);
+    fire(AfterScroll, *this);
+}
+
+// ---- writing rows back
+
+const std::vector<bool>& TDataSet::writableColumns() {
+    if (writable_.size() != columns_.size()) {
+        auto tableColumns = Database().connection().listColumns(updateTable());
+        writable_.clear();
+        for (const auto& c : columns_)
+            writable_.push_back(std::any_of(tableColumns.begin(), tableColumns.end(),
+                                            [&](const TableColumn& t) { return sameName(t.name, c.name); }));
+    }
+    return writable_;
+}
+
+// " where ..." naming the record by its primary key when the result holds it, else by the
+// original values of all its columns of the table.
+void TDataSet::identify(const Record& record, WriteStatement& out) {
+    std::vector<std::size_t> cols;
+    for (const auto& key : std::vector<std::string>(Database().keyColumns(updateTable()))) {
+        auto it = std::find_if(columns_.begin(), columns_.end(), [&](auto& c) { return sameName(c.name, key); });
+        if (it == columns_.end()) {
+            cols.clear();
+            break;
+        }
+        cols.push_back(static_cast<std::size_t>(it - columns_.begin()));
+    }
+    if (cols.empty())
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (writableColumns()[i]) cols.push_back(i);
+    const char* glue = " where ";
+    for (std::size_t i : cols) {
+        out.sql += glue;
+        glue = " and ";
+        if (record.values[i].isNull()) {
+            out.sql += columns_[i].name + " is null";
+        } else {
+            out.add(columns_[i].name + " = ", record.values[i]);
+        }
+    }
+}
+
+void TDataSet::WriteStatement::add(const std::string& prefix, const FieldValue& value) {
+    std::string name = "p" + std::to_string(names.size());
+    sql += prefix + ":" + name;
+    names.push_back(name);
+    values.push_back(value);
+}
+
+long TDataSet::run(const WriteStatement& w, FieldValue* returned) {
+    auto stmt = executeNamed(Database().connection(), w.sql, w.names, w.values);
+    if (returned && stmt->fetch()) *returned = stmt->value(0);
+    return stmt->rowsAffected();
+}
+
+void TDataSet::insertRecord() {
+    const auto& writable = writableColumns();
+    WriteStatement w{"insert into " + updateTable(), {}, {}};
+    std::string columns, glue = " (";
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (writable[i] && !edit_.values[i].isNull()) {
+            columns += glue + columns_[i].name;
+            w.add(glue == " (" ? ") values (" : ", ", edit_.values[i]);
+            glue = ", ";
+        }
+    if (w.names.empty()) {
+        w.sql += " default values";
+    } else {
+        // the column list goes before the values written so far
+        w.sql.insert(w.sql.find(") values ("), columns);
+        w.sql += ")";
+    }
+    // A key the database gives (SQLite's rowid, the server's default) is read back.
+    auto keys = Database().keyColumns(updateTable());
+    std::size_t keyColumn = columns_.size();
+    if (keys.size() == 1)
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (sameName(columns_[i].name, keys[0]) && edit_.values[i].isNull()) keyColumn = i;
+    Connection& c = Database().connection();
+    if (keyColumn < columns_.size() && c.supportsReturning()) {
+        w.sql += " returning " + columns_[keyColumn].name;
+        run(w, &edit_.values[keyColumn]);
+        return;
+    }
+    run(w, nullptr);
+    if (keyColumn < columns_.size()) edit_.values[keyColumn] = FieldValue(static_cast<long long>(c.lastInsertKey()));
+}
+
+void TDataSet::updateRecord() {
+    const auto& writable = writableColumns();
+    WriteStatement w{"update " + updateTable(), {}, {}};
+    const char* glue = " set ";
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (writable[i] && !(edit_.values[i] == original_.values[i])) {
+            w.add(glue + columns_[i].name + " = ", edit_.values[i]);
+            glue = ", ";
+        }
+    if (w.names.empty()) return;  // nothing changed
+    identify(original_, w);
+    if (run(w, nullptr) == 0) DatabaseError("the record was changed by another user");
+}
+
+void TDataSet::deleteRecord(const Record& record) {
+    WriteStatement w{"delete from " + updateTable(), {}, {}};
+    identify(record, w);
+    if (run(w, nullptr) == 0) DatabaseError("the record was changed by another user");
+}

@@ -1,0 +1,107 @@
+#include "platform/db/TDatabase.h"
+
+#include <algorithm>
+
+#include "platform/db/Exception.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/SqliteConnection.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TSession.h"
+
+TDatabase::TDatabase() = default;
+
+TDatabase::~TDatabase() {
+    Close();
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_)) ds->databaseClosing();
+    Session().remove(*this);
+}
+
+void TDatabase::DatabaseName(std::string name) {
+    databaseName_ = std::move(name);
+    Session().add(*this);
+}
+
+void TDatabase::AliasName(std::string name) {
+    if (Connected()) DatabaseError("Cannot change the alias of an open database");
+    aliasName_ = std::move(name);
+}
+
+std::string TDatabase::DriverName() const { return Session().alias(aliasName_).driver; }
+
+void TDatabase::Open() {
+    if (Connected()) return;
+    const AliasDefinition& alias = Session().alias(aliasName_);
+    if (alias.driver == "sqlite") {
+        connection_ = std::make_unique<SqliteConnection>(alias.path, exclusive_);
+    } else if (alias.driver == "postgresql") {
+        auto keywords = alias.keywords;
+        auto has = [&](const char* key) {
+            return std::any_of(keywords.begin(), keywords.end(), [&](auto& kv) { return sameName(kv.first, key); });
+        };
+        TStrings login = params_;
+        if (loginPrompt_ && OnLogin && !has("password") && login.Values("PASSWORD").empty()) OnLogin(*this, login);
+        if (!login.Values("USER NAME").empty()) keywords.emplace_back("user", login.Values("USER NAME"));
+        if (!login.Values("PASSWORD").empty()) keywords.emplace_back("password", login.Values("PASSWORD"));
+        connection_ = std::make_unique<PgConnection>(keywords);
+    } else {
+        DatabaseError("Unknown database driver '" + alias.driver + "' of alias " + aliasName_);
+    }
+}
+
+void TDatabase::Close() {
+    if (!connection_) return;
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_)) ds->Close();
+    if (inTransaction_) {
+        inTransaction_ = false;
+        try {
+            connection_->rollback();
+        } catch (const EDatabaseError&) {
+            // the connection goes away all the same, and with it the transaction
+        }
+    }
+    keys_.clear();
+    connection_.reset();
+}
+
+Connection& TDatabase::connection() {
+    Open();
+    return *connection_;
+}
+
+void TDatabase::StartTransaction() {
+    if (inTransaction_) DatabaseError("A transaction is already active");
+    connection().begin();
+    inTransaction_ = true;
+}
+
+void TDatabase::Commit() {
+    if (!inTransaction_) DatabaseError("No transaction is active");
+    connection().commit();
+    inTransaction_ = false;
+}
+
+void TDatabase::Rollback() {
+    if (!inTransaction_) DatabaseError("No transaction is active");
+    inTransaction_ = false;
+    connection().rollback();
+}
+
+const std::vector<std::string>& TDatabase::keyColumns(const std::string& table) {
+    for (const auto& [name, columns] : keys_)
+        if (sameName(name, table)) return columns;
+    std::vector<std::string> columns;
+    for (auto& index : connection().listIndexes(table))
+        if (index.primary) {
+            columns = index.columns;
+            break;
+        }
+    keys_.emplace_back(table, std::move(columns));
+    return keys_.back().second;
+}
+
+void TDatabase::attach(TDataSet& dataSet) {
+    if (std::find(dataSets_.begin(), dataSets_.end(), &dataSet) == dataSets_.end()) dataSets_.push_back(&dataSet);
+}
+
+void TDatabase::detach(TDataSet& dataSet) { std::erase(dataSets_, &dataSet); }

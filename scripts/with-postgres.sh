@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs a command against a throw-away PostgreSQL cluster: initdb and pg_ctl of the installed
+# server, as an unprivileged user, on a private socket directory and a free port. The libpq
+# environment (PGHOST, PGPORT, PGUSER, PGDATABASE) points at it while the command runs; the
+# cluster is stopped and removed afterwards, also when the command fails.
+# Usage: scripts/with-postgres.sh command [arguments...]
+set -euo pipefail
+
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+  echo "with-postgres: no PostgreSQL server installed; the PostgreSQL tests will skip" >&2
+  exec "$@"
+fi
+
+workdir=$(mktemp -d /tmp/orv-pg.XXXXXX)
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  # The server refuses to run as root.
+  pguser=orvtest
+  if ! id -u "$pguser" >/dev/null 2>&1; then
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$pguser"
+  fi
+  chown "$pguser" "$workdir"
+  run_as=(runuser -u "$pguser" --)
+else
+  pguser=$(id -un)
+fi
+chmod 700 "$workdir"
+
+# A port nobody listens on; the server only listens on its socket in $workdir anyway.
+port=
+for _ in $(seq 1 50); do
+  candidate=$(( 20000 + RANDOM % 40000 ))
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
+done
+[ -n "$port" ] || { echo "with-postgres: no free port found" >&2; exit 1; }
+
+stop_cluster() {
+  "${run_as[@]}" "$bindir/pg_ctl" -D "$workdir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$workdir"
+}
+trap stop_cluster EXIT
+trap 'exit 130' INT TERM
+
+"${run_as[@]}" "$bindir/initdb" -D "$workdir/data" -U "$pguser" -A trust -E UTF8 --locale=C --no-sync \
+  >"$workdir/initdb.log" 2>&1 || { cat "$workdir/initdb.log" >&2; exit 1; }
+"${run_as[@]}" "$bindir/pg_ctl" -D "$workdir/data" -l "$workdir/server.log" -w \
+  -o "-k $workdir -p $port -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null \
+  || { cat "$workdir/server.log" >&2; exit 1; }
+"$bindir/createdb" -h "$workdir" -p "$port" -U "$pguser" orvtest
+
+export PGHOST="$workdir" PGPORT="$port" PGUSER="$pguser" PGDATABASE=orvtest
+echo "with-postgres: cluster on $PGHOST port $PGPORT" >&2
+status=0
+"$@" || status=$?
+exit "$status"
