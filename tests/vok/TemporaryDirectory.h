@@ -1,15 +1,17 @@
 // Test helpers for file tests: a private directory removed with everything in it when the
-// test ends, and small file utilities.
+// test ends, small file utilities, and a file-size limit that makes writes fail.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <string>
 
 #include "vok/STRING.h"
@@ -72,3 +74,26 @@ void expectErrorStartingWith(Call call, const std::string& prefix)
         EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
     }
 }
+
+// Makes writes beyond a size fail (EFBIG) for the scope, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {bytes, saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,29 +122,6 @@ TEST(copyFile, CopyOntoItselfIsRefusedAndKeepsTheContent)
         EXPECT_EQ(readFile(source), "precious");
     }
 }
-
-// Makes writes beyond a size fail (EFBIG) for the scope, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {bytes, saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
 
 TEST(copyFile, AShortCopyIsAnErrorAndRemovesTheTarget)
 {

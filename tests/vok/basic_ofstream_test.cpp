@@ -1,0 +1,171 @@
+#include "vok/basic_ofstream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "TemporaryDirectory.h"
+#include "vok/exceptions.h"
+
+namespace {
+
+// The files a write leaves: the target and its two side files, "" for a missing one.
+struct Files {
+    std::string target;
+    std::string newFile;
+    std::string backup;
+    bool operator==(const Files&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Files& files)
+{
+    return out << "target \"" << files.target << "\", .new \"" << files.newFile << "\", .backup \""
+               << files.backup << '"';
+}
+
+std::string contentOrNothing(const std::string& path)
+{
+    return fileExists(path) ? "<" + readFile(path) + ">" : "";
+}
+
+Files filesOf(const TemporaryDirectory& directory)
+{
+    return {contentOrNothing(directory.path("target")), contentOrNothing(directory.path("target.new")),
+            contentOrNothing(directory.path("target.backup"))};
+}
+
+TEST(basic_ofstream, EveryModeCommitsOnCloseAndRollsBackOtherwise)
+{
+    const struct {
+        int mode;
+        bool close;
+        Files whileWriting;
+        Files after;
+    } cases[] = {
+        {vok::SAFE_WRITE_DIRECT, true, {"<>", "", ""}, {"<new>", "", ""}},
+        {vok::SAFE_WRITE_DIRECT, false, {"<>", "", ""}, {"<new>", "", ""}},  // nothing to undo
+        {vok::SAFE_WRITE_NEW, true, {"<old>", "<>", ""}, {"<new>", "", ""}},
+        {vok::SAFE_WRITE_NEW, false, {"<old>", "<>", ""}, {"<old>", "", ""}},
+        {vok::SAFE_WRITE_COPY, true, {"<>", "", "<old>"}, {"<new>", "", "<old>"}},
+        {vok::SAFE_WRITE_COPY, false, {"<>", "", "<old>"}, {"<old>", "", ""}},
+        {vok::SAFE_WRITE_BACKUP, true, {"<old>", "<>", ""}, {"<new>", "", "<old>"}},
+        {vok::SAFE_WRITE_BACKUP, false, {"<old>", "<>", ""}, {"<old>", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.close ? ", closed" : ", destroyed"));
+        TemporaryDirectory directory;
+        writeFile(directory.path("target"), "old");
+        {
+            vok::ofstream out(directory.string("target"), c.mode);
+            ASSERT_TRUE(out.is_open());
+            EXPECT_EQ(filesOf(directory), c.whileWriting);
+            EXPECT_STREQ(out.getFileName().c_str(), directory.path("target").c_str());
+            out << "new";
+            if (c.close) {
+                out.close();
+                EXPECT_FALSE(out.fail());
+                EXPECT_TRUE(out.getFileName().isEmpty());
+            }
+        }
+        EXPECT_EQ(filesOf(directory), c.after);
+    }
+}
+
+TEST(basic_ofstream, ANewTargetIsCreated)
+{
+    for (int mode : {vok::SAFE_WRITE_DIRECT, vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        TemporaryDirectory directory;
+        vok::ofstream out(directory.string("target"), mode);
+        out << "first";
+        out.close();
+        EXPECT_FALSE(out.fail());
+        EXPECT_EQ(filesOf(directory), (Files{"<first>", "", ""}));
+    }
+}
+
+TEST(basic_ofstream, ASecondBackupReplacesTheFirst)
+{
+    TemporaryDirectory directory;
+    writeFile(directory.path("target"), "v1");
+    vok::ofstream out;
+    for (const char* content : {"v2", "v3"}) {
+        out.open(directory.string("target"), vok::SAFE_WRITE_BACKUP);
+        out << content;
+    }
+    out.close();  // the second open committed v2 first
+    EXPECT_EQ(filesOf(directory), (Files{"<v3>", "", "<v2>"}));
+}
+
+TEST(basic_ofstream, CopyModeNeedsAnExistingFile)
+{
+    TemporaryDirectory directory;
+    const std::string target = directory.path("target");
+    expectErrorStartingWith<vok::OpenReadError>(
+        [&] { vok::ofstream out(target.c_str(), vok::SAFE_WRITE_COPY); }, "File Open For Read Failed: " + target);
+    EXPECT_EQ(filesOf(directory), (Files{"", "", ""}));
+}
+
+TEST(basic_ofstream, AWriteToAFullDeviceFails)
+{
+    vok::ofstream out("/dev/full");
+    ASSERT_TRUE(out.is_open());
+    out << "data that never fits";
+    out.close();
+    EXPECT_TRUE(out.fail());
+}
+
+TEST(basic_ofstream, AFailedWriteIsRolledBackInsteadOfCommitted)
+{
+    for (int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_COPY, vok::SAFE_WRITE_BACKUP}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        TemporaryDirectory directory;
+        writeFile(directory.path("target"), "old");
+        vok::ofstream out(directory.string("target"), mode);
+        {
+            FileSizeLimit limit(10);
+            out << std::string(100000, 'x') << std::flush;
+            out.close();
+        }
+        EXPECT_TRUE(out.fail());
+        EXPECT_EQ(filesOf(directory), (Files{"<old>", "", ""}));
+    }
+}
+
+TEST(basic_ofstream, AFailedOpenCommitsNothing)
+{
+    // A directory in the side file's place makes the open fail; closing must then leave
+    // the target alone instead of replacing it with a file that was never written.
+    for (int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        TemporaryDirectory directory;
+        writeFile(directory.path("target"), "old");
+        ASSERT_EQ(::mkdir(directory.path("target.new").c_str(), 0700), 0);
+        vok::ofstream out(directory.string("target"), mode);
+        EXPECT_FALSE(out.is_open());
+        EXPECT_TRUE(out.fail());
+        EXPECT_TRUE(out.getFileName().isEmpty());
+        out.close();
+        EXPECT_EQ(readFile(directory.path("target")), "old");
+        EXPECT_FALSE(fileExists(directory.path("target.backup")));
+    }
+}
+
+TEST(basic_ofstream, AFailedCommitSetsTheFailbit)
+{
+    // The target is a directory that is not empty: the file written beside it cannot be
+    // renamed over it.
+    TemporaryDirectory directory;
+    ASSERT_EQ(::mkdir(directory.path("target").c_str(), 0700), 0);
+    writeFile(directory.path("target/inside"), "keep");
+    vok::ofstream out(directory.string("target"), vok::SAFE_WRITE_NEW);
+    ASSERT_TRUE(out.is_open());
+    out << "new";
+    out.close();
+    EXPECT_TRUE(out.fail());
+    EXPECT_EQ(readFile(directory.path("target/inside")), "keep");
+}
+
+} // namespace
