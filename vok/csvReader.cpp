@@ -1,122 +1,207 @@
-// Reading CSV fields and lines byte by byte from a stream.
+// Reading CSV fields and lines from a stream.
+#include <array>
+#include <cstring>
 #include <istream>
 #include <string>
 
 #include "vok/ArrayOfStrings.h"
 #include "vok/STRING.h"
 #include "vok/csv.h"
+#include "vok/csvArrays.h"
 
 namespace vok {
 
 namespace {
 
+using traits = std::istream::traits_type;
+
 constexpr int kQuote = '"';
 constexpr int kNoPrevious = -1;
 
-// Collects the bytes of one field. A NUL byte is dropped, as appending it to a STRING would.
-void put(std::string& text, int c) {
-  if (c != 0) text.push_back(static_cast<char>(c));
-}
+// Bytes that the field reader looks at one by one; every other byte is plain text.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> special{};
+  for (unsigned char c : {'\n', '\r', '"', ',', ';', '\\', '\0'}) special[c] = true;
+  return special;
+}();
 
-// Reads the bytes of one field into `text`; returns 1 at the end of the record.
-int readFieldText(std::istream& in, std::string& text, char* separator, CSVEscape escape) {
-  using traits = std::istream::traits_type;
-  std::streambuf* source = in.good() ? in.rdbuf() : nullptr;
-  if (source == nullptr) {
-    in.setstate(std::ios_base::failbit);
-    return 1;
+// The unread bytes a stream buffer holds. Taking runs of plain text from there at once, as
+// std::getline does, instead of one sbumpc call per byte, keeps the reader near the speed of a
+// plain line loop. The protected members are reached through member pointers formed in a derived
+// class, which the language allows.
+class GetArea : public std::streambuf {
+ public:
+  static const char* next(std::streambuf& source) { return (source.*&GetArea::gptr)(); }
+  static const char* end(std::streambuf& source) { return (source.*&GetArea::egptr)(); }
+  static void skip(std::streambuf& source, int n) { (source.*&GetArea::gbump)(n); }
+};
+
+// The bytes of one field, collected in storage that one thread reuses from field to field.
+class FieldText {
+ public:
+  // A NUL byte is dropped, as appending it to a STRING would.
+  void put(int c) {
+    if (c == 0) return;
+    const char byte = static_cast<char>(c);
+    append(&byte, 1, static_cast<unsigned char>(c));
   }
-  // Reading straight from the buffer is what std::istream::get does per byte, without the sentry.
-  const auto next = [&]() {
-    const traits::int_type c = source->sbumpc();
+  // `allBits` is every byte of `bytes` or-ed together, which the caller found on its way.
+  void append(const char* bytes, std::size_t n, unsigned char allBits) {
+    if (m_size + n > m_bytes.size()) m_bytes.resize(2 * (m_size + n));
+    std::memcpy(m_bytes.data() + m_size, bytes, n);
+    m_size += n;
+    m_allBits |= allBits;
+  }
+  bool empty() const { return m_size == 0; }
+
+  // The field gets the text with its character set detected on the way: 7-bit or Windows-1252.
+  void assignTo(STRING& field) const {
+    if (m_size == 0) {
+      field.clear();
+      return;
+    }
+    STRING_BUFFER* buffer = strBufAppendBytes(nullptr, m_bytes.data(), static_cast<int>(m_size));
+    if (buffer != nullptr) buffer->charset = (m_allBits & 0x80) != 0 ? CHARSET_ANSI : CHARSET_ASCII;
+    field.attachBuffer(buffer);
+  }
+
+ private:
+  static std::string& scratch() {
+    thread_local std::string bytes(256, '\0');
+    return bytes;
+  }
+  std::string& m_bytes = scratch();
+  std::size_t m_size = 0;
+  unsigned char m_allBits = 0;  // every byte of the text or-ed together
+};
+
+// Reads one field: the quoting, separator and escape rules, byte by byte for the bytes that
+// matter, in runs for plain text.
+class FieldReader {
+ public:
+  FieldReader(std::istream& in, std::streambuf& source, char* separator, CSVEscape escape)
+      : m_in(in), m_source(source), m_separator(separator), m_escape(escape) {}
+
+  // Returns 1 at the end of the record, 0 when another field follows.
+  int read(FieldText& text) {
+    for (;;) {
+      if (!m_closed) takePlainRun(text);
+      const int c = nextByte();
+      if (c < 0) return 1;
+      switch (c) {
+        case '\n':
+          if (!m_quoted || m_closed) return 1;
+          text.put(c);
+          break;
+        case kQuote:
+          if (m_previous == kQuote) {
+            // A doubled quote is one quote; the next quote starts a new pair.
+            text.put(c);
+            m_closed = false;
+            m_previous = kNoPrevious;
+            continue;
+          }
+          if (m_quoted) {
+            m_closed = true;
+          } else if (text.empty()) {
+            m_quoted = true;
+            m_previous = kNoPrevious;
+            continue;
+          } else {
+            text.put(c);
+          }
+          break;
+        case ',':
+        case ';':
+          if ((m_quoted && !m_closed) || (m_separator != nullptr && *m_separator != '\0' &&
+                                          *m_separator != static_cast<char>(c))) {
+            text.put(c);
+            break;
+          }
+          if (m_separator != nullptr) *m_separator = static_cast<char>(c);
+          return 0;
+        case '\\':
+          if (m_escape == CSVEscape::Backslash) {
+            // The next byte is taken as it is; an escaped LF continues the record unkept.
+            const int escaped = nextByte();
+            if (escaped < 0) return 1;
+            if (escaped != '\n') text.put(escaped);
+            m_previous = escaped;
+            continue;
+          }
+          [[fallthrough]];
+        default:
+          // Text between a closing quote and the separator is dropped, and so is every CR.
+          if (!m_closed && c != '\r') text.put(c);
+          break;
+      }
+      m_previous = c;
+    }
+  }
+
+ private:
+  // The next byte, or -1 at the end of the stream (which then has eof and fail set, as
+  // std::istream::get leaves it).
+  int nextByte() {
+    const traits::int_type c = m_source.sbumpc();
     if (traits::eq_int_type(c, traits::eof())) {
-      in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+      m_in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
       return -1;
     }
-    return static_cast<int>(static_cast<unsigned char>(traits::to_char_type(c)));
-  };
-
-  bool quoted = false;  // the field began with a quote
-  bool closed = false;  // a quote inside the quoted field may have been its end
-  int previous = kNoPrevious;
-  for (;;) {
-    const int c = next();
-    if (c < 0) return 1;
-    switch (c) {
-      case '\n':
-        if (!quoted || closed) return 1;
-        put(text, c);
-        break;
-      case kQuote:
-        if (previous == kQuote) {
-          // A doubled quote is one quote; the next quote starts a new pair.
-          put(text, c);
-          closed = false;
-          previous = kNoPrevious;
-          continue;
-        }
-        if (quoted) {
-          closed = true;
-        } else if (text.empty()) {
-          quoted = true;
-          previous = kNoPrevious;
-          continue;
-        } else {
-          put(text, c);
-        }
-        break;
-      case ',':
-      case ';':
-        if ((quoted && !closed) ||
-            (separator != nullptr && *separator != '\0' && *separator != static_cast<char>(c))) {
-          put(text, c);
-          break;
-        }
-        if (separator != nullptr) *separator = static_cast<char>(c);
-        return 0;
-      case '\\':
-        if (escape == CSVEscape::Backslash) {
-          // The next byte is taken as it is; an escaped LF continues the record without being kept.
-          const int escaped = next();
-          if (escaped < 0) return 1;
-          if (escaped != '\n') put(text, escaped);
-          previous = escaped;
-          continue;
-        }
-        [[fallthrough]];
-      default:
-        // Text between a closing quote and the separator is dropped, and so is every CR.
-        if (!closed && c != '\r') put(text, c);
-        break;
-    }
-    previous = c;
+    return static_cast<unsigned char>(traits::to_char_type(c));
   }
-}
+
+  // Appends the plain bytes waiting in the stream buffer up to the next byte that matters.
+  void takePlainRun(FieldText& text) {
+    const char* const first = GetArea::next(m_source);
+    const char* const last = GetArea::end(m_source);
+    const char* p = first;
+    unsigned char allBits = 0;
+    for (; p != last && !kSpecial[static_cast<unsigned char>(*p)]; ++p) {
+      allBits |= static_cast<unsigned char>(*p);
+    }
+    if (p == first) return;
+    text.append(first, static_cast<std::size_t>(p - first), allBits);
+    GetArea::skip(m_source, static_cast<int>(p - first));
+    m_previous = static_cast<unsigned char>(p[-1]);
+  }
+
+  std::istream& m_in;
+  std::streambuf& m_source;
+  char* const m_separator;
+  const CSVEscape m_escape;
+  bool m_quoted = false;  // the field began with a quote
+  bool m_closed = false;  // a quote inside the quoted field may have been its end
+  int m_previous = kNoPrevious;
+};
 
 }  // namespace
 
 int readCSVField(std::istream& in, STRING& field, char* separator, CSVEscape escape) {
-  // One scratch buffer per thread keeps its capacity from field to field.
-  thread_local std::string text;
-  text.clear();
-  const int endOfRecord = readFieldText(in, text, separator, escape);
-  if (text.empty()) {
-    field.clear();
+  FieldText text;
+  std::streambuf* source = in.good() ? in.rdbuf() : nullptr;
+  int endOfRecord = 1;
+  if (source == nullptr) {
+    in.setstate(std::ios_base::failbit);
   } else {
-    field.assignText(text.c_str(), static_cast<int>(text.size()));
+    endOfRecord = FieldReader(in, *source, separator, escape).read(text);
   }
+  text.assignTo(field);
   return endOfRecord;
 }
 
 char readCSVLine(std::istream& in, ArrayOfStrings& fields, char separator, CSVEscape escape) {
-  fields.clear();
-  STRING field;
+  // Fields are read straight into the array's slots; the slots of a longer previous line are
+  // dropped at the end.
+  std::uint32_t count = 0;
   while (in.good()) {
+    STRING& field = fields.getOrCreateElement(count);
     const int endOfRecord = readCSVField(in, field, &separator, escape);
     // An empty field counts when a separator followed it, so a trailing separator adds nothing.
-    if (!endOfRecord || !field.isEmpty()) fields.push(field);
+    if (!endOfRecord || !field.isEmpty()) ++count;
     if (endOfRecord) break;
   }
+  csv_detail::shortenTo(fields, count);
   return separator;
 }
 

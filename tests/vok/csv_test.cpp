@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,16 +27,20 @@ vok::ArrayOfStrings toLine(const Fields& fields) {
   return line;
 }
 
-// Every line of the text, each deciding its own separator, as the callers read files.
-std::vector<Fields> readAllLines(const std::string& text, CSVEscape escape = CSVEscape::Backslash) {
-  std::istringstream in(text);
+// Every line of the stream, each deciding its own separator, as the callers read files.
+std::vector<Fields> readAllLines(std::istream& in) {
   std::vector<Fields> lines;
   vok::ArrayOfStrings line;
   while (in.good()) {
-    vok::readCSVLine(in, line, 0, escape);
+    vok::readCSVLine(in, line);
     lines.push_back(toFields(line));
   }
   return lines;
+}
+
+std::vector<Fields> readAllLines(const std::string& text) {
+  std::istringstream in(text);
+  return readAllLines(in);
 }
 
 struct LineCase {
@@ -137,6 +142,43 @@ TEST(ReadCSVLine, CrLfAndLfFilesReadAlike) {
       {"ID", "Project", "Title"}, {"1", "P", "two\nlines"}, {"2", "Q", "say \"hi\""}, {}};
   EXPECT_EQ(readAllLines(lf), expected);
   EXPECT_EQ(readAllLines(crlf), expected);
+}
+
+// Hands the text out a few bytes at a time, as file and string stream buffers with small buffers do,
+// so that fields, quotes and escapes straddle the refills.
+class ChunkedBuffer : public std::streambuf {
+ public:
+  ChunkedBuffer(std::string text, std::size_t chunk) : m_text(std::move(text)), m_chunk(chunk) {}
+
+ protected:
+  int_type underflow() override {
+    if (m_handedOut == m_text.size()) return traits_type::eof();
+    char* begin = m_text.data() + m_handedOut;
+    m_handedOut = std::min(m_text.size(), m_handedOut + m_chunk);
+    setg(begin, begin, m_text.data() + m_handedOut);
+    return traits_type::to_int_type(*begin);
+  }
+
+ private:
+  std::string m_text;
+  std::size_t m_chunk;
+  std::size_t m_handedOut = 0;
+};
+
+TEST(ReadCSVLine, ReadsAlikeWhateverTheStreamBuffersChunkSize) {
+  const std::string text =
+      "plain;\"quoted \"\"x\"\" ;\";\"ab\"cd;a\\;b;C:\\\\x\r\n"
+      "\"multi\r\nline\",\xE4\xF6\xFC,tail\r\n";
+  const std::vector<Fields> expected = readAllLines(text);
+  ASSERT_EQ(expected, (std::vector<Fields>{
+                          {"plain", "quoted \"x\" ;", "ab", "a;b", "C:\\x"},
+                          {"multi\nline", "\xE4\xF6\xFC", "tail"},
+                          {}}));
+  for (std::size_t chunk : {1, 2, 3, 5, 8}) {
+    ChunkedBuffer buffer(text, chunk);
+    std::istream in(&buffer);
+    EXPECT_EQ(readAllLines(in), expected) << "chunks of " << chunk;
+  }
 }
 
 TEST(ReadCSVLine, StreamStateTellsWhetherTheLastLineHadALineEnd) {
