@@ -42,30 +42,32 @@ private:
     int fd;
 };
 
+// The time a sort type orders by, null for the others.
+DateTime DirectoryEntry::*timeSortedBy(DirectoryEntry::SortType sortType)
+{
+    switch (sortType) {
+    case DirectoryEntry::byCreation:
+        return &DirectoryEntry::creation;
+    case DirectoryEntry::byModification:
+        return &DirectoryEntry::modification;
+    case DirectoryEntry::byAccess:
+        return &DirectoryEntry::access;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int DirectoryEntry::compare(const DirectoryEntry& other, SortType sortType) const
 {
     int result = 0;
-    switch (sortType) {
-    case bySize:
+    if (sortType == bySize)
         result = compareValues(size, other.size);
-        break;
-    case byCreation:
-        result = compareTimes(creation, other.creation);
-        break;
-    case byModification:
-        result = compareTimes(modification, other.modification);
-        break;
-    case byAccess:
-        result = compareTimes(access, other.access);
-        break;
-    case directoriesFirst:
+    else if (sortType == directoriesFirst)
         result = compareValues(other.directory, directory);
-        break;
-    default:
-        break;
-    }
+    else if (DateTime DirectoryEntry::*time = timeSortedBy(sortType))
+        result = compareTimes(this->*time, other.*time);
     return result != 0 ? result : sign(CI_STRING(fileName).compare(other.fileName));
 }
 

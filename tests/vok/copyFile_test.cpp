@@ -19,6 +19,12 @@ struct stat statOf(const std::string& path)
     return info;
 }
 
+template <class E>
+bool isA(const vok::LibraryException& e)
+{
+    return dynamic_cast<const E*>(&e) != nullptr;
+}
+
 std::string pattern(std::size_t size)
 {
     std::string content(size, '\0');
@@ -80,16 +86,16 @@ TEST(copyFile, FailuresRaiseNamingTheFileAndLeaveNoTarget)
     } cases[] = {
         {"missing source", directory.path("missing"), directory.path("t1"),
          "File Open For Read Failed: " + directory.path("missing"),
-         [](const vok::LibraryException& e) { return dynamic_cast<const vok::OpenReadError*>(&e) != nullptr; }},
+         &isA<vok::OpenReadError>},
         {"target in a missing directory", directory.path("source"), directory.path("nowhere/target"),
          "File Open For Write Failed: " + directory.path("nowhere/target") + ": Caused by: ",
-         [](const vok::LibraryException& e) { return dynamic_cast<const vok::OpenWriteError*>(&e) != nullptr; }},
+         &isA<vok::OpenWriteError>},
         {"target is a directory", directory.path("source"), directory.path("folder"),
          "File Open For Write Failed: " + directory.path("folder"),
-         [](const vok::LibraryException& e) { return dynamic_cast<const vok::OpenWriteError*>(&e) != nullptr; }},
+         &isA<vok::OpenWriteError>},
         {"source is a directory, so reading fails", directory.path("folder"), directory.path("t2"),
          "File Write Failed: " + directory.path("t2") + ": Caused by: ",
-         [](const vok::LibraryException& e) { return dynamic_cast<const vok::WriteError*>(&e) != nullptr; }},
+         &isA<vok::WriteError>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
