@@ -39,7 +39,7 @@ T_STRING T_STRING::tokenFrom(int start, bool keepBlanks) {
   // Windows-1252 later on.
   if (getCharset() == CHARSET_UNKNOWN) {
     token.detectCharset();
-  } else {
+  } else if (!token.isEmpty()) {
     token.setCharset(getCharset());
   }
   return token;
