@@ -104,20 +104,21 @@ public:
         }
     }
 
-    // Stops the dispatcher first, so that nothing is handed to a worker that has ended, then
-    // every worker (a worker serving an item finishes it first); closes the items still
-    // queued. Returns when every thread of the pool has ended. Calling it again is harmless.
+    // Stops the dispatcher first, so that nothing is handed to a worker that has ended, and
+    // closes the items still queued; then stops every worker (a worker serving an item
+    // finishes it first). Returns when every thread of the pool has ended. Calling it again
+    // is harmless.
     void shutdown()
     {
         dispatcher_.stop();
         queue_.push(Entry{Item(), true}); // wakes a dispatcher blocked in its pop
         dispatcher_.join();
+        closeQueued(); // nobody takes them any more; their clients need not wait for the workers
         for (Worker& worker : workers_) {
             worker.stop();
             worker.join();
         }
         (void)Thread::sweepRegistry();
-        closeQueued();
     }
 
     // Queues an item for the next idle worker.
