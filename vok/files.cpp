@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "vok/charset.h"
+#include "vok/uSTRING.h"
 
 namespace vok {
 
@@ -60,6 +61,11 @@ int exists(const STRING& path)
     if (::stat(fileSystemPath(path).c_str(), &info) != 0)
         return EXISTS_NOTHING;
     return S_ISDIR(info.st_mode) ? EXISTS_DIRECTORY : EXISTS_FILE;
+}
+
+int existsWide(const uSTRING& path)
+{
+    return exists(path.toUTF8());
 }
 
 int checkAccess(const STRING& path, int mode)

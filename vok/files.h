@@ -13,6 +13,8 @@
 
 namespace vok {
 
+class uSTRING;
+
 // The bytes handed to the file system for a path.
 std::string fileSystemPath(const STRING& path);
 // A name read from the file system: Windows-1252 (mark 3) when it is valid UTF-8 and every
@@ -31,6 +33,7 @@ inline constexpr int EXISTS_FILE = 1;
 inline constexpr int EXISTS_DIRECTORY = 2;
 // What the path names (symbolic links followed).
 int exists(const STRING& path);
+int existsWide(const uSTRING& path);
 
 // The C access test on the library's terms: a missing path gives -1 with errno ENOENT; a
 // directory, or mode 0, gives 0; for a file, a mode with the write bit (2) gives 0 when it

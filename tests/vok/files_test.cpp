@@ -11,6 +11,7 @@
 #include "TemporaryDirectory.h"
 #include "vok/FileNamePattern.h"
 #include "vok/STDfile.h"
+#include "vok/uSTRING.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ TEST(files, PathsOfEveryMarkNameTheSameFile)
         EXPECT_EQ(vok::exists(c.path), vok::EXISTS_FILE);
         vok::STDfile file(vok::openFile(c.path, "rb"));
         EXPECT_TRUE(file);
+        vok::uSTRING wide;
+        wide.assignSTRING(c.path);
+        EXPECT_EQ(vok::existsWide(wide), vok::EXISTS_FILE);
     }
 }
 
