@@ -1,0 +1,91 @@
+#pragma once
+// A fresh planner database per test on the backend the test is instantiated for: an SQLite
+// file in a private directory, or a private schema on the PostgreSQL server that the libpq
+// environment names (scripts/with-postgres.sh). Without a reachable server the PostgreSQL
+// cases skip and say so.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/db/Exception.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/PlannerTables.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSession.h"
+
+class DbTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvdb.XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        std::string alias = "[TESTDB]\n";
+        if (isPostgres()) {
+            try {
+                admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
+            } catch (const EDatabaseError& e) {
+                GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
+            }
+            static int counter = 0;
+            schema_ = "orvtest_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+            admin_->prepare("create schema " + schema_)->execute({});
+            alias += "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n";
+        } else {
+            alias += "driver=sqlite\npath=" + dir_ + "/test.db\n";
+        }
+        useAliases(alias);
+        db_ = std::make_unique<TDatabase>();
+        db_->DatabaseName("OrvellarDB");
+        db_->AliasName("TESTDB");
+        db_->LoginPrompt(false);
+        CreatePlannerTables(*db_);
+    }
+
+    void TearDown() override {
+        db_.reset();
+        Session().Close();
+        if (admin_ && !schema_.empty()) admin_->prepare("drop schema " + schema_ + " cascade")->execute({});
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        ::unsetenv("VOK_ALIASES");
+    }
+
+    // Replaces the session's aliases by this text.
+    void useAliases(const std::string& text) {
+        std::ofstream(dir_ + "/aliases.ini") << text;
+        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
+        Session().Close();
+        Session().Open();
+    }
+
+    bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
+
+    // A query on the test database holding these lines.
+    std::unique_ptr<TQuery> query(std::initializer_list<const char*> lines) {
+        auto q = std::make_unique<TQuery>();
+        q->DatabaseName("OrvellarDB");
+        for (const char* line : lines) q->SQL().Add(line);
+        return q;
+    }
+
+    void exec(const char* sql) { query({sql})->ExecSQL(); }
+
+    // The single value of a one-row query, as UTF-8 text.
+    std::string scalar(const char* sql) {
+        auto q = query({sql});
+        q->Open();
+        return q->Fields(0).AsUtf8();
+    }
+
+    std::string dir_, schema_;
+    std::unique_ptr<PgConnection> admin_;
+    std::unique_ptr<TDatabase> db_;
+};
+
+#define ORV_BOTH_BACKENDS(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), \
+                             [](const auto& info) { return std::string(info.param); })
