@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Backslash escapes.
         LineCase{"EscapedSeparator", "a\\,b\n", {"a,b"}, 0},
         LineCase{"EscapedQuote", "a\\\"b\n", {"a\"b"}, 0},
+        LineCase{"EscapedQuoteInsideQuotes", "\"a\\\"b\",c\n", {"a\"b", "c"}, ','},
         LineCase{"EscapedBackslash", "a\\\\b\n", {"a\\b"}, 0},
         LineCase{"EscapedCr", "a\\\rb\n", {"a\rb"}, 0},
         LineCase{"EscapedLfContinuesTheRecord", "a\\\nb,c\n", {"ab", "c"}, ','},
