@@ -1,0 +1,313 @@
+// Dataset states, events and moving, on both backends, over the project table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DbTestEnvironment.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TTable.h"
+
+class DataSetTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        exec("insert into project (id, name) values (1, 'Alpha')");
+        exec("insert into project (id, name) values (2, 'Beta')");
+        exec("insert into project (id, name) values (3, 'Gamma')");
+        table.DatabaseName("OrvellarDB");
+        table.TableName("project.db");
+        table.IndexName("ProjectNameIdx");
+        table.AddField("ID", ftInteger).Required(true);
+        TField& name = table.AddField("NAME", ftString, 64);
+        name.Required(true);
+        name.DisplayLabel("Name");
+        hook("BeforeInsert", table.BeforeInsert);
+        hook("AfterInsert", table.AfterInsert);
+        hook("BeforeEdit", table.BeforeEdit);
+        hook("AfterEdit", table.AfterEdit);
+        hook("BeforePost", table.BeforePost);
+        hook("AfterPost", table.AfterPost);
+        hook("AfterCancel", table.AfterCancel);
+        hook("BeforeDelete", table.BeforeDelete);
+        hook("AfterDelete", table.AfterDelete);
+        hook("AfterOpen", table.AfterOpen);
+        hook("AfterScroll", table.AfterScroll);
+    }
+
+    void hook(std::string name, TDataSetNotifyEvent& event) {
+        event = [this, name](TDataSet&) { events.push_back(name); };
+    }
+
+    // The events since the last call.
+    std::vector<std::string> take() { return std::exchange(events, {}); }
+
+    std::string names() {
+        std::string out;
+        auto q = query({"select name from project order by id"});
+        for (q->Open(); !q->Eof(); q->Next()) out += q->Fields(0).AsUtf8() + ";";
+        return out;
+    }
+
+    TTable table;
+    std::vector<std::string> events;
+};
+ORV_BOTH_BACKENDS(DataSetTest);
+
+using Events = std::vector<std::string>;
+
+TEST_P(DataSetTest, EventOrderOfEachOperation) {
+    table.Open();
+    EXPECT_EQ(take(), (Events{"AfterOpen", "AfterScroll"}));
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        Events expected;
+        TDataSetState state;
+    } steps[] = {
+        {"insert", [&] { table.Insert(); }, {"BeforeInsert", "AfterInsert", "AfterScroll"}, dsInsert},
+        {"post insert",
+         [&] {
+             table.FieldByName("id").AsInteger(4);
+             table.FieldByName("name").AsUtf8("Delta");
+             table.Post();
+         },
+         {"BeforePost", "AfterPost"},
+         dsBrowse},
+        {"edit", [&] { table.Edit(); }, {"BeforeEdit", "AfterEdit"}, dsEdit},
+        {"cancel", [&] { table.Cancel(); }, {"AfterCancel"}, dsBrowse},
+        {"next", [&] { table.Next(); }, {"AfterScroll"}, dsBrowse},
+        {"delete", [&] { table.Delete(); }, {"BeforeDelete", "AfterDelete", "AfterScroll"}, dsBrowse},
+        {"append", [&] { table.Append(); }, {"BeforeInsert", "AfterInsert", "AfterScroll"}, dsInsert},
+        {"cancel insert", [&] { table.Cancel(); }, {"AfterCancel"}, dsBrowse},
+    };
+    for (auto& step : steps) {
+        step.run();
+        EXPECT_EQ(take(), step.expected) << step.what;
+        EXPECT_EQ(table.State(), step.state) << step.what;
+    }
+    // Delta went in before Alpha, where the cursor stood; "next" then moved to Alpha, which was deleted.
+    EXPECT_EQ(names(), "Beta;Gamma;Delta;");
+}
+
+TEST_P(DataSetTest, PostWritesInsertsAndEditsAndCancelDropsThem) {
+    table.Open();
+    table.Insert();
+    table.FieldByName("ID").AsInteger(9);
+    table.FieldByName("NAME").AsUtf8("Omega");
+    table.Post();
+    EXPECT_EQ(table.FieldByName("NAME").AsUtf8(), "Omega");
+    ASSERT_TRUE(table.Locate("NAME", {"beta"}, loCaseInsensitive));
+    table.Edit();
+    table.FieldByName("NAME").AsUtf8("Beta 2");
+    table.Post();
+    table.Edit();
+    table.FieldByName("NAME").AsUtf8("never");
+    table.Cancel();
+    EXPECT_EQ(table.FieldByName("NAME").AsUtf8(), "Beta 2");
+    EXPECT_EQ(names(), "Alpha;Beta 2;Gamma;Omega;");
+}
+
+TEST_P(DataSetTest, BeforePostAbortLeavesTheStateAndWritesNothing) {
+    table.Open();
+    table.BeforePost = [](TDataSet&) { Abort(); };
+    table.Insert();
+    table.FieldByName("ID").AsInteger(5);
+    table.FieldByName("NAME").AsUtf8("Epsilon");
+    EXPECT_THROW(table.Post(), EAbort);
+    EXPECT_EQ(table.State(), dsInsert);
+    EXPECT_EQ(table.FieldByName("NAME").AsUtf8(), "Epsilon");
+    EXPECT_EQ(names(), "Alpha;Beta;Gamma;");
+    table.BeforePost = nullptr;
+    table.Post();
+    EXPECT_EQ(names(), "Alpha;Beta;Gamma;Epsilon;");
+}
+
+TEST_P(DataSetTest, BeforeDeleteExceptionKeepsTheRow) {
+    table.Open();
+    table.BeforeDelete = [](TDataSet&) { throw Exception("Permission Denied"); };
+    EXPECT_THROW(table.Delete(), Exception);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(names(), "Alpha;Beta;Gamma;");
+}
+
+TEST_P(DataSetTest, RequiredFieldsAreCheckedAtPost) {
+    table.Open();
+    table.Insert();
+    table.FieldByName("ID").AsInteger(6);
+    try {
+        table.Post();
+        FAIL() << "posted without a name";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field 'Name' must have a value");
+    }
+    EXPECT_EQ(table.State(), dsInsert);
+    table.FieldByName("NAME").AsUtf8("");
+    EXPECT_THROW(table.Post(), EDatabaseError);  // empty text counts as no value
+}
+
+TEST_P(DataSetTest, FailedPostKeepsTheEditForCorrection) {
+    table.Open();
+    table.Insert();
+    table.FieldByName("ID").AsInteger(7);
+    table.FieldByName("NAME").AsUtf8("ALPHA");  // the name index ignores case
+    EXPECT_THROW(table.Post(), EDatabaseError);
+    EXPECT_EQ(table.State(), dsInsert);
+    table.FieldByName("NAME").AsUtf8("Alpha 2");
+    table.Post();
+    EXPECT_EQ(table.RecordCount(), 4);
+}
+
+TEST_P(DataSetTest, MovingAwayPostsAPendingEdit) {
+    table.Open();
+    table.Edit();
+    table.FieldByName("NAME").AsUtf8("Aleph");
+    table.Next();
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_EQ(names(), "Aleph;Beta;Gamma;");
+    table.Edit();  // unchanged: moving drops it
+    take();
+    table.Prior();
+    EXPECT_EQ(take(), (Events{"AfterCancel", "AfterScroll"}));
+}
+
+TEST_P(DataSetTest, ValuesNeedEditOrInsertState) {
+    table.Open();
+    EXPECT_THROW(table.FieldByName("NAME").AsUtf8("x"), EDatabaseError);
+    table.FieldByName("ID").ReadOnly(true);
+    table.Edit();
+    EXPECT_THROW(table.FieldByName("ID").AsInteger(3), EDatabaseError);
+}
+
+TEST_P(DataSetTest, MovingBookmarksAndLocate) {
+    table.Open();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(table.FieldByName("name").AsUtf8(), "Alpha");  // ordered by the name index
+    table.Next();
+    TBookmark beta = table.GetBookmark();
+    table.Last();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldByName("name").AsUtf8(), "Gamma");
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldByName("name").AsUtf8(), "Gamma");
+    table.GotoBookmark(beta);
+    EXPECT_EQ(table.FieldByName("name").AsUtf8(), "Beta");
+    table.Prior();
+    table.Prior();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(table.FieldByName("name").AsUtf8(), "Alpha");
+
+    struct Case {
+        const char* fields;
+        std::vector<FieldValue> values;
+        TLocateOptions options;
+        const char* found;  // nullptr: not found, the cursor stays
+    } cases[] = {
+        {"ID", {3}, 0, "Gamma"},
+        {"name", {"beta"}, 0, nullptr},
+        {"name", {"beta"}, loCaseInsensitive, "Beta"},
+        {"NAME", {"Ga"}, loPartialKey, "Gamma"},
+        {"id;name", {2, "Beta"}, 0, "Beta"},
+        {"id;name", {2, "Alpha"}, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        table.First();
+        bool found = table.Locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.found != nullptr) << c.fields;
+        EXPECT_EQ(table.FieldByName("name").AsUtf8(), c.found ? c.found : "Alpha") << c.fields;
+    }
+    EXPECT_EQ(table.Lookup("ID", {2}, "NAME"), FieldValue("Beta"));
+    EXPECT_TRUE(table.Lookup("ID", {99}, "NAME").isNull());
+}
+
+TEST_P(DataSetTest, ARowChangedByAnotherUserIsNotReportedAsWritten) {
+    table.Open();
+    exec("delete from project where id = 1");
+    table.Edit();
+    table.FieldByName("NAME").AsUtf8("Alpha 2");
+    EXPECT_THROW(table.Post(), EDatabaseError);
+    table.Cancel();
+    try {
+        table.Delete();
+        FAIL() << "deleted a row that is gone";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "the record was changed by another user");
+    }
+}
+
+TEST_P(DataSetTest, ReadOnlyTableAndEmptyTable) {
+    table.ReadOnly(true);
+    table.Open();
+    EXPECT_FALSE(table.CanModify());
+    EXPECT_THROW(table.Edit(), EDatabaseError);
+    EXPECT_THROW(table.Insert(), EDatabaseError);
+    table.EmptyTable();
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_EQ(names(), "");
+}
+
+TEST_P(DataSetTest, OpenWithoutRowsFiresNoScroll) {
+    exec("delete from project");
+    table.Open();
+    EXPECT_EQ(take(), (Events{"AfterOpen"}));
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_TRUE(table.Eof() && table.Bof());
+    table.Edit();  // editing an empty table inserts
+    EXPECT_EQ(table.State(), dsInsert);
+}
+
+namespace {
+struct CountingLink : TDataLink {
+    std::vector<TDataEvent> seen;
+    void dataEvent(TDataEvent event) override { seen.push_back(event); }
+    void dataSourceGone() override {}
+};
+}  // namespace
+
+TEST_P(DataSetTest, DisabledControlsHearNothingUntilEnabled) {
+    TDataSource source(table);
+    CountingLink link;
+    source.addLink(link);
+    table.Open();
+    link.seen.clear();
+    table.DisableControls();
+    table.Next();
+    table.Edit();
+    table.FieldByName("NAME").AsUtf8("B");
+    table.Post();
+    EXPECT_TRUE(link.seen.empty());
+    table.EnableControls();
+    EXPECT_EQ(link.seen, std::vector<TDataEvent>{deDataSetChange});
+    source.removeLink(link);
+}
+
+TEST_P(DataSetTest, DatabaseOpensForTheFirstDatasetAndClosesItsDatasets) {
+    db_->Close();
+    EXPECT_FALSE(db_->Connected());
+    table.Open();
+    EXPECT_TRUE(db_->Connected());
+    db_->Close();
+    EXPECT_FALSE(table.Active());
+}
+
+TEST_P(DataSetTest, KeyGivenByTheDatabaseIsReadBack) {
+    TTable orvella;
+    orvella.DatabaseName("OrvellarDB");
+    orvella.TableName("ORVELLA");
+    exec("insert into orvella (id, userid, startdate, enddate, title) values (10, 1, '2024-01-01', '2024-01-01', 'a')");
+    orvella.Open();
+    orvella.Append();
+    orvella.FieldByName("USERID").AsInteger(1);
+    orvella.FieldByName("STARTDATE").AsTimestamp({2024, 5, 1, 8, 0, 0, 0});
+    orvella.FieldByName("ENDDATE").AsTimestamp({2024, 5, 1, 9, 0, 0, 0});
+    orvella.FieldByName("TITLE").AsUtf8("b");
+    orvella.Post();
+    EXPECT_EQ(orvella.FieldByName("ID").AsInteger(), 11);
+    orvella.Edit();  // found again by the key it got
+    orvella.FieldByName("TITLE").AsUtf8("c");
+    orvella.Post();
+    EXPECT_EQ(scalar("select title from orvella where id = 11"), "c");
+}
