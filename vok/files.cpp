@@ -77,7 +77,7 @@ int checkAccess(const STRING& path, int mode)
     }
     if (kind == EXISTS_DIRECTORY || mode == 0)
         return 0;
-    const int fd = ::open(fileSystemPath(path).c_str(), ((mode & 2) ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    const int fd = ::open(fileSystemPath(path).c_str(), ((mode & 2) ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     ::close(fd);
