@@ -1,0 +1,195 @@
+// Aliases, the session and opening databases by alias.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db/Catalogue.h"
+#include "platform/db/Exception.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSession.h"
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvsession.XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        for (const char* name : {"VOK_ALIASES", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        Session().Close();
+        for (auto& [name, value] : saved_) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        std::filesystem::remove_all(dir_);
+    }
+    void aliases(const std::string& text) {
+        std::ofstream(dir_ + "/aliases.ini") << text;
+        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
+        Session().Close();
+        Session().Open();
+    }
+
+    std::string dir_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SessionTest, DefaultAliasesAreThePlannersSqliteFiles) {
+    ::unsetenv("VOK_ALIASES");
+    ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    Session().Close();
+    Session().Open();
+    struct Case {
+        const char* alias;
+        const char* file;  // nullptr: no such alias
+    } cases[] = {
+        {"ORVELLA", "/data/vok/orvella.db"},
+        {"orvella_local", "/data/vok/orvella_local.db"},
+        {"ORVELLA_BACKUP", "/data/vok/orvella_backup.db"},
+        {"ORVELLA_OLD", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Session().IsAlias(c.alias), c.file != nullptr) << c.alias;
+        if (!c.file) {
+            EXPECT_THROW(Session().GetAliasDriverName(c.alias), EDatabaseError);
+            continue;
+        }
+        EXPECT_EQ(Session().GetAliasDriverName(c.alias), "SQLITE");
+        EXPECT_EQ(Session().alias(c.alias).path, dir_ + c.file);
+    }
+    // the first open makes the directory and the file
+    TDatabase db;
+    db.DatabaseName("probe");
+    db.AliasName("ORVELLA_LOCAL");
+    db.Open();
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/data/vok/orvella_local.db"));
+}
+
+TEST_F(SessionTest, AliasFileSectionsAndKeywords) {
+    aliases("# team database\n[ORVELLA]\ndriver = PostgreSQL\nhost=db.example\ndbname=orvella\n\n"
+            "[ORVELLA_LOCAL]\ndriver=sqlite\npath=" + dir_ + "/local.db\n; comment\n");
+    EXPECT_EQ(Session().GetAliasDriverName("Orvella"), "POSTGRESQL");
+    const AliasDefinition& team = Session().alias("ORVELLA");
+    EXPECT_EQ(team.keywords, (std::vector<std::pair<std::string, std::string>>{{"host", "db.example"},
+                                                                              {"dbname", "orvella"}}));
+    EXPECT_EQ(Session().alias("orvella_local").path, dir_ + "/local.db");
+    EXPECT_FALSE(Session().IsAlias("ORVELLA_BACKUP"));  // a file replaces the defaults
+}
+
+TEST_F(SessionTest, PrivateDirIsMadeForTheUserOnlyAndNetFileDirIsKept) {
+    std::string dir = dir_ + "/Orvellaranna";
+    Session().PrivateDir(dir);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    Session().PrivateDir(dir);  // an existing directory is fine
+    EXPECT_EQ(Session().PrivateDir(), dir);
+    Session().NetFileDir("/tmp");
+    EXPECT_EQ(Session().NetFileDir(), "/tmp");
+}
+
+TEST_F(SessionTest, AliasDescriptionNeverShowsAPassword) {
+    aliases("[TEAM]\ndriver=postgresql\nhost=db.example\npassword=geheim\ndbname=orvella\n"
+            "[URI]\ndriver=postgresql\ndbname=postgresql://anna:geheim@db/orvella?sslmode=require&password=geheim\n"
+            "[CONNINFO]\ndriver=postgresql\ndbname=host=db password=geheim dbname=orvella\n"
+            "[LOCAL]\ndriver=sqlite\npath=/srv/orvella.db\n");
+    struct Case {
+        const char* alias;
+        const char* physical;
+        const char* type;
+    } cases[] = {
+        {"TEAM", "host=db.example dbname=orvella", "POSTGRESQL"},
+        {"URI", "dbname=postgresql://anna@db/orvella?sslmode=require&", "POSTGRESQL"},
+        {"CONNINFO", "dbname=host=db dbname=orvella", "POSTGRESQL"},
+        {"LOCAL", "/srv/orvella.db", "SQLITE"},
+    };
+    for (const auto& c : cases) {
+        Bde::DBDesc d;
+        ASSERT_TRUE(DescribeAlias(c.alias, d)) << c.alias;
+        EXPECT_STREQ(d.szName, c.alias);
+        EXPECT_STREQ(d.szPhyName, c.physical);
+        EXPECT_STREQ(d.szDbType, c.type);
+        EXPECT_EQ(std::string(d.szPhyName).find("geheim"), std::string::npos);
+        EXPECT_EQ(std::string(d.szText).find("geheim"), std::string::npos);
+    }
+    Bde::DBDesc d;
+    EXPECT_FALSE(DescribeAlias("NONE", d));
+}
+
+TEST_F(SessionTest, DatasetsFindTheirDatabaseByNameOrAlias) {
+    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/x.db\n");
+    {
+        TDatabase db;
+        db.DatabaseName("OrvellarDB");
+        db.AliasName("LOCAL");
+        TQuery q;
+        q.DatabaseName("orvellardb");
+        q.SQL().Add("select 1 as one");
+        q.Open();
+        EXPECT_TRUE(db.Connected());
+        EXPECT_EQ(q.FieldByName("ONE").AsInteger(), 1);
+    }
+    TQuery byAlias;
+    byAlias.DatabaseName("LOCAL");
+    byAlias.SQL().Add("select 2");
+    byAlias.Open();
+    EXPECT_EQ(byAlias.Fields(0).AsInteger(), 2);
+    TQuery unknown;
+    unknown.DatabaseName("nowhere");
+    unknown.SQL().Add("select 1");
+    EXPECT_THROW(unknown.Open(), EDatabaseError);
+}
+
+TEST_F(SessionTest, SqliteEnforcesForeignKeys) {
+    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/fk.db\n");
+    TDatabase db;
+    db.DatabaseName("fk");
+    db.AliasName("LOCAL");
+    TQuery q;
+    q.DatabaseName("fk");
+    for (const char* sql : {"create table m (id integer primary key)",
+                            "create table d (id integer primary key, m_id integer references m (id))"}) {
+        q.SQL().Text(sql);
+        q.ExecSQL();
+    }
+    q.SQL().Text("insert into d (id, m_id) values (1, 5)");
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+}
+
+TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
+    try {
+        PgConnection probe({});
+    } catch (const EDatabaseError& e) {
+        GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
+    }
+    aliases("[TEAM]\ndriver=postgresql\n");
+    const char* user = std::getenv("PGUSER");
+    for (bool prompt : {true, false}) {
+        TDatabase db;
+        db.DatabaseName("team");
+        db.AliasName("TEAM");
+        db.LoginPrompt(prompt);
+        db.Params().SetValue("USER NAME", "nobody_of_that_name");
+        int calls = 0;
+        db.OnLogin = [&](TDatabase&, TStrings& login) {
+            ++calls;
+            EXPECT_EQ(login.Values("USER NAME"), "nobody_of_that_name");
+            login.SetValue("USER NAME", user ? user : "");
+            login.SetValue("PASSWORD", "secret");
+        };
+        if (prompt) {
+            db.Open();  // trust authentication: the password is not checked
+            EXPECT_TRUE(db.Connected());
+        } else {
+            EXPECT_THROW(db.Open(), EDatabaseError);  // the role given in Params does not exist
+        }
+        EXPECT_EQ(calls, prompt ? 1 : 0);
+    }
+}
