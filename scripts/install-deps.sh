@@ -14,6 +14,9 @@ packages=(
   libxml2-utils
   locales
   tzdata
+  libsqlite3-dev
+  libpq-dev
+  postgresql
 )
 
 missing=()

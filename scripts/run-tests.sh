@@ -6,7 +6,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+# the PostgreSQL tests run against a throw-away cluster
+bash scripts/with-postgres.sh ctest --preset asan -j "$jobs"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
