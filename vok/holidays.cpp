@@ -1,5 +1,7 @@
 #include "vok/holidays.h"
 
+#include <optional>
+
 #include "vok/holidayFile.h"
 #include "vok/files.h"
 
@@ -31,29 +33,33 @@ Date dayOfYearToDate(int year, int dayOfYear) {
     return date;
 }
 
-// Whether the row's rule gives the date's day and month in the date's year.
-bool ruleFallsOn(const HOLIDAY& row, const Date& date, const YearAnchors& anchors) {
-    Date ruleDate = date;
+// The date a row starts from in the year, before its weekday move and offset.
+// None for a fixed date the year does not have (29 February in a common year).
+std::optional<Date> baseDate(const HOLIDAY& row, int year, const YearAnchors& anchors) {
     switch (row.type) {
     case HOLIDAY_MOTHERS_DAY:
-        ruleDate = dayOfYearToDate(date.year, anchors.mothersDay);
-        break;
+        return dayOfYearToDate(year, anchors.mothersDay);
     case HOLIDAY_EASTER:
-        ruleDate = dayOfYearToDate(date.year, anchors.easter);
-        break;
+        return dayOfYearToDate(year, anchors.easter);
     default:
-        // 29 February names no date in a common year.
-        if (row.month < 1 || row.month > 12 || row.day < 1 || row.day > daysInMonth(row.month, date.year)) {
-            return false;
+        if (row.month < 1 || row.month > 12 || row.day < 1 || row.day > daysInMonth(row.month, year)) {
+            return std::nullopt;
         }
-        ruleDate = Date(row.day, row.month, date.year);
-        break;
+        return Date(row.day, row.month, year);
+    }
+}
+
+// Whether the row's rule gives the date's day and month in the date's year.
+bool ruleFallsOn(const HOLIDAY& row, const Date& date, const YearAnchors& anchors) {
+    std::optional<Date> ruleDate = baseDate(row, date.year, anchors);
+    if (!ruleDate) {
+        return false;
     }
     if (row.weekday != HOLIDAY_NO_WEEKDAY) {
-        ruleDate.addDays((row.weekday - ruleDate.weekDay() + 7) % 7);
+        ruleDate->addDays((row.weekday - ruleDate->weekDay() + 7) % 7);
     }
-    ruleDate.addDays(row.offset);
-    return ruleDate.day == date.day && ruleDate.month == date.month;
+    ruleDate->addDays(row.offset);
+    return ruleDate->day == date.day && ruleDate->month == date.month;
 }
 
 }  // namespace
