@@ -1,0 +1,48 @@
+#pragma once
+// The table model behind the data grid: the rows of a data source's dataset in the grid's
+// columns, kept in step with the dataset's events, and writing edited cells into its fields.
+#include <QAbstractTableModel>
+#include <functional>
+#include <vector>
+
+#include "platform/controls/DataLinkFn.h"
+#include "platform/controls/DataSetRows.h"
+#include "platform/controls/TDBGrid.h"
+
+class DataSetTableModel : public QAbstractTableModel {
+public:
+    DataSetTableModel();
+
+    void DataSource(TDataSource* source) { link_.DataSource(source); }
+    TDataSource* DataSource() const { return link_.DataSource(); }
+    void Columns(std::vector<TColumn> columns);
+    // The columns in force: the given ones, or one per visible field when none were given.
+    const std::vector<TColumn>& Columns() const { return columns_; }
+    void ReadOnly(bool v) { readOnly_ = v; }
+
+    const DataSetRows& rows() const { return rows_; }
+    // The field value of a row by field name (null when the grid does not show that field).
+    FieldValue value(int row, const std::string& fieldName) const;
+    // Moves the dataset to the row (posting a pending edit); false when it is not there.
+    void moveTo(int row);
+
+    // Called after the rows changed or the current row moved.
+    std::function<void()> onCurrentChanged;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    void dataEvent(TDataEvent event);
+    void reset();
+    TField* fieldOf(int column) const;
+
+    DataLinkFn link_;
+    DataSetRows rows_;
+    std::vector<TColumn> given_, columns_;
+    bool readOnly_ = false;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// A grid over a data source: chosen columns (field, title, width, read-only), the current row
+// following the dataset and the dataset following the grid, editing in place where the grid
+// and the dataset allow it (a pending edit posts when the row changes), and a per-cell drawing
+// callback that may set the background and fall back to the default drawing.
+#include <QColor>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/TDataSource.h"
+
+class QPainter;
+class QStyleOptionViewItem;
+class DataSetTableModel;
+
+struct TColumn {
+    std::string FieldName;
+    std::string Title;   // the field's display label when empty
+    int Width = 0;       // pixels; the field's display width in characters when 0
+    bool ReadOnly = false;
+};
+
+// What the drawing callback gets for one cell.
+struct TDrawCellInfo {
+    int row = 0;               // index of the row among the grid's rows
+    int column = 0;            // index into Columns
+    const TColumn* Column = nullptr;
+    bool selected = false;     // the cell is in the current row
+    bool focused = false;      // the cell has the focus
+    // The value of any of the grid's fields in the row being drawn.
+    std::function<FieldValue(const std::string& fieldName)> Value;
+    // The background the default drawing uses; invalid keeps the grid's own.
+    QColor Background;
+    // Draws the cell the grid's own way, with Background.
+    std::function<void()> DefaultDrawColumnCell;
+};
+
+class TDBGrid : public QTableView {
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    TDataSource* DataSource() const;
+    void DataSource(TDataSource* source);
+    // Replaces the columns; without columns the grid shows every visible field.
+    void Columns(std::vector<TColumn> columns);
+    const std::vector<TColumn>& Columns() const;
+    // A read-only grid never edits.
+    bool ReadOnly() const { return readOnly_; }
+    void ReadOnly(bool v);
+
+    // Called for every cell; without it every cell is drawn the default way.
+    std::function<void(TDrawCellInfo&)> OnDrawColumnCell;
+
+    // The model row of the dataset's current record, -1 when none (for tests and forms).
+    int currentRow() const;
+    // The shown text of a cell.
+    QString cellText(int row, int column) const;
+
+private:
+    class Delegate;
+    friend class Delegate;
+    void drawCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                  const std::function<void(const QStyleOptionViewItem&)>& defaultDraw);
+    void applyWidths();
+    void rowChosen(int row);
+
+    std::unique_ptr<DataSetTableModel> model_;
+    bool readOnly_ = false;
+    bool following_ = false;  // moving the selection to follow the dataset
+};

@@ -1,0 +1,16 @@
+#pragma once
+// What the programs learn from the operating system: the user name, the temporary folder,
+// and folders only the user can enter.
+#include <string>
+
+#include "vok/STRING.h"
+
+// The user name of the effective user id, else $USER; empty when neither is known.
+vok::STRING GetWindowsUserName();
+// $TEMP, else $TMPDIR, else "/tmp".
+vok::STRING TempDir();
+// Creates the folder with mode 0700 when it is missing; an existing folder must belong to the
+// user and be closed to everyone else. False when that cannot be had.
+bool makePrivateDirectory(const std::string& path);
+// A folder for the user's sockets: $XDG_RUNTIME_DIR/vok, else TempDir()/vok-<uid>, private.
+std::string runtimeDirectory();
