@@ -113,13 +113,15 @@ InvalidConversionError::InvalidConversionError() noexcept : LibraryException("In
 
 IllegalDate::IllegalDate(int day, int month, int year) noexcept : LibraryException("Illegal Date")
 {
-    char text[3 * 12];
-    char* end = text + sizeof text;
-    char* at = std::to_chars(text, end, day).ptr;
-    *at++ = '.';
-    at = std::to_chars(at, end, month).ptr;
-    *at++ = '.';
-    at = std::to_chars(at, end, year).ptr;
+    // Three ints of at most 11 characters each, two dots and the NUL fit with room to spare.
+    char text[48];
+    char* at = text;
+    char* const end = text + sizeof text - 1;
+    for (const int part : {day, month, year}) {
+        if (at != text)
+            *at++ = '.';
+        at = std::to_chars(at, end, part).ptr;
+    }
     *at = '\0';
     appendDetails(text);
 }
