@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -80,5 +81,5 @@ private:
 // The one application object; raises std::logic_error before it is made.
 TApplication& Application();
 
-// The message text for any exception ShowException shows; empty for an abort.
-std::string exceptionText(std::exception_ptr error);
+// The message text ShowException shows for an exception; nothing for an abort.
+std::optional<std::string> exceptionText(std::exception_ptr error);

@@ -3,17 +3,27 @@
 #include "platform/db/Exception.h"
 #include "platform/db/SqlText.h"
 
+NamedStatement::NamedStatement(Connection& connection, const std::string& sql) : connection_(&connection), sql_(sql) {
+    PositionalSql positional = rewriteParams(sql, connection.placeholder());
+    names_ = std::move(positional.names);
+    statement_ = connection.prepare(positional.text);
+}
+
+Statement& NamedStatement::execute(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
+    bound_.resize(names_.size());
+    for (std::size_t p = 0; p < names_.size(); ++p) {
+        std::size_t i = 0;
+        while (i < names.size() && !sameName(names[i], names_[p])) ++i;
+        if (i == names.size()) DatabaseError("Parameter '" + names_[p] + "' not found");
+        bound_[p] = values[i];
+    }
+    statement_->execute(bound_);
+    return *statement_;
+}
+
 std::unique_ptr<Statement> executeNamed(Connection& connection, const std::string& sql,
                                         const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
-    PositionalSql positional = rewriteParams(sql, connection.placeholder());
-    std::vector<FieldValue> bound;
-    for (const auto& name : positional.names) {
-        std::size_t i = 0;
-        while (i < names.size() && !sameName(names[i], name)) ++i;
-        if (i == names.size()) DatabaseError("Parameter '" + name + "' not found");
-        bound.push_back(values[i]);
-    }
-    auto stmt = connection.prepare(positional.text);
-    stmt->execute(bound);
-    return stmt;
+    NamedStatement named(connection, sql);
+    named.execute(names, values);
+    return std::move(named.statement_);
 }

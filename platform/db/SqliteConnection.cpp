@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::size_t kStoredTimestampLength = 23;  // YYYY-MM-DD HH:MM:SS.mmm
+
 [[noreturn]] void fail(sqlite3* db) { DatabaseError(sqlite3_errmsg(db)); }
 
 void makeParentDirectories(const std::string& path) {
@@ -57,8 +59,14 @@ public:
             case SQLITE_FLOAT: return FieldValue(sqlite3_column_double(stmt_, c));
             case SQLITE_NULL: return FieldValue();
             default: {
-                auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-                return FieldValue(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c))));
+                std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)),
+                                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
+                // Date-times in the one stored form become values; anything else stays text as it is,
+                // so that a row found again by its original values matches byte for byte.
+                if ((columns_[column].type == ftDateTime || columns_[column].type == ftDate) &&
+                    text.size() == kStoredTimestampLength)
+                    if (auto t = parseTimestamp(text)) return FieldValue(*t);
+                return FieldValue(std::string(text));
             }
         }
     }
@@ -101,7 +109,7 @@ private:
 
 SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) {
     makeParentDirectories(path);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         DatabaseError(message + ": " + path);

@@ -1,5 +1,6 @@
 #pragma once
-// The embedded backend over libsqlite3. Foreign keys are enforced on every connection.
+// The embedded backend over libsqlite3. Foreign keys are enforced on every connection. A
+// connection belongs to the thread that uses the database, so SQLite's own locking is off.
 #include "platform/db/Connection.h"
 
 struct sqlite3;

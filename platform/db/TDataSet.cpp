@@ -94,10 +94,14 @@ bool TDataSet::fetchOne() {
         exhausted_ = true;
         return false;
     }
+    if (uniDirectional() && !rows_.empty()) {  // keeps nothing behind: the one record is reused
+        rows_[0].serial = nextSerial_++;
+        for (std::size_t i = 0; i < columns_.size(); ++i) rows_[0].values[i] = cursor_->value(i);
+        return true;
+    }
     Record record{nextSerial_++, {}};
     record.values.reserve(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) record.values.push_back(cursor_->value(i));
-    if (uniDirectional()) rows_.clear();  // keeps nothing behind
     rows_.push_back(std::move(record));
     return true;
 }

@@ -101,6 +101,8 @@ public:
     void setColumnValue(int column, FieldValue value);
     void attach(TDataSource& source);
     void detach(TDataSource& source);
+    // The database is closing its connection (or going away altogether).
+    virtual void connectionClosing() { Close(); }
     void databaseClosing();
 
 protected:

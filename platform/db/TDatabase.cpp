@@ -51,7 +51,7 @@ void TDatabase::Open() {
 
 void TDatabase::Close() {
     if (!connection_) return;
-    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_)) ds->Close();
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_)) ds->connectionClosing();
     if (inTransaction_) {
         inTransaction_ = false;
         try {

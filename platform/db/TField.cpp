@@ -83,7 +83,16 @@ int TField::DisplayWidth() const {
 }
 
 FieldValue TField::Value() const {
+    FieldValue scratch;
+    return current(scratch);
+}
+
+const FieldValue& TField::current(FieldValue& scratch) const {
     if (kind_ == fkData) return dataSet_->columnValue(column_);
+    return scratch = lookupValue();
+}
+
+FieldValue TField::lookupValue() const {
     std::vector<FieldValue> keys;
     for (const auto& name : splitNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
     if (!LookupDataSet || !LookupDataSet->Active()) return FieldValue();
@@ -102,7 +111,8 @@ void TField::Value(FieldValue v) {
 }
 
 int TField::AsInteger() const {
-    FieldValue v = Value();
+    FieldValue scratch;
+    const FieldValue& v = current(scratch);
     if (auto i = v.integer()) return static_cast<int>(*i);
     if (auto d = v.real()) return static_cast<int>(std::lround(*d));
     if (auto s = v.text()) {
@@ -118,7 +128,8 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-    FieldValue v = Value();
+    FieldValue scratch;
+    const FieldValue& v = current(scratch);
     if (auto i = v.integer()) return static_cast<double>(*i);
     if (auto d = v.real()) return *d;
     if (auto s = v.text()) {
@@ -131,14 +142,16 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-    FieldValue v = Value();
+    FieldValue scratch;
+    const FieldValue& v = current(scratch);
     if (auto s = v.text()) return sameName(*s, "t") || sameName(*s, "true") || sameName(*s, "y") || *s == "1";
     if (v.isNull() || v.timestamp()) return false;
     return AsFloat() != 0;
 }
 
 std::string TField::AsUtf8() const {
-    FieldValue v = Value();
+    FieldValue scratch;
+    const FieldValue& v = current(scratch);
     if (auto d = v.real()) return germanNumber(*d);
     if (auto t = v.timestamp()) return germanDate(*t, type_ != ftDate);
     if (auto s = v.text(); s && (type_ == ftDate || type_ == ftDateTime))
@@ -171,7 +184,8 @@ void TField::AsUtf8(std::string v) {
 }
 
 Timestamp TField::AsTimestamp() const {
-    FieldValue v = Value();
+    FieldValue scratch;
+    const FieldValue& v = current(scratch);
     if (auto t = v.timestamp()) return *t;
     if (v.isNull()) return Timestamp{};
     if (auto s = v.text())

@@ -67,6 +67,9 @@ public:
     void bindColumn(int column, TFieldType type, int size);
 
 private:
+    // The column's value where it lies, or the lookup's result placed in scratch.
+    const FieldValue& current(FieldValue& scratch) const;
+    FieldValue lookupValue() const;
     TDataSet* dataSet_;
     std::string name_;
     TFieldType type_;

@@ -28,7 +28,15 @@ TDataSet::Select TQuery::selectStatement() {
 
 void TQuery::ExecSQL() {
     Select select = selectStatement();
-    rowsAffected_ = executeNamed(Database().connection(), select.sql, select.names, select.values)->rowsAffected();
+    Connection& connection = Database().connection();
+    if (!prepared_ || prepared_->connection() != &connection || prepared_->sql() != select.sql)
+        prepared_ = std::make_unique<NamedStatement>(connection, select.sql);
+    rowsAffected_ = prepared_->execute(select.names, select.values).rowsAffected();
+}
+
+void TQuery::connectionClosing() {
+    prepared_.reset();
+    TDataSet::connectionClosing();
 }
 
 std::string TQuery::updateTable() const { return requestLive_ ? singleTableOf(sql_.Text()) : std::string(); }

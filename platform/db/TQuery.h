@@ -1,5 +1,8 @@
 #pragma once
 // A dataset over a statement written in SQL lines with named parameters.
+#include <memory>
+
+#include "platform/db/NamedStatement.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TStrings.h"
@@ -26,6 +29,7 @@ protected:
     Select selectStatement() override;
     std::string updateTable() const override;
     bool uniDirectional() const override { return uniDirectional_; }
+    void connectionClosing() override;
 
 private:
     void syncParams();
@@ -33,6 +37,8 @@ private:
     std::string parsedText_;
     TParams params_;
     std::vector<std::string> paramNames_;
+    // ExecSQL keeps its statement prepared while text and connection stay the same.
+    std::unique_ptr<NamedStatement> prepared_;
     long rowsAffected_ = -1;
     bool uniDirectional_ = false, requestLive_ = false;
 };

@@ -1,0 +1,138 @@
+#include "platform/app/TApplication.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <stdexcept>
+
+#include "platform/app/GuiThread.h"
+#include "platform/app/Seam.h"
+#include "platform/db/Exception.h"
+#include "platform/system/SingleInstance.h"
+#include "vok/exceptions.h"
+
+namespace {
+TApplication* theApplication = nullptr;
+
+// Library messages carry the character set of their details; the box wants UTF-8.
+std::string utf8Of(const char* text) {
+    vok::STRING s;
+    s.assignText(text);
+    return s.toStdString();
+}
+}  // namespace
+
+// Watches the main window: minimising calls OnMinimize.
+class TApplication::Filter : public QObject {
+public:
+    explicit Filter(TApplication& app) : app_(app) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == app_.mainForm_ && event->type() == QEvent::WindowStateChange &&
+            app_.mainForm_->isMinimized() && app_.OnMinimize)
+            app_.guarded(app_.OnMinimize);
+        return false;
+    }
+
+private:
+    TApplication& app_;
+};
+
+TApplication::TApplication() : filter_(std::make_unique<Filter>(*this)) {
+    if (theApplication) throw std::logic_error("There is one application object only");
+    theApplication = this;
+    guithread::reopen();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { guithread::shutdown(); });
+}
+
+TApplication::~TApplication() {
+    guithread::shutdown();
+    if (mainForm_) mainForm_->removeEventFilter(filter_.get());
+    theApplication = nullptr;
+}
+
+TApplication& Application() {
+    if (!theApplication) throw std::logic_error("The application object has not been made");
+    return *theApplication;
+}
+
+void TApplication::Title(const vok::STRING& title) {
+    title_ = title;
+    QApplication::setApplicationDisplayName(QString::fromStdString(title.toStdString()));
+    if (!published_)
+        published_ = std::make_unique<SingleInstance>([](const TMessage& m) {
+            if (theApplication) theApplication->Perform(m.Msg, m.WParam, m.LParam);
+        });
+    published_->publish("TApplication", title.toStdString());
+}
+
+void TApplication::MainForm(QWidget* form) {
+    if (mainForm_) mainForm_->removeEventFilter(filter_.get());
+    mainForm_ = form;
+    if (mainForm_) mainForm_->installEventFilter(filter_.get());
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TApplication::Run() {
+    if (terminated_) return;
+    QApplication::exec();
+    terminated_ = true;
+}
+
+void TApplication::Minimize() {
+    if (mainForm_) mainForm_->showMinimized();
+}
+
+void TApplication::Restore() {
+    if (!mainForm_) return;
+    mainForm_->showNormal();
+    mainForm_->raise();
+    mainForm_->activateWindow();
+}
+
+void TApplication::Perform(unsigned msg, long wParam, long lParam) {
+    TMessage m{msg, wParam, lParam};
+    if (WindowProc) guarded([&] { WindowProc(m); });
+}
+
+void TApplication::PostMessage(unsigned msg, long wParam, long lParam) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [msg, wParam, lParam] {
+            if (theApplication) theApplication->Perform(msg, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<std::string> exceptionText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const vok::LibraryException& e) {
+        return utf8Of(e.what());
+    } catch (const std::exception& e) {
+        return utf8Of(e.what());
+    } catch (...) {
+        return "Unbekannter Fehler";
+    }
+}
+
+void TApplication::ShowException(std::exception_ptr error) {
+    std::optional<std::string> text = exceptionText(error);
+    if (!text) return;
+    try {
+        seam().messageBox(*text, title_.toStdString(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+        // The display itself failed; there is nobody left to tell.
+    }
+}
+
+int TApplication::MessageBox(const vok::STRING& text, const vok::STRING& caption, unsigned flags) {
+    return seam().messageBox(text.toStdString(), caption.toStdString(), flags);
+}
