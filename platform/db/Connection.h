@@ -66,3 +66,6 @@ public:
     // The foreign keys of the table and those of other tables that refer to it.
     virtual std::vector<ForeignKey> listForeignKeys(const std::string& table) = 0;
 };
+
+// Every row of an executed statement, each value as text (the catalogue queries' results).
+std::vector<std::vector<std::string>> textRows(Statement& executed);

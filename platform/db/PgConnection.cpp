@@ -197,13 +197,7 @@ std::int64_t PgConnection::lastInsertKey() { return 0; }
 std::vector<std::vector<std::string>> PgConnection::rows(const std::string& sql, const std::vector<FieldValue>& params) {
     PgStatement stmt(conn_, sql);
     stmt.execute(params);
-    std::vector<std::vector<std::string>> out;
-    while (stmt.fetch()) {
-        std::vector<std::string> row;
-        for (std::size_t i = 0; i < stmt.columns().size(); ++i) row.push_back(stmt.value(i).toSqlText());
-        out.push_back(std::move(row));
-    }
-    return out;
+    return textRows(stmt);
 }
 
 std::vector<std::string> PgConnection::listTables() {

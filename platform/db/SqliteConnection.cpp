@@ -144,13 +144,7 @@ std::vector<std::vector<std::string>> SqliteConnection::rows(const std::string& 
     std::vector<FieldValue> params;
     if (!param.empty()) params.emplace_back(param);
     stmt.execute(params);
-    std::vector<std::vector<std::string>> out;
-    while (stmt.fetch()) {
-        std::vector<std::string> row;
-        for (std::size_t i = 0; i < stmt.columns().size(); ++i) row.push_back(stmt.value(i).toSqlText());
-        out.push_back(std::move(row));
-    }
-    return out;
+    return textRows(stmt);
 }
 
 std::vector<std::string> SqliteConnection::listTables() {

@@ -1,0 +1,11 @@
+#include "platform/db/Connection.h"
+
+std::vector<std::vector<std::string>> textRows(Statement& executed) {
+    std::vector<std::vector<std::string>> out;
+    while (executed.fetch()) {
+        std::vector<std::string> row;
+        for (std::size_t i = 0; i < executed.columns().size(); ++i) row.push_back(executed.value(i).toSqlText());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
