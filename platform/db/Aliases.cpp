@@ -76,9 +76,3 @@ const AliasDefinition* AliasTable::find(const std::string& name) const {
         if (sameName(a.name, name)) return &a;
     return nullptr;
 }
-
-std::vector<std::string> AliasTable::names() const {
-    std::vector<std::string> out;
-    for (const auto& a : aliases_) out.push_back(a.name);
-    return out;
-}

@@ -23,7 +23,6 @@ public:
 
     // Names compare without regard to case.
     const AliasDefinition* find(const std::string& name) const;
-    std::vector<std::string> names() const;
 
 private:
     std::vector<AliasDefinition> aliases_;

@@ -25,7 +25,6 @@ public:
     const double* real() const { return std::get_if<double>(&v_); }
     const std::string* text() const { return std::get_if<std::string>(&v_); }
     const Timestamp* timestamp() const { return std::get_if<Timestamp>(&v_); }
-    const Storage& storage() const { return v_; }
 
     // The value as bound to a statement's parameter in text form (PostgreSQL); null gives "".
     std::string toSqlText() const;

@@ -73,3 +73,7 @@ void CreatePlannerTables(TDatabase& db) {
         throw;
     }
 }
+
+void CreatePlannerTablesIfEmpty(TDatabase& db) {
+    if (db.connection().listTables().empty()) CreatePlannerTables(db);
+}

@@ -9,3 +9,6 @@ class TDatabase;
 std::vector<std::string> plannerTableStatements(const std::string& driver);
 // Runs them in one transaction.
 void CreatePlannerTables(TDatabase& db);
+// The same for a database that holds no tables yet (a new embedded database); a database
+// with tables is left as it is.
+void CreatePlannerTablesIfEmpty(TDatabase& db);

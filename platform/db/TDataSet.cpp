@@ -183,11 +183,13 @@ void TDataSet::Refresh() {
     CheckBrowseMode();
     std::size_t at = cur_;
     openCursor();
-    while (rows_.size() <= at && fetchOne()) {
-    }
-    if (!uniDirectional() && !rows_.empty()) {
-        cur_ = std::min(at, rows_.size() - 1);
-        bof_ = cur_ == 0;
+    if (!uniDirectional()) {  // back to the same place, as far as the rows still reach
+        while (rows_.size() <= at && fetchOne()) {
+        }
+        if (!rows_.empty()) {
+            cur_ = std::min(at, rows_.size() - 1);
+            bof_ = cur_ == 0;
+        }
     }
     notify(deDataSetChange);
 }

@@ -43,7 +43,7 @@ protected:
         db_->DatabaseName("OrvellarDB");
         db_->AliasName("TESTDB");
         db_->LoginPrompt(false);
-        CreatePlannerTables(*db_);
+        CreatePlannerTablesIfEmpty(*db_);
     }
 
     void TearDown() override {

@@ -232,3 +232,11 @@ TEST_P(QueryTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
     EXPECT_THROW(db_->Commit(), EDatabaseError);
 }
+
+TEST_P(QueryTest, PlannerTablesAreCreatedOnlyInAnEmptyDatabase) {
+    addUser(1, 0, "anna", -1);
+    CreatePlannerTablesIfEmpty(*db_);  // the tables are there: nothing happens
+    EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
+    EXPECT_THROW(CreatePlannerTables(*db_), EDatabaseError);
+    EXPECT_EQ(scalar("select count(*) from user_tab"), "1");  // the failed creation left nothing behind
+}
