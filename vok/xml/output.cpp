@@ -77,7 +77,8 @@ STRING Element::generate(int mode) const
         text += "</";
         text += tag;
         text += '>';
-    } else if (isSimpleTag() || (mode == MODE_HTML_PAGE && isVoidHtmlTag(tag))) {
+    } else if ((isSimpleTag() && mode != MODE_XML) || (mode == MODE_HTML_PAGE && isVoidHtmlTag(tag))) {
+        // XML has no tags without an end: there a simple tag closes itself below.
         text += '>';
     } else if (mode == MODE_HTML_PAGE) {
         text += "></";
@@ -116,9 +117,12 @@ STRING XmlContainer::getValue(int mode) const
 
 STRING PCData::getValue(int mode) const
 {
+    // XML has no raw text: there the content of a raw-text element is encoded too.
+    if (mode == MODE_XML)
+        return encodeXml(text);
     if (mode == MODE_RAW || (parent != nullptr && parent->keepsRawText()))
         return text;
-    return mode == MODE_XML ? encodeXml(text) : encodeHtml(text);
+    return encodeHtml(text);
 }
 
 STRING CData::generate(int mode) const
