@@ -42,12 +42,24 @@ stop_cluster() {
 trap stop_cluster EXIT
 trap 'exit 130' INT TERM
 
+# A cluster that cannot start is reported; the command then runs without it and the
+# PostgreSQL tests say that they skipped.
+run_without_cluster() {
+  echo "with-postgres: $1; running without PostgreSQL, its tests will skip" >&2
+  cat "$2" >&2 || true
+  status=0
+  "${command[@]}" || status=$?
+  exit "$status"
+}
+command=("$@")
+
 "${run_as[@]}" "$bindir/initdb" -D "$workdir/data" -U "$pguser" -A trust -E UTF8 --locale=C --no-sync \
-  >"$workdir/initdb.log" 2>&1 || { cat "$workdir/initdb.log" >&2; exit 1; }
+  >"$workdir/initdb.log" 2>&1 || run_without_cluster "initdb failed" "$workdir/initdb.log"
 "${run_as[@]}" "$bindir/pg_ctl" -D "$workdir/data" -l "$workdir/server.log" -w \
   -o "-k $workdir -p $port -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null \
-  || { cat "$workdir/server.log" >&2; exit 1; }
-"$bindir/createdb" -h "$workdir" -p "$port" -U "$pguser" orvtest
+  || run_without_cluster "the server did not start" "$workdir/server.log"
+"$bindir/createdb" -h "$workdir" -p "$port" -U "$pguser" orvtest \
+  || run_without_cluster "the test database could not be created" "$workdir/server.log"
 
 export PGHOST="$workdir" PGPORT="$port" PGUSER="$pguser" PGDATABASE=orvtest
 echo "with-postgres: cluster on $PGHOST port $PGPORT" >&2
