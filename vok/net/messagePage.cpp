@@ -1,0 +1,10 @@
+#include "vok/net/messagePage.h"
+
+namespace vok::net {
+
+STRING messagePage(const STRING& message)
+{
+    return message;
+}
+
+} // namespace vok::net
