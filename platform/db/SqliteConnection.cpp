@@ -118,6 +118,9 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) {
     try {
         run("PRAGMA foreign_keys = ON");
         if (exclusive) run("PRAGMA locking_mode = EXCLUSIVE");
+        // A dataset reads its rows as its cursor moves; with the write-ahead log such an open
+        // cursor does not keep other programs from writing to the file.
+        run("PRAGMA journal_mode = WAL");
     } catch (...) {
         sqlite3_close(db_);
         throw;

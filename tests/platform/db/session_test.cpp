@@ -193,3 +193,29 @@ TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
         EXPECT_EQ(calls, prompt ? 1 : 0);
     }
 }
+
+TEST_F(SessionTest, AnOpenCursorDoesNotBlockAnotherConnectionsWrites) {
+    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/shared.db\n");
+    TDatabase reader, writer;
+    reader.DatabaseName("reader");
+    reader.AliasName("LOCAL");
+    writer.DatabaseName("writer");
+    writer.AliasName("LOCAL");
+    TQuery w;
+    w.DatabaseName("writer");
+    w.SQL().Text("create table t (id integer primary key)");
+    w.ExecSQL();
+    w.SQL().Text("insert into t (id) values (:id)");
+    for (int i = 1; i <= 3; ++i) {
+        w.ParamByName("id").AsInteger(i);
+        w.ExecSQL();
+    }
+    TQuery r;
+    r.DatabaseName("reader");
+    r.SQL().Text("select id from t order by id");
+    r.Open();  // the cursor stands on the first of three rows
+    w.ParamByName("id").AsInteger(4);
+    EXPECT_NO_THROW(w.ExecSQL());
+    r.Next();
+    EXPECT_EQ(r.Fields(0).AsInteger(), 2);
+}
