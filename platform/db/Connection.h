@@ -25,6 +25,7 @@ struct TableIndex {
     std::string name;
     bool primary = false, unique = false, descending = false;
     std::vector<std::string> columns;
+    bool caseInsensitive = false;  // orders and compares text without regard to case
 };
 
 struct ForeignKey {
@@ -58,6 +59,8 @@ public:
     virtual std::int64_t lastInsertKey() = 0;
     // PostgreSQL answers an insert with the key it gave through " returning <key>".
     virtual bool supportsReturning() const = 0;
+    // An ORDER BY term that sorts a text column without regard to case.
+    virtual std::string caseInsensitiveOrder(const std::string& column) const = 0;
 
     // The catalogue, by column names; Catalogue.h turns it into the engine's records.
     virtual std::vector<std::string> listTables() = 0;

@@ -232,12 +232,16 @@ std::vector<TableIndex> PgConnection::listIndexes(const std::string& table) {
         for (int option : numbersOf(row[4])) index.descending = index.descending || (option & 1);
         for (std::size_t k = 0; k < keys.size(); ++k) {
             // a key that is an expression (lower(name)) is reported as the column it reads
-            auto col = rows(std::string("select a.attname from pg_attribute a where a.attrelid = ") + kTableOid +
+            auto col = rows(std::string("select a.attname, pg_get_indexdef($3::int8::oid, $4, true) from pg_attribute a "
+                                        "where a.attrelid = ") +
+                                kTableOid +
                                 " and a.attnum > 0 and not a.attisdropped and (a.attnum = $2 or ($2 = 0 and "
                                 "pg_get_indexdef($3::int8::oid, $4, true) ~* ('\\m' || a.attname || '\\M'))) "
                                 "order by a.attnum limit 1",
                             {FieldValue(table), FieldValue(keys[k]), FieldValue(row[5]), FieldValue(int(k + 1))});
-            if (!col.empty()) index.columns.push_back(col[0][0]);
+            if (col.empty()) continue;
+            index.columns.push_back(col[0][0]);
+            index.caseInsensitive = index.caseInsensitive || col[0][1].rfind("lower(", 0) == 0;
         }
         indexes.push_back(std::move(index));
     }

@@ -20,6 +20,7 @@ public:
     void rollback() override;
     std::int64_t lastInsertKey() override;
     bool supportsReturning() const override { return true; }
+    std::string caseInsensitiveOrder(const std::string& column) const override { return "lower(" + column + ")"; }
 
     std::vector<std::string> listTables() override;
     std::vector<TableColumn> listColumns(const std::string& table) override;

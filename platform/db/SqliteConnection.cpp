@@ -173,9 +173,11 @@ std::vector<TableIndex> SqliteConnection::listIndexes(const std::string& table) 
     for (auto& row : rows("select name, \"unique\", origin from pragma_index_list(?1) order by name", table)) {
         TableIndex index{row[0], row[2] == "pk", row[1] == "1", false, {}};
         keyIndexed = keyIndexed || index.primary;
-        for (auto& key : rows("select name, \"desc\" from pragma_index_xinfo(?1) where key = 1 order by seqno", row[0])) {
+        for (auto& key : rows("select name, \"desc\", coll from pragma_index_xinfo(?1) where key = 1 order by seqno",
+                              row[0])) {
             index.columns.push_back(key[0]);
             index.descending = index.descending || key[1] == "1";
+            index.caseInsensitive = index.caseInsensitive || sameName(key[2], "nocase");
         }
         if (index.primary) index.name.clear();  // an engine-made name nobody could use
         indexes.push_back(std::move(index));

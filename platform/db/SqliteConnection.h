@@ -18,6 +18,7 @@ public:
     void rollback() override;
     std::int64_t lastInsertKey() override;
     bool supportsReturning() const override { return false; }
+    std::string caseInsensitiveOrder(const std::string& column) const override { return column + " collate nocase"; }
 
     std::vector<std::string> listTables() override;
     std::vector<TableColumn> listColumns(const std::string& table) override;

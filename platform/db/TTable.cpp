@@ -91,18 +91,25 @@ bool TTable::CanModify() const { return !readOnly_ && TDataSet::CanModify(); }
 
 std::string TTable::updateTable() const { return bareTableName(tableName_); }
 
-std::vector<std::string> TTable::orderFields() {
-    if (!indexFieldNames_.empty()) return splitNames(indexFieldNames_);
+TableIndex TTable::currentIndex() {
+    TableIndex order;
+    if (!indexFieldNames_.empty()) {
+        order.columns = splitNames(indexFieldNames_);
+        return order;
+    }
     std::string table = updateTable();
-    if (indexName_.empty()) return Database().keyColumns(table);
+    if (indexName_.empty()) {
+        order.columns = Database().keyColumns(table);
+        return order;
+    }
     for (auto& index : Database().connection().listIndexes(table))
-        if (sameName(index.name, indexName_)) return index.columns;
+        if (sameName(index.name, indexName_)) return index;
     DatabaseError("Index '" + indexName_ + "' not found in table " + tableName_);
 }
 
 std::vector<std::string> TTable::detailFields() {
     auto masters = splitNames(masterFields_);
-    auto order = orderFields();
+    auto order = currentIndex().columns;
     if (order.size() < masters.size())
         DatabaseError("Table " + tableName_ + " has no index for its master fields " + masterFields_);
     order.resize(masters.size());
@@ -142,8 +149,9 @@ TDataSet::Select TTable::selectStatement() {
         for (std::size_t i = 0; i < fields.size(); ++i) condition(fields[i], values[i]);
     }
     glue = " order by ";
-    for (const auto& field : orderFields()) {
-        select.sql += glue + field;
+    TableIndex order = currentIndex();
+    for (const auto& field : order.columns) {
+        select.sql += glue + (order.caseInsensitive ? Database().connection().caseInsensitiveOrder(field) : field);
         glue = ", ";
     }
     return select;

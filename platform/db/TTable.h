@@ -51,7 +51,8 @@ private:
         void dataEvent(TDataEvent event) override;
         void dataSourceGone() override { source = nullptr; }
     };
-    std::vector<std::string> orderFields();
+    // The index the rows are ordered by: IndexFieldNames, IndexName, else the primary key.
+    TableIndex currentIndex();
     std::vector<std::string> detailFields();
     std::vector<FieldValue> masterValues();
     void refreshIfOpen();

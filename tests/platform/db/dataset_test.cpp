@@ -109,6 +109,16 @@ TEST_P(DataSetTest, PostWritesInsertsAndEditsAndCancelDropsThem) {
     EXPECT_EQ(names(), "Alpha;Beta 2;Gamma;Omega;");
 }
 
+TEST_P(DataSetTest, TheNameIndexOrdersWithoutRegardToCase) {
+    exec("insert into project (id, name) values (4, 'beta-Test')");
+    exec("insert into project (id, name) values (5, 'aardvark')");
+    exec("insert into project (id, name) values (6, 'Zulu')");
+    table.Open();
+    std::string order;
+    for (; !table.Eof(); table.Next()) order += table.FieldByName("NAME").AsUtf8() + ";";
+    EXPECT_EQ(order, "aardvark;Alpha;Beta;beta-Test;Gamma;Zulu;");
+}
+
 TEST_P(DataSetTest, BeforePostAbortLeavesTheStateAndWritesNothing) {
     table.Open();
     table.BeforePost = [](TDataSet&) { Abort(); };
