@@ -29,7 +29,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == app_.mainForm_ && event->type() == QEvent::WindowStateChange &&
             app_.mainForm_->isMinimized() && app_.OnMinimize)
-            app_.guarded(app_.OnMinimize);
+            guarded(app_.OnMinimize);
         return false;
     }
 
@@ -123,14 +123,24 @@ std::optional<std::string> exceptionText(std::exception_ptr error) {
     }
 }
 
-void TApplication::ShowException(std::exception_ptr error) {
-    std::optional<std::string> text = exceptionText(error);
-    if (!text) return;
+namespace {
+void display(std::exception_ptr error, const std::string& caption) noexcept {
     try {
-        seam().messageBox(*text, title_.toStdString(), MB_OK | MB_ICONERROR);
+        if (std::optional<std::string> text = exceptionText(error))
+            seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
     } catch (...) {
         // The display itself failed; there is nobody left to tell.
     }
+}
+}  // namespace
+
+void TApplication::ShowException(std::exception_ptr error) { display(error, title_.toStdString()); }
+
+void showException(std::exception_ptr error) noexcept {
+    if (theApplication)
+        theApplication->ShowException(error);
+    else
+        display(error, {});
 }
 
 int TApplication::MessageBox(const vok::STRING& text, const vok::STRING& caption, unsigned flags) {

@@ -57,15 +57,6 @@ public:
     // message box with the title as caption, anything else with a generic text; an abort
     // shows nothing.
     void ShowException(std::exception_ptr error);
-    // Runs fn; whatever it throws goes to ShowException.
-    template <class F>
-    void guarded(F&& fn) noexcept {
-        try {
-            std::forward<F>(fn)();
-        } catch (...) {
-            ShowException(std::current_exception());
-        }
-    }
     // A message box through the seam; texts are the library's strings.
     int MessageBox(const vok::STRING& text, const vok::STRING& caption, unsigned flags);
 
@@ -83,3 +74,17 @@ TApplication& Application();
 
 // The message text ShowException shows for an exception; nothing for an abort.
 std::optional<std::string> exceptionText(std::exception_ptr error);
+
+// Shows the exception through the application object, or, before there is one, as a message
+// box without caption. Never throws.
+void showException(std::exception_ptr error) noexcept;
+
+// Runs fn; whatever it throws goes to showException.
+template <class F>
+void guarded(F&& fn) noexcept {
+    try {
+        std::forward<F>(fn)();
+    } catch (...) {
+        showException(std::current_exception());
+    }
+}

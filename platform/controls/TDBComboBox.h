@@ -15,6 +15,9 @@ public:
     void DataField(std::string name) { link_.DataField(std::move(name)); }
     void ReadOnly(bool v);
 
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     void show();
     void chosen(const QString& text);

@@ -32,6 +32,9 @@ struct TDrawCellInfo {
     bool focused = false;      // the cell has the focus
     // The value of any of the grid's fields in the row being drawn.
     std::function<FieldValue(const std::string& fieldName)> Value;
+    // Where the cell is, for a callback that paints on its own.
+    QPainter* Canvas = nullptr;
+    QRect Rect;
     // The background the default drawing uses; invalid keeps the grid's own.
     QColor Background;
     // Draws the cell the grid's own way, with Background.

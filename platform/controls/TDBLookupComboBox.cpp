@@ -1,0 +1,58 @@
+#include "platform/controls/TDBLookupComboBox.h"
+
+#include "platform/app/QtText.h"
+#include "platform/app/TApplication.h"
+#include "platform/controls/DataSetRows.h"
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
+    : QComboBox(parent), link_([this] { show(); }), list_([this](TDataEvent e) {
+          if (e == deDataSetChange) loadList();
+      }) {
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) { chosen(index); });
+}
+
+void TDBLookupComboBox::ReadOnly(bool v) {
+    link_.ReadOnly = v;
+    show();
+}
+
+void TDBLookupComboBox::loadList() {
+    showing_ = true;
+    clear();
+    keys_.clear();
+    DataSetRows rows;
+    rows.fields({KeyField, ListField});
+    rows.reload(list_.activeDataSet());
+    for (int i = 0; i < rows.count(); ++i) {
+        keys_.push_back(rows.row(i).values[0]);
+        addItem(toQString(rows.row(i).texts[1]));
+    }
+    showing_ = false;
+    show();
+}
+
+void TDBLookupComboBox::show() {
+    if (link_.writing()) return;
+    showing_ = true;
+    TField* f = link_.Field();
+    int at = -1;
+    if (f && !f->IsNull()) {
+        // Keys compare as their text, so that an integer column matches an integer read as text.
+        std::string key = f->Value().toSqlText();
+        for (std::size_t i = 0; i < keys_.size() && at < 0; ++i)
+            if (keys_[i].toSqlText() == key) at = static_cast<int>(i);
+    }
+    setCurrentIndex(at);
+    setEnabled(link_.canModify());
+    showing_ = false;
+}
+
+FieldValue TDBLookupComboBox::KeyValue() const {
+    int at = currentIndex();
+    return at >= 0 && at < static_cast<int>(keys_.size()) ? keys_[static_cast<std::size_t>(at)] : FieldValue();
+}
+
+void TDBLookupComboBox::chosen(int index) {
+    if (showing_ || index < 0 || index >= static_cast<int>(keys_.size())) return;
+    guarded([&] { link_.write(keys_[static_cast<std::size_t>(index)]); });
+}

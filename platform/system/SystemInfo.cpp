@@ -1,0 +1,43 @@
+#include "platform/system/SystemInfo.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+vok::STRING GetWindowsUserName() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        found->pw_name[0])
+        return vok::STRING::fromUtf8(found->pw_name);
+    const char* user = std::getenv("USER");
+    return vok::STRING::fromUtf8(user ? user : "");
+}
+
+vok::STRING TempDir() {
+    for (const char* name : {"TEMP", "TMPDIR"})
+        if (const char* dir = std::getenv(name); dir && dir[0]) return vok::STRING::fromUtf8(dir);
+    return vok::STRING::fromUtf8("/tmp");
+}
+
+bool makePrivateDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
+    return true;
+}
+
+std::string runtimeDirectory() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    std::string base = xdg && xdg[0] == '/' ? std::string(xdg) + "/vok"
+                                            : TempDir().toStdString() + "/vok-" + std::to_string(::geteuid());
+    return makePrivateDirectory(base) ? base : std::string();
+}
