@@ -2,7 +2,9 @@
 #include "vok/xml/Validator.h"
 
 #include <cstring>
+#include <optional>
 
+#include "vok/xml/XmlContainer.h"
 #include "vok/xml/XmlText.h"
 
 namespace vok::xml {
@@ -121,6 +123,12 @@ void Validator::collectElements(Element* particle, ArrayOfStrings& names, XmlArr
     const auto qualified = [&prefix](const char* local) {
         return prefix.isEmpty() ? STRING(local) : prefix + ":" + local;
     };
+    // The content of a group is collected with its group marked, also when the group was
+    // resolved before (findParticle), so a reference back into it ends there.
+    Element* owner = particle->parent;
+    std::optional<ExpansionGuard> ownerGuard;
+    if (owner != nullptr && owner->getTag() == qualified("group") && !isExpanding(owner))
+        ownerGuard.emplace(expanding, owner);
     for (int i = 0; i < particle->getNumObjects(); ++i) {
         Element* child = particle->getElement(i);
         const STRING tag = child->getTag();
