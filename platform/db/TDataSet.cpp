@@ -455,6 +455,8 @@ void TDataSet::Post() {
     if (state_ != dsEdit && state_ != dsInsert) return;
     fire(BeforePost, *this);
     checkRequired();
+    // A cursor still reading would meet the written row again (SQLite reads the live table).
+    fetchAll();
     if (state_ == dsInsert) {
         insertRecord();
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt_), edit_);
@@ -487,6 +489,7 @@ void TDataSet::Delete() {
     checkCanModify();
     fire(BeforeDelete, *this);
     fire(BeforeScroll, *this);
+    fetchAll();
     deleteRecord(rows_[cur_]);
     state_ = dsBrowse;
     modified_ = false;

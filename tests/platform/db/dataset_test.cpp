@@ -119,6 +119,20 @@ TEST_P(DataSetTest, TheNameIndexOrdersWithoutRegardToCase) {
     EXPECT_EQ(order, "aardvark;Alpha;Beta;beta-Test;Gamma;Zulu;");
 }
 
+TEST_P(DataSetTest, WrittenRowsAreNotReadTwice) {
+    for (int id = 10; id < 60; ++id)
+        exec(("insert into project (id, name) values (" + std::to_string(id) + ", 'P" + std::to_string(id) + "')").c_str());
+    table.Open();  // the cursor has read only the first row
+    table.Edit();
+    table.FieldByName("NAME").AsUtf8("Zz moved behind the rest");
+    table.Post();
+    table.Insert();
+    table.FieldByName("ID").AsInteger(99);
+    table.FieldByName("NAME").AsUtf8("Zz new");
+    table.Post();
+    EXPECT_EQ(table.RecordCount(), 54);
+}
+
 TEST_P(DataSetTest, BeforePostAbortLeavesTheStateAndWritesNothing) {
     table.Open();
     table.BeforePost = [](TDataSet&) { Abort(); };
