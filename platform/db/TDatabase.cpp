@@ -40,7 +40,8 @@ void TDatabase::Open() {
             return std::any_of(keywords.begin(), keywords.end(), [&](auto& kv) { return sameName(kv.first, key); });
         };
         TStrings login = params_;
-        if (loginPrompt_ && OnLogin && !has("password") && login.Values("PASSWORD").empty()) OnLogin(*this, login);
+        auto& prompt = OnLogin ? OnLogin : Session().LoginDialog;
+        if (loginPrompt_ && prompt && !has("password") && login.Values("PASSWORD").empty()) prompt(*this, login);
         if (!login.Values("USER NAME").empty()) keywords.emplace_back("user", login.Values("USER NAME"));
         if (!login.Values("PASSWORD").empty()) keywords.emplace_back("password", login.Values("PASSWORD"));
         connection_ = std::make_unique<PgConnection>(keywords);

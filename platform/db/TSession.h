@@ -1,5 +1,6 @@
 #pragma once
 // The session: aliases, the private directory, and the databases datasets find by name.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/db/Aliases.h"
 
 class TDatabase;
+class TStrings;
 
 class TSession {
 public:
@@ -25,6 +27,10 @@ public:
     // "SQLITE" or "POSTGRESQL"; raises EDatabaseError for an unknown alias.
     std::string GetAliasDriverName(const std::string& name);
     const AliasDefinition& alias(const std::string& name);
+
+    // The layer's own login prompt, for a database that asks for a login and has no login
+    // handler of its own; the window layer installs it. It fills in "USER NAME" and "PASSWORD".
+    std::function<void(TDatabase&, TStrings& loginParams)> LoginDialog;
 
     // The database of that DatabaseName; for a name that is only an alias, a database the
     // session makes and keeps. Raises EDatabaseError when neither exists.

@@ -171,26 +171,38 @@ TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
     }
     aliases("[TEAM]\ndriver=postgresql\n");
     const char* user = std::getenv("PGUSER");
-    for (bool prompt : {true, false}) {
+    struct Case {
+        bool prompt, ownHandler, connects;
+    } cases[] = {
+        {true, true, true},     // the database's handler answers
+        {true, false, true},    // without one, the session's login dialog does
+        {false, true, false},   // no prompt: the role given in Params does not exist
+    };
+    for (const auto& c : cases) {
         TDatabase db;
         db.DatabaseName("team");
         db.AliasName("TEAM");
-        db.LoginPrompt(prompt);
+        db.LoginPrompt(c.prompt);
         db.Params().SetValue("USER NAME", "nobody_of_that_name");
-        int calls = 0;
-        db.OnLogin = [&](TDatabase&, TStrings& login) {
-            ++calls;
-            EXPECT_EQ(login.Values("USER NAME"), "nobody_of_that_name");
-            login.SetValue("USER NAME", user ? user : "");
-            login.SetValue("PASSWORD", "secret");
+        int own = 0, dialog = 0;
+        auto answer = [&](int& calls) {
+            return [&calls, user](TDatabase&, TStrings& login) {
+                ++calls;
+                EXPECT_EQ(login.Values("USER NAME"), "nobody_of_that_name");
+                login.SetValue("USER NAME", user ? user : "");
+                login.SetValue("PASSWORD", "secret");  // trust authentication: not checked
+            };
         };
-        if (prompt) {
-            db.Open();  // trust authentication: the password is not checked
-            EXPECT_TRUE(db.Connected());
-        } else {
-            EXPECT_THROW(db.Open(), EDatabaseError);  // the role given in Params does not exist
-        }
-        EXPECT_EQ(calls, prompt ? 1 : 0);
+        if (c.ownHandler) db.OnLogin = answer(own);
+        Session().LoginDialog = answer(dialog);
+        if (c.connects)
+            EXPECT_NO_THROW(db.Open());
+        else
+            EXPECT_THROW(db.Open(), EDatabaseError);
+        EXPECT_EQ(db.Connected(), c.connects);
+        EXPECT_EQ(own, c.prompt && c.ownHandler ? 1 : 0);
+        EXPECT_EQ(dialog, c.prompt && !c.ownHandler ? 1 : 0);
+        Session().LoginDialog = nullptr;
     }
 }
 
