@@ -108,11 +108,16 @@ STRING HtmlBase::getAttributes(int mode) const
         style += value;
         style += ';';
     }
-    if (!style.isEmpty()) {
-        text += ' ';
-        text += xml::makeAttributeText("style", style, mode);
-    }
+    appendStyleAttribute(text, style, mode);
     return text;
+}
+
+void HtmlBase::appendStyleAttribute(STRING& text, const STRING& style, int mode)
+{
+    if (style.isEmpty())
+        return;
+    text += ' ';
+    text += xml::makeAttributeText("style", style, mode);
 }
 
 }  // namespace vok::html

@@ -28,6 +28,8 @@ public:
     css::Styles htmlStyles;
 
 protected:
+    // Appends a blank and style="..." to text unless style is empty.
+    static void appendStyleAttribute(STRING& text, const STRING& style, int mode);
     // Comments, prefixed tags and tags of getValidChildList.
     bool isListedChild(const xml::Element* child) const;
 };

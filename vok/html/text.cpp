@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "vok/xml/encode.h"
-
 namespace vok::html {
 
 namespace {
@@ -51,10 +49,7 @@ STRING HTML_TEXT::getAttributes(int mode) const
         font += digits;
         font += "%;";
     }
-    if (!font.isEmpty()) {
-        text += ' ';
-        text += xml::makeAttributeText("style", font, mode);
-    }
+    appendStyleAttribute(text, font, mode);
     return text;
 }
 

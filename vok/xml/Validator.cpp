@@ -40,6 +40,19 @@ bool isSignedDigits(const STRING& value, const char* signs)
     return true;
 }
 
+// The first child of root of that kind (in the schema namespace) whose "name" is name.
+Element* findNamedChild(const Element* root, const char* kind, const STRING& name)
+{
+    if (root == nullptr)
+        return nullptr;
+    XmlArray definitions;
+    root->getChildElements(definitions, kind, schemaNamespace);
+    for (Element* definition : definitions)
+        if (definition->getAttribute("name") == name)
+            return definition;
+    return nullptr;
+}
+
 }  // namespace
 
 bool Validator::isExpanding(const Element* group) const
@@ -52,14 +65,7 @@ bool Validator::isExpanding(const Element* group) const
 
 Element* Validator::findSimpleType(const Element* schemaRoot, const STRING& typeName) const
 {
-    if (schemaRoot == nullptr)
-        return nullptr;
-    XmlArray types;
-    schemaRoot->getChildElements(types, "simpleType", schemaNamespace);
-    for (Element* type : types)
-        if (type->getAttribute("name") == typeName)
-            return type;
-    return nullptr;
+    return findNamedChild(schemaRoot, "simpleType", typeName);
 }
 
 void Validator::getEnumerationValues(const Element* simpleType, ArrayOfStrings& values) const
@@ -253,14 +259,7 @@ bool Validator::checkAttribute(Element* element, const STRING& name, const STRIN
 
 Element* Validator::findTypeDefinition(const char* kind, const STRING& name) const
 {
-    if (schema == nullptr)
-        return nullptr;
-    XmlArray definitions;
-    schema->getChildElements(definitions, kind, schemaNamespace);
-    for (Element* definition : definitions)
-        if (definition->getAttribute("name") == name)
-            return definition;
-    return nullptr;
+    return findNamedChild(schema, kind, name);
 }
 
 bool Validator::isValidChild(Element* parent, Element* child)

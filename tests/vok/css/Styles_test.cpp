@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../xml/Node.h"
+#include "../xml/texts.h"
 #include "vok/STRINGstream.h"
 #include "vok/css/parse.h"
 #include "vok/css/propertyTable.h"
@@ -149,10 +150,7 @@ TEST(CssSplitWords, FlagsKeepBracketedBlanks)
         vok::ArrayOfStrings words;
         words.push(STRING("stale"));
         splitWords(words, c.text, c.flags);
-        std::vector<std::string> got;
-        for (const STRING& w : words)
-            got.emplace_back(w.c_str());
-        EXPECT_EQ(got, c.words) << c.text << " flags " << c.flags;
+        EXPECT_EQ(texts(words), c.words) << c.text << " flags " << c.flags;
     }
 }
 

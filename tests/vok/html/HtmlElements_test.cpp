@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../xml/Node.h"
+#include "../xml/texts.h"
 #include "../xml/xmllint.h"
 #include "vok/html/document.h"
 #include "vok/html/text.h"
@@ -176,10 +177,7 @@ TEST(HtmlContentModel, ValidChildTagsAreAppended)
         vok::ArrayOfStrings tags;
         tags.push(STRING("stale"));
         c.element->getValidChildTags(tags);
-        std::vector<std::string> got;
-        for (const STRING& t : tags)
-            got.emplace_back(t.c_str());
-        EXPECT_EQ(got, c.tags) << c.element->getTag().c_str();
+        EXPECT_EQ(texts(tags), c.tags) << c.element->getTag().c_str();
     }
     vok::ArrayOfStrings tags;
     BODY().getValidChildTags(tags);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Node.h"
+#include "texts.h"
 #include "vok/xml/Validator.h"
 #include "vok/xml/XmlText.h"
 #include "xmllint.h"
@@ -224,22 +225,12 @@ TEST_F(NoteSchema, ListsOfChildrenAttributesAndValues)
 {
     vok::ArrayOfStrings list;
     note.getValidChildTags(list);
-    ASSERT_EQ(list.getCount(), 3u);
-    EXPECT_STREQ(list[0].c_str(), "item");
-    EXPECT_STREQ(list[1].c_str(), "remark");
-    EXPECT_STREQ(list[2].c_str(), "extra");
-
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"item", "remark", "extra"}));
     note.getValidAttributes(list);
-    std::vector<std::string> names;
-    for (const STRING& n : list)
-        names.emplace_back(n.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"count", "done", "size", "colour", "id"}));
-
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"count", "done", "size", "colour", "id"}));
     note.setAttribute("colour", "red");
     note.getValidValues(0, list);
-    ASSERT_EQ(list.getCount(), 2u);
-    EXPECT_STREQ(list[0].c_str(), "red");
-    EXPECT_STREQ(list[1].c_str(), "green");
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"red", "green"}));
     list.push(STRING("kept"));
     note.getValidValues(1, list);
     EXPECT_EQ(list.getCount(), 3u) << "an index past the attributes leaves the list alone";
@@ -324,12 +315,9 @@ TEST(Validator, LoopingReferencesEndAndOtherRulesHold)
 
     vok::ArrayOfStrings list;
     root.getValidChildTags(list);
-    ASSERT_EQ(list.getCount(), 2u);
-    EXPECT_STREQ(list[0].c_str(), "a");
-    EXPECT_STREQ(list[1].c_str(), "b");
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"a", "b"}));
     root.getValidAttributes(list);
-    ASSERT_EQ(list.getCount(), 1u);
-    EXPECT_STREQ(list[0].c_str(), "x");
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"x"}));
     EXPECT_EQ(validator.resolveGroup(validator.findGroup("self")), nullptr);
 
     Node a("a"), b("b");
