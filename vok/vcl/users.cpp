@@ -1,0 +1,101 @@
+#include "vok/vcl/users.h"
+
+#include <algorithm>
+
+#include "platform/db/TQuery.h"
+#include "vok/charset.h"
+#include "vok/vcl/dbQuery.h"
+
+namespace vok::vcl {
+
+UserOrGroup currentUser;
+UserCache userCache(UserCompare(), 32);
+
+STRING md5ToHex(const std::uint8_t digest[md5DigestLength]) {
+    static const char hex[] = "0123456789ABCDEF";
+    char text[2 * md5DigestLength];
+    for (std::size_t i = 0; i < md5DigestLength; ++i) {
+        text[2 * i] = hex[digest[i] >> 4];
+        text[2 * i + 1] = hex[digest[i] & 0xF];
+    }
+    return STRING(text, static_cast<int>(sizeof text));
+}
+
+namespace {
+
+// The bytes a password was hashed over where it was first set: Windows-1252 where every
+// character has a code there, else UTF-8.
+STRING passwordBytes(const STRING& password) {
+    switch (password.getCharset()) {
+    case CHARSET_UTF8: {
+        bool lacking = false;
+        STRING ansi = decodeUTF8(password, &lacking);
+        return lacking ? password : ansi;
+    }
+    case CHARSET_OEM:
+        return password.convertCharset(CHARSET_ANSI);
+    default:
+        return password;
+    }
+}
+
+// Puts the cache in the comparator's order and finds the record's key there.
+int findInCache(bool byName, const UserOrGroup& key) {
+    UserCompare& compare = userCache.getComparator();
+    compare.byName = byName;
+    std::sort(userCache.begin(), userCache.end(),
+              [&compare](const UserOrGroup& a, const UserOrGroup& b) { return compare(a, b) < 0; });
+    return userCache.find(key);
+}
+
+// The cached row, or the query's first row (then cached); not found: id 0.
+void lookUp(bool byName, TQuery& query, UserOrGroup& record) {
+    const int at = findInCache(byName, record);
+    if (at >= 0) {
+        record = userCache[static_cast<std::uint32_t>(at)];
+        return;
+    }
+    record.loadFirst(query);
+    if (record.id != 0) userCache.insert(record);
+}
+
+}  // namespace
+
+STRING passwordDigest(const STRING& password) {
+    const STRING bytes = passwordBytes(password);
+    std::uint8_t digest[md5DigestLength];
+    md5(bytes.c_str(), bytes.length(), digest);
+    return md5ToHex(digest);
+}
+
+void getUserById(const std::string& databaseName, int id, UserOrGroup& record) {
+    auto query = newQuery(databaseName, "select * from user_tab where id = :theId");
+    query->ParamByName("theId").AsInteger(id);
+    record.id = id;
+    lookUp(false, *query, record);
+}
+
+void getUserByName(const std::string& databaseName, const STRING& name, UserOrGroup& record) {
+    auto query = newQuery(databaseName, "select * from user_tab where username = :theName");
+    query->ParamByName("theName").AsString(name);
+    record.userName = name;
+    lookUp(true, *query, record);
+}
+
+void loadAllUsers(const std::string& databaseName) {
+    userCache.clear();
+    auto query = newQuery(databaseName, "select * from user_tab u where u.type = 0 order by username");
+    for (query->Open(); !query->Eof(); query->Next()) {
+        UserOrGroup row;
+        row.readFields(*query);
+        userCache.insert(row);
+    }
+}
+
+int countUsers(const std::string& databaseName) {
+    auto query = newQuery(databaseName, "select count(*) from user_tab where type = 0");
+    query->Open();
+    return query->Eof() ? 0 : query->Fields(0).AsInteger();
+}
+
+}  // namespace vok::vcl

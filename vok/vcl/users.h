@@ -1,0 +1,35 @@
+#pragma once
+// The logged-in user, the process-wide cache of user and group rows, and the lookups that
+// fill it. Every function names the database connection its short-lived queries run on.
+// Not thread-safe: all of it belongs to the GUI thread.
+#include <cstdint>
+#include <string>
+
+#include "vok/SortedArray.h"
+#include "vok/md5.h"
+#include "vok/vcl/UserOrGroup.h"
+
+namespace vok::vcl {
+
+using UserCache = SortedArray<UserOrGroup, UserCompare>;
+
+// The record of the logged-in user; id 0 before any login.
+extern UserOrGroup currentUser;
+// Copies of every row read since the last password login.
+extern UserCache userCache;
+
+// 32 characters "0123456789ABCDEF", the high nibble of each byte first.
+STRING md5ToHex(const std::uint8_t digest[md5DigestLength]);
+// The stored form of a password: the MD5 hex of its Windows-1252 bytes where every character
+// has one, else of its UTF-8 bytes. The empty password gives the digest of zero bytes.
+STRING passwordDigest(const STRING& password);
+
+// Cache first, then the table. Not found: record.id is 0, its other fields unchanged.
+void getUserById(const std::string& databaseName, int id, UserOrGroup& record);
+void getUserByName(const std::string& databaseName, const STRING& name, UserOrGroup& record);
+// Empties the cache and fills it with every user (not group) row.
+void loadAllUsers(const std::string& databaseName);
+// Rows of type 0; groups do not count.
+int countUsers(const std::string& databaseName);
+
+}  // namespace vok::vcl
