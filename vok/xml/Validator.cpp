@@ -53,6 +53,17 @@ Element* findNamedChild(const Element* root, const char* kind, const STRING& nam
     return nullptr;
 }
 
+// A named declaration joins the lists; one without a name (a reference) does not.
+void appendDeclaration(Element* declaration, ArrayOfStrings& names, XmlArray* declarations)
+{
+    const STRING name = declaration->getAttribute("name");
+    if (name.isEmpty())
+        return;
+    names.push(name);
+    if (declarations != nullptr)
+        declarations->push(declaration);
+}
+
 }  // namespace
 
 bool Validator::isExpanding(const Element* group) const
@@ -139,12 +150,7 @@ void Validator::collectElements(Element* particle, ArrayOfStrings& names, XmlArr
         Element* child = particle->getElement(i);
         const STRING tag = child->getTag();
         if (tag == qualified("element")) {
-            const STRING name = child->getAttribute("name");
-            if (name.isEmpty())
-                continue;
-            names.push(name);
-            if (declarations != nullptr)
-                declarations->push(child);
+            appendDeclaration(child, names, declarations);
         } else if (tag == qualified("choice") || tag == qualified("sequence") || tag == qualified("all")) {
             collectElements(child, names, declarations);
         } else if (tag == qualified("group")) {
@@ -165,14 +171,8 @@ void Validator::collectAttributes(Element* container, ArrayOfStrings& names, Xml
 {
     XmlArray found;
     container->getChildElements(found, "attribute", schemaNamespace);
-    for (Element* attribute : found) {
-        const STRING name = attribute->getAttribute("name");
-        if (name.isEmpty())
-            continue;
-        names.push(name);
-        if (declarations != nullptr)
-            declarations->push(attribute);
-    }
+    for (Element* attribute : found)
+        appendDeclaration(attribute, names, declarations);
     container->getChildElements(found, "attributeGroup", schemaNamespace);
     for (Element* reference : found) {
         Element* group = findAttributeGroup(reference->getAttribute("ref"));
