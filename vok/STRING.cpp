@@ -31,12 +31,18 @@ int useCount(const STRING_BUFFER* buffer) noexcept {
 
 int detectedCharset(const STRING_BUFFER* buffer) noexcept {
   if (!buffer) return CHARSET_ASCII;
-  if (buffer->charset != CHARSET_UNKNOWN && buffer->charset != CHARSET_ASCII) return buffer->charset;
+  if (buffer->charset != CHARSET_UNKNOWN) return buffer->charset;
   return isSevenBit(buffer->text(), strBufTextLength(buffer)) ? CHARSET_ASCII : CHARSET_ANSI;
 }
 
 bool isSevenBit(const char* text, int n) noexcept {
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (word & 0x8080808080808080u) return false;
+  }
+  for (; i < n; ++i) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
   }
   return true;
@@ -113,8 +119,9 @@ void STRING::assignChar(char c, int n) {
 }
 
 void STRING::detectCharset() noexcept {
-  const int charset = detectedCharset(buffer_);
-  if (buffer_ && charset != buffer_->charset && unshare()) buffer_->charset = charset;
+  if (!buffer_ || (buffer_->charset != CHARSET_UNKNOWN && buffer_->charset != CHARSET_ASCII)) return;
+  const int charset = isSevenBit(buffer_->text(), strBufTextLength(buffer_)) ? CHARSET_ASCII : CHARSET_ANSI;
+  if (charset != buffer_->charset && unshare()) buffer_->charset = charset;
 }
 
 void STRING::setCharset(int charset) {
@@ -125,19 +132,32 @@ void STRING::setCharset(int charset) {
 void STRING::appendText(const char* text) {
   if (!text || !*text) return;
   const int n = static_cast<int>(std::strlen(text));
+  STRING_BUFFER* buffer = buffer_;
+  // The common case, a text built piece by piece: an unshared 8-bit buffer with
+  // room enough. Nothing moves, so even a text from inside this buffer stays valid.
+  if (buffer && buffer->charset != CHARSET_UNKNOWN && buffer->charset != CHARSET_UTF8 &&
+      buffer->length + static_cast<uint32_t>(n) <= buffer->capacity && useCount(buffer) == 1) {
+    if (buffer->charset == CHARSET_ASCII && !isSevenBit(text, n)) buffer->charset = CHARSET_ANSI;
+    std::memcpy(buffer->text() + buffer->length, text, static_cast<size_t>(n));
+    buffer->length += static_cast<uint32_t>(n);
+    buffer->text()[buffer->length] = '\0';
+    return;
+  }
+  appendTextGrowing(text, n);
+}
+
+void STRING::appendTextGrowing(const char* text, int n) {
   const int charset = detectedCharset(buffer_);
   unshare();
   if (charset == CHARSET_UTF8) {
     appendAsUtf8(text, n);
     return;
   }
+  // Mark 0 or 1 text stays 7-bit only while every appended byte is; the check
+  // comes first because the text may lie inside the buffer that is about to move.
+  const int result = (charset == CHARSET_ASCII && !isSevenBit(text, n)) ? CHARSET_ANSI : charset;
   take(strBufAppendBytes(buffer_, text, n));
-  if (!buffer_) return;
-  // Mark 0 or 1 text stays 7-bit only while every appended byte is.
-  if (charset == CHARSET_ASCII && !isSevenBit(buffer_->text() + buffer_->length - n, n))
-    buffer_->charset = CHARSET_ANSI;
-  else
-    buffer_->charset = charset;
+  if (buffer_) buffer_->charset = result;
 }
 
 void STRING::appendAsUtf8(const char* bytes, int n) {

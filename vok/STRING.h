@@ -138,6 +138,8 @@ class STRING {
   }
 
  private:
+  // appendText when the buffer is shared, UTF-8, unmarked or too small.
+  void appendTextGrowing(const char* text, int n);
   // Appends bytes of Windows-1252 text to a UTF-8 string as their UTF-8 form.
   void appendAsUtf8(const char* bytes, int n);
 

@@ -62,6 +62,9 @@ STRING_BUFFER* strBufGrow(STRING_BUFFER* buffer, int64_t n) noexcept {
     strBufFree(buffer);
     return nullptr;
   }
+  // Twice what the buffer held, so a text built piece by piece is
+  // reallocated a few times in all rather than once every 32 bytes.
+  if (buffer) n = std::min(std::max(n, static_cast<int64_t>(buffer->capacity) * 2), kMaxCapacity);
   return strBufResize(buffer, static_cast<int>(n), false);
 }
 

@@ -96,6 +96,7 @@ void STRING::toLower() {
 
 void STRING::replaceChar(char c1, char c2) {
   mutate([&](STRING_BUFFER* b) { return strBufReplaceChar(b, c1, c2); });
+  detectCharset();
 }
 
 void STRING::convertNewlines(int style) {

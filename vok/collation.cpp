@@ -1,7 +1,9 @@
 // Case tables and collation weights for Windows-1252, built at compile time.
 #include "vok/collation.h"
+#include "vok/collation_compare.h"
 
 #include <array>
+#include <cstring>
 
 namespace vok {
 
@@ -83,15 +85,6 @@ constexpr CharTable makeCollationIgnoreCase() {
   return t;
 }
 
-int compareThrough(const CharTable& weights, const char* a, const char* b) noexcept {
-  const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
-  const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
-  for (;; ++x, ++y) {
-    const int d = weights[*x] - weights[*y];
-    if (d != 0 || *x == 0) return d;
-  }
-}
-
 }  // namespace
 
 constinit const CharTable upperCaseTable = kUpper;
@@ -99,10 +92,24 @@ constinit const CharTable lowerCaseTable = makeLower();
 constinit const CharTable collationTable = kCollation;
 constinit const CharTable collationTableIgnoreCase = makeCollationIgnoreCase();
 
-int compareText(const char* a, const char* b) noexcept { return compareThrough(collationTable, a, b); }
+int compareText(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
+  return compareThrough(collationTable, a, na, b, nb);
+}
+
+int compareTextIgnoreCase(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
+  return compareThrough(collationTableIgnoreCase, a, na, b, nb);
+}
+
+int compareText(const char* a, const char* b) noexcept {
+  a = a ? a : "";
+  b = b ? b : "";
+  return compareText(a, std::strlen(a), b, std::strlen(b));
+}
 
 int compareTextIgnoreCase(const char* a, const char* b) noexcept {
-  return compareThrough(collationTableIgnoreCase, a, b);
+  a = a ? a : "";
+  b = b ? b : "";
+  return compareTextIgnoreCase(a, std::strlen(a), b, std::strlen(b));
 }
 
 }  // namespace vok

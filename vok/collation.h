@@ -2,6 +2,7 @@
 // Case and collation tables for Windows-1252 text, indexed by the unsigned byte value.
 
 #include <array>
+#include <cstddef>
 
 namespace vok {
 
@@ -22,5 +23,8 @@ extern const CharTable collationTableIgnoreCase;
 // and zero carry meaning. Null counts as the empty text.
 int compareText(const char* a, const char* b) noexcept;
 int compareTextIgnoreCase(const char* a, const char* b) noexcept;
+// The same for texts of known length; a[na] and b[nb] must be readable NULs.
+int compareText(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept;
+int compareTextIgnoreCase(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept;
 
 }  // namespace vok

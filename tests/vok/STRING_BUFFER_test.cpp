@@ -86,15 +86,25 @@ TEST(StrBufAppend, TextCharAndBuffer) {
   expectInvariants(b.get());
 }
 
-TEST(StrBufAppend, GrowthInStepsOf32KeepsCapacityWhileItFits) {
+// Growing one character at a time: capacities stay multiples of 32 and the
+// buffer is reallocated a handful of times, not once every 32 characters.
+TEST(StrBufAppend, GrowthIsRareAndInMultiplesOf32) {
   STRING_BUFFER* raw = nullptr;
-  for (int i = 0; i < 100; ++i) {
+  uint32_t capacity = 0;
+  int reallocations = 0;
+  for (int i = 0; i < 10000; ++i) {
     raw = vok::strBufAppendChar(raw, 'a', 1);
     ASSERT_TRUE(raw);
-    EXPECT_EQ(raw->capacity, static_cast<uint32_t>((i / 32 + 1) * 32)) << i;
+    if (raw->capacity != capacity) {
+      ++reallocations;
+      capacity = raw->capacity;
+      EXPECT_EQ(capacity % 32, 0u) << i;
+    }
   }
   Buffer b(raw);
-  EXPECT_EQ(b->length, 100u);
+  EXPECT_EQ(b->length, 10000u);
+  EXPECT_LE(reallocations, 12);
+  expectInvariants(b.get());
 }
 
 // A text taken from inside the buffer itself must survive the buffer moving.

@@ -7,6 +7,7 @@
 
 #include "vok/DynamicVar.h"
 #include "vok/STRING.h"
+#include "tests/vok/STRING_testing.h"
 
 namespace {
 
@@ -17,16 +18,8 @@ using vok::CHARSET_UNKNOWN;
 using vok::CHARSET_UTF8;
 using vok::CI_STRING;
 using vok::STRING;
-
-// A string holding text with the given mark (0 as the substring primitives leave it).
-STRING marked(const char* text, int charset) {
-  STRING s(text);
-  if (charset == CHARSET_UNKNOWN) return s.leftString(INT_MAX);
-  s.setCharset(charset);
-  return s;
-}
-
-std::string bytes(const STRING& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+using vok::testing::bytes;
+using vok::testing::marked;
 
 TEST(StringSharing, CopiesShareUntilTheFirstChange) {
   STRING original("shared text");

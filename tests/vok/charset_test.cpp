@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vok/charset.h"
+#include "tests/vok/STRING_testing.h"
 
 namespace {
 
@@ -15,15 +16,8 @@ using vok::CHARSET_OEM;
 using vok::CHARSET_UNKNOWN;
 using vok::CHARSET_UTF8;
 using vok::STRING;
-
-STRING marked(const char* text, int charset) {
-  STRING s(text);
-  if (charset == CHARSET_UNKNOWN) return s.leftString(INT_MAX);
-  s.setCharset(charset);
-  return s;
-}
-
-std::string bytes(const STRING& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
+using vok::testing::bytes;
+using vok::testing::marked;
 
 TEST(Windows1252, CodePointsBothWays) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vok/uSTRING.h"
+#include "tests/vok/STRING_testing.h"
 
 namespace {
 
@@ -14,17 +15,11 @@ using vok::CHARSET_ASCII;
 using vok::CHARSET_OEM;
 using vok::CHARSET_UTF8;
 using vok::STRING;
+using vok::testing::bytes;
+using vok::testing::marked;
 using vok::uSTRING;
 
-STRING marked(const char* text, int charset) {
-  STRING s(text);
-  s.setCharset(charset);
-  return s;
-}
-
 std::vector<uint16_t> units(const uSTRING& u) { return std::vector<uint16_t>(u.c_str(), u.c_str() + u.length()); }
-
-std::string bytes(const STRING& s) { return std::string(s.c_str(), static_cast<size_t>(s.length())); }
 
 TEST(USTRING, AssignFromStrings) {
   struct Case {
