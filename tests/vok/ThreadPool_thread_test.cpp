@@ -320,21 +320,28 @@ TEST_F(ThreadPoolTest, ShutdownClosesWaitingConnectionsAndLeavesNoSocketOpen)
 
 TEST_F(ThreadPoolTest, RestartsNeverServeAConnectionTwice)
 {
-    // Each round queues more connections than there are workers and shuts down at once: some
-    // are served, the rest closed. A worker acting on a stale signal or on a connection of an
-    // earlier run would handle a request that got no answer.
+    // Each round, worker 0 is asked to stop while it serves (its stop signal stays pending
+    // into the next run), and more connections are queued than the others can take before
+    // the shutdown: some are served, the rest closed. A worker acting on a stale signal or on
+    // a connection of an earlier run would handle a request that got no answer.
     const std::size_t before = openDescriptors();
     makePool(3);
     int answered = 0;
     for (int round = 0; round < 30; ++round) {
         pool->start();
+        Client& running = connect(hold);
+        ASSERT_EQ(running.readByte(), "0") << "round " << round;
         for (int i = 0; i < 6; ++i)
             connect(answer);
-        pool->shutdown();
+        auto shutdown = std::async(std::launch::async, [&] { pool->shutdown(); });
+        while (!pool->worker(0).isTerminated())
+            std::this_thread::yield();
+        running.release();
+        shutdown.get();
         for (auto& client : clients) {
             const std::string got = client->readToEnd();
             EXPECT_LE(got.size(), 1u) << "round " << round;
-            answered += static_cast<int>(got.size());
+            answered += !got.empty();
         }
         clients.clear();
         ASSERT_EQ(handledRequests, answered) << "round " << round;
