@@ -17,6 +17,8 @@ packages=(
   libsqlite3-dev
   libpq-dev
   postgresql
+  qt6-base-dev
+  libgl-dev
 )
 
 missing=()
