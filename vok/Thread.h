@@ -34,8 +34,9 @@ public:
     // request of an earlier run. Raises ThreadStartError (running cleared, not registered)
     // when the system cannot create the thread.
     void start();
-    // Requests a stop: sets terminated and signals the stop event. Does not wait.
-    void stop();
+    // Requests a stop: sets terminated and signals the stop event. Does not wait. A body that
+    // waits on something else than the stop event overrides it to wake that wait as well.
+    virtual void stop();
     // Waits until the body has returned; returns at once when it is not running, or when
     // called by the thread itself.
     void join();

@@ -124,6 +124,18 @@ public:
     // Queues an item for the next idle worker.
     void push(Item item) { queue_.push(Entry{std::move(item), false}); }
 
+    // As push, unless limit items already wait: then the item is closed at once and false
+    // returned. The bound holds for a single producer, as the queue only shrinks meanwhile.
+    bool pushBounded(Item item, std::uint32_t limit)
+    {
+        if (queue_.getCount() >= limit) {
+            item.close();
+            return false;
+        }
+        push(std::move(item));
+        return true;
+    }
+
     std::uint32_t getWorkerCount() const noexcept { return workers_.getCount(); }
     Worker& worker(std::uint32_t i) { return workers_[i]; }
 

@@ -1,0 +1,133 @@
+// A TCP server for a server class T derived from HTTPserverBase: one listener thread accepts
+// connections on a port and queues them to a thread pool whose workers each embed one T.
+// The queue is bounded: a connection that finds it full is closed at once.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+
+#include "vok/ClientConnection.h"
+#include "vok/PoolThread.h"
+#include "vok/STRING.h"
+#include "vok/SharedObjectPointer.h"
+#include "vok/Thread.h"
+#include "vok/ThreadPool.h"
+#include "vok/net/HTTPserverBase.h"
+#include "vok/net/SocketStreambuf.h"
+#include "vok/net/WakeEvent.h"
+
+namespace vok::net {
+
+// Whether a failed accept means the process or the system ran out of descriptors or memory,
+// which only time can mend.
+bool isDescriptorShortage(int error) noexcept;
+// Tells standard error that the server could not listen on its port, and why.
+void reportListenFailure(std::uint16_t port, const STRING& errorText);
+
+template <class T>
+    requires std::derived_from<T, HTTPserverBase> && PoolServer<T>
+class SocketServer {
+public:
+    static constexpr std::uint32_t defaultQueueLimit = 256;
+    // How long the listener pauses after running out of descriptors, instead of spinning.
+    static constexpr std::int32_t backOffMs = 100;
+
+    class ListenerThread : public Thread {
+    public:
+        ListenerThread(std::uint16_t port, std::int32_t poolSize, std::uint32_t queueLimit)
+            : Thread(true), port_(port), poolSize_(std::max(poolSize, 1)), queueLimit_(queueLimit)
+        {
+        }
+
+        // Listens on the port; 0 on success (a port of 0 is then replaced by the one the
+        // system picked), else the error, which getErrorText describes.
+        int listen()
+        {
+            const int error = socket_.listen(port_);
+            if (error == 0)
+                port_ = socket_.getLocalPort();
+            return error;
+        }
+        STRING getErrorText() const { return socket_.getErrorText(); }
+        std::uint16_t getPort() const noexcept { return port_; }
+
+        // The stop also ends a wait for a connection at once.
+        void stop() override
+        {
+            Thread::stop();
+            wake_.signal();
+        }
+
+    protected:
+        void ExecuteThread() override
+        {
+            ThreadPool<ClientConnection, PoolThread<T>> pool(static_cast<std::uint32_t>(poolSize_));
+            pool.start();
+            while (!isTerminated()) {
+                ClientConnection connection = socket_.accept(wake_.descriptor());
+                if (connection.socket >= 0) {
+                    connection.serverPort = port_;
+                    (void)pool.pushBounded(connection, queueLimit_);
+                } else if (isDescriptorShortage(socket_.getLastError())) {
+                    (void)waitForStopEvent(backOffMs);
+                }
+            }
+            pool.shutdown();
+        }
+
+    private:
+        std::uint16_t port_;
+        const std::int32_t poolSize_;
+        const std::uint32_t queueLimit_;
+        SocketStreambuf socket_;
+        WakeEvent wake_;
+    };
+
+    // Starts the server unless it runs: a listener that has ended is stopped, joined and
+    // replaced. A port that cannot be listened on is reported on standard error and leaves
+    // the server not running (getErrorText tells why). True when the server runs.
+    bool start(std::uint16_t port, std::int32_t poolSize,
+               std::uint32_t queueLimit = defaultQueueLimit)
+    {
+        if (isRunning())
+            return true;
+        if (listener_) {
+            stop();
+            (void)Thread::sweepRegistry();
+            listener_.reset();
+        }
+        listener_ = new ListenerThread(port, poolSize, queueLimit);
+        if (listener_->listen() != 0) {
+            errorText_ = listener_->getErrorText();
+            reportListenFailure(port, errorText_);
+            return false;
+        }
+        errorText_.clear();
+        listener_->start();
+        return true;
+    }
+
+    // Stops the listener and waits until it has ended; the requests being served are
+    // finished first.
+    void stop()
+    {
+        if (listener_) {
+            listener_->stop();
+            listener_->join();
+        }
+    }
+
+    bool isRunning() const noexcept { return listener_ && listener_->isRunning(); }
+    // The port listened on; 0 before the first start.
+    std::uint16_t getPort() const noexcept { return listener_ ? listener_->getPort() : 0; }
+    // Why the last start could not listen; "" after a start that could.
+    const STRING& getErrorText() const noexcept { return errorText_; }
+    ListenerThread* getListener() const noexcept { return listener_.get(); }
+
+private:
+    SharedObjectPointer<ListenerThread> listener_;
+    STRING errorText_;
+};
+
+} // namespace vok::net
