@@ -74,12 +74,13 @@ const ScriptedSeam::Expectation* ScriptedSeam::take(const Call& call) {
         problems_.push_back("unexpected " + describe(call));
         return nullptr;
     }
-    if (!matches(script_.front().call, call)) {
-        problems_.push_back("expected " + describe(script_.front().call) + ", got " + describe(call));
-        return nullptr;
-    }
+    // The expectation is used up either way, so that one wrong call does not shift the rest.
     current_ = std::move(script_.front());
     script_.pop_front();
+    if (!matches(current_.call, call)) {
+        problems_.push_back("expected " + describe(current_.call) + ", got " + describe(call));
+        return nullptr;
+    }
     return &current_;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A seam for tests: every question a program asks is checked against a script of expected
-// calls, answered from it, and recorded. A call that the script does not expect is answered
-// with a cancel and reported by problems(); so is an expectation that was never used.
+// calls, answered from it, and recorded. A call that differs from the next expectation uses it
+// up, is answered with a cancel and reported by problems(); so is an expectation never used.
 #include <deque>
 #include <functional>
 #include <string>

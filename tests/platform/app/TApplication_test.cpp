@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/TApplication.h"
+#include "platform/db/Exception.h"
+#include "vok/exceptions.h"
+
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    ScriptedSeam script;
+    SeamOverride inForce{script};
+    TApplication app;
+    void SetUp() override { app.Title(vok::STRING::fromUtf8("Morvanta")); }
+    void TearDown() override {
+        for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+    }
+};
+
+TEST_F(ApplicationTest, ExceptionsShowWithTheTitleAsCaption) {
+    struct Case {
+        std::function<void()> raise;
+        const char* text;  // nullptr: nothing is shown
+    } cases[] = {
+        {[] { throw EDatabaseError("Field 'ID' must have a value"); }, "Field 'ID' must have a value"},
+        {[] { throw Exception("Old password does not match."); }, "Old password does not match."},
+        {[] { throw vok::TimeoutException(); }, nullptr},  // text filled in below
+        {[] { throw std::runtime_error("plain"); }, "plain"},
+        {[] { throw 42; }, "Unbekannter Fehler"},
+        {[] { Abort(); }, nullptr},
+    };
+    std::string timeoutText = vok::TimeoutException().what();
+    cases[2].text = timeoutText.c_str();
+    for (const Case& c : cases)
+        if (c.text) script.expectMessage(c.text, "Morvanta", MB_OK | MB_ICONERROR);
+    for (const Case& c : cases) guarded(c.raise);
+}
+
+TEST_F(ApplicationTest, HandlerErrorsNeverEscapeTheMessageHook) {
+    script.expectMessage("kaputt", "Morvanta", MB_OK | MB_ICONERROR);
+    app.WindowProc = [](TMessage&) { throw std::runtime_error("kaputt"); };
+    EXPECT_NO_THROW(app.Perform(WM_USER + 1, 0, WM_LBUTTONUP));
+}
+
+TEST_F(ApplicationTest, PostedMessagesArriveOnTheGuiThreadInOrder) {
+    std::vector<long> codes;
+    std::thread::id handlerThread;
+    app.WindowProc = [&](TMessage& m) {
+        codes.push_back(m.LParam);
+        handlerThread = std::this_thread::get_id();
+    };
+    std::thread worker([&] {
+        app.PostMessage(WM_USER + 1, 0, WM_LBUTTONUP);
+        app.PostMessage(WM_ENDSESSION, 1, 0);
+    });
+    worker.join();
+    EXPECT_TRUE(codes.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codes, (std::vector<long>{WM_LBUTTONUP, 0}));
+    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+}
+
+TEST_F(ApplicationTest, MinimisingTheMainWindowCallsOnMinimize) {
+    QMainWindow main;
+    app.MainForm(&main);
+    main.show();
+    int calls = 0;
+    app.OnMinimize = [&] { ++calls; };
+    app.Minimize();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(main.isMinimized());
+    app.Restore();
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_EQ(calls, 1);
+    app.MainForm(nullptr);
+}
+
+TEST_F(ApplicationTest, TerminateBeforeTheLoopMeansNoLoop) {
+    app.Terminate();
+    EXPECT_TRUE(app.Terminated());
+    app.Run();  // returns at once instead of waiting for a window
+    QCoreApplication::processEvents();  // the queued quit is spent
+}
+
+TEST_F(ApplicationTest, TagAndTitle) {
+    EXPECT_EQ(app.Tag, 0);
+    app.Tag = 1;
+    app.Title(vok::STRING::fromUtf8("Morvanta jörg"));
+    EXPECT_EQ(app.Title().toStdString(), "Morvanta jörg");
+    EXPECT_EQ(&Application(), &app);
+}
+
+TEST(ApplicationObject, ExceptionBeforeTheApplicationHasNoCaption) {
+    ScriptedSeam script;
+    script.expectMessage("early", "", MB_OK | MB_ICONERROR);
+    SeamOverride inForce(script);
+    guarded([] { throw Exception("early"); });
+    EXPECT_TRUE(script.problems().empty());
+    EXPECT_THROW(Application(), std::logic_error);
+}
+
+}  // namespace
