@@ -521,7 +521,7 @@ const std::vector<bool>& TDataSet::writableColumns() {
 // original values of all its columns of the table.
 void TDataSet::identify(const Record& record, WriteStatement& out) {
     std::vector<std::size_t> cols;
-    for (const auto& key : std::vector<std::string>(Database().keyColumns(updateTable()))) {
+    for (const auto& key : Database().keyColumns(updateTable())) {
         auto it = std::find_if(columns_.begin(), columns_.end(), [&](auto& c) { return sameName(c.name, key); });
         if (it == columns_.end()) {
             cols.clear();

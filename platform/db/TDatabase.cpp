@@ -61,7 +61,7 @@ void TDatabase::Close() {
             // the connection goes away all the same, and with it the transaction
         }
     }
-    keys_.clear();
+    indexes_.clear();
     connection_.reset();
 }
 
@@ -88,17 +88,17 @@ void TDatabase::Rollback() {
     connection().rollback();
 }
 
-const std::vector<std::string>& TDatabase::keyColumns(const std::string& table) {
-    for (const auto& [name, columns] : keys_)
-        if (sameName(name, table)) return columns;
-    std::vector<std::string> columns;
-    for (auto& index : connection().listIndexes(table))
-        if (index.primary) {
-            columns = index.columns;
-            break;
-        }
-    keys_.emplace_back(table, std::move(columns));
-    return keys_.back().second;
+std::vector<TableIndex> TDatabase::indexes(const std::string& table) {
+    for (const auto& [name, list] : indexes_)
+        if (sameName(name, table)) return list;
+    indexes_.emplace_back(table, connection().listIndexes(table));
+    return indexes_.back().second;
+}
+
+std::vector<std::string> TDatabase::keyColumns(const std::string& table) {
+    for (auto& index : indexes(table))
+        if (index.primary) return index.columns;
+    return {};
 }
 
 void TDatabase::attach(TDataSet& dataSet) {

@@ -51,8 +51,10 @@ public:
 
     // The open connection; opens the database when it is closed.
     Connection& connection();
-    // Primary key columns of a table ("" table names none), as the catalogue reports them.
-    const std::vector<std::string>& keyColumns(const std::string& table);
+    // The indexes of a table as the catalogue reported them when first asked on this connection.
+    std::vector<TableIndex> indexes(const std::string& table);
+    // Primary key columns of a table, none when it has no primary key.
+    std::vector<std::string> keyColumns(const std::string& table);
     void attach(TDataSet& dataSet);
     void detach(TDataSet& dataSet);
 
@@ -62,6 +64,6 @@ private:
     bool loginPrompt_ = true, exclusive_ = false, inTransaction_ = false;
     TTransIsolation isolation_ = tiReadCommitted;
     std::unique_ptr<Connection> connection_;
-    std::vector<std::pair<std::string, std::vector<std::string>>> keys_;
+    std::vector<std::pair<std::string, std::vector<TableIndex>>> indexes_;
     std::vector<TDataSet*> dataSets_;
 };

@@ -102,7 +102,7 @@ TableIndex TTable::currentIndex() {
         order.columns = Database().keyColumns(table);
         return order;
     }
-    for (auto& index : Database().connection().listIndexes(table))
+    for (auto& index : Database().indexes(table))
         if (sameName(index.name, indexName_)) return index;
     DatabaseError("Index '" + indexName_ + "' not found in table " + tableName_);
 }
