@@ -75,6 +75,7 @@ void TDataSet::Open() {
 void TDataSet::openCursor() {
     Select select = selectStatement();
     cursor_.reset();
+    exhausted_ = true;
     rows_.clear();
     cur_ = 0;
     writable_.clear();
@@ -143,14 +144,14 @@ void TDataSet::bindFields() {
         names.push_back(name);
     }
     bool same = fields_.size() == names.size();
-    for (std::size_t i = 0; same && i < names.size(); ++i)
-        same = fields_[i]->FieldName() == names[i] && fields_[i]->DataType() == columns_[i].type;
-    if (same) return;
-    fields_.clear();
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        fields_.push_back(std::make_unique<TField>(*this, names[i], columns_[i].type, columns_[i].size, fkData));
-        fields_.back()->bindColumn(static_cast<int>(i), columns_[i].type, columns_[i].size);
+    for (std::size_t i = 0; same && i < names.size(); ++i) same = fields_[i]->FieldName() == names[i];
+    if (!same) {
+        fields_.clear();
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            fields_.push_back(std::make_unique<TField>(*this, names[i], columns_[i].type, columns_[i].size, fkData));
     }
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        fields_[i]->bindColumn(static_cast<int>(i), columns_[i].type, columns_[i].size);
 }
 
 void TDataSet::Close() {
@@ -165,8 +166,8 @@ void TDataSet::Close() {
     fire(AfterClose, *this);
 }
 
-void TDataSet::reopen() {
-    if (!Active()) return;
+// Runs the select again; a dataset whose select fails is closed.
+void TDataSet::requery() {
     CheckBrowseMode();
     try {
         openCursor();
@@ -174,15 +175,19 @@ void TDataSet::reopen() {
         Close();
         throw;
     }
+}
+
+void TDataSet::reopen() {
+    if (!Active()) return;
+    requery();
     notify(deDataSetChange);
     if (!rows_.empty()) fire(AfterScroll, *this);
 }
 
 void TDataSet::Refresh() {
     checkActive();
-    CheckBrowseMode();
     std::size_t at = cur_;
-    openCursor();
+    requery();
     if (!uniDirectional()) {  // back to the same place, as far as the rows still reach
         while (rows_.size() <= at && fetchOne()) {
         }

@@ -133,6 +133,7 @@ private:
         void add(const std::string& prefix, const FieldValue& value);
     };
     void openCursor();
+    void requery();
     void bindFields();
     bool fetchOne();
     void fetchAll();

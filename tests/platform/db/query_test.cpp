@@ -240,3 +240,22 @@ TEST_P(QueryTest, PlannerTablesAreCreatedOnlyInAnEmptyDatabase) {
     EXPECT_THROW(CreatePlannerTables(*db_), EDatabaseError);
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");  // the failed creation left nothing behind
 }
+
+TEST_P(QueryTest, FieldsOutliveAReopenAndAFailedRefreshClosesTheQuery) {
+    auto q = query({"select max(id) as top from user_tab"});
+    q->Open();
+    TField& top = q->FieldByName("TOP");
+    EXPECT_TRUE(top.IsNull());
+    addUser(4, 0, "dora", 0);
+    q->Refresh();
+    EXPECT_EQ(&q->FieldByName("top"), &top);  // the same field, now with a value
+    EXPECT_EQ(top.AsInteger(), 4);
+    EXPECT_EQ(top.DataType(), ftInteger);
+
+    auto t = query({"select * from activities"});
+    t->Open();
+    t->SQL().Text("select * from no_such_table");
+    EXPECT_THROW(t->Refresh(), EDatabaseError);
+    EXPECT_FALSE(t->Active());
+    EXPECT_THROW(t->Next(), EDatabaseError);
+}
