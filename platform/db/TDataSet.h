@@ -70,8 +70,13 @@ public:
     void Insert();
     void Append();
     void Edit();
+    // BeforePost runs first and may stop the post with Abort() (EAbort, which the program shows
+    // no message for); then required fields are checked and the row written. Any failure
+    // leaves the dataset in its state with the values entered. A row that is no longer there
+    // as it was read raises "the record was changed by another user".
     void Post();
     void Cancel();
+    // An exception from BeforeDelete keeps the row.
     void Delete();
     bool Modified() const { return modified_; }
     void CheckBrowseMode();
