@@ -1,0 +1,284 @@
+#include "mobil/Mobilefrm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "mobil/ActivityFile.h"
+#include "mobil/ActivityRecord.h"
+#include "mobil/ElapsedTime.h"
+#include "mobil/TaskList.h"
+#include "platform/app/QtText.h"
+#include "platform/app/TApplication.h"
+#include "platform/settings/TRegistry.h"
+
+namespace {
+
+// The settings shared with the planner.
+const char* const settingsKey = "\\Software\\vok\\Orvellar";
+const char* const fileFilter = "Mobile Erfassung (*.csv)|*.csv";
+
+// The folder of a chosen file, the next dialog's starting point: the name up to its last '/'.
+std::string folderOf(const std::string& path) {
+    const std::size_t at = path.rfind('/');
+    return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+// Changes settings with the key opened for creation; settings that cannot be written are
+// passed over without a word, the recording itself does not depend on them.
+void writeSettings(const std::function<void(TRegistry&)>& change) {
+    TRegistry registry;
+    if (!registry.OpenKey(settingsKey, true)) return;
+    try {
+        change(registry);
+    } catch (const ERegistryException&) {
+    }
+}
+
+// Remembers a chosen file and its folder under the two names.
+void storeChoice(const char* fileValue, const char* folderValue, const std::string& path) {
+    writeSettings([&](TRegistry& registry) {
+        registry.WriteString(fileValue, vok::STRING::fromUtf8(path));
+        registry.WriteString(folderValue, vok::STRING::fromUtf8(folderOf(path)));
+    });
+}
+
+// Starts the dialog in the folder last chosen, when one is known.
+void presetFolder(FileDialogOptions& dialog, const char* folderValue) {
+    TRegistry registry;
+    if (registry.OpenKeyReadOnly(settingsKey) && registry.ValueExists(folderValue))
+        dialog.initialDir = registry.ReadString(folderValue).toStdString();
+}
+
+}  // namespace
+
+TMobileForm::TMobileForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      Label1(new QLabel("Aufgabendatei:", this)),
+      TaskFileEdit(new QLineEdit(this)),
+      Button1(new QPushButton("Durchsuchen...", this)),
+      Label2(new QLabel("Tätigkeitendatei:", this)),
+      ActivityFileEdit(new QLineEdit(this)),
+      Button2(new QPushButton("Durchsuchen...", this)),
+      Label3(new QLabel("Aktuelle Aufgabe:", this)),
+      TasksComboBox(new QComboBox(this)),
+      ClockLabel(new QLabel("00:00:00", this)),
+      StartButton(new QPushButton("Start", this)),
+      StopButton(new QPushButton("Stop", this)),
+      CloseButton(new QPushButton("Beenden", this)),
+      OpenDialog{"Import...", fileFilter, "", "", "csv", false},
+      SaveDialog{"Export...", fileFilter, "", "", "CSV", true} {
+    setWindowTitle("Mobile Zeiterfassung");
+    StartButton->setEnabled(false);
+    StopButton->setEnabled(false);
+    ClockTimer.setInterval(1000);
+    buildLayout();
+    connectHandlers();
+    FormCreate();
+}
+
+TMobileForm::~TMobileForm() {
+    // The application object outlives the form; it must not call into a form that is gone.
+    Application().OnMinimize = nullptr;
+    Application().WindowProc = nullptr;
+    notifyIconData.Remove();
+}
+
+void TMobileForm::buildLayout() {
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(TaskFileEdit, 0, 1);
+    grid->addWidget(Button1, 0, 2);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(ActivityFileEdit, 1, 1);
+    grid->addWidget(Button2, 1, 2);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(TasksComboBox, 2, 1, 1, 2);
+    QFont clockFont = ClockLabel->font();
+    clockFont.setBold(true);
+    clockFont.setPointSizeF(clockFont.pointSizeF() * 1.5);
+    ClockLabel->setFont(clockFont);
+    grid->addWidget(ClockLabel, 3, 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(StartButton);
+    buttons->addWidget(StopButton);
+    buttons->addWidget(CloseButton);
+    grid->addLayout(buttons, 3, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    TasksComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    TasksComboBox->setMinimumContentsLength(20);
+
+    // A single border: the window keeps its size, at least the one it was designed with.
+    setFixedSize(QSize(502, 137).expandedTo(minimumSizeHint()));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TMobileForm::connectHandlers() {
+    auto guardedly = [](auto handler) { return [handler] { guarded(handler); }; };
+    connect(Button1, &QPushButton::clicked, this, guardedly([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guardedly([this] { Button2Click(); }));
+    connect(StartButton, &QPushButton::clicked, this, guardedly([this] { StartButtonClick(); }));
+    connect(StopButton, &QPushButton::clicked, this, guardedly([this] { StopButtonClick(StopButton); }));
+    connect(CloseButton, &QPushButton::clicked, this, guardedly([this] { CloseButtonClick(); }));
+    connect(&ClockTimer, &QTimer::timeout, this, guardedly([this] { ClockTimerTimer(); }));
+}
+
+void TMobileForm::FormCreate() {
+    Application().OnMinimize = [this] { AppMinimize(); };
+    Application().WindowProc = [this](TMessage& message) { AppWindowProc(message); };
+    notifyIconData.Tip(Application().Title(), 63);
+}
+
+void TMobileForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Only the start of the program reads the settings; showing the window again after the
+    // notification area repeats none of it.
+    if (shownOnce) return;
+    shownOnce = true;
+    guarded([this] { FormShow(); });
+}
+
+void TMobileForm::closeEvent(QCloseEvent* event) {
+    guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TMobileForm::enableStart() {
+    StartButton->setEnabled(TasksComboBox->count() > 0 && !ActivityFileEdit->text().isEmpty());
+}
+
+void TMobileForm::LoadTasks() {
+    const std::string path = toUtf8(TaskFileEdit->text());
+    std::ifstream in;
+    // A folder opens for reading on Linux but holds no task file.
+    if (!std::filesystem::is_directory(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return;
+    try {
+        readTaskList(in, taskEntries);
+    } catch (...) {
+        // The choice list never offers entries the list no longer holds.
+        TasksComboBox->clear();
+        StartButton->setEnabled(false);
+        throw;
+    }
+    TasksComboBox->clear();
+    for (const TASK_ENTRY& entry : taskEntries) TasksComboBox->addItem(toQString(entry.display));
+    TasksComboBox->setCurrentIndex(TasksComboBox->count() > 0 ? 0 : -1);
+}
+
+void TMobileForm::FormShow() {
+    StartButton->setEnabled(false);
+    StopButton->setEnabled(false);
+    currentTaskId = 0;
+    TRegistry registry;
+    if (!registry.OpenKeyReadOnly(settingsKey)) return;
+    if (registry.ValueExists("TaskFile")) {
+        TaskFileEdit->setText(toQString(registry.ReadString("TaskFile")));
+        LoadTasks();
+    }
+    if (registry.ValueExists("ActivityFile")) ActivityFileEdit->setText(toQString(registry.ReadString("ActivityFile")));
+    enableStart();
+    const int resumed = registry.ValueExists("currentTask") ? registry.ReadInteger("currentTask") : 0;
+    if (resumed == 0) return;
+    for (std::uint32_t i = 0; i < taskEntries.getCount(); ++i)
+        if (taskEntries[i].id == resumed) {
+            TasksComboBox->setCurrentIndex(static_cast<int>(i));
+            StartButtonClick();
+            return;
+        }
+}
+
+void TMobileForm::Button1Click() {
+    presetFolder(OpenDialog, "TaskPath");
+    OpenDialog.fileName = "Tasks.csv";
+    const std::optional<std::string> chosen = seam().openFileName(OpenDialog);
+    if (!chosen) return;
+    TaskFileEdit->setText(toQString(*chosen));
+    storeChoice("TaskFile", "TaskPath", *chosen);
+    LoadTasks();
+    enableStart();
+}
+
+void TMobileForm::Button2Click() {
+    presetFolder(SaveDialog, "ActivityPath");
+    SaveDialog.fileName = "Activity.csv";
+    const std::optional<std::string> chosen = seam().saveFileName(SaveDialog);
+    if (!chosen) return;
+    stopIfFileChanged(*chosen);
+    ActivityFileEdit->setText(toQString(*chosen));
+    storeChoice("ActivityFile", "ActivityPath", *chosen);
+    enableStart();
+}
+
+void TMobileForm::stopIfFileChanged(const std::string& activityFile) {
+    if (currentTaskId != 0 && activityFile != recordingFile) StopButtonClick(StopButton);
+}
+
+void TMobileForm::StartButtonClick() {
+    const int index = TasksComboBox->currentIndex();
+    if (index < 0 || static_cast<std::uint32_t>(index) >= taskEntries.getCount()) return;
+    const TASK_ENTRY& entry = taskEntries[static_cast<std::uint32_t>(index)];
+    if (entry.id == currentTaskId) return;
+    const std::string file = toUtf8(ActivityFileEdit->text());
+    stopIfFileChanged(file);
+    if (!appendActivityRecord(file, startRecord(entry, seam().now()), true)) return;
+    currentTaskId = entry.id;
+    recordingFile = file;
+    StopButton->setEnabled(true);
+    ClockLabel->setText("00:00:00");
+    startClock = seam().tickCount();
+    ClockTimer.start();
+    writeSettings([id = entry.id](TRegistry& registry) { registry.WriteInteger("currentTask", id); });
+}
+
+void TMobileForm::StopButtonClick(QObject* Sender) {
+    if (currentTaskId == 0) return;
+    appendActivityRecord(recordingFile, stopRecord(seam().now()), false);
+    StopButton->setEnabled(false);
+    ClockTimer.stop();
+    currentTaskId = 0;
+    recordingFile.clear();
+    if (Sender == StopButton) writeSettings([](TRegistry& registry) { registry.DeleteValue("currentTask"); });
+}
+
+void TMobileForm::CloseButtonClick() { close(); }
+
+void TMobileForm::FormClose() { StopButtonClick(this); }
+
+void TMobileForm::ClockTimerTimer() {
+    ClockLabel->setText(QString::fromStdString(elapsedText(seam().tickCount() - startClock)));
+}
+
+void TMobileForm::AppMinimize() {
+    notifyIconData.Tip(Application().Title(), 63);
+    notifyIconData.hideInto(*this);
+}
+
+void TMobileForm::AppWindowProc(TMessage& message) {
+    if (message.Msg == WM_TRAYNOTIFY) {
+        if (message.LParam != WM_LBUTTONUP && message.LParam != WM_RBUTTONUP) return;
+        notifyIconData.Remove();
+        showNormal();
+        raise();
+        activateWindow();
+        setFocus();
+    } else if (message.Msg == WM_ENDSESSION) {
+        StopButtonClick(qApp);
+        // The session ends: here that is a SIGTERM, which must still end the program.
+        if (message.WParam != 0) Application().Terminate();
+    }
+}

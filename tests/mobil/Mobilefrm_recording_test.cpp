@@ -1,0 +1,197 @@
+#include "RecorderFixture.h"
+
+namespace {
+
+const std::string start17 = "17,\"Kunde A\",\"Angebot\",3.7.2001 8:05:09\r\n";
+
+}  // namespace
+
+TEST_F(RecorderTest, StartSwitchRepeatAndStopAppendTheExactRecords) {
+    settings(true, true);
+    TMobileForm& f = start();
+    ASSERT_EQ(offered(), (std::vector<std::string>{"Kunde A - Angebot", "Kunde B - Wartung", "kunde a - Zeichnung"}));
+    EXPECT_TRUE(f.StartButton->isEnabled());
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    EXPECT_FALSE(fileExists(activityPath));
+
+    f.StartButton->click();
+    EXPECT_EQ(activity(), activityHeader + start17);
+    EXPECT_EQ(f.currentTask(), 17);
+    EXPECT_TRUE(f.StopButton->isEnabled());
+    EXPECT_TRUE(f.StartButton->isEnabled());
+    EXPECT_TRUE(f.ClockTimer.isActive());
+    EXPECT_EQ(currentTaskSetting(), 17);
+
+    at(10, 0, 0);
+    f.TasksComboBox->setCurrentIndex(1);
+    f.StartButton->click();
+    at(10, 30, 0);
+    f.StartButton->click();  // the running task again: nothing
+    EXPECT_EQ(currentTaskSetting(), 18);
+
+    at(12, 30, 0);
+    f.StopButton->click();
+    const std::string recorded =
+        activityHeader + start17 + "18,\"Kunde B\",\"Wartung\",3.7.2001 10:00:00\r\n0,\"-\",\"-\",3.7.2001 12:30:00\r\n";
+    EXPECT_EQ(activity(), recorded);
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    EXPECT_FALSE(f.ClockTimer.isActive());
+    EXPECT_EQ(currentTaskSetting(), std::nullopt);
+
+    // Idle, a stop writes nothing; a later start appends only its record.
+    f.StopButtonClick(f.StopButton);
+    EXPECT_EQ(activity(), recorded);
+    at(13, 0, 0);
+    f.StartButton->click();
+    EXPECT_EQ(activity(), recorded + "18,\"Kunde B\",\"Wartung\",3.7.2001 13:00:00\r\n");
+}
+
+TEST_F(RecorderTest, AnExistingEmptyActivityFileGetsTheHeader) {
+    settings(true, true);
+    writeFile(activityPath, "");
+    start().StartButton->click();
+    EXPECT_EQ(activity(), activityHeader + start17);
+}
+
+TEST_F(RecorderTest, ClockShowsTheTimeSinceTheLastStart) {
+    settings(true, true);
+    TMobileForm& f = start();
+    EXPECT_EQ(f.ClockTimer.interval(), 1000);
+    const struct {
+        std::int64_t elapsed;
+        const char* text;
+    } cases[] = {
+        {0, "00:00:00"},
+        {(3600 + 2 * 60 + 3) * 1000 + 900, "01:02:03"},
+        {100LL * 3600 * 1000, "100:00:00"},
+    };
+    f.StartButton->click();
+    for (const auto& c : cases) {
+        script.setTickCount(1000000 + c.elapsed);
+        f.ClockTimerTimer();
+        EXPECT_EQ(f.ClockLabel->text().toStdString(), c.text);
+    }
+    // Stopped, the label keeps its last value; the next start shows 00:00:00 at once.
+    f.StopButton->click();
+    EXPECT_EQ(f.ClockLabel->text().toStdString(), "100:00:00");
+    f.StartButton->click();
+    EXPECT_EQ(f.ClockLabel->text().toStdString(), "00:00:00");
+    script.setTickCount(1000000 + 100LL * 3600 * 1000 + 61000);
+    f.ClockTimerTimer();
+    EXPECT_EQ(f.ClockLabel->text().toStdString(), "00:01:01");
+}
+
+TEST_F(RecorderTest, TheNextProgramStartResumesTheTaskRunningAtClosing) {
+    settings(true, true);
+    TMobileForm& first = start();
+    first.TasksComboBox->setCurrentIndex(1);
+    first.StartButton->click();
+    at(9, 0, 0);
+    first.close();
+    std::string recorded =
+        activityHeader + "18,\"Kunde B\",\"Wartung\",3.7.2001 8:05:09\r\n0,\"-\",\"-\",3.7.2001 9:00:00\r\n";
+    EXPECT_EQ(activity(), recorded);
+    EXPECT_EQ(currentTaskSetting(), 18);
+
+    at(9, 30, 0);
+    script.setTickCount(5000000);
+    TMobileForm& second = start();
+    EXPECT_EQ(activity(), recorded + "18,\"Kunde B\",\"Wartung\",3.7.2001 9:30:00\r\n");
+    EXPECT_EQ(second.currentTask(), 18);
+    EXPECT_EQ(second.TasksComboBox->currentText().toStdString(), "Kunde B - Wartung");
+    EXPECT_TRUE(second.StopButton->isEnabled());
+    EXPECT_TRUE(second.ClockTimer.isActive());
+    script.setTickCount(5000000 + 1500);
+    second.ClockTimerTimer();
+    EXPECT_EQ(second.ClockLabel->text().toStdString(), "00:00:01");
+}
+
+TEST_F(RecorderTest, ATaskThatIsNoLongerOfferedIsNotResumed) {
+    settings(true, true, 19);  // the task without a project
+    TMobileForm& f = start();
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    EXPECT_FALSE(fileExists(activityPath));
+    EXPECT_EQ(currentTaskSetting(), 19);
+}
+
+TEST_F(RecorderTest, TheEndOfTheSessionStopsAndKeepsTheTaskForTheNextStart) {
+    settings(true, true);
+    TMobileForm& f = start();
+    f.StartButton->click();
+    at(17, 0, 0);
+    Application().Perform(WM_ENDSESSION, 1, 0);
+    EXPECT_EQ(activity(), activityHeader + start17 + "0,\"-\",\"-\",3.7.2001 17:00:00\r\n");
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    EXPECT_EQ(currentTaskSetting(), 17);
+    EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(RecorderTest, AnotherActivityFileWhileRecordingEndsTheRecordingInTheFirstFile) {
+    settings(true, true);
+    TMobileForm& f = start();
+    f.StartButton->click();
+    const std::string other = dir.path("Other.csv");
+    script.expectSaveFile(other);
+    at(11, 0, 0);
+    f.Button2->click();
+    EXPECT_EQ(activity(), activityHeader + start17 + "0,\"-\",\"-\",3.7.2001 11:00:00\r\n");
+    EXPECT_FALSE(fileExists(other));
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_EQ(f.ActivityFileEdit->text().toStdString(), other);
+    EXPECT_EQ(setting("ActivityFile"), other);
+
+    f.StartButton->click();
+    EXPECT_EQ(readFile(other), activityHeader + "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
+}
+
+TEST_F(RecorderTest, AnActivityFileThatDoesNotOpenChangesNothingAtStart) {
+    settings(true, false);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString("ActivityFile", vok::STRING::fromUtf8(dir.path("missing/Activity.csv")));
+    TMobileForm& f = start();
+    ASSERT_TRUE(f.StartButton->isEnabled());
+    f.StartButton->click();
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    EXPECT_FALSE(f.ClockTimer.isActive());
+    EXPECT_EQ(currentTaskSetting(), std::nullopt);
+}
+
+TEST_F(RecorderTest, StopEndsTheRecordingEvenWhenTheFileIsGone) {
+    const std::string folder = dir.path("sub");
+    std::filesystem::create_directory(folder);
+    settings(true, false);
+    TMobileForm& f = start();
+    script.expectSaveFile(folder + "/Activity.csv");
+    f.Button2->click();
+    f.StartButton->click();
+    ASSERT_EQ(f.currentTask(), 17);
+    std::filesystem::remove_all(folder);
+    f.StopButton->click();
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_FALSE(f.StopButton->isEnabled());
+    EXPECT_FALSE(fileExists(folder));
+    EXPECT_EQ(currentTaskSetting(), std::nullopt);
+}
+
+TEST_F(RecorderTest, RestoringFromTheTrayRepeatsNoStartUpStep) {
+    settings(true, true);
+    TMobileForm& f = start();
+    f.StartButton->click();
+    f.hide();
+    const long ignored = 0x0200;  // a mouse move over the icon
+    Application().Perform(WM_TRAYNOTIFY, 0, ignored);
+    EXPECT_FALSE(f.isVisible());
+    for (long button : {WM_LBUTTONUP, WM_RBUTTONUP}) {
+        f.hide();
+        Application().Perform(WM_TRAYNOTIFY, 0, button);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.trayIconShown());
+    }
+    EXPECT_EQ(activity(), activityHeader + start17);
+    EXPECT_EQ(f.currentTask(), 17);
+}

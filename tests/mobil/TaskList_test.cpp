@@ -1,0 +1,124 @@
+#include "mobil/TaskList.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/vok/expectLibraryError.h"
+
+namespace {
+
+TASK_ENTRY withDisplay(const char* display) {
+    TASK_ENTRY entry;
+    entry.display = display;
+    return entry;
+}
+
+std::vector<int> idsOf(const TaskEntries& entries) {
+    std::vector<int> ids;
+    for (const TASK_ENTRY& e : entries) ids.push_back(e.id);
+    return ids;
+}
+
+TaskEntries read(const std::string& text) {
+    std::istringstream in(text);
+    TaskEntries entries;
+    readTaskList(in, entries);
+    return entries;
+}
+
+const char* const header = "\"PROJECT\",\"TITLE\",\"ID\"\r\n";
+
+}  // namespace
+
+TEST(CompareTasks, OrdersBytesAsUnsignedCharacters) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"B - x", "a - x"},        // upper case before lower case
+        {"Kunde", "Kunde A"},      // a text before a longer one it begins
+        {"Zoo", "\xC4rger"},       // bytes above 0x7F after ASCII
+        {"", "a"},
+        {"Kunde A - Angebot", "Kunde A - Wartung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " < " + c.after);
+        EXPECT_LT(CompareTasks(withDisplay(c.before), withDisplay(c.after)), 0);
+        EXPECT_GT(CompareTasks(withDisplay(c.after), withDisplay(c.before)), 0);
+    }
+    EXPECT_EQ(CompareTasks(withDisplay("Kunde A"), withDisplay("Kunde A")), 0);
+}
+
+TEST(ReadTaskList, KeepsCompleteRowsInDisplayOrder) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<int> ids;
+    } cases[] = {
+        {"sorted by bytes",
+         std::string(header) + "\"kunde a\",\"Zeichnung\",\"20\"\r\n\"Kunde B\",\"Wartung\",\"18\"\r\n"
+                               "\"Kunde A\",\"Angebot\",\"17\"\r\n",
+         {17, 18, 20}},
+        {"a row without project or title is skipped",
+         std::string(header) + "\"\",\"Pflege\",\"18\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde C\",\"\",\"19\"\r\n",
+         {17}},
+        {"a last line without line end is not used",
+         std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde B\",\"Wartung\",\"18\"", {17}},
+        {"LF line ends and unquoted fields", "PROJECT,TITLE,ID\nKunde B,Wartung,18\nKunde A,Angebot,-4\n", {-4, 18}},
+        {"fields found by name in any order and case",
+         "\"id\",\"Title\",\"project\"\r\n\"17\",\"Angebot\",\"Kunde A\"\r\n", {17}},
+        {"a separator inside quotes belongs to the text",
+         std::string(header) + "\"Kunde, B\",\"Wartung\",\"18\"\r\n\"Kunde; A\",\"Angebot\",\"17\"\r\n", {18, 17}},
+        {"only the header", header, {}},
+        {"nothing at all", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(idsOf(read(c.text)), c.ids);
+    }
+}
+
+TEST(ReadTaskList, FillsEveryFieldOfAnEntry) {
+    const TaskEntries entries = read(std::string(header) + "\"Kunde \xC4\",\"Angebot \"\"neu\"\" C:\\\\x\",\"17\"\r\n");
+    ASSERT_EQ(entries.getCount(), 1u);
+    EXPECT_EQ(entries[0].id, 17);
+    EXPECT_STREQ(entries[0].project.c_str(), "Kunde \xC4");
+    EXPECT_STREQ(entries[0].title.c_str(), "Angebot \"neu\" C:\\x");
+    EXPECT_EQ(entries[0].display.toStdString(), "Kunde \xC3\x84 - Angebot \"neu\" C:\\x");
+}
+
+TEST(ReadTaskList, ReplacesWhatTheListHeld) {
+    TaskEntries entries;
+    std::istringstream first(std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n");
+    readTaskList(first, entries);
+    std::istringstream second(std::string(header) + "\"Kunde B\",\"Wartung\",\"18\"\r\n");
+    readTaskList(second, entries);
+    EXPECT_EQ(idsOf(entries), std::vector<int>{18});
+}
+
+TEST(ReadTaskList, AnIdThatIsNoDecimalIntegerStopsTheLoading) {
+    const LibraryErrorCase cases[] = {
+        {"empty", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"\"\r\n"); },
+         typeid(vok::BadNumericFormatError), "Bad Numeric Format: (empty)"},
+        {"letters", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"1x\"\r\n"); },
+         typeid(vok::BadNumericFormatError), "Bad Numeric Format: 1x"},
+        {"too large", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"2147483648\"\r\n"); },
+         typeid(vok::IntegerOverflowError), "Integer Overflow: 2147483648"},
+        {"too small", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"-2147483649\"\r\n"); },
+         typeid(vok::IntegerUnderflowError), "Integer Underflow: -2147483649"},
+        {"missing ID column", [] { read("\"PROJECT\",\"TITLE\"\r\n\"Kunde A\",\"Angebot\"\r\n"); },
+         typeid(vok::BadNumericFormatError), "Bad Numeric Format: (empty)"},
+    };
+    expectLibraryErrors(cases);
+}
+
+TEST(ReadTaskList, TasksBeforeABadIdStayInTheList) {
+    std::istringstream in(std::string(header) + "\"Kunde B\",\"Wartung\",\"18\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n"
+                                                "\"Kunde C\",\"Pflege\",\"\"\r\n\"Kunde D\",\"Pflege\",\"19\"\r\n");
+    TaskEntries entries;
+    EXPECT_THROW(readTaskList(in, entries), vok::BadNumericFormatError);
+    EXPECT_EQ(idsOf(entries), (std::vector<int>{18, 17}));
+}
