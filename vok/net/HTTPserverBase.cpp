@@ -177,7 +177,8 @@ HTTPserverBase::int_type HTTPserverBase::underflow()
         result = receive(static_cast<int>(std::min<std::int64_t>(left, getBufferSize())), -1);
     } else {
         using namespace std::chrono;
-        const auto left = duration_cast<milliseconds>(headDeadline_ - steady_clock::now()).count();
+        // Rounded up, so that a wait that ends early never looks like silence before the deadline.
+        const auto left = ceil<milliseconds>(headDeadline_ - steady_clock::now()).count();
         result = left > 0 ? receive(getBufferSize(), static_cast<int>(std::min<std::int64_t>(
                                                          left, getWaitTime())))
                           : traits_type::eof();

@@ -1,0 +1,344 @@
+// The server with its listener thread and pool on a free loopback port, driven by raw
+// sockets, curl and ab.
+#include "vok/net/SocketServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../TemporaryDirectory.h"
+#include "TestServer.h"
+#include "httpText.h"
+#include "vok/WinHandle.h"
+#include "vok/net/messagePage.h"
+
+namespace {
+
+using vok::net::test::commonLines;
+using vok::net::test::masked;
+using vok::net::test::TestServer;
+using Server = vok::net::SocketServer<TestServer>;
+using namespace std::chrono;
+
+std::string answer(int code, const char* text, const std::string& body = "")
+{
+    return "HTTP/1.1 " + std::to_string(code) + " " + text + "\r\n" + commonLines()
+           + "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\n\r\n" + body;
+}
+
+// A client connection to the server on loopback.
+class Client {
+public:
+    explicit Client(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        connected_ = ::connect(socket_.get(), reinterpret_cast<const sockaddr*>(&address),
+                               sizeof address) == 0;
+        EXPECT_TRUE(connected_) << "port " << port;
+    }
+
+    bool send(const std::string& bytes) { return vok::net::test::sendAll(socket_.get(), bytes); }
+    std::string readToEnd(int timeoutMs = 10000)
+    {
+        return vok::net::test::readToEnd(socket_.get(), timeoutMs);
+    }
+
+private:
+    vok::windows::WinHandle socket_;
+    bool connected_ = false;
+};
+
+struct Output {
+    int status;
+    std::string text;
+};
+
+// Runs a command through the shell and takes its standard output.
+Output run(const std::string& command)
+{
+    Output output{-1, ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        output.text.append(chunk, n);
+    const int status = ::pclose(pipe);
+    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+class SocketServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { descriptorsBefore = vok::net::test::openDescriptors(); }
+    void TearDown() override
+    {
+        if (server)
+            server->stop();
+        server.reset();
+        (void)vok::Thread::sweepRegistry();
+        EXPECT_EQ(vok::net::test::openDescriptors(), descriptorsBefore)
+            << "every socket, pipe and event of the server is closed again";
+    }
+
+    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit)
+    {
+        server = std::make_unique<Server>();
+        ASSERT_TRUE(server->start(0, workers, queueLimit)) << server->getErrorText().c_str();
+        port = server->getPort();
+        url = "http://127.0.0.1:" + std::to_string(port);
+    }
+
+    std::string exchange(const std::string& request)
+    {
+        Client client(port);
+        EXPECT_TRUE(client.send(request));
+        return masked(client.readToEnd());
+    }
+
+    std::size_t descriptorsBefore = 0;
+    std::unique_ptr<Server> server;
+    std::uint16_t port = 0;
+    std::string url;
+};
+
+TEST_F(SocketServerTest, RawRequestsGetTheirExactAnswers)
+{
+    start();
+    struct Exchange {
+        const char* name;
+        std::string request;
+        std::string answer;
+    };
+    const Exchange exchanges[] = {
+        {"GET", "GET /hello HTTP/1.1\r\nHost: localhost\r\n\r\n", answer(200, "OK", "hello\n")},
+        {"HEAD", "HEAD /hello HTTP/1.1\r\n\r\n", answer(200, "OK")},
+        {"POST", "POST /up HTTP/1.1\r\nContent-Length: 5\r\n\r\nab\ncd", answer(200, "OK", "/up 5:ab\ncd")},
+        {"DELETE", "DELETE /hello HTTP/1.1\r\n\r\n", answer(500, "Internal Server Error")},
+        {"PUT", "PUT /hello HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", answer(501, "Not Implemented")},
+        {"not found", "GET /none HTTP/1.0\r\n\r\n", answer(404, "Object Not Found")},
+        {"bad length", "POST /up HTTP/1.1\r\nContent-Length: 1x\r\n\r\n1", answer(400, "Bad Request")},
+        {"no length", "POST /up HTTP/1.1\r\n\r\n", answer(411, "Length Required")},
+        {"too large", "POST /up HTTP/1.1\r\nContent-Length: 70000\r\n\r\n" + std::string(5000, 'z'),
+         answer(413, "Payload Too Large")},
+        {"chunked", "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n",
+         answer(501, "Not Implemented")},
+        {"message page", "GET /message HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
+             + "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n"
+             + vok::net::messagePage("Not Found").c_str()},
+        {"streamed", "GET /stream HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 200 OK\r\n" + commonLines() + "Content-Type: text/csv\r\n\r\na;b\n1;2\n"},
+        {"a handler that throws closes without an answer", "GET /fail HTTP/1.1\r\n\r\n", ""},
+        {"and the next request is served", "GET /hello HTTP/1.1\r\n\r\n", answer(200, "OK", "hello\n")},
+    };
+    for (const Exchange& e : exchanges)
+        EXPECT_EQ(exchange(e.request), e.answer) << e.name;
+}
+
+TEST_F(SocketServerTest, CurlGetsWhatItAsksFor)
+{
+    start();
+    TemporaryDirectory files;
+    {
+        std::ofstream(files.path("binary"), std::ios::binary) << std::string("a\0b\r\nc\xFF", 7);
+        std::ofstream(files.path("big"), std::ios::binary) << std::string(100000, 'B');
+    }
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string output;
+    };
+    const std::string form = "Content-Type: application/x-www-form-urlencoded";
+    const Case cases[] = {
+        {"GET", "-i " + url + "/hello", answer(200, "OK", "hello\n")},
+        {"HEAD", "-I " + url + "/hello", answer(200, "OK")},
+        {"HTTP/1.0", "-i --http1.0 " + url + "/hello", answer(200, "OK", "hello\n")},
+        {"POST", "--data-binary 'a&b=c d' " + url + "/form", "/form 7:a&b=c d"},
+        {"POST of binary bytes", "--data-binary @" + files.path("binary") + " " + url + "/bin",
+         std::string("/bin 7:a\0b\r\nc\xFF", 14)},
+        {"POST of an empty body", "--data-binary '' " + url + "/empty", "/empty 0:"},
+        {"PUT", "-i -X PUT --data-binary x " + url + "/hello", answer(501, "Not Implemented")},
+        {"DELETE", "-i -X DELETE " + url + "/hello", answer(500, "Internal Server Error")},
+        {"bad Content-Length", "-i -H 'Content-Length: abc' --data-binary x " + url + "/up",
+         answer(400, "Bad Request")},
+        {"body over the limit, answered before it was read",
+         "-i --data-binary @" + files.path("big") + " " + url + "/up", answer(413, "Payload Too Large")},
+        {"chunked", "-i -H 'Transfer-Encoding: chunked' --data-binary x " + url + "/up",
+         answer(501, "Not Implemented")},
+        {"redirection followed", "-L " + url + "/moved", "hello\n"},
+    };
+    for (const Case& c : cases) {
+        const Output output = run("curl -sS --max-time 20 " + c.arguments);
+        EXPECT_EQ(output.status, 0) << c.name;
+        EXPECT_EQ(masked(output.text), c.output) << c.name;
+    }
+}
+
+TEST_F(SocketServerTest, StartingARunningServerAgainKeepsItsListener)
+{
+    start(3);
+    Server::ListenerThread* listener = server->getListener();
+    EXPECT_TRUE(server->start(0, 3));
+    EXPECT_EQ(server->getListener(), listener);
+    EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
+    EXPECT_EQ(vok::Thread::sweepRegistry(), 5u) << "listener, dispatcher and three workers";
+}
+
+TEST_F(SocketServerTest, APortInUseIsReportedAndAStartAfterItIsFreeListens)
+{
+    auto holder = std::make_unique<vok::net::SocketStreambuf>();
+    ASSERT_EQ(holder->listen(0), 0);
+    const std::uint16_t taken = holder->getLocalPort();
+
+    server = std::make_unique<Server>();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(server->start(taken, 2));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(server->isRunning());
+    const std::string reason = "Listen failed " + std::string(std::strerror(EADDRINUSE));
+    EXPECT_EQ(server->getErrorText(), reason.c_str());
+    EXPECT_EQ(logged, "HTTP server: cannot listen on port " + std::to_string(taken) + ": " + reason + "\n");
+
+    holder.reset();
+    ASSERT_TRUE(server->start(taken, 2));
+    EXPECT_TRUE(server->isRunning());
+    EXPECT_EQ(server->getErrorText(), "");
+    port = taken;
+    EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
+}
+
+TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce)
+{
+    start(2);
+    std::this_thread::sleep_for(milliseconds(50)); // the listener waits for a connection now
+    const auto started = steady_clock::now();
+    server->stop();
+    EXPECT_LT(steady_clock::now() - started, seconds(2));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(vok::Thread::sweepRegistry(), 0u);
+
+    ASSERT_TRUE(server->start(0, 2)) << "an ended listener is replaced";
+    port = server->getPort();
+    EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
+}
+
+TEST_F(SocketServerTest, AStopFinishesTheRequestThatIsBeingServed)
+{
+    start(2);
+    Client slow(port);
+    ASSERT_TRUE(slow.send("POST /up HTTP/1.1\r\nContent-Length: 6\r\n\r\nabc"));
+    std::this_thread::sleep_for(milliseconds(100)); // a worker waits for the rest of the body
+    auto stopping = std::async(std::launch::async, [this] { server->stop(); });
+    EXPECT_EQ(stopping.wait_for(milliseconds(200)), std::future_status::timeout);
+    ASSERT_TRUE(slow.send("def"));
+    stopping.get();
+    EXPECT_EQ(masked(slow.readToEnd()), answer(200, "OK", "/up 6:abcdef"));
+}
+
+TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce)
+{
+    start(1, 2);
+    Client holding(port); // keeps the only worker busy until its body is complete
+    ASSERT_TRUE(holding.send("POST /up HTTP/1.1\r\nContent-Length: 2\r\n\r\na"));
+    std::vector<std::unique_ptr<Client>> waiting;
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(milliseconds(100)); // accepted and queued in this order
+        waiting.push_back(std::make_unique<Client>(port));
+        ASSERT_TRUE(waiting.back()->send("GET /hello HTTP/1.1\r\n\r\n"));
+    }
+    // The first waits in the dispatcher for the worker, the next two in the queue; the last
+    // two find the queue full.
+    for (int i = 3; i < 5; ++i) {
+        const auto started = steady_clock::now();
+        EXPECT_EQ(waiting[static_cast<std::size_t>(i)]->readToEnd(5000).find("HTTP/1.1"), std::string::npos) << i;
+        EXPECT_LT(steady_clock::now() - started, seconds(2)) << i;
+    }
+    ASSERT_TRUE(holding.send("b"));
+    EXPECT_EQ(masked(holding.readToEnd()), answer(200, "OK", "/up 2:ab"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(masked(waiting[static_cast<std::size_t>(i)]->readToEnd()), answer(200, "OK", "hello\n")) << i;
+}
+
+TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed)
+{
+    start(10);
+    const int clients = 20;
+    std::vector<std::future<std::string>> answers;
+    for (int i = 0; i < clients; ++i) {
+        answers.push_back(std::async(std::launch::async, [this, i] {
+            Client client(port);
+            const std::string body = "client " + std::to_string(i);
+            const std::string request = "POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                                        + std::to_string(body.size()) + "\r\n\r\n" + body;
+            for (std::size_t at = 0; at < request.size(); at += 16) { // trickles its request
+                std::this_thread::sleep_for(milliseconds(20));
+                if (!client.send(request.substr(at, 16)))
+                    return std::string("<send failed>");
+            }
+            return masked(client.readToEnd());
+        }));
+    }
+    for (int i = 0; i < clients; ++i) {
+        const std::string body = "client " + std::to_string(i);
+        EXPECT_EQ(answers[static_cast<std::size_t>(i)].get(),
+                  answer(200, "OK", "/slow " + std::to_string(body.size()) + ":" + body));
+    }
+}
+
+TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedCompletely)
+{
+    start(10);
+    const Output output = run("ab -q -t 60 -n 400 -c 20 -s 20 " + url + "/slow 2>&1");
+    EXPECT_EQ(output.status, 0) << output.text;
+    EXPECT_NE(output.text.find("Complete requests:      400"), std::string::npos) << output.text;
+    EXPECT_NE(output.text.find("Failed requests:        0"), std::string::npos) << output.text;
+    EXPECT_EQ(output.text.find("Non-2xx"), std::string::npos) << output.text;
+    server->stop();
+}
+
+TEST_F(SocketServerTest, AHeadThatTricklesPastItsDeadlineIsRefused)
+{
+    start(1);
+    Client client(port);
+    const std::string request = "GET /hello HTTP/1.1\r\nX-Slow: " + std::string(100, 'x') + "\r\n\r\n";
+    auto answered = std::async(std::launch::async, [&client] { return client.readToEnd(); });
+    const auto started = steady_clock::now();
+    for (char c : request) { // one byte every 100 ms: never silent long, never done in time
+        if (answered.wait_for(milliseconds(100)) == std::future_status::ready)
+            break;
+        (void)client.send(std::string(1, c));
+    }
+    EXPECT_EQ(masked(answered.get()), answer(400, "Bad Request"));
+    const auto took = steady_clock::now() - started;
+    EXPECT_GE(took, milliseconds(TestServer::headDeadlineMs - 200));
+    EXPECT_LT(took, milliseconds(TestServer::headDeadlineMs + 2000));
+}
+
+TEST_F(SocketServerTest, ReleasingTheServerLeavesTheServiceAnswering)
+{
+    start(2);
+    vok::SharedObjectPointer<Server::ListenerThread> listener(server->getListener());
+    server.reset();
+    EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
+    listener->stop();
+    listener->join();
+}
+
+} // namespace
