@@ -58,6 +58,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), link_([this](TDat
         layout->addWidget(b);
         buttons_[static_cast<std::size_t>(i)] = b;
     }
+    // The buttons keep together at the left, however wide the navigator is laid out.
+    layout->addStretch();
     updateButtons();
 }
 
