@@ -9,6 +9,7 @@
 #include "httpText.h"
 #include "vok/DynamicVar.h"
 #include "vok/net/httpStatus.h"
+#include "vok/net/messagePage.h"
 #include "vok/net/urlEncode.h"
 
 namespace {
@@ -179,6 +180,40 @@ TEST(HTTPserverResponseTest, HeadForAStreamedBodyEndsWithTheEmptyLineAndNoLength
     response.writeHead(out);
     EXPECT_EQ(masked(out.str()), "HTTP/1.1 200 OK\r\n" + commonLines()
                                      + "Content-Type: application/orvellar.tasks\r\n\r\n");
+}
+
+TEST(HTTPserverResponseTest, AMessageIsAnsweredWithAPageAndNothingElse)
+{
+    HTTPserverResponse response;
+    response.statusCode = 404;
+    response.message = "Not Found";
+    response.location = "/elsewhere";
+    response.contentType = "text/csv";
+    response.maxAge = 60;
+    response.cookies.setField("c", vok::DynamicVar("1"));
+    response.setBody("body");
+    EXPECT_EQ(written(response), "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
+                                     + "Pragma: no-cache\r\nCache-Control: no-cache\r\n"
+                                       "Content-Type: text/html\r\n\r\n"
+                                     + vok::net::test::notFoundPage);
+}
+
+TEST(MessagePageTest, TitleHoldsTheMessageAndTheBodyShowsItLargeWithLineBreaks)
+{
+    struct Case {
+        const char* message;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"Not Found", vok::net::test::notFoundPage},
+        {"a\nb", "<HTML><HEAD><TITLE>a\nb</TITLE></HEAD>\n"
+                 "<BODY><SPAN  style=\"font-size:300%;\">a\n<BR>b</SPAN></BODY></HTML>"},
+        {"<x> & \"y\"", "<HTML><HEAD><TITLE>&lt;x&gt; &amp; &quot;y&quot;</TITLE></HEAD>\n"
+                        "<BODY><SPAN  style=\"font-size:300%;\">&lt;x&gt; &amp; &quot;y&quot;</SPAN>"
+                        "</BODY></HTML>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vok::net::messagePage(c.message).c_str(), c.page) << c.message;
 }
 
 TEST(UrlEncodeTest, EncodesControlsBlanksPercentPlusAndHighBytes)

@@ -13,7 +13,6 @@
 #include "httpText.h"
 #include "vok/ClientConnection.h"
 #include "vok/WinHandle.h"
-#include "vok/net/messagePage.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ TEST_F(HTTPserverBaseTest, AnswersRequestsByMethodAndPath)
         {"message page", "GET /message HTTP/1.1\r\n\r\n",
          "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
              + "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n"
-             + vok::net::messagePage("Not Found").c_str()},
+             + vok::net::test::notFoundPage},
     };
     for (const Exchange& e : exchanges)
         EXPECT_EQ(serve(e.request), e.answer) << e.name;

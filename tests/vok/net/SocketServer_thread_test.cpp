@@ -22,7 +22,6 @@
 #include "TestServer.h"
 #include "httpText.h"
 #include "vok/WinHandle.h"
-#include "vok/net/messagePage.h"
 
 namespace {
 
@@ -142,7 +141,7 @@ TEST_F(SocketServerTest, RawRequestsGetTheirExactAnswers)
         {"message page", "GET /message HTTP/1.1\r\n\r\n",
          "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
              + "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n"
-             + vok::net::messagePage("Not Found").c_str()},
+             + vok::net::test::notFoundPage},
         {"streamed", "GET /stream HTTP/1.1\r\n\r\n",
          "HTTP/1.1 200 OK\r\n" + commonLines() + "Content-Type: text/csv\r\n\r\na;b\n1;2\n"},
         {"a handler that throws closes without an answer", "GET /fail HTTP/1.1\r\n\r\n", ""},

@@ -27,6 +27,10 @@ inline std::string masked(const std::string& answer)
     return result;
 }
 
+// The page of an answer whose message is "Not Found".
+inline const std::string notFoundPage = "<HTML><HEAD><TITLE>Not Found</TITLE></HEAD>\n"
+                                        "<BODY><SPAN  style=\"font-size:300%;\">Not Found</SPAN></BODY></HTML>";
+
 // The lines every answer begins with after its status line.
 inline std::string commonLines()
 {
