@@ -1,0 +1,22 @@
+#pragma once
+// The planner's date and time formats: a date reads 31.12.2024, a time 23:59:00. Set at
+// start-up and whenever the main window is activated.
+#include <string>
+
+#include "platform/db/Timestamp.h"
+
+struct DateTimeFormats {
+    char DateSeparator = '/';
+    char TimeSeparator = ':';
+    std::string ShortDateFormat, LongDateFormat, ShortTimeFormat, LongTimeFormat;
+};
+
+// The formats in force.
+extern DateTimeFormats FormatSettings;
+// Date separator '.', time separator ':', dates "dd/mm/yyyy", times "hh:nn:ss".
+void setPlannerDateFormats();
+
+// A date or time written with the short formats in force ("/" and ":" stand for the
+// separators; dd mm yyyy hh nn ss for the numbers).
+std::string formatDate(const Timestamp& t);
+std::string formatTime(const Timestamp& t);

@@ -1,0 +1,42 @@
+#include "planner/PlannerForms.h"
+
+#include <stdexcept>
+
+#include "platform/app/TApplication.h"
+
+namespace {
+PlannerForms* current = nullptr;
+}
+
+PlannerForms& forms() {
+    if (!current) throw std::logic_error("The planner's forms have not been made");
+    return *current;
+}
+
+PlannerForms::PlannerForms() {
+    if (current) throw std::logic_error("The planner's forms exist already");
+    MainForm = std::make_unique<TMainForm>();
+    Application().MainForm(MainForm.get());
+    theDataModule = std::make_unique<TtheDataModule>();
+    SetupDialog = std::make_unique<TSetupDialog>(MainForm.get());
+    LoginForm = std::make_unique<TLoginForm>(MainForm.get());
+    ChangePasswordForm = std::make_unique<TChangePasswordForm>(MainForm.get());
+    PermissionsForm = std::make_unique<TPermissionsForm>(MainForm.get());
+    ConfigDataModule = std::make_unique<TConfigDataModule>();
+    AboutBox = std::make_unique<TAboutBox>(MainForm.get());
+    current = this;
+}
+
+PlannerForms::~PlannerForms() {
+    // Dialogs go before the main window they are placed over.
+    AboutBox.reset();
+    ConfigDataModule.reset();
+    PermissionsForm.reset();
+    ChangePasswordForm.reset();
+    LoginForm.reset();
+    SetupDialog.reset();
+    theDataModule.reset();
+    Application().MainForm(nullptr);
+    MainForm.reset();
+    current = nullptr;
+}
