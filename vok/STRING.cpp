@@ -35,18 +35,6 @@ int detectedCharset(const STRING_BUFFER* buffer) noexcept {
   return isSevenBit(buffer->text(), strBufTextLength(buffer)) ? CHARSET_ASCII : CHARSET_ANSI;
 }
 
-bool isSevenBit(const char* text, int n) noexcept {
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    if (word & 0x8080808080808080u) return false;
-  }
-  for (; i < n; ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  }
-  return true;
-}
 
 STRING::STRING(const STRING& other) noexcept : buffer_(other.buffer_) { retain(buffer_); }
 
@@ -129,23 +117,6 @@ void STRING::setCharset(int charset) {
   if (buffer_ && buffer_->charset != charset && unshare()) buffer_->charset = charset;
 }
 
-void STRING::appendText(const char* text) {
-  if (!text || !*text) return;
-  const int n = static_cast<int>(std::strlen(text));
-  STRING_BUFFER* buffer = buffer_;
-  // The common case, a text built piece by piece: an unshared 8-bit buffer with
-  // room enough. Nothing moves, so even a text from inside this buffer stays valid.
-  if (buffer && buffer->charset != CHARSET_UNKNOWN && buffer->charset != CHARSET_UTF8 &&
-      buffer->length + static_cast<uint32_t>(n) <= buffer->capacity && useCount(buffer) == 1) {
-    if (buffer->charset == CHARSET_ASCII && !isSevenBit(text, n)) buffer->charset = CHARSET_ANSI;
-    std::memcpy(buffer->text() + buffer->length, text, static_cast<size_t>(n));
-    buffer->length += static_cast<uint32_t>(n);
-    buffer->text()[buffer->length] = '\0';
-    return;
-  }
-  appendTextGrowing(text, n);
-}
-
 void STRING::appendTextGrowing(const char* text, int n) {
   const int charset = detectedCharset(buffer_);
   unshare();
@@ -191,9 +162,18 @@ void STRING::appendAsUtf8(const char* bytes, int n) {
 
 void STRING::appendChar(char c, int n) {
   if (c == '\0' || n <= 0) return;
+  const bool high = static_cast<unsigned char>(c) >= 0x80;
+  // One byte into an unshared, marked buffer with room: the readers that build
+  // a text byte by byte take this way.
+  STRING_BUFFER* buffer = n == 1 ? bufferWithRoom(1) : nullptr;
+  if (buffer && !(high && buffer->charset == CHARSET_UTF8)) {
+    if (high && buffer->charset == CHARSET_ASCII) buffer->charset = CHARSET_ANSI;
+    buffer->text()[buffer->length++] = c;
+    buffer->text()[buffer->length] = '\0';
+    return;
+  }
   const int charset = detectedCharset(buffer_);
   unshare();
-  const bool high = static_cast<unsigned char>(c) >= 0x80;
   if (charset == CHARSET_UTF8 && high) {
     char bytes[4];
     const int size = unpackUTF8Char(encodeUTF8Char(ansiToUnicode(static_cast<unsigned char>(c))), bytes);

@@ -5,11 +5,14 @@
 // The string code never throws: positions beyond the text are clipped (or give -1
 // or NUL) and a failed allocation leaves the string empty.
 
+#include <atomic>
 #include <compare>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "vok/STRING_BUFFER.h"
+#include "vok/STRING_marks.h"
 #include "vok/collation.h"
 
 namespace vok {
@@ -48,6 +51,7 @@ class STRING {
 
   // Appending, following the character-set rules of both sides.
   void appendText(const char* text);
+
   void appendChar(char c, int n = 1);
   void append(const STRING& other);
   STRING& operator+=(const STRING& other) {
@@ -138,6 +142,14 @@ class STRING {
   }
 
  private:
+  // The own buffer when it is marked, unshared and has room for n more bytes.
+  STRING_BUFFER* bufferWithRoom(int n) const noexcept {
+    STRING_BUFFER* buffer = buffer_;
+    return buffer && buffer->charset != CHARSET_UNKNOWN && buffer->length + static_cast<uint32_t>(n) <= buffer->capacity &&
+                   std::atomic_ref<int32_t>(buffer->refCount).load(std::memory_order_acquire) == 1
+               ? buffer
+               : nullptr;
+  }
   // appendText when the buffer is shared, UTF-8, unmarked or too small.
   void appendTextGrowing(const char* text, int n);
   // Appends bytes of Windows-1252 text to a UTF-8 string as their UTF-8 form.
@@ -163,6 +175,23 @@ class CI_STRING : public STRING {
     return compareText(text) <=> 0;
   }
 };
+
+// Inline because texts are built piece by piece everywhere: an unshared 8-bit
+// buffer with room takes the piece at once, everything else goes the long way.
+inline void STRING::appendText(const char* text) {
+  if (!text) return;
+  const int n = static_cast<int>(std::strlen(text));
+  STRING_BUFFER* buffer = bufferWithRoom(n);
+  if (!buffer || buffer->charset == CHARSET_UTF8) {
+    if (n != 0) appendTextGrowing(text, n);
+    return;
+  }
+  // Nothing moves, so even a text from inside this buffer stays valid.
+  if (buffer->charset == CHARSET_ASCII && !isSevenBit(text, n)) buffer->charset = CHARSET_ANSI;
+  std::memcpy(buffer->text() + buffer->length, text, static_cast<size_t>(n));
+  buffer->length += static_cast<uint32_t>(n);
+  buffer->text()[buffer->length] = '\0';
+}
 
 STRING operator+(const STRING& left, const STRING& right);
 STRING operator+(const STRING& left, const char* right);

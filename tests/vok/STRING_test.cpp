@@ -209,6 +209,32 @@ TEST(StringAppend, TextAndCharacterMarkRules) {
   }
 }
 
+// Built one byte at a time, as the stream readers do, through every mark.
+TEST(StringAppend, ByteByByte) {
+  struct Case {
+    int charset;  // of the empty string before the first byte
+    const char* expected;
+    int resultCharset;
+  } cases[] = {{CHARSET_UNKNOWN, "Stra\xDF" "e 17", CHARSET_ANSI},
+               {CHARSET_ASCII, "Stra\xDF" "e 17", CHARSET_ANSI},
+               {CHARSET_OEM, "Stra\xDF" "e 17", CHARSET_OEM},
+               {CHARSET_UTF8, "Stra\xC3\x9F" "e 17", CHARSET_UTF8}};
+  for (const Case& c : cases) {
+    STRING s;
+    if (c.charset != CHARSET_UNKNOWN) s.setCharset(c.charset);
+    for (const char* p = "Stra\xDF" "e 17"; *p; ++p) s.appendChar(*p);
+    EXPECT_EQ(bytes(s), c.expected) << c.charset;
+    EXPECT_EQ(s.getCharset(), c.resultCharset) << c.charset;
+  }
+  STRING seven;
+  for (int i = 0; i < 100; ++i) seven.appendChar(static_cast<char>('a' + i % 26));
+  EXPECT_EQ(seven.length(), 100);
+  EXPECT_EQ(seven.getCharset(), CHARSET_ASCII);
+  const STRING copy(seven);
+  seven.appendChar('!');
+  EXPECT_EQ(copy.length(), 100);
+}
+
 TEST(StringAppend, Operators) {
   const STRING abc("abc");
   EXPECT_EQ(bytes(abc + STRING("de")), "abcde");
