@@ -35,7 +35,6 @@ int detectedCharset(const STRING_BUFFER* buffer) noexcept {
   return isSevenBit(buffer->text(), strBufTextLength(buffer)) ? CHARSET_ASCII : CHARSET_ANSI;
 }
 
-
 STRING::STRING(const STRING& other) noexcept : buffer_(other.buffer_) { retain(buffer_); }
 
 STRING::~STRING() { release(buffer_); }
@@ -195,7 +194,7 @@ void STRING::append(const STRING& other) {
     setCharset(theirs);
     return;
   }
-  unshare();
+  if (!unshare()) return;  // a failed copy has emptied the string
   if (own == CHARSET_ASCII) own = theirs;
   buffer_->charset = own;
   STRING addition = keep;

@@ -30,7 +30,7 @@ void mapUtf8Case(STRING_BUFFER* buffer, const CharTable& table) noexcept {
       const int n = unpackUTF8Char(encodeUTF8Char(ansiToUnicode(table[ansi])), bytes);
       if (n == next - p) std::memcpy(p, bytes, static_cast<size_t>(n));
     }
-    p += next - p;
+    p += next - p;  // past the sequence
   }
 }
 
@@ -62,6 +62,7 @@ void STRING::cutLeft(int n) {
     return;
   }
   mutate([&](STRING_BUFFER* b) {
+    if (!b) return b;  // the copy failed: the string is empty already
     std::memmove(b->text(), b->text() + n, b->length - static_cast<uint32_t>(n));
     strBufSetLength(b, static_cast<int>(b->length) - n);
     return b;
