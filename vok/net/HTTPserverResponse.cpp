@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -30,10 +31,24 @@ std::string headerSafe(const STRING& value)
     return safe;
 }
 
+// The present moment as local time with its zone. The offset is the one in force now (a
+// daylight-saving switch while the server runs is followed). The broken-down times come from
+// the reentrant conversions, which leave the process's zone state alone: several workers
+// write answers at once.
 STRING currentDate()
 {
     initTimeZone();
-    const DateTime now(std::time(nullptr));
+    const std::time_t seconds = std::time(nullptr);
+    std::tm utc{};
+    std::tm local{};
+    gmtime_r(&seconds, &utc);
+    localtime_r(&seconds, &local);
+    DateTime now;
+    now.date = Date(utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900);
+    now.time.hour = static_cast<std::uint8_t>(utc.tm_hour);
+    now.time.minute = static_cast<std::uint8_t>(utc.tm_min);
+    now.time.second = static_cast<std::uint8_t>(utc.tm_sec);
+    now.utcOffset = static_cast<std::int32_t>(local.tm_gmtoff);
     return formatRFC822Date(now, now.utcOffset);
 }
 
