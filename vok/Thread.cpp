@@ -10,6 +10,8 @@ namespace vok {
 namespace {
 // How long a start waits for the registry before it starts the thread unregistered.
 constexpr std::int32_t registryTimeoutMs = 10000;
+// The thread object whose body runs on this system thread, if any.
+thread_local const Thread* bodyOfThisThread = nullptr;
 } // namespace
 
 ThreadStartError::ThreadStartError(int errorNumber) noexcept
@@ -83,7 +85,7 @@ void Thread::stop()
 
 void Thread::join()
 {
-    if (threadId_.load() == std::this_thread::get_id() && running_)
+    if (bodyOfThisThread == this)
         return; // a body waiting for itself would wait forever
     std::lock_guard lock(handleMutex_);
     if (handle_.joinable())
@@ -106,6 +108,7 @@ bool Thread::waitForStopEvent(std::int32_t timeoutMs)
 void Thread::entry(Thread* thread) noexcept
 {
     thread->threadId_ = std::this_thread::get_id();
+    bodyOfThisThread = thread;
     try {
         thread->ExecuteThread();
     } catch (...) {
