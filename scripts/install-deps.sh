@@ -19,6 +19,9 @@ packages=(
   postgresql
   qt6-base-dev
   libgl-dev
+  curl
+  apache2-utils
+  wrk
 )
 
 missing=()
