@@ -1,0 +1,135 @@
+// The planner's login loop with scripted dialog answers, on both backends.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../vok/vcl/UserTableTest.h"
+#include "planner/LoginLoop.h"
+#include "planner/Logindlg.h"
+#include "platform/app/ScriptedSeam.h"
+
+using vok::vcl::UserOrGroup;
+
+namespace {
+
+const char* const secret = "5EBE2294ECD0E0F08EAB7690D2A6EE69";
+const char* const dialogTitle = "Login to Orvellar";
+
+// The user types name and password and presses OK.
+std::function<void(QDialog&)> typing(const char* name, const char* password, std::string* seenPassword = nullptr) {
+    return [=](QDialog& d) {
+        auto& form = dynamic_cast<TLoginForm&>(d);
+        if (seenPassword) *seenPassword = form.EditPassword->text().toStdString();
+        form.EditUserName->setText(QString::fromUtf8(name));
+        form.EditPassword->setText(QString::fromUtf8(password));
+    };
+}
+
+}  // namespace
+
+class LoginLoopTest : public UserTableTest {
+public:
+    TLoginForm form;
+    ScriptedSeam script;
+    void expectUnknown() { script.expectMessage("Unbekannter Benutzer oder Kennwort", "Fehler", MB_ICONERROR); }
+    void expectRefused() { script.expectMessage("Anmeldung abgelehnt", "Error", MB_ICONERROR); }
+};
+ORV_BOTH_BACKENDS(LoginLoopTest);
+
+TEST_P(LoginLoopTest, FirstStartLogsTheSystemUserInWithoutADialog) {
+    SeamOverride over(script);
+    const UserOrGroup* user = runLoginLoop(nullptr, db, "maria", form);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->id, 1);
+    EXPECT_EQ(user->userName, "maria");
+    EXPECT_TRUE(script.problems().empty()) << script.problems()[0];
+}
+
+TEST_P(LoginLoopTest, ScriptedAnswers) {
+    addUser(2, "anna", 1, secret);
+    addUser(3, "zero", 0, secret);
+    struct Case {
+        const char* name;
+        const char* systemUser;
+        bool loggedInBefore;  // anna was logged in ("Anmelden...")
+        std::function<void(LoginLoopTest&)> script;
+        int expectedId;  // -1: no user at all
+    } cases[] = {
+        {"known system user: no dialog", "anna", false, [](LoginLoopTest&) {}, 2},
+        {"unknown system user, then the right password", "maria", false,
+         [](LoginLoopTest& t) {
+             t.expectUnknown();
+             t.expectRefused();
+             t.script.expectModal(dialogTitle, mrOk, typing("anna", "secret"));
+         },
+         2},
+        {"unknown system user, then Cancel", "maria", false,
+         [](LoginLoopTest& t) {
+             t.expectUnknown();
+             t.expectRefused();
+             t.script.expectModal(dialogTitle, mrCancel);
+         },
+         -1},
+        {"a user without permissions is refused", "maria", false,
+         [](LoginLoopTest& t) {
+             t.expectUnknown();
+             t.expectRefused();
+             t.script.expectModal(dialogTitle, mrOk, typing("zero", "secret"));
+             t.expectRefused();
+             t.script.expectModal(dialogTitle, mrCancel);
+         },
+         -1},
+        {"Cancel without an attempt keeps the user", "anna", true,
+         [](LoginLoopTest& t) { t.script.expectModal(dialogTitle, mrCancel); }, 2},
+        {"Cancel after a failed attempt leaves nobody", "anna", true,
+         [](LoginLoopTest& t) {
+             t.script.expectModal(dialogTitle, mrOk, typing("anna", "wrong"));
+             t.expectUnknown();
+             t.script.expectModal(dialogTitle, mrCancel);
+         },
+         0},
+        {"a wrong password, then the right one", "anna", true,
+         [](LoginLoopTest& t) {
+             t.script.expectModal(dialogTitle, mrOk, typing("anna", "wrong"));
+             t.expectUnknown();
+             t.script.expectModal(dialogTitle, mrOk, typing("anna", "secret"));
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        script = ScriptedSeam();
+        SeamOverride over(script);
+        vok::vcl::currentUser = UserOrGroup();
+        vok::vcl::userCache.clear();
+        const UserOrGroup* before = nullptr;
+        if (c.loggedInBefore) {
+            vok::vcl::getUserById(db, 2, vok::vcl::currentUser);
+            before = &vok::vcl::currentUser;
+        }
+        c.script(*this);
+        const UserOrGroup* user = runLoginLoop(before, db, c.systemUser, form);
+        if (c.expectedId < 0)
+            EXPECT_EQ(user, nullptr) << c.name;
+        else
+            EXPECT_EQ(user ? user->id : -1, c.expectedId) << c.name;
+        for (const std::string& p : script.problems()) ADD_FAILURE() << c.name << ": " << p;
+    }
+}
+
+TEST_P(LoginLoopTest, TheDialogKeepsTheNameButNotThePassword) {
+    addUser(2, "anna", 1, secret);
+    SeamOverride over(script);
+    vok::vcl::getUserById(db, 2, vok::vcl::currentUser);
+    std::string passwordShown = "unset";
+    script.expectModal(dialogTitle, mrOk, typing("anna", "wrong"));
+    expectUnknown();
+    script.expectModal(dialogTitle, mrCancel, [&](QDialog& d) {
+        auto& f = dynamic_cast<TLoginForm&>(d);
+        passwordShown = f.EditPassword->text().toStdString();
+        EXPECT_EQ(f.EditUserName->text().toStdString(), "anna");
+    });
+    runLoginLoop(&vok::vcl::currentUser, db, "anna", form);
+    EXPECT_EQ(passwordShown, "");
+    EXPECT_EQ(form.windowTitle().toStdString(), dialogTitle);
+    EXPECT_TRUE(script.problems().empty());
+}
