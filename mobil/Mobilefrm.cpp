@@ -93,6 +93,7 @@ TMobileForm::~TMobileForm() {
     // The application object outlives the form; it must not call into a form that is gone.
     Application().OnMinimize = nullptr;
     Application().WindowProc = nullptr;
+    if (Application().MainForm() == this) Application().MainForm(nullptr);
     notifyIconData.Remove();
 }
 
@@ -165,7 +166,8 @@ void TMobileForm::LoadTasks() {
     const std::string path = toUtf8(TaskFileEdit->text());
     std::ifstream in;
     // A folder opens for reading on Linux but holds no task file.
-    if (!std::filesystem::is_directory(path)) in.open(path, std::ios::binary);
+    std::error_code unknown;
+    if (!std::filesystem::is_directory(path, unknown)) in.open(path, std::ios::binary);
     if (!in.is_open()) return;
     try {
         readTaskList(in, taskEntries);

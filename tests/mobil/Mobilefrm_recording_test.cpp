@@ -195,3 +195,15 @@ TEST_F(RecorderTest, RestoringFromTheTrayRepeatsNoStartUpStep) {
     EXPECT_EQ(activity(), activityHeader + start17);
     EXPECT_EQ(f.currentTask(), 17);
 }
+
+TEST_F(RecorderTest, AGoneWindowIsNoLongerCalledByTheApplicationObject) {
+    settings(true, true);
+    Application().MainForm(&start());
+    form->StartButton->click();
+    form.reset();
+    EXPECT_EQ(Application().MainForm(), nullptr);
+    EXPECT_FALSE(Application().WindowProc);
+    EXPECT_FALSE(Application().OnMinimize);
+    Application().Perform(WM_ENDSESSION, 0, 0);  // nobody left to answer: nothing happens
+    EXPECT_EQ(activity(), activityHeader + start17);
+}
