@@ -3,18 +3,13 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
-TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent), link_([this] { show(); }) {
+TDBComboBox::TDBComboBox(QWidget* parent) : FieldControl(parent) {
     // Only what the user does reaches the field; showing a record changes nothing.
     connect(this, &QComboBox::textActivated, this, [this](const QString& text) { chosen(text); });
-    show();
+    showField();
 }
 
-void TDBComboBox::ReadOnly(bool v) {
-    link_.ReadOnly = v;
-    show();
-}
-
-void TDBComboBox::show() {
+void TDBComboBox::showField() {
     if (link_.writing()) return;
     showing_ = true;
     QString text = toQString(link_.text());

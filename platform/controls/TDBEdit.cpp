@@ -3,22 +3,17 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { show(); }) {
+TDBEdit::TDBEdit(QWidget* parent) : FieldControl(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] {
         // A text takes every keystroke, so that whatever posts the record has it.
         TField* f = link_.Field();
         if (f && (f->DataType() == ftString || f->DataType() == ftMemo)) commit();
     });
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
-    show();
+    showField();
 }
 
-void TDBEdit::ReadOnly(bool v) {
-    link_.ReadOnly = v;
-    show();
-}
-
-void TDBEdit::show() {
+void TDBEdit::showField() {
     if (link_.writing()) return;
     setText(toQString(link_.text()));
     setModified(false);
@@ -34,6 +29,6 @@ void TDBEdit::commit() {
         link_.write(text);
     } catch (...) {
         showException(std::current_exception());
-        show();
+        showField();
     }
 }

@@ -3,21 +3,13 @@
 // (Enter or leaving the edit); a text field takes every keystroke at once.
 #include <QLineEdit>
 
-#include "platform/controls/FieldDataLink.h"
+#include "platform/controls/FieldControl.h"
 
-class TDBEdit : public QLineEdit {
+class TDBEdit : public FieldControl<QLineEdit> {
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
 
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void DataSource(TDataSource* source) { link_.DataSource(source); }
-    const std::string& DataField() const { return link_.DataField(); }
-    void DataField(std::string name) { link_.DataField(std::move(name)); }
-    // A read-only edit shows the field but never changes it.
-    void ReadOnly(bool v);
-
 private:
-    void show();
+    void showField() override;
     void commit();
-    FieldDataLink link_;
 };

@@ -5,15 +5,10 @@
 #include "platform/controls/DataSetRows.h"
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), link_([this] { show(); }), list_([this](TDataEvent e) {
+    : FieldControl(parent), list_([this](TDataEvent e) {
           if (e == deDataSetChange) loadList();
       }) {
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) { chosen(index); });
-}
-
-void TDBLookupComboBox::ReadOnly(bool v) {
-    link_.ReadOnly = v;
-    show();
 }
 
 void TDBLookupComboBox::loadList() {
@@ -28,10 +23,10 @@ void TDBLookupComboBox::loadList() {
         addItem(toQString(rows.row(i).texts[1]));
     }
     showing_ = false;
-    show();
+    showField();
 }
 
-void TDBLookupComboBox::show() {
+void TDBLookupComboBox::showField() {
     if (link_.writing()) return;
     showing_ = true;
     TField* f = link_.Field();

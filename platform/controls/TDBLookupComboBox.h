@@ -5,29 +5,23 @@
 #include <QComboBox>
 #include <vector>
 
-#include "platform/controls/FieldDataLink.h"
+#include "platform/controls/FieldControl.h"
 
-class TDBLookupComboBox : public QComboBox {
+class TDBLookupComboBox : public FieldControl<QComboBox> {
 public:
     explicit TDBLookupComboBox(QWidget* parent = nullptr);
 
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void DataSource(TDataSource* source) { link_.DataSource(source); }
-    const std::string& DataField() const { return link_.DataField(); }
-    void DataField(std::string name) { link_.DataField(std::move(name)); }
     TDataSource* ListSource() const { return list_.DataSource(); }
     void ListSource(TDataSource* source) { list_.DataSource(source); }
     std::string KeyField, ListField;
-    void ReadOnly(bool v);
 
     // The key of the row shown, null when none.
     FieldValue KeyValue() const;
 
 private:
-    void show();
+    void showField() override;
     void loadList();
     void chosen(int index);
-    FieldDataLink link_;
     DataLinkFn list_;
     std::vector<FieldValue> keys_;
     bool showing_ = false;

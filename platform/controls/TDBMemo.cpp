@@ -3,21 +3,16 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
-TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent), link_([this] { show(); }) {
+TDBMemo::TDBMemo(QWidget* parent) : FieldControl(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_) return;
         std::string text = toUtf8(toPlainText());
         if (text != link_.text()) guarded([&] { link_.write(text); });
     });
-    show();
+    showField();
 }
 
-void TDBMemo::ReadOnly(bool v) {
-    link_.ReadOnly = v;
-    show();
-}
-
-void TDBMemo::show() {
+void TDBMemo::showField() {
     if (link_.writing()) return;
     showing_ = true;
     QString text = toQString(link_.text());
