@@ -3,6 +3,7 @@
 #include "planner/PlannerDatabase.h"
 #include "platform/db/Exception.h"
 #include "vok/vcl/rights.h"
+#include "vok/vcl/users.h"
 
 TtheDataModule::TtheDataModule() {
     ProjectTable.DatabaseName(plannerDatabaseName);
@@ -25,7 +26,7 @@ int TtheDataModule::findOrCreateProject(const vok::STRING& name) {
     if (!ProjectTable.Active()) ProjectTable.Open();
     // Names are unique without regard to case, so "alpha" finds "Alpha" rather than failing
     // on the unique index.
-    const vok::CI_STRING wanted(name);
+    const vok::CI_STRING wanted(vok::vcl::windows1252WherePossible(name));
     bool found = false;
     for (ProjectTable.First(); !ProjectTable.Eof(); ProjectTable.Next()) {
         if (wanted == ProjectTable.FieldByName("NAME").AsString()) {

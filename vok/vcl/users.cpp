@@ -23,22 +23,6 @@ STRING md5ToHex(const std::uint8_t digest[md5DigestLength]) {
 
 namespace {
 
-// The bytes a password was hashed over where it was first set: Windows-1252 where every
-// character has a code there, else UTF-8.
-STRING passwordBytes(const STRING& password) {
-    switch (password.getCharset()) {
-    case CHARSET_UTF8: {
-        bool lacking = false;
-        STRING ansi = decodeUTF8(password, &lacking);
-        return lacking ? password : ansi;
-    }
-    case CHARSET_OEM:
-        return password.convertCharset(CHARSET_ANSI);
-    default:
-        return password;
-    }
-}
-
 // Puts the cache in the comparator's order and finds the record's key there.
 int findInCache(bool byName, const UserOrGroup& key) {
     UserCompare& compare = userCache.getComparator();
@@ -61,8 +45,23 @@ void lookUp(bool byName, TQuery& query, UserOrGroup& record) {
 
 }  // namespace
 
+STRING windows1252WherePossible(const STRING& text) {
+    switch (text.getCharset()) {
+    case CHARSET_UTF8: {
+        bool lacking = false;
+        STRING ansi = decodeUTF8(text, &lacking);
+        return lacking ? text : ansi;
+    }
+    case CHARSET_OEM:
+        return text.convertCharset(CHARSET_ANSI);
+    default:
+        return text;
+    }
+}
+
+// Hashed over the bytes the password had where it was first set.
 STRING passwordDigest(const STRING& password) {
-    const STRING bytes = passwordBytes(password);
+    const STRING bytes = windows1252WherePossible(password);
     std::uint8_t digest[md5DigestLength];
     md5(bytes.c_str(), bytes.length(), digest);
     return md5ToHex(digest);
@@ -78,7 +77,7 @@ void getUserById(const std::string& databaseName, int id, UserOrGroup& record) {
 void getUserByName(const std::string& databaseName, const STRING& name, UserOrGroup& record) {
     auto query = newQuery(databaseName, "select * from user_tab where username = :theName");
     query->ParamByName("theName").AsString(name);
-    record.userName = name;
+    record.userName = windows1252WherePossible(name);
     lookUp(true, *query, record);
 }
 

@@ -20,6 +20,9 @@ extern UserCache userCache;
 
 // 32 characters "0123456789ABCDEF", the high nibble of each byte first.
 STRING md5ToHex(const std::uint8_t digest[md5DigestLength]);
+// The text in Windows-1252 when every character has a code there (so that the library's
+// case-folding applies), else as it is (UTF-8).
+STRING windows1252WherePossible(const STRING& text);
 // The stored form of a password: the MD5 hex of its Windows-1252 bytes where every character
 // has one, else of its UTF-8 bytes. The empty password gives the digest of zero bytes.
 STRING passwordDigest(const STRING& password);
