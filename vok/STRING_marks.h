@@ -17,20 +17,24 @@ int detectedCharset(const STRING_BUFFER* buffer) noexcept;
 // overlapping loads instead of a byte loop, because appending short pieces to a
 // 7-bit text runs this on every piece.
 inline bool isSevenBit(const char* text, int n) noexcept {
-  const auto load = [text](int at, auto word) {
-    std::memcpy(&word, text + at, sizeof word);
-    return static_cast<uint64_t>(word);
-  };
   uint64_t seen = 0;
   if (n >= 8) {
-    for (int i = 0; i < n - 8; i += 8) seen |= load(i, uint64_t{});
-    seen |= load(n - 8, uint64_t{});
+    uint64_t word;
+    for (int i = 0; i < n - 8; i += 8) {
+      std::memcpy(&word, text + i, 8);
+      seen |= word;
+    }
+    std::memcpy(&word, text + n - 8, 8);
+    seen |= word;
   } else if (n >= 4) {
-    seen = load(0, uint32_t{}) | load(n - 4, uint32_t{});
-  } else if (n >= 2) {
-    seen = load(0, uint16_t{}) | load(n - 2, uint16_t{});
-  } else if (n == 1) {
-    seen = load(0, uint8_t{});
+    uint32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + n - 4, 4);
+    seen = first | last;
+  } else if (n > 0) {
+    // One to three bytes: the first, the middle and the last cover them all.
+    seen = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[n / 2]) |
+           static_cast<unsigned char>(text[n - 1]);
   }
   return (seen & 0x8080808080808080u) == 0;
 }

@@ -235,6 +235,25 @@ TEST(StringAppend, ByteByByte) {
   EXPECT_EQ(copy.length(), 100);
 }
 
+// A 7-bit string stays 7-bit only while no appended byte is 0x80 or above,
+// wherever that byte sits in pieces of any length.
+TEST(StringAppend, HighByteAnywhereInAPieceChangesTheMark) {
+  for (int length = 1; length <= 40; ++length) {
+    const std::string plain(static_cast<size_t>(length), 'x');
+    STRING seven("abc");
+    seven.appendText(plain.c_str());
+    EXPECT_EQ(seven.getCharset(), CHARSET_ASCII) << length;
+    for (int position = 0; position < length; ++position) {
+      std::string piece = plain;
+      piece[static_cast<size_t>(position)] = '\xE4';
+      STRING s("abc");
+      s.appendText(piece.c_str());
+      EXPECT_EQ(s.getCharset(), CHARSET_ANSI) << length << " " << position;
+      EXPECT_EQ(bytes(s), "abc" + piece);
+    }
+  }
+}
+
 TEST(StringAppend, Operators) {
   const STRING abc("abc");
   EXPECT_EQ(bytes(abc + STRING("de")), "abcde");
