@@ -113,11 +113,11 @@ void TMobileForm::buildLayout() {
     ClockLabel->setFont(clockFont);
     grid->addWidget(ClockLabel, 3, 0);
     auto* buttons = new QHBoxLayout;
+    grid->addLayout(buttons, 3, 1, 1, 2);
     buttons->addStretch(1);
     buttons->addWidget(StartButton);
     buttons->addWidget(StopButton);
     buttons->addWidget(CloseButton);
-    grid->addLayout(buttons, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     TasksComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     TasksComboBox->setMinimumContentsLength(20);
