@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "mobil/ActivityFile.h"
+#include "vok/ArrayOfStrings.h"
+#include "vok/csv.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 namespace {
@@ -48,6 +52,24 @@ TEST(ActivityRecord, StartAndStopRecords) {
         {"header", activityFileHeader(), "ID,PROJECT,TITLE,START_TIME\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.record, c.expected) << c.name;
+}
+
+TEST(ActivityRecord, TheCsvReaderGetsProjectAndTitleBackUnchanged) {
+    const char* const texts[] = {
+        "Say \"hi\"", "\"", "ends with \"", "C:\\temp\\", "\\\"", "a, b; c", "\xC4rger \x80", "",
+    };
+    for (const char* project : texts)
+        for (const char* title : texts) {
+            SCOPED_TRACE(std::string(project) + " | " + title);
+            std::istringstream in(startRecord(task(17, project, title), {2001, 7, 3, 8, 5, 9, 0}));
+            vok::ArrayOfStrings fields;
+            vok::readCSVLine(in, fields);
+            ASSERT_EQ(fields.getCount(), 4u);
+            EXPECT_STREQ(fields[0].c_str(), "17");
+            EXPECT_STREQ(fields[1].c_str(), project);
+            EXPECT_STREQ(fields[2].c_str(), title);
+            EXPECT_STREQ(fields[3].c_str(), "3.7.2001 8:05:09");
+        }
 }
 
 class ActivityFileTest : public ::testing::Test {
