@@ -19,7 +19,7 @@ PlannerDatabase::PlannerDatabase() {
 
 void PlannerDatabase::open(const std::string& alias, const std::optional<std::string>& netFileDir) {
     if (netFileDir) Session().NetFileDir(*netFileDir);
-    theDatabase.AliasName(alias);
+    if (theDatabase.AliasName() != alias) theDatabase.AliasName(alias);  // an open connection keeps its alias
     Session().Open();
     prepareEmbeddedFile(alias);
     theDatabase.Open();

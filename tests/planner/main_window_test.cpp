@@ -1,0 +1,148 @@
+// The real planner, made as its program entry makes it, started offscreen against a fixture
+// database on each backend: caption, status panels, the user row of the first start, the
+// clock, and opening users' windows under the logged-in user's rights.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "../platform/db/DbTestEnvironment.h"
+#include "planner/PlannerForms.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/TApplication.h"
+#include "platform/system/SystemInfo.h"
+#include "vok/vcl/users.h"
+
+class MainWindowTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        // The planner brings its own connection of that name.
+        db_.reset();
+        const std::string target = isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                                                : "driver=sqlite\npath=" + dir_ + "/test.db\n";
+        useAliases("[ORVELLA]\n" + target + "[ORVELLA_LOCAL]\ndriver=sqlite\npath=" + dir_ + "/local.db\n");
+        vok::vcl::currentUser = vok::vcl::UserOrGroup();
+        vok::vcl::userCache.clear();
+        application_ = std::make_unique<TApplication>();
+        application_->Title("Morvanta");
+        forms_ = std::make_unique<PlannerForms>();
+    }
+    void TearDown() override {
+        forms_.reset();
+        application_.reset();
+        vok::vcl::currentUser = vok::vcl::UserOrGroup();
+        vok::vcl::userCache.clear();
+        DbTest::TearDown();
+    }
+
+    TMainForm& main() { return *forms_->MainForm; }
+    std::string panel(int i) { return main().StatusPanels[i]->text().toStdString(); }
+    static std::vector<std::string> captions(QMenu* menu) {
+        std::vector<std::string> out;
+        for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return out;
+    }
+    void addUser(int id, const std::string& name, int permissions) {
+        auto q = query({"insert into user_tab (id, type, username, permissions) values (:id, 0, :name, :p)"});
+        q->ParamByName("id").AsInteger(id);
+        q->ParamByName("name").AsString(vok::STRING::fromUtf8(name));
+        q->ParamByName("p").AsInteger(permissions);
+        q->ExecSQL();
+    }
+
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<PlannerForms> forms_;
+};
+ORV_BOTH_BACKENDS(MainWindowTest);
+
+TEST_P(MainWindowTest, FirstStartLogsTheSystemUserInAndShowsTheMainWindow) {
+    const std::string user = GetWindowsUserName().toStdString();
+    ASSERT_FALSE(user.empty());
+    ScriptedSeam script;
+    SeamOverride over(script);
+    main().show();
+    main().FormShow();
+    EXPECT_EQ(application_->Tag, 0);
+    EXPECT_TRUE(main().theDatabase().Connected());
+    EXPECT_EQ(main().windowTitle().toStdString(), "Morvanta " + user);
+    EXPECT_EQ(application_->Title().toStdString(), "Morvanta " + user);
+    EXPECT_EQ(main().trayIcon.Tip().toStdString(), "Morvanta " + user);
+    EXPECT_EQ(panel(0), "Hints");
+    EXPECT_EQ(panel(1), user);
+    EXPECT_EQ(panel(2), user);
+    EXPECT_EQ(scalar("select id || ',' || type || ',' || username || ',' || permissions from user_tab"),
+              "1,0," + user + ",-1");
+
+    script.setNow({2024, 3, 1, 10, 15, 42, 300});
+    main().theTimerTimer();
+    EXPECT_EQ(panel(3), "10:15");
+    EXPECT_EQ(main().theTimer.interval(), 17700);
+
+    QMenuBar* bar = main().menuBar();
+    std::vector<std::string> menus;
+    for (QAction* a : bar->actions()) menus.push_back(a->text().toStdString());
+    EXPECT_EQ(menus, (std::vector<std::string>{"&Datei", "&Fenster", "&Hilfe"}));
+    EXPECT_EQ(captions(main().FileMenu),
+              (std::vector<std::string>{"&Benutzer...", "&Projekte...", "-", "Rechte...", "-", "Anmelden...",
+                                        "Kennwort ändern...", "-", "Einstellungen...", "-", "&Ende"}));
+    EXPECT_EQ(captions(main().HelpMenu), (std::vector<std::string>{"Über &Orvella"}));
+    EXPECT_EQ(main().ToolButton1->text().toStdString(), "Ende");
+    EXPECT_TRUE(script.problems().empty()) << script.problems()[0];
+}
+
+TEST_P(MainWindowTest, UnknownSystemUserWhoCancelsEndsTheStart) {
+    addUser(7, "somebody else", -1);
+    ScriptedSeam script;
+    SeamOverride over(script);
+    script.expectMessage("Unbekannter Benutzer oder Kennwort", "Fehler", MB_ICONERROR)
+        .expectMessage("Anmeldung abgelehnt", "Error", MB_ICONERROR)
+        .expectModal("Login to Orvellar", mrCancel)
+        .expectMessage("Unbekannter Benutzer", "Fehler", MB_OK);
+    main().FormShow();
+    EXPECT_EQ(application_->Tag, 1);
+    EXPECT_TRUE(application_->Terminated());
+    EXPECT_EQ(main().windowTitle().toStdString(), "Morvanta");
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
+
+TEST_P(MainWindowTest, UserWindowsOpenAsTheRightsAllowAndNeverTwice) {
+    const std::string me = GetWindowsUserName().toStdString();
+    addUser(2, me, 1);
+    addUser(3, "bert", 1);
+    addUser(4, "carl", 1);
+    exec("insert into acls (orvellar_id, user_id, permissions) values (3, 2, 17)");  // entries and rules
+    ScriptedSeam script;
+    SeamOverride over(script);
+    main().FormShow();
+    ASSERT_EQ(application_->Tag, 0);
+
+    std::vector<std::string> made;
+    for (UserWindowKind kind : {wkActivities, wkCalendar, wkRecurring, wkAppointments})
+        main().userWindowMakers[kind] = [&made, kind](const vok::vcl::UserOrGroup& user, int) {
+            auto* w = new QWidget;
+            Tag(w, userWindowTag(user.id, kind));
+            made.push_back(user.userName.toStdString() + ":" + std::to_string(kind));
+            return w;
+        };
+    main().openUserWindows(2);
+    EXPECT_EQ(made, (std::vector<std::string>{me + ":4", me + ":2", me + ":3", me + ":1"}));
+    made.clear();
+    main().openUserWindows(3);
+    EXPECT_EQ(made, (std::vector<std::string>{"bert:4", "bert:2", "bert:3"}));
+
+    // Open already: nothing new, and the user's appointment list comes to the front.
+    made.clear();
+    main().openUserWindows(2);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(Tag(main().children.ActiveMDIChild()), 24);
+
+    // No right at all.
+    script.expectMessage("Keine Rechte", "Fehler", MB_ICONERROR);
+    main().openUserWindows(4);
+    EXPECT_TRUE(made.empty());
+    // An unknown user: silently nothing (a system administrator has rights on every id).
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
