@@ -3,15 +3,20 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
-namespace {
-
+namespace guithread {
 struct Call {
     std::function<void()> task;
     std::promise<void> done;
 };
+}  // namespace guithread
+
+namespace {
+
+using guithread::Call;
 
 std::mutex lock;
 bool refusing = false;
@@ -27,43 +32,50 @@ void answer(Call& call) {
     }
 }
 
-void runPosted(const std::shared_ptr<Call>& call) {
-    {
-        std::lock_guard guard(lock);
-        auto it = std::find(waiting.begin(), waiting.end(), call);
-        if (it == waiting.end()) return;  // released by shutdown
-        waiting.erase(it);
-    }
-    answer(*call);
+// Takes the call out of the waiting list; false when it has started or was released.
+bool withdraw(const std::shared_ptr<Call>& call) {
+    std::lock_guard guard(lock);
+    auto it = std::find(waiting.begin(), waiting.end(), call);
+    if (it == waiting.end()) return false;
+    waiting.erase(it);
+    return true;
 }
 
-std::future<void> refused() {
-    std::promise<void> p;
-    p.set_exception(std::make_exception_ptr(GuiThreadClosed()));
-    return p.get_future();
+void runPosted(const std::shared_ptr<Call>& call) {
+    if (withdraw(call)) answer(*call);  // else released by shutdown or given up by its worker
 }
 
 }  // namespace
 
 namespace guithread {
 
-std::future<void> post(std::function<void()> task) {
+Posted post(std::function<void()> task) {
     auto call = std::make_shared<Call>();
     call->task = std::move(task);
-    std::future<void> result = call->done.get_future();
+    Posted posted{call->done.get_future(), call};
     QCoreApplication* app = QCoreApplication::instance();
     {
         std::lock_guard guard(lock);
-        if (refusing || !app) return refused();
+        if (refusing || !app) {
+            call->done.set_exception(std::make_exception_ptr(GuiThreadClosed()));
+            return posted;
+        }
         if (QThread::currentThread() != app->thread()) {
             waiting.push_back(call);
             QMetaObject::invokeMethod(app, [call] { runPosted(call); }, Qt::QueuedConnection);
-            return result;
+            return posted;
         }
     }
     // Waiting for ourselves would never end: the GUI thread runs it at once.
     answer(*call);
-    return result;
+    return posted;
+}
+
+void await(Posted& posted, int timeoutMs) {
+    if (timeoutMs >= 0 && posted.done.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready &&
+        withdraw(posted.call))
+        throw vok::TimeoutException();
+    posted.done.get();
 }
 
 void shutdown() {

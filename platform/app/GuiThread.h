@@ -2,7 +2,6 @@
 // Running a function on the GUI thread from a worker and waiting for its result. The worker
 // waits at most the time-out; once the application starts to shut down, calls that wait are
 // released and new calls fail at once, so no worker hangs on a GUI thread that is gone.
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -19,9 +18,23 @@ public:
 
 namespace guithread {
 
+struct Call;
+
+// A call handed to the GUI thread.
+struct Posted {
+    std::future<void> done;
+    std::shared_ptr<Call> call;
+};
+
 // Posts task to the GUI thread; on the GUI thread itself it runs at once. The future carries
 // the task's result or exception; a GuiThreadClosed when the call was refused or dropped.
-std::future<void> post(std::function<void()> task);
+Posted post(std::function<void()> task);
+
+// Waits for a posted call. When timeoutMs (-1: no limit) passes before the GUI thread has
+// started it, the call is withdrawn, never runs (its task may refer to the waiting worker's
+// stack), and vok::TimeoutException is raised; a call already running is waited for.
+// Otherwise gives the call's own outcome.
+void await(Posted& posted, int timeoutMs);
 
 // Refuses every further call and releases calls that have not run yet. Called when the
 // application is about to quit; also usable by the programs on their way out.
@@ -30,27 +43,20 @@ bool closed();
 // Takes calls again (a new QApplication in tests).
 void reopen();
 
-// Waits for a posted call: vok::TimeoutException after timeoutMs (-1: no limit), else the
-// call's own outcome.
-inline void await(std::future<void>& done, int timeoutMs) {
-    if (timeoutMs >= 0 && done.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
-        throw vok::TimeoutException();
-    done.get();
-}
-
 }  // namespace guithread
 
-// Runs fn on the GUI thread and gives its result; raises vok::TimeoutException after timeoutMs
-// (-1: no limit), GuiThreadClosed at shutdown, or whatever fn raised.
+// Runs fn on the GUI thread and gives its result; raises vok::TimeoutException when the GUI
+// thread did not take the call within timeoutMs (-1: no limit), GuiThreadClosed at shutdown,
+// or whatever fn raised.
 template <class R>
 R callOnGuiThread(std::function<R()> fn, int timeoutMs) {
-    auto result = std::make_shared<std::optional<R>>();
-    std::future<void> done = guithread::post([fn = std::move(fn), result] { result->emplace(fn()); });
-    guithread::await(done, timeoutMs);
-    return std::move(**result);
+    std::optional<R> result;
+    guithread::Posted posted = guithread::post([&] { result.emplace(fn()); });
+    guithread::await(posted, timeoutMs);
+    return std::move(*result);
 }
 
 inline void callOnGuiThread(std::function<void()> fn, int timeoutMs) {
-    std::future<void> done = guithread::post(std::move(fn));
-    guithread::await(done, timeoutMs);
+    guithread::Posted posted = guithread::post(std::move(fn));
+    guithread::await(posted, timeoutMs);
 }

@@ -57,7 +57,7 @@ TEST_F(GuiThreadTest, ErrorsOfTheCallReachTheWorker) {
     EXPECT_EQ(caught, "Datenbank weg");
 }
 
-TEST_F(GuiThreadTest, BusyGuiThreadGivesATimeoutAndTheLateCallIsHarmless) {
+TEST_F(GuiThreadTest, BusyGuiThreadGivesATimeoutAndTheCallIsWithdrawn) {
     std::atomic<bool> ran{false};
     bool timedOut = false;
     // The GUI thread does not turn its loop while the worker waits.
@@ -73,10 +73,9 @@ TEST_F(GuiThreadTest, BusyGuiThreadGivesATimeoutAndTheLateCallIsHarmless) {
     });
     worker.join();
     EXPECT_TRUE(timedOut);
-    EXPECT_FALSE(ran);
-    // The call still runs later; nobody waits for its result any more.
+    // The worker has given up and its stack is gone: the call must never run.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(GuiThreadTest, ShutdownReleasesWaitingWorkersAndRefusesNewCalls) {
@@ -109,6 +108,23 @@ TEST_F(GuiThreadTest, ShutdownReleasesWaitingWorkersAndRefusesNewCalls) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // The released call must not run after all.
     QCoreApplication::processEvents();
+}
+
+TEST_F(GuiThreadTest, CallAlreadyRunningIsWaitedForPastTheTimeout) {
+    std::atomic<bool> started{false}, done{false};
+    int result = 0;
+    std::thread worker([&] {
+        result = callOnGuiThread<int>([&] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return 7;
+        }, 100);
+        done = true;
+    });
+    pumpUntil(done);
+    worker.join();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(result, 7);
 }
 
 TEST_F(GuiThreadTest, CallFromTheGuiThreadItselfRunsAtOnce) {
