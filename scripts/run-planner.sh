@@ -5,7 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-if [ -x build/default/planner/orvellar ]; then
-  exec build/default/planner/orvellar "$@"
-fi
-echo "The planner is not part of this build yet; the foundation library was built."
+# The first start creates the embedded database when there is none yet.
+exec build/default/planner/orvellar "$@"
