@@ -145,10 +145,10 @@ class STRING {
   // The own buffer when it is marked, unshared and has room for n more bytes.
   STRING_BUFFER* bufferWithRoom(int n) const noexcept {
     STRING_BUFFER* buffer = buffer_;
-    return buffer && buffer->charset != CHARSET_UNKNOWN && buffer->length + static_cast<uint32_t>(n) <= buffer->capacity &&
-                   std::atomic_ref<int32_t>(buffer->refCount).load(std::memory_order_acquire) == 1
-               ? buffer
-               : nullptr;
+    const bool room = buffer && buffer->charset != CHARSET_UNKNOWN &&
+                      uint64_t{buffer->length} + static_cast<uint32_t>(n) <= buffer->capacity &&
+                      std::atomic_ref<int32_t>(buffer->refCount).load(std::memory_order_acquire) == 1;
+    return room ? buffer : nullptr;
   }
   // appendText when the buffer is shared, UTF-8, unmarked or too small.
   void appendTextGrowing(const char* text, int n);

@@ -61,7 +61,7 @@ inline std::size_t firstDifference(const char* a, const char* b, std::size_t fro
 // Equal bytes weigh the same (the tables are built on a permutation), so only the
 // bytes where the texts differ are looked up.
 inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                   std::size_t nb) noexcept {
+                          std::size_t nb) noexcept {
   const std::size_t n = std::min(na, nb) + 1;  // up to the shorter text's NUL
   for (std::size_t i = 0;; ++i) {
     i = firstDifference(a, b, i, n);
