@@ -11,15 +11,8 @@
 
 namespace {
 
-using vok::CHARSET_ANSI;
-using vok::CHARSET_ASCII;
-using vok::CHARSET_OEM;
-using vok::CHARSET_UNKNOWN;
-using vok::CHARSET_UTF8;
-using vok::CI_STRING;
-using vok::STRING;
-using vok::testing::bytes;
-using vok::testing::marked;
+using namespace vok;
+using namespace vok::testing;
 
 TEST(StringSharing, CopiesShareUntilTheFirstChange) {
   STRING original("shared text");

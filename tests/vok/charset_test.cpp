@@ -10,14 +10,8 @@
 
 namespace {
 
-using vok::CHARSET_ANSI;
-using vok::CHARSET_ASCII;
-using vok::CHARSET_OEM;
-using vok::CHARSET_UNKNOWN;
-using vok::CHARSET_UTF8;
-using vok::STRING;
-using vok::testing::bytes;
-using vok::testing::marked;
+using namespace vok;
+using namespace vok::testing;
 
 TEST(Windows1252, CodePointsBothWays) {
   struct Case {

@@ -10,14 +10,8 @@
 
 namespace {
 
-using vok::CHARSET_ANSI;
-using vok::CHARSET_ASCII;
-using vok::CHARSET_OEM;
-using vok::CHARSET_UTF8;
-using vok::STRING;
-using vok::testing::bytes;
-using vok::testing::marked;
-using vok::uSTRING;
+using namespace vok;
+using namespace vok::testing;
 
 std::vector<uint16_t> units(const uSTRING& u) { return std::vector<uint16_t>(u.c_str(), u.c_str() + u.length()); }
 
