@@ -26,7 +26,9 @@ void onSignal(int) {
     errno = saved;
 }
 
-void postEndSession() { Application().PostMessage(WM_ENDSESSION, 1, 0); }
+void postEndSession() {
+    guarded([] { Application().PostMessage(WM_ENDSESSION, 1, 0); });
+}
 
 }  // namespace
 

@@ -44,5 +44,5 @@ long TrayIcon::callbackCode(QSystemTrayIcon::ActivationReason reason) {
 
 void TrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
     long code = callbackCode(reason);
-    if (code) Application().PostMessage(WM_TRAYNOTIFY, 0, code);
+    if (code) guarded([code] { Application().PostMessage(WM_TRAYNOTIFY, 0, code); });
 }
