@@ -4,13 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <filesystem>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "../platform/ChildProcess.h"
 #include "../platform/db/DbTestEnvironment.h"
 #include "planner/PlannerForms.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
+#include "platform/system/SessionEnd.h"
+#include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/vcl/users.h"
 
@@ -40,6 +49,9 @@ protected:
 
     TMainForm& main() { return *forms_->MainForm; }
     std::string panel(int i) { return main().StatusPanels[i]->text().toStdString(); }
+    static bool published(const std::string& title) {
+        return std::filesystem::exists(SingleInstance::socketPath("TApplication", title));
+    }
     static std::vector<std::string> captions(QMenu* menu) {
         std::vector<std::string> out;
         for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
@@ -66,6 +78,8 @@ TEST_P(MainWindowTest, FirstStartLogsTheSystemUserInAndShowsTheMainWindow) {
     main().show();
     main().FormShow();
     EXPECT_EQ(application_->Tag, 0);
+    // Published where a second start looks (answering it needs the message loop).
+    EXPECT_TRUE(published("Morvanta " + user));
     EXPECT_TRUE(main().theDatabase().Connected());
     EXPECT_EQ(main().windowTitle().toStdString(), "Morvanta " + user);
     EXPECT_EQ(application_->Title().toStdString(), "Morvanta " + user);
@@ -145,4 +159,111 @@ TEST_P(MainWindowTest, UserWindowsOpenAsTheRightsAllowAndNeverTwice) {
     EXPECT_TRUE(made.empty());
     // An unknown user: silently nothing (a system administrator has rights on every id).
     for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
+
+TEST_P(MainWindowTest, AnInstanceAtItsLoginIsNotFound) {
+    const std::string user = GetWindowsUserName().toStdString();
+    addUser(7, "somebody else", -1);
+    ScriptedSeam script;
+    SeamOverride over(script);
+    bool foundMeanwhile = true;
+    script.expectMessage("Unbekannter Benutzer oder Kennwort", "Fehler", MB_ICONERROR)
+        .expectMessage("Anmeldung abgelehnt", "Error", MB_ICONERROR)
+        .expectModal("Login to Orvellar", mrCancel, [&](QDialog&) {
+            foundMeanwhile = published("Morvanta " + user);
+        })
+        .expectMessage("Unbekannter Benutzer", "Fehler", MB_OK);
+    main().FormShow();
+    EXPECT_FALSE(foundMeanwhile);
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
+
+TEST_P(MainWindowTest, TrayClicksBringTheWindowBack) {
+    ScriptedSeam script;
+    SeamOverride over(script);
+    main().FormShow();
+    ASSERT_EQ(application_->Tag, 0);
+    struct Case {
+        long lParam;
+        bool shown;
+    } cases[] = {{WM_LBUTTONUP, true}, {WM_RBUTTONUP, true}, {0x0201, false}};
+    for (const auto& c : cases) {
+        main().hide();
+        application_->Perform(WM_TRAYNOTIFY, 0, c.lParam);
+        EXPECT_EQ(main().isVisible(), c.shown) << c.lParam;
+    }
+}
+
+TEST_P(MainWindowTest, LoggingInAgainAndChangingThePassword) {
+    ScriptedSeam script;
+    SeamOverride over(script);
+    main().FormShow();
+    ASSERT_EQ(application_->Tag, 0);
+
+    // A new password, typed twice.
+    script.expectModal("Change Password", mrOk, [](QDialog& d) {
+        auto& form = dynamic_cast<TChangePasswordForm&>(d);
+        form.EditNewPassword->setText("abc");
+        form.EditNewPassword2->setText("abc");
+    });
+    main().Kennwortndern1Click();
+    EXPECT_EQ(scalar("select md5_passwd from user_tab where id = 1"), "900150983CD24FB0D6963F7D28E17F72");
+    script.expectModal("Change Password", mrOk, [](QDialog& d) {
+        dynamic_cast<TChangePasswordForm&>(d).EditOldPassword->setText("wrong");
+    });
+    EXPECT_THROW(main().Kennwortndern1Click(), Exception);
+
+    // "Anmelden..." with the right password keeps the program; Cancel after a failure ends it.
+    const std::string user = GetWindowsUserName().toStdString();
+    script.expectModal("Login to Orvellar", mrOk, [&](QDialog& d) {
+        auto& form = dynamic_cast<TLoginForm&>(d);
+        form.EditUserName->setText(QString::fromStdString(user));
+        form.EditPassword->setText("abc");
+    });
+    main().FileLoginClick();
+    EXPECT_FALSE(application_->Terminated());
+    script.expectModal("Login to Orvellar", mrOk)
+        .expectMessage("Unbekannter Benutzer oder Kennwort", "Fehler", MB_ICONERROR)
+        .expectModal("Login to Orvellar", mrCancel);
+    main().FileLoginClick();
+    EXPECT_TRUE(application_->Terminated());
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
+
+// The planner as its program entry runs it, in a process of its own.
+ORV_TEST_CHILD(planner) {
+    (void)args;  // the planner takes no command line
+    TApplication application;
+    SessionEnd sessionEnd;
+    application.Title("Morvanta");
+    PlannerForms made;
+    made.MainForm->show();
+    made.MainForm->FormShow();
+    if (application.Tag != 0) return 3;
+    application.Run();
+    return 4;  // only the end of the session ends it here, with 0
+}
+
+TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
+    const std::string title = "Morvanta " + GetWindowsUserName().toStdString();
+    std::unique_ptr<QProcess> first = startChild("planner", {});
+    QElapsedTimer waited;
+    waited.start();
+    while (!SingleInstance::find("TApplication", title) && waited.elapsed() < 20000) QThread::msleep(50);
+    ASSERT_TRUE(SingleInstance::find("TApplication", title)) << "the first instance never came up";
+
+    ScriptedSeam script;
+    SeamOverride over(script);
+    script.expectMessage("Orvellar darf nicht zweimal auf dem gleichen Rechner mit der gleichen Kennung gestartet werden.",
+                         "Orvellar", MB_OK | MB_ICONEXCLAMATION);
+    main().FormShow();
+    EXPECT_EQ(application_->Tag, 1);
+    EXPECT_FALSE(main().theDatabase().Connected());
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+
+    // The end of the session ends the first instance at once, with exit code 0.
+    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
 }

@@ -1,0 +1,78 @@
+// The permissions form on both backends: only the logged-in user's own grants, new rows, and
+// the radio groups reading and writing the rights bits of the current row.
+#include <gtest/gtest.h>
+
+#include "../vok/vcl/UserTableTest.h"
+#include "planner/Permissionsfrm.h"
+#include "platform/app/ScriptedSeam.h"
+
+class PermissionsFormTest : public UserTableTest {
+protected:
+    void SetUp() override {
+        UserTableTest::SetUp();
+        if (IsSkipped()) return;
+        addUser(7, "anna");
+        addUser(8, "bert");
+        addGroup(9, "team");
+        grant(7, 8, 0x131);
+        grant(7, 9, 0x1);
+        grant(8, 7, 0x333);
+        vok::vcl::currentUser.id = 7;
+    }
+
+    // Runs the form as shown; act works on it while it is open.
+    void whileShown(const std::function<void(TPermissionsForm&)>& act) {
+        TPermissionsForm form;
+        ScriptedSeam script;
+        SeamOverride over(script);
+        script.expectModal("Rechte", mrOk, [&](QDialog&) { act(form); });
+        form.ShowModal();
+        EXPECT_FALSE(form.TableACLs.Active()) << "closed with the form";
+    }
+    static std::string levels(TPermissionsForm& f) {
+        std::string out;
+        for (RightsGroup g : {RightsGroup::Appointments, RightsGroup::Recurring, RightsGroup::Activities})
+            out += std::to_string(f.ItemIndex(g));
+        return out;
+    }
+};
+ORV_BOTH_BACKENDS(PermissionsFormTest);
+
+TEST_P(PermissionsFormTest, ShowsOnlyTheOwnGrantsWithTheirLevels) {
+    whileShown([](TPermissionsForm& f) {
+        TTable& t = f.TableACLs;
+        ASSERT_EQ(t.RecordCount(), 2);
+        std::map<std::string, std::string> shown;
+        for (t.First(); !t.Eof(); t.Next()) {
+            EXPECT_EQ(t.FieldByName("ORVELLAR_ID").AsInteger(), 7);
+            shown[t.FieldByName("USERNAME").AsUtf8()] = levels(f);
+        }
+        EXPECT_EQ(shown, (std::map<std::string, std::string>{{"bert", "121"}, {"team", "100"}}));
+    });
+}
+
+TEST_P(PermissionsFormTest, ChoosingALevelReplacesOnlyItsGroupsBits) {
+    whileShown([](TPermissionsForm& f) {
+        ASSERT_TRUE(f.TableACLs.Locate("USER_ID", {FieldValue(8)}));
+        f.RadioGroupClick(RightsGroup::Recurring, levelNone);
+        EXPECT_EQ(f.TableACLs.State(), dsEdit);
+        f.TableACLs.Post();
+        f.RadioGroupClick(RightsGroup::Activities, levelRead);  // the level it has: nothing happens
+        EXPECT_EQ(f.TableACLs.State(), dsBrowse);
+    });
+    EXPECT_EQ(rowsOf("select orvellar_id, user_id, permissions from acls order by orvellar_id, user_id"),
+              "7,8,257;7,9,1;8,7,819;");
+}
+
+TEST_P(PermissionsFormTest, ANewRowBelongsToTheLoggedInUserWithNoRights) {
+    whileShown([](TPermissionsForm& f) {
+        f.TableACLs.Append();
+        EXPECT_EQ(levels(f), "000");
+        EXPECT_EQ(f.TableACLs.FieldByName("ORVELLAR_ID").AsInteger(), 7);
+        EXPECT_EQ(f.TableACLs.FieldByName("PERMISSIONS").AsInteger(), 0);
+        f.TableACLs.FieldByName("USERNAME").AsUtf8("anna");
+        f.RadioGroupClick(RightsGroup::Appointments, levelWrite);
+        f.TableACLs.Post();
+    });
+    EXPECT_EQ(rowsOf("select user_id, permissions from acls where orvellar_id = 7 order by user_id"), "7,3;8,305;9,1;");
+}
