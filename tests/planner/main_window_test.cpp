@@ -267,3 +267,15 @@ TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 }
+
+TEST_P(MainWindowTest, AutomaticModeFallsBackToTheLocalDatabaseSilently) {
+    useAliases("[ORVELLA]\ndriver=sqlite\npath=/proc/orvellar-nowhere/test.db\n[ORVELLA_LOCAL]\ndriver=sqlite\npath=" +
+               dir_ + "/local.db\n");
+    ScriptedSeam script;
+    SeamOverride over(script);
+    main().FormShow();
+    EXPECT_EQ(application_->Tag, 0);
+    EXPECT_EQ(main().theDatabase().AliasName(), "ORVELLA_LOCAL");
+    EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
