@@ -9,5 +9,5 @@ cmake --build --preset asan -j "$jobs"
 # the PostgreSQL tests run against a throw-away cluster
 bash scripts/with-postgres.sh ctest --preset asan -j "$jobs"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
+cmake --build --preset tsan -j "$jobs" --target thread_tests
 ctest --preset tsan -j "$jobs"
