@@ -16,16 +16,10 @@
 
 namespace {
 
+using vok::net::test::answer;
 using vok::net::test::commonLines;
 using vok::net::test::masked;
 using vok::net::test::TestServer;
-
-std::string answer(int code, const char* text, const std::string& body = "")
-{
-    return "HTTP/1.1 " + std::to_string(code) + " " + text + "\r\n" + commonLines()
-           + "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
-           + "\r\n\r\n" + body;
-}
 
 std::string ok(const std::string& body)
 {

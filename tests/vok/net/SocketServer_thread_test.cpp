@@ -25,18 +25,12 @@
 
 namespace {
 
+using vok::net::test::answer;
 using vok::net::test::commonLines;
 using vok::net::test::masked;
 using vok::net::test::TestServer;
 using Server = vok::net::SocketServer<TestServer>;
 using namespace std::chrono;
-
-std::string answer(int code, const char* text, const std::string& body = "")
-{
-    return "HTTP/1.1 " + std::to_string(code) + " " + text + "\r\n" + commonLines()
-           + "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
-           + "\r\n\r\n" + body;
-}
 
 // A client connection to the server on loopback.
 class Client {

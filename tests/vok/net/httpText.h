@@ -37,4 +37,12 @@ inline std::string commonLines()
     return "Connection: close\r\nServer: *\r\nDate: *\r\n";
 }
 
+// A masked answer that the framework writes with the default content type.
+inline std::string answer(int code, const char* text, const std::string& body = "")
+{
+    return "HTTP/1.1 " + std::to_string(code) + " " + text + "\r\n" + commonLines()
+           + "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size())
+           + "\r\n\r\n" + body;
+}
+
 } // namespace vok::net::test

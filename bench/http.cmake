@@ -1,0 +1,12 @@
+# The HTTP benchmark's two servers; bench/http_bench.sh drives them with wrk. The POCO peer is
+# built only where POCO is installed (libpoco-dev, for the measurement only).
+add_executable(http_server ${CMAKE_CURRENT_SOURCE_DIR}/http_server.cpp)
+target_link_libraries(http_server PRIVATE vok_net)
+
+find_package(Poco QUIET COMPONENTS Net Foundation)
+if(Poco_FOUND)
+  add_executable(http_poco_server ${CMAKE_CURRENT_SOURCE_DIR}/http_poco_server.cpp)
+  target_link_libraries(http_poco_server PRIVATE Poco::Net Poco::Foundation)
+else()
+  message(STATUS "POCO not found: the HTTP benchmark runs without its peer")
+endif()

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Requests per second of a GET answered with 4 KiB of text and "Connection: close", measured
+# with wrk on loopback: the library's socket server (10 workers) and, when POCO is installed,
+# a minimal POCO HTTPServer (10 threads) doing the same, side by side in one run.
+# Not part of CI. Settings: BUILD_DIR, DURATION (wrk's -d), CONNECTIONS, WRK_THREADS, ROUNDS.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BUILD_DIR:-build/http-bench}
+duration=${DURATION:-10s}
+connections=${CONNECTIONS:-20}
+wrk_threads=${WRK_THREADS:-2}
+rounds=${ROUNDS:-3}
+
+command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=ON -DORV_TESTS=OFF >/dev/null
+targets=(http_server)
+if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^bench/http_poco_server:'; then
+  targets+=(http_poco_server)
+else
+  echo "POCO not found: measuring without the peer (install libpoco-dev for it)" >&2
+fi
+cmake --build "$build" --target "${targets[@]}" >/dev/null
+
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+freePort() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits until the server on the port answers.
+waitFor() {
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$1/4k" && return
+    sleep 0.1
+  done
+  echo "no server answers on port $1" >&2
+  exit 1
+}
+
+# "requests/s p99" of one wrk run.
+measure() {
+  wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency -H 'Connection: close' \
+      "http://127.0.0.1:$1/4k" |
+    awk '/^ +99%/ { p99 = $2 } /^Requests\/sec:/ { rps = $2 } /Non-2xx|Socket errors/ { print "  " $0 > "/dev/stderr" }
+         END { print rps, p99 }'
+}
+
+declare -A ports
+for program in "${targets[@]}"; do
+  ports[$program]=$(freePort)
+  "$build/bench/$program" "${ports[$program]}" >/dev/null 2>&1 &
+  pids+=($!)
+  waitFor "${ports[$program]}"
+done
+
+printf '%-18s %6s %14s %10s\n' server round requests/s p99
+for round in $(seq "$rounds"); do
+  for program in "${targets[@]}"; do  # alternating, so that both meet the same machine load
+    read -r rps p99 < <(measure "${ports[$program]}")
+    printf '%-18s %6s %14s %10s\n' "$program" "$round" "$rps" "$p99"
+  done
+done

@@ -1,0 +1,39 @@
+// The benchmark's server: the library's socket server with 10 workers, answering every GET
+// with 4 KiB of text. Usage: http_server PORT. Runs until SIGINT or SIGTERM.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "http_stop_signal.h"
+
+#include "vok/net/SocketServer.h"
+
+namespace {
+
+class FourKiBServer : public vok::net::HTTPserverBase {
+public:
+    int handleGetRequest(const vok::STRING&) override
+    {
+        static const std::string body(4096, 'x');
+        response.body.appendData(body.data(), static_cast<std::uint32_t>(body.size()));
+        return 200;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PORT\n", argv[0]);
+        return 2;
+    }
+    const sigset_t stopSignals = blockStopSignals();
+
+    vok::net::SocketServer<FourKiBServer> server;
+    if (!server.start(static_cast<std::uint16_t>(std::atoi(argv[1])), 10))
+        return 1;
+    waitForStopSignal(stopSignals);
+    server.stop();
+    return 0;
+}
