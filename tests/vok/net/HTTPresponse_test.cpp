@@ -1,8 +1,12 @@
 #include "vok/net/HTTPresponse.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,34 @@ TEST(MessagePageTest, TitleHoldsTheMessageAndTheBodyShowsItLargeWithLineBreaks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(vok::net::messagePage(c.message).c_str(), c.page) << c.message;
+}
+
+// A zone away from UTC, set before anything reads the zone, so that the offset shows.
+const bool zoneSet = ::setenv("TZ", "Europe/Berlin", 1) == 0;
+
+TEST(HTTPserverResponseTest, DateIsTheLocalTimeWithItsZone)
+{
+    ASSERT_TRUE(zoneSet);
+    HTTPserverResponse response;
+    response.statusCode = 200;
+    std::ostringstream out;
+    const std::time_t before = std::time(nullptr);
+    response.writeResponse(out);
+    const std::time_t after = std::time(nullptr);
+    std::vector<std::string> expected;
+    for (std::time_t t = before; t <= after; ++t) {
+        std::tm local{};
+        char text[64];
+        ::localtime_r(&t, &local);
+        std::strftime(text, sizeof text, "Date: %d %b %Y %H:%M:%S %z\r\n", &local);
+        expected.push_back(text);
+    }
+    const std::string answer = out.str();
+    const std::size_t at = answer.find("Date: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = answer.substr(at, answer.find('\n', at) + 1 - at);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), line), expected.end())
+        << line << " expected " << expected.front();
 }
 
 TEST(UrlEncodeTest, EncodesControlsBlanksPercentPlusAndHighBytes)

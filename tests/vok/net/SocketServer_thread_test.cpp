@@ -4,8 +4,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -322,6 +324,39 @@ TEST_F(SocketServerTest, AHeadThatTricklesPastItsDeadlineIsRefused)
     const auto took = steady_clock::now() - started;
     EXPECT_GE(took, milliseconds(TestServer::headDeadlineMs - 200));
     EXPECT_LT(took, milliseconds(TestServer::headDeadlineMs + 2000));
+}
+
+TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinning)
+{
+    start(1);
+    // Served once first: the sanitizers need descriptors of their own the first time they
+    // check a path of the code.
+    ASSERT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    // The client's socket takes the last descriptor allowed, so the server's accept fails
+    // while the connection stays pending and the listener is woken for it again and again.
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    Client client(port);
+    ASSERT_TRUE(client.send("GET /hello HTTP/1.1\r\n\r\n"));
+    rusage before{};
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(milliseconds(500));
+    ::getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    const auto cpu = [](const rusage& usage) {
+        return seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
+    EXPECT_LT(cpu(after) - cpu(before), milliseconds(200)) << "the process spun while it waited";
+    EXPECT_EQ(masked(client.readToEnd()), answer(200, "OK", "hello\n"))
+        << "the connection is served once descriptors are there again";
 }
 
 TEST_F(SocketServerTest, ReleasingTheServerLeavesTheServiceAnswering)
