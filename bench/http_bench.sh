@@ -13,7 +13,7 @@ wrk_threads=${WRK_THREADS:-2}
 rounds=${ROUNDS:-3}
 
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=ON -DORV_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=ON -DORV_TESTS=OFF -DORV_WERROR=ON >/dev/null
 targets=(http_server)
 if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^bench/http_poco_server:'; then
   targets+=(http_poco_server)

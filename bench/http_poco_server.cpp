@@ -10,12 +10,10 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/ThreadPool.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
-#include "http_stop_signal.h"
+#include "http_server_common.h"
 
 namespace {
 
@@ -43,17 +41,16 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PORT\n", argv[0]);
+    const int port = portArgument(argc, argv);
+    if (port < 0)
         return 2;
-    }
     const sigset_t stopSignals = blockStopSignals();
 
     auto* params = new Poco::Net::HTTPServerParams; // reference counted by the server
     params->setMaxThreads(10);
     params->setKeepAlive(false);
     Poco::ThreadPool pool(10, 10);
-    Poco::Net::ServerSocket socket(static_cast<Poco::UInt16>(std::atoi(argv[1])));
+    Poco::Net::ServerSocket socket(static_cast<Poco::UInt16>(port));
     Poco::Net::HTTPServer server(new Factory, pool, socket, params);
     server.start();
     waitForStopSignal(stopSignals);

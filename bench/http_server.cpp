@@ -1,10 +1,8 @@
 // The benchmark's server: the library's socket server with 10 workers, answering every GET
 // with 4 KiB of text. Usage: http_server PORT. Runs until SIGINT or SIGTERM.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "http_stop_signal.h"
+#include "http_server_common.h"
 
 #include "vok/net/SocketServer.h"
 
@@ -24,14 +22,13 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PORT\n", argv[0]);
+    const int port = portArgument(argc, argv);
+    if (port < 0)
         return 2;
-    }
     const sigset_t stopSignals = blockStopSignals();
 
     vok::net::SocketServer<FourKiBServer> server;
-    if (!server.start(static_cast<std::uint16_t>(std::atoi(argv[1])), 10))
+    if (!server.start(static_cast<std::uint16_t>(port), 10))
         return 1;
     waitForStopSignal(stopSignals);
     server.stop();
