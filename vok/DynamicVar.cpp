@@ -76,6 +76,23 @@ void DynamicVar::setString(const STRING& text) noexcept
     type = TYPE_STRING;
 }
 
+void DynamicVar::setString(STRING&& text) noexcept
+{
+    STRING taken(std::move(text)); // text may be this value's own string
+    clear();
+    new (&value.string) STRING(std::move(taken));
+    type = TYPE_STRING;
+}
+
+void DynamicVar::swapString(STRING& text) noexcept
+{
+    if (type != TYPE_STRING) {
+        setString(std::move(text)); // leaves text empty
+        return;
+    }
+    value.string.swap(text);
+}
+
 void DynamicVar::setInteger(std::int64_t number) noexcept
 {
     clear();

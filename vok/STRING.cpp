@@ -80,6 +80,26 @@ void STRING::attachBuffer(STRING_BUFFER* buffer) noexcept {
   buffer_ = buffer;
 }
 
+void STRING::assignBytes(const char* bytes, int n, int charset) noexcept {
+  if (n <= 0) {
+    clear();
+    return;
+  }
+  // A count of 1 read here cannot rise behind our back: only this string holds the buffer.
+  const bool reusable = buffer_ && buffer_->fixedMinimum == 0 &&
+                        static_cast<uint32_t>(n) <= buffer_->capacity && useCount(buffer_) == 1;
+  if (reusable) {
+    std::memcpy(buffer_->text(), bytes, static_cast<size_t>(n));
+    strBufSetLength(buffer_, n);
+  } else {
+    STRING_BUFFER* fresh = strBufAppendBytes(nullptr, bytes, n);
+    release(buffer_);
+    take(fresh);
+    if (!buffer_) return;
+  }
+  buffer_->charset = charset;
+}
+
 void STRING::clear() noexcept {
   release(buffer_);
   buffer_ = nullptr;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vok/STRING_BUFFER.h"
 #include "vok/STRING_marks.h"
@@ -46,6 +47,11 @@ class STRING {
   void assignText(const char* text, int length = -1);
   void assignChar(char c, int n = 1);
   void attachBuffer(STRING_BUFFER* buffer) noexcept;
+  // Replaces the text with n bytes (no NUL among them, none from this string) marked `charset`.
+  // An unshared buffer with room is written over, so a reader that fills the same string field
+  // after field allocates only when a field outgrows it.
+  void assignBytes(const char* bytes, int n, int charset) noexcept;
+  void swap(STRING& other) noexcept { std::swap(buffer_, other.buffer_); }
   void assignDynamicVar(const DynamicVar& value);
   void clear() noexcept;
 

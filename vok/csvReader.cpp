@@ -36,7 +36,9 @@ class GetArea : public std::streambuf {
   static void skip(std::streambuf& source, int n) { (source.*&GetArea::gbump)(n); }
 };
 
-// The bytes of one field, collected in storage that one thread reuses from field to field.
+// The bytes of one field. A field that is one run of plain text stays where it lies in the
+// stream's buffer until it is copied into the field; anything else is collected in storage that
+// one thread reuses from field to field.
 class FieldText {
  public:
   // A NUL byte is dropped, as appending it to a STRING would.
@@ -47,22 +49,36 @@ class FieldText {
   }
   // `allBits` is every byte of `bytes` or-ed together, which the caller found on its way.
   void append(const char* bytes, std::size_t n, unsigned char allBits) {
-    if (m_size + n > m_bytes.size()) m_bytes.resize(2 * (m_size + n));
-    std::memcpy(m_bytes.data() + m_size, bytes, n);
-    m_size += n;
+    keep();
+    copyIn(bytes, n);
     m_allBits |= allBits;
+  }
+  // As append, for bytes of the stream's buffer: they are only pointed at while they are the
+  // whole text, and must be kept before the buffer is refilled.
+  void refer(const char* bytes, std::size_t n, unsigned char allBits) {
+    if (m_size != 0) {
+      append(bytes, n, allBits);
+      return;
+    }
+    m_run = bytes;
+    m_size = n;
+    m_allBits = allBits;
+  }
+  // Copies a run still pointed at into the own storage.
+  void keep() {
+    if (m_run == nullptr) return;
+    const char* run = m_run;
+    const std::size_t n = m_size;
+    m_run = nullptr;
+    m_size = 0;
+    copyIn(run, n);
   }
   bool empty() const { return m_size == 0; }
 
   // The field gets the text with its character set detected on the way: 7-bit or Windows-1252.
   void assignTo(STRING& field) const {
-    if (m_size == 0) {
-      field.clear();
-      return;
-    }
-    STRING_BUFFER* buffer = strBufAppendBytes(nullptr, m_bytes.data(), static_cast<int>(m_size));
-    if (buffer != nullptr) buffer->charset = (m_allBits & 0x80) != 0 ? CHARSET_ANSI : CHARSET_ASCII;
-    field.attachBuffer(buffer);
+    field.assignBytes(m_run != nullptr ? m_run : m_bytes.data(), static_cast<int>(m_size),
+                      (m_allBits & 0x80) != 0 ? CHARSET_ANSI : CHARSET_ASCII);
   }
 
  private:
@@ -70,7 +86,14 @@ class FieldText {
     thread_local std::string bytes(256, '\0');
     return bytes;
   }
+  void copyIn(const char* bytes, std::size_t n) {
+    if (m_size + n > m_bytes.size()) m_bytes.resize(2 * (m_size + n));
+    std::memcpy(m_bytes.data() + m_size, bytes, n);
+    m_size += n;
+  }
+
   std::string& m_bytes = scratch();
+  const char* m_run = nullptr;  // the text while it is one run in the stream's buffer
   std::size_t m_size = 0;
   unsigned char m_allBits = 0;  // every byte of the text or-ed together
 };
@@ -86,7 +109,7 @@ class FieldReader {
   int read(FieldText& text) {
     for (;;) {
       if (!m_closed) takePlainRun(text);
-      const int c = nextByte();
+      const int c = nextByte(text);
       if (c < 0) return 1;
       switch (c) {
         case '\n':
@@ -123,7 +146,7 @@ class FieldReader {
         case '\\':
           if (m_escape == CSVEscape::Backslash) {
             // The next byte is taken as it is; an escaped LF continues the record unkept.
-            const int escaped = nextByte();
+            const int escaped = nextByte(text);
             if (escaped < 0) return 1;
             if (escaped != '\n') text.put(escaped);
             m_previous = escaped;
@@ -141,8 +164,10 @@ class FieldReader {
 
  private:
   // The next byte, or -1 at the end of the stream (which then has eof and fail set, as
-  // std::istream::get leaves it).
-  int nextByte() {
+  // std::istream::get leaves it). A refill of the stream's buffer would overwrite a run the text
+  // points at, so the run is kept first.
+  int nextByte(FieldText& text) {
+    if (GetArea::next(m_source) == GetArea::end(m_source)) text.keep();
     const traits::int_type c = m_source.sbumpc();
     if (traits::eq_int_type(c, traits::eof())) {
       m_in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
@@ -161,7 +186,7 @@ class FieldReader {
       allBits |= static_cast<unsigned char>(*p);
     }
     if (p == first) return;
-    text.append(first, static_cast<std::size_t>(p - first), allBits);
+    text.refer(first, static_cast<std::size_t>(p - first), allBits);
     GetArea::skip(m_source, static_cast<int>(p - first));
     m_previous = static_cast<unsigned char>(p[-1]);
   }

@@ -9,36 +9,54 @@
 
 namespace vok {
 
-int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, FieldSet& record) {
-  // The fields are written over the record's own slots, so a record reused line after line keeps
-  // its storage; the slots of a longer previous header are dropped.
+namespace {
+
+// Lays `header` over the record's own slots, so a record reused line after line keeps its
+// storage (the slots of a longer previous header are dropped), and lets putValue(value, i) fill
+// the value of each name that has one; the others get empty strings.
+template <class PutValue>
+int pairWithHeader(const ArrayOfStrings& header, std::uint32_t valueCount, FieldSet& record,
+                   PutValue putValue) {
   const std::uint32_t names = header.getCount();
-  const std::uint32_t paired = std::min(names, values.getCount());
+  const std::uint32_t paired = std::min(names, valueCount);
   csv_detail::shortenTo(record, names);
   for (std::uint32_t i = 0; i < names; ++i) {
     Named_Field& field = record.getOrCreateElement(i);
     field.name.assign(header[i]);  // shares the header's string; nothing to do when it already does
-    if (i >= paired) {
-      field.value.setString(STRING());
-    } else if (values[i].getCharset() != CHARSET_UNKNOWN) {
-      // A value already marked (UTF-8 or OEM as well) keeps its mark instead of being taken for
-      // Windows-1252; the line's strings are shared, not copied.
-      field.value.setString(values[i]);
+    if (i < paired) {
+      putValue(field.value, i);
     } else {
-      STRING value = values[i];
-      value.detectCharset();
-      field.value.setString(value);
+      field.value.setString(STRING());
     }
   }
   return static_cast<int>(paired);
 }
 
+}  // namespace
+
+int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, FieldSet& record) {
+  return pairWithHeader(header, values.getCount(), record, [&](DynamicVar& value, std::uint32_t i) {
+    if (values[i].getCharset() != CHARSET_UNKNOWN) {
+      // A value already marked (UTF-8 or OEM as well) keeps its mark instead of being taken for
+      // Windows-1252; the line's strings are shared, not copied.
+      value.setString(values[i]);
+    } else {
+      STRING detected = values[i];
+      detected.detectCharset();
+      value.setString(std::move(detected));
+    }
+  });
+}
+
 int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
                   CSVEscape escape) {
-  // The values' storage is kept per thread from record to record.
+  // The line's values are read into storage kept per thread and then swapped into the record,
+  // whose previous values come back to be filled by the next line: reading a file record by
+  // record then neither allocates nor counts references for every field.
   thread_local ArrayOfStrings values;
   readCSVLine(in, values, 0, escape);
-  return makeFieldSet(header, values, record);
+  return pairWithHeader(header, values.getCount(), record,
+                        [&](DynamicVar& value, std::uint32_t i) { value.swapString(values[i]); });
 }
 
 }  // namespace vok

@@ -149,4 +149,47 @@ TEST(DynamicVarTest, MoveLeavesTheSourceEmpty)
     EXPECT_EQ(sharers(text), 2);
 }
 
+TEST(DynamicVarTest, MovedInStringIsTakenWithoutSharing)
+{
+    STRING text("taken");
+    const vok::STRING_BUFFER* buffer = text.getBuffer();
+    DynamicVar v(1);
+    v.setString(std::move(text));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(v.getString().getBuffer(), buffer);
+    EXPECT_EQ(sharers(v.getString()), 1);
+}
+
+TEST(DynamicVarTest, SwapStringHandsTheOldStringBack)
+{
+    const STRING previous("previous");
+    DynamicVar bytes;
+    bytes.setBytes3(DynamicVar::TYPE_BYTES3_B, {1, 2, 3});
+    struct Case {
+        const char* name;
+        DynamicVar before;
+        const char* handedBack; // nullptr: an empty string
+    };
+    const Case cases[] = {
+        {"string", DynamicVar(previous), "previous"},
+        {"empty", DynamicVar(), nullptr},
+        {"integer", DynamicVar(7), nullptr},
+        {"bytes", bytes, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DynamicVar v(c.before);
+        STRING text("new");
+        const vok::STRING_BUFFER* buffer = text.getBuffer();
+        v.swapString(text);
+        ASSERT_EQ(v.getType(), DynamicVar::TYPE_STRING);
+        EXPECT_EQ(v.getString().getBuffer(), buffer);
+        if (c.handedBack == nullptr) {
+            EXPECT_TRUE(text.isEmpty());
+        } else {
+            EXPECT_STREQ(text.c_str(), c.handedBack);
+        }
+    }
+}
+
 } // namespace

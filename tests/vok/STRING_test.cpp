@@ -100,6 +100,45 @@ TEST(StringAssign, CharsAndDetectedMarks) {
   EXPECT_EQ(STRING("gr\xFC\xDF").getCharset(), CHARSET_ANSI);
 }
 
+TEST(StringAssign, BytesWriteOverOnlyAnUnsharedBufferWithRoom) {
+  const std::string kNew = "a new \xE4 text, more than 32 bytes long";
+  // What the string held before; `reused` says whether its buffer may be written over.
+  struct Case {
+    const char* name;
+    STRING (*before)();
+    bool keepCopy;
+    bool reused;
+  } cases[] = {
+      {"empty", [] { return STRING(); }, false, false},
+      {"roomy", [] { return STRING("a previous text even longer than the new one"); }, false, true},
+      {"too small", [] { return STRING("ab"); }, false, false},
+      {"shared", [] { return STRING("a previous text even longer than the new one"); }, true, false},
+      {"fixed size", [] {
+         STRING s("a previous text even longer than the new one");
+         s.reserveFixed(64);
+         return s;
+       }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    STRING s = c.before();
+    const STRING copy = c.keepCopy ? s : STRING();
+    const std::string copyText = bytes(copy);
+    const vok::STRING_BUFFER* old = s.getBuffer();
+    s.assignBytes(kNew.data(), static_cast<int>(kNew.size()), CHARSET_ANSI);
+    EXPECT_EQ(bytes(s), kNew);
+    EXPECT_EQ(s.getCharset(), CHARSET_ANSI);
+    EXPECT_EQ(s.getBuffer() == old, c.reused);
+    EXPECT_EQ(bytes(copy), copyText);  // a sharer never sees the new text
+    if (!c.reused) {
+      EXPECT_EQ(s.getBuffer()->fixedMinimum, 0u);
+    }
+
+    s.assignBytes("x", 0, CHARSET_ASCII);
+    EXPECT_EQ(s.getBuffer(), nullptr);  // no bytes: empty, as a fresh string
+  }
+}
+
 TEST(StringAssign, DynamicVarText) {
   STRING s("old");
   s.assignDynamicVar(vok::DynamicVar(42));

@@ -146,23 +146,25 @@ TEST(ReadCSVLine, CrLfAndLfFilesReadAlike) {
 }
 
 // Hands the text out a few bytes at a time, as file and string stream buffers with small buffers do,
-// so that fields, quotes and escapes straddle the refills.
+// so that fields, quotes and escapes straddle the refills. Like a file buffer it refills one window,
+// so bytes of an earlier chunk are gone once the next one is read.
 class ChunkedBuffer : public std::streambuf {
  public:
-  ChunkedBuffer(std::string text, std::size_t chunk) : m_text(std::move(text)), m_chunk(chunk) {}
+  ChunkedBuffer(std::string text, std::size_t chunk) : m_text(std::move(text)), m_window(chunk, '\0') {}
 
  protected:
   int_type underflow() override {
     if (m_handedOut == m_text.size()) return traits_type::eof();
-    char* begin = m_text.data() + m_handedOut;
-    m_handedOut = std::min(m_text.size(), m_handedOut + m_chunk);
-    setg(begin, begin, m_text.data() + m_handedOut);
-    return traits_type::to_int_type(*begin);
+    const std::size_t n = std::min(m_window.size(), m_text.size() - m_handedOut);
+    m_text.copy(m_window.data(), n, m_handedOut);
+    m_handedOut += n;
+    setg(m_window.data(), m_window.data(), m_window.data() + n);
+    return traits_type::to_int_type(m_window[0]);
   }
 
  private:
   std::string m_text;
-  std::size_t m_chunk;
+  std::string m_window;
   std::size_t m_handedOut = 0;
 };
 
@@ -325,6 +327,35 @@ TEST(ReadCSVRecord, ReadsATaskFileRecordByRecord) {
     EXPECT_STREQ(record[record.findField("id")].value.toString().c_str(), e.id);
     EXPECT_EQ(in.good(), e.good) << e.project;
   }
+}
+
+TEST(ReadCSVRecord, ValuesKeptFromEarlierRecordsStayAsTheyWere) {
+  // Lines of changing lengths, so storage handed back by one record is filled by the next.
+  const std::vector<Fields> lines = {
+      {"a rather long first value", "\xE4rger"},
+      {"b", ""},
+      {"a value longer than any before it", "x"},
+      {"c", "still here"},
+  };
+  std::string text;
+  for (const Fields& line : lines) text += line[0] + ";" + line[1] + "\n";
+  std::istringstream in(text);
+  const vok::ArrayOfStrings header = toLine({"first", "second"});
+  vok::FieldSet record;
+  std::vector<vok::FieldSet> kept;
+  std::vector<vok::STRING> keptValues;
+  while (in.peek() != EOF) {
+    vok::readCSVRecord(in, header, record);
+    kept.push_back(record);
+    keptValues.push_back(record[1].value.getString());
+  }
+  ASSERT_EQ(kept.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_STREQ(kept[i][0].value.toString().c_str(), lines[i][0].c_str()) << i;
+    EXPECT_STREQ(keptValues[i].c_str(), lines[i][1].c_str()) << i;
+  }
+  EXPECT_EQ(keptValues[0].getCharset(), vok::CHARSET_ANSI);
+  EXPECT_EQ(keptValues[3].getCharset(), vok::CHARSET_ASCII);
 }
 
 TEST(ReadCSVRecord, ReadsBackslashesLiterallyWhenAsked) {
