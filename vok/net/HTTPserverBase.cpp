@@ -37,6 +37,8 @@ void HTTPserverBase::handleRequest()
         response.statusCode = status;
         sendResponse();
     }
+    // Read to its end (nothing refused, nothing left over): the client only waits for our close.
+    setInputComplete(headStatus_ == 0 && received_ == bodyLimit_ && gptr() == egptr());
 }
 
 void HTTPserverBase::beginRequest()

@@ -154,6 +154,7 @@ int SocketStreambuf::close()
         ::close(std::exchange(socket_, -1));
         connected_ = false;
         listening_ = false;
+        inputComplete_ = false;
         openTime_ = nowMs() - openTime_;
     }
     return static_cast<int>(openTime_);
@@ -166,10 +167,10 @@ void SocketStreambuf::drain() noexcept
     if (::shutdown(socket_, SHUT_WR) != 0)
         return;
     const std::int64_t deadline = nowMs() + drainMs;
+    std::int64_t wait = inputComplete_ ? 0 : drainMs;
     char sink[4096];
-    for (int left = drainBytes; left > 0;) {
-        const std::int64_t wait = deadline - nowMs();
-        if (wait <= 0 || !waitFor(socket_, POLLIN, static_cast<int>(wait)))
+    for (int left = drainBytes; left > 0; wait = deadline - nowMs()) {
+        if (wait < 0 || !waitFor(socket_, POLLIN, static_cast<int>(wait)))
             return;
         const ssize_t n = ::recv(socket_, sink, sizeof sink, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))

@@ -26,7 +26,8 @@ public:
     static constexpr int sendPieceSize = 1 << 20;
     static constexpr int putBackSize = 8;
     // What a close reads and throws away after shutting down its side, so that a client
-    // still sending gets the answer instead of a reset.
+    // still sending gets the answer instead of a reset. A peer whose input was read to its
+    // end is only waited for when it sends more after all.
     static constexpr int drainBytes = 1 << 20;
     static constexpr int drainMs = 500;
 
@@ -87,6 +88,9 @@ protected:
 
     // Takes over an accepted socket (a connection held before is closed first).
     void attachSocket(int socket);
+    // Tells the next close that the peer has sent everything it will send, so that the
+    // close need not wait for more. Cleared by every close.
+    void setInputComplete(bool complete) noexcept { inputComplete_ = complete; }
     // The receive behind underflow: waits up to waitMs (negative: the wait time) and
     // receives at most maxBytes into the get area.
     int_type receive(int maxBytes, int waitMs);
@@ -103,6 +107,7 @@ private:
     int socket_ = -1;
     bool connected_ = false;
     bool listening_ = false;
+    bool inputComplete_ = false;
     int bufferSize_ = 0;
     std::unique_ptr<char[]> buffer_;
     int lastError_ = 0;

@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -226,6 +227,32 @@ TEST_F(HTTPserverBaseTest, SilenceEndsTheWaitForInput)
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(serve(e.request, false), e.answer) << e.name;
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << e.name;
+    }
+}
+
+TEST_F(HTTPserverBaseTest, CloseWaitsForThePeerOnlyWhenItsInputWasNotReadToItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::string request;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"GET read to its end", "GET /hello HTTP/1.1\r\n\r\n", false},
+        {"POST read to its end", "POST /p HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", false},
+        {"bytes after the request", "GET /hello HTTP/1.1\r\n\r\nGET /", true},
+        {"body the handler did not read", "GET /hello HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", true},
+        {"refused before its body", "POST /p HTTP/1.1\r\nContent-Length: 70000\r\n\r\nab", true},
+        {"head over its limit", "GET /hello HTTP/1.1\r\n" + headerLines(101, 20) + "\r\n", true},
+    };
+    for (const Case& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        (void)serve(c.request, false);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (c.waits)
+            EXPECT_GE(took, std::chrono::milliseconds(vok::net::SocketStreambuf::drainMs - 50)) << c.name;
+        else
+            EXPECT_LT(took, std::chrono::milliseconds(200)) << c.name;
     }
 }
 
