@@ -1,9 +1,5 @@
-// Progress of a long database operation (a table copy): the table in hand, its records so far,
-// the records of the whole operation so far, and a log stream for its report. A subclass
-// decides how the progress is shown.
 #pragma once
-
-#include <cstdint>
+// What a table copy reports to: a log stream for its lines and a progress display.
 #include <ostream>
 
 #include "vok/STRING.h"
@@ -12,18 +8,20 @@ namespace vok::vcl {
 
 class ProgressLoger {
 public:
-    explicit ProgressLoger(std::ostream* logStream = nullptr) : log(logStream) {}
+    ProgressLoger() = default;
     ProgressLoger(const ProgressLoger&) = delete;
     ProgressLoger& operator=(const ProgressLoger&) = delete;
-    // Virtual, so that a subclass owning a window is always taken down whole.
+    // Virtual, so that a logger owning its display is released through this type too.
     virtual ~ProgressLoger() = default;
 
+    // Shows table, tableCount and totalCount; called at the start of each table and after
+    // every 1000 records.
     virtual void showProgress() = 0;
 
     std::ostream* log = nullptr;
-    STRING table;
-    std::int32_t tableCount = 0;
-    std::int32_t totalCount = 0;
+    STRING table;        // the table being copied
+    int tableCount = 0;  // records of that table so far
+    int totalCount = 0;  // records of the whole copy so far
 };
 
 }  // namespace vok::vcl

@@ -1,0 +1,120 @@
+#pragma once
+// All tables of one database with the connection they were read from or go to, the schema
+// version, and the operations on the whole: reading from the engine or the schema file,
+// comparing, SQL scripts and creation, emptying and copying in dependency order. The copy
+// runs through the virtual hooks, which a program may override.
+#include <cstdint>
+#include <memory>
+
+#include "vok/ArrayOfStrings.h"
+#include "vok/SortedArray.h"
+#include "vok/vcl/DBconnector.h"
+#include "vok/vcl/TableSchema.h"
+
+class TDatabase;
+class TDataSet;
+
+namespace vok::vcl {
+
+class ProgressLoger;
+
+// Database type codes derived from an alias's driver name; only the Oracle code and the
+// PostgreSQL code change the SQL text.
+enum DatabaseType : std::uint8_t {
+    DATABASE_STANDARD = 0,
+    DATABASE_ORACLE = 1,
+    DATABASE_INTERBASE = 2,
+    DATABASE_OTHER = 3,
+    DATABASE_POSTGRESQL = 4,
+};
+
+// "ORACLE" 1, "INTERBASE" 2, "STANDARD" 0, "POSTGRESQL" 4, anything else 3 (any case).
+std::uint8_t getDatabaseType(const STRING& driverName);
+
+// The tables ordered by name without regard to case, no two names equal.
+using TableMap = Map<TableSchema>;
+
+class DatabaseSchema {
+public:
+    DatabaseSchema();
+    DatabaseSchema(const DatabaseSchema&) = delete;
+    DatabaseSchema& operator=(const DatabaseSchema&) = delete;
+    // Virtual: the program creates its own subclass and releases it through this type.
+    // Closes an owned connection.
+    virtual ~DatabaseSchema();
+
+    // Hooks of the table copy.
+    // A new table on the connection's database, opened.
+    virtual std::unique_ptr<TDataSet> openTable(const STRING& physicalName);
+    // Appends the source's current record to the destination, fields matched by name.
+    virtual void copyRecord(TDataSet& source, TDataSet& destination, const STRING& physicalName);
+    virtual void closeTable(std::unique_ptr<TDataSet> dataSet, const STRING& physicalName);
+    // Copies every accepted record of the source schema's table into this schema's, in one
+    // transaction; the number of records.
+    virtual int copyTable(DatabaseSchema& source, const STRING& physicalName, ProgressLoger* logger);
+    // Asked of the source schema for every record; false skips it.
+    virtual bool acceptRecord(TDataSet& source, const STRING& physicalName);
+    // Called on the destination schema after the fields are set, before the post.
+    virtual void beforePost(TDataSet& destination, const STRING& physicalName);
+
+    // The database read from or written to; null in a new schema.
+    TDatabase* connection() const { return connection_; }
+    bool ownsConnection() const { return owned_ != nullptr; }
+    // Uses a database the caller keeps; an owned one is closed and freed first.
+    void useConnection(TDatabase* database);
+    // Takes a database over; it is closed and freed with the schema or when replaced.
+    void adoptConnection(std::unique_ptr<TDatabase> database);
+
+    TableMap tables;
+    std::int32_t dbVersion = -1;  // -1: none known
+
+    // Replaces the tables by what the engine reports for the database (tables whose name
+    // holds a '.' are skipped) and uses it as the connection. The version is not touched.
+    void readFromDatabase(TDatabase* database);
+    // The table of that name, inserted empty when missing; inserting moves later tables, so
+    // references taken before are no longer valid.
+    TableSchema& getTable(const STRING& name);
+    int findTable(const STRING& name) const;
+    void clearFlags();
+
+    // The schema file: replaces tables and version by the file's content (a file without
+    // DATABASE element leaves the schema as it is). OpenReadError when the file cannot be
+    // read, BadNumericFormatError for a malformed number.
+    void readFromXmlFile(const STRING& path);
+    // The DATABASE element holding the whole schema; the caller owns it.
+    std::unique_ptr<xml::Any> toXml() const;
+
+    // The differences of this (actual) schema from the reference, one line each, empty when
+    // it matches. Adjusts this schema where the comparison is lenient.
+    STRING compare(const DatabaseSchema& reference);
+
+    // The statements of a table after those of its masters.
+    void collectCreateStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
+    // Every table's statements (masters first) and the version row; writes alias + ".sql" to
+    // the temporary folder, connects (owned connection) and runs them in one transaction. A
+    // failing statement rolls the transaction back and is not reported; an unknown field
+    // type raises before anything is written or run.
+    void createDatabase(const DBconnector& connector, std::uint8_t databaseType);
+    // The DROP statements of a table after those of the tables depending on it.
+    void collectDropStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
+    // alias + "_drop.sql" and alias + "_synonym.sql" in the temporary folder; nothing is run.
+    void writeDropScript(const DBconnector& connector, std::uint8_t databaseType);
+    void writeSynonymScript(const DBconnector& connector, std::uint8_t databaseType);
+
+    // Removes every record of a table after those of the tables depending on it, each table
+    // in a transaction of its own.
+    void emptyTable(const STRING& tableName);
+    void emptyDatabase();
+    // Copies the source's table of that name into this schema's after the tables it depends
+    // on; the number of records.
+    int copyTableRecursive(DatabaseSchema& source, const STRING& tableName, ProgressLoger* logger);
+    // Empties this (destination) database, then copies every table of it that the source
+    // has, masters first; the number of records.
+    int copyDatabase(DatabaseSchema& source, ProgressLoger* logger);
+
+private:
+    TDatabase* connection_ = nullptr;
+    std::unique_ptr<TDatabase> owned_;
+};
+
+}  // namespace vok::vcl

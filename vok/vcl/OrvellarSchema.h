@@ -1,0 +1,13 @@
+#pragma once
+// The administration program's schema: a copied user row without TYPE becomes a user (0),
+// one without PERMISSIONS gets every right (-1).
+#include "vok/vcl/DatabaseSchema.h"
+
+namespace vok::vcl {
+
+class OrvellarSchema : public DatabaseSchema {
+public:
+    void beforePost(TDataSet& destination, const STRING& physicalName) override;
+};
+
+}  // namespace vok::vcl
