@@ -1,0 +1,122 @@
+#include "planner/AlarmCheck.h"
+
+#include <cctype>
+#include <climits>
+
+#include "planner/DateFormats.h"
+#include "platform/app/Seam.h"
+#include "platform/db/TQuery.h"
+
+namespace {
+
+// The snooze the prompt starts with, by how far off the start is.
+void presetSnooze(AlarmPrompt& prompt, double days) {
+    prompt.amount = "1";
+    if (days > 7) {
+        prompt.unit = auWeeks;
+    } else if (days > 1) {
+        prompt.unit = auDays;
+    } else if (days > 1.0 / 24) {
+        prompt.unit = auHours;
+    } else {
+        prompt.unit = auMinutes;
+        const double minutes = days * 24 * 60;
+        prompt.amount.clear();
+        for (int step : {45, 30, 15, 10, 5, 1}) {
+            if (minutes > (step == 1 ? 0 : step)) {
+                prompt.amount = std::to_string(step);
+                break;
+            }
+        }
+    }
+}
+
+std::string startText(const Timestamp& start) {
+    std::string text = formatDate(start);
+    if (start.hour || start.minute || start.second || start.millisecond) text += " " + formatTime(start);
+    return text;
+}
+
+}  // namespace
+
+AlarmPrompt alarmPrompt(const std::string& title, const Timestamp& start, const std::string& description,
+                        const Timestamp& now) {
+    AlarmPrompt prompt;
+    prompt.caption = title;
+    prompt.text = startText(start) + ":\r\n" + description;
+    const double days = daysBetween(now, start);
+    presetSnooze(prompt, days);
+    if (days <= 0) {
+        prompt.caption = "Überfällig: " + prompt.caption;
+        prompt.text = "Überfällig: " + prompt.text;
+    }
+    return prompt;
+}
+
+int leadingInteger(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
+    return static_cast<int>(negative ? -value : value);
+}
+
+std::optional<Timestamp> snoozedAlarm(TModalResult result, const std::string& amount, int unit, const Timestamp& now) {
+    const int n = leadingInteger(amount);
+    if (result != mrOk || n <= 0 || unit < auMinutes || unit > auWeeks) return std::nullopt;
+    return addMinutes(now, n * minutesPerUnit[unit]);
+}
+
+void prepareDueRowsQuery(TQuery& query, const std::string& databaseName) {
+    query.DatabaseName(databaseName);
+    query.RequestLive(true);
+    query.SQL().Clear();
+    query.SQL().Add("select * from ORVELLA");
+    query.SQL().Add("where USERID = :theUser and");
+    query.SQL().Add("((ALARMDATE is not null and ALARMDATE <= :theDate) or");
+    query.SQL().Add("(COMMAND is not null and STARTDATE <= :theDate))");
+}
+
+bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
+    const Timestamp now = seam().now();
+    dueRows.ParamByName("theUser").AsInteger(userId);
+    dueRows.ParamByName("theDate").AsTimestamp(now);
+    bool alarmShown = false;
+    try {
+        dueRows.Open();
+        for (; !dueRows.Eof(); dueRows.Next()) {
+            dueRows.Edit();
+            bool run = true;
+            if (!dueRows.FieldByName("ALARMDATE").IsNull()) {
+                AlarmPrompt prompt =
+                    alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), dueRows.FieldByName("STARTDATE").AsTimestamp(),
+                                dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
+                const TModalResult result = present(prompt);
+                run = result == mrOk;
+                if (auto next = snoozedAlarm(result, prompt.amount, prompt.unit, seam().now())) {
+                    dueRows.FieldByName("ALARMDATE").AsTimestamp(*next);
+                } else {
+                    dueRows.FieldByName("ALARMDATE").Clear();
+                    dueRows.FieldByName("ALARMBEFORE").Clear();
+                }
+                alarmShown = true;
+            }
+            TField& command = dueRows.FieldByName("COMMAND");
+            if (!command.IsNull()) {
+                // A command line that cannot be started is dropped all the same.
+                if (run) seam().startCommand(command.AsUtf8());
+                command.Clear();
+            }
+            dueRows.Post();
+        }
+    } catch (...) {
+        if (dueRows.State() == dsEdit) dueRows.Cancel();
+        dueRows.Close();
+        throw;
+    }
+    dueRows.Close();
+    return alarmShown;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The checks the edit dialog runs before it stores a row: whether the reserved time holds the
+// estimated effort, and when the alarm is due.
+#include <string>
+
+#include "planner/OrvellaTime.h"
+
+// The alarm lead units of the edit dialog, in list order ("Tage" here, "Tagen" in the alarm
+// dialog).
+inline constexpr const char* alarmUnitNames[] = {"Minuten", "Stunden", "Tage", "Wochen"};
+// The index of a unit name, -1 when it is none of them (no unit chosen).
+int alarmUnitIndex(const std::string& name);
+
+// The reserved time in days: the fraction of a day of end - start plus the working days from
+// the start's day up to, not including, the end's day.
+double availableDays(const Timestamp& start, const Timestamp& end);
+// Whether the span holds the effort; an effort in any unit but "d" counts hours, 8 to a day.
+bool effortFits(const Timestamp& start, const Timestamp& end, double effort, const std::string& unit);
+// start - lead units; with no unit (index -1) the start itself.
+Timestamp alarmTime(const Timestamp& start, int lead, int unitIndex);
