@@ -1,12 +1,241 @@
 #include "planner/Editdatedlg.h"
 
-TEditDateDialog::TEditDateDialog(QWidget* parent) : TPlannerDialog(parent) {}
-TEditDateDialog::~TEditDateDialog() = default;
-void TEditDateDialog::ButtonOkClick() {}
-void TEditDateDialog::ButtonCancelClick() {}
-void TEditDateDialog::OrvellaTableBeforePost(TDataSet&) {}
-void TEditDateDialog::ButtonNoTaskClick() {}
-void TEditDateDialog::AlarmBeforeDBEditChange() {}
-void TEditDateDialog::FormShow() {}
-void TEditDateDialog::FormClose() {}
-void TEditDateDialog::storeDates() {}
+#include <QGridLayout>
+#include <QLabel>
+
+#include "planner/EditDateRules.h"
+#include "planner/PlannerDatabase.h"
+#include "platform/app/QtText.h"
+#include "platform/app/TApplication.h"
+#include "platform/db/Exception.h"
+#include "vok/vcl/rights.h"
+
+namespace {
+
+struct FieldDeclaration {
+    const char* name;
+    TFieldType type;
+    int size;
+    bool required;
+};
+
+// The columns of an appointment row with the widths the table gives them.
+constexpr FieldDeclaration orvellaFields[] = {
+    {"ID", ftInteger, 0, true},           {"USERID", ftInteger, 0, true},
+    {"STARTDATE", ftDateTime, 0, true},   {"ENDDATE", ftDateTime, 0, true},
+    {"ALARMDATE", ftDateTime, 0, false},  {"PROJECT", ftInteger, 0, false},
+    {"ESTEFFORT", ftFloat, 0, false},     {"ACTEFFORT", ftFloat, 0, false},
+    {"EFFORTUNIT", ftString, 1, false},   {"PERCENTCOMPLETED", ftInteger, 0, false},
+    {"REQUIREDTASK", ftInteger, 0, false}, {"TITLE", ftString, 64, true},
+    {"DESCRIPTION", ftString, 255, false}, {"LOCATION", ftString, 64, false},
+    {"COMMAND", ftString, 255, false},    {"ALARMBEFORE", ftInteger, 0, false},
+    {"ALARMUNIT", ftString, 8, false},    {"RECURRINGID", ftInteger, 0, false},
+};
+
+Timestamp fromPickers(const QDateEdit* date, const QTimeEdit* time) {
+    const QDate d = date->date();
+    const QTime t = time->time();
+    return Timestamp{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0};
+}
+
+void toPickers(const Timestamp& value, QDateEdit* date, QTimeEdit* time) {
+    date->setDate(QDate(value.year, value.month, value.day));
+    time->setTime(QTime(value.hour, value.minute, value.second));
+}
+
+template <class Control>
+Control* bound(QWidget* parent, TDataSource& source, const char* field) {
+    auto* control = new Control(parent);
+    control->DataSource(&source);
+    control->DataField(field);
+    return control;
+}
+
+}  // namespace
+
+TEditDateDialog::TEditDateDialog(QWidget* parent)
+    : TPlannerDialog(parent),
+      startDatePicker(new QDateEdit(this)),
+      startTimePicker(new QTimeEdit(this)),
+      endDatePicker(new QDateEdit(this)),
+      endTimePicker(new QTimeEdit(this)),
+      DBEditTitle(bound<TDBEdit>(this, OrvellaSource, "TITLE")),
+      ProgramDBEdit(bound<TDBEdit>(this, OrvellaSource, "COMMAND")),
+      LocationDBEdit(bound<TDBEdit>(this, OrvellaSource, "LOCATION")),
+      AlarmBeforeDBEdit(bound<TDBEdit>(this, OrvellaSource, "ALARMBEFORE")),
+      AlarmUnitComboBox(bound<TDBComboBox>(this, OrvellaSource, "ALARMUNIT")),
+      ProjectDBLookupComboBox(bound<TDBLookupComboBox>(this, OrvellaSource, "PROJECT")),
+      EstEffortDBEdit(bound<TDBEdit>(this, OrvellaSource, "ESTEFFORT")),
+      ActEffortDBEdit(bound<TDBEdit>(this, OrvellaSource, "ACTEFFORT")),
+      EffortUnitComboBox(bound<TDBComboBox>(this, OrvellaSource, "EFFORTUNIT")),
+      PercentCompletedDBEdit(bound<TDBEdit>(this, OrvellaSource, "PERCENTCOMPLETED")),
+      RequiredDBLookupComboBox(bound<TDBLookupComboBox>(this, OrvellaSource, "REQUIREDTASK")),
+      ButtonNoTask(new QPushButton("Keine Aufgabe", this)),
+      DBMemoDescription(bound<TDBMemo>(this, OrvellaSource, "DESCRIPTION")),
+      ButtonOk(new QPushButton("OK", this)),
+      ButtonCancel(new QPushButton("Abbruch", this)) {
+    setWindowTitle("Neuer Termin");
+    OrvellaTable.DatabaseName(plannerDatabaseName);
+    OrvellaTable.TableName("ORVELLA");
+    for (const FieldDeclaration& f : orvellaFields) OrvellaTable.AddField(f.name, f.type, f.size).Required(f.required);
+    OrvellaTable.BeforePost = [this](TDataSet& ds) { OrvellaTableBeforePost(ds); };
+
+    ProjectQuery.DatabaseName(plannerDatabaseName);
+    for (const char* line : {"select\tid, name", "from\tproject", "order by name"}) ProjectQuery.SQL().Add(line);
+    RequiredQuery.DatabaseName(plannerDatabaseName);
+    for (const char* line : {"select\tid, title", "from\torvella", "where\t(recurringid is null or recurringid <= 0) and",
+                             "\t\testEffort > 0 and", "\t\tuserId = :theUser", "order by title"})
+        RequiredQuery.SQL().Add(line);
+
+    for (QDateEdit* date : {startDatePicker, endDatePicker}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat("dd.MM.yyyy");
+    }
+    for (QTimeEdit* time : {startTimePicker, endTimePicker}) time->setDisplayFormat("HH:mm:ss");
+    AlarmUnitComboBox->addItems({"Minuten", "Stunden", "Tage", "Wochen"});
+    EffortUnitComboBox->addItems({"h", "d"});
+    ProjectDBLookupComboBox->ListSource(&ProjectSource);
+    ProjectDBLookupComboBox->KeyField = "id";
+    ProjectDBLookupComboBox->ListField = "name";
+    RequiredDBLookupComboBox->ListSource(&RequiredSource);
+    RequiredDBLookupComboBox->KeyField = "id";
+    RequiredDBLookupComboBox->ListField = "title";
+    connect(AlarmBeforeDBEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { AlarmBeforeDBEditChange(); }); });
+    connect(ButtonNoTask, &QPushButton::clicked, this, [this] { guarded([this] { ButtonNoTaskClick(); }); });
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOkClick(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCancelClick(); }); });
+    ButtonOk->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto line = [&](const char* caption, std::initializer_list<QWidget*> widgets) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setBuddy(*widgets.begin());
+        grid->addWidget(label, row, 0);
+        int column = 1;
+        for (QWidget* w : widgets) grid->addWidget(w, row, column++, 1, widgets.size() == 1 ? 4 : 1);
+        ++row;
+    };
+    line("&Start:", {startDatePicker, startTimePicker});
+    line("&Ende:", {endDatePicker, endTimePicker});
+    line("&Titel:", {DBEditTitle});
+    line("&Prog.:", {ProgramDBEdit});
+    line("&Ort:", {LocationDBEdit});
+    line("&Alarm:", {AlarmBeforeDBEdit, AlarmUnitComboBox});
+    line("P&rojekt:", {ProjectDBLookupComboBox});
+    grid->addWidget(new QLabel("(geschätzt)", this), row, 1);
+    grid->addWidget(new QLabel("(tatsächlich)", this), row, 2);
+    grid->addWidget(new QLabel("Erledigt (%):", this), row++, 4);
+    line("A&ufwand:", {EstEffortDBEdit, ActEffortDBEdit, EffortUnitComboBox, PercentCompletedDBEdit});
+    line("Er&fordert:", {RequiredDBLookupComboBox, ButtonNoTask});
+    grid->addWidget(new QLabel("Beschreibung:", this), row++, 0, 1, 5);
+    grid->addWidget(DBMemoDescription, row++, 0, 1, 5);
+    grid->setRowStretch(row - 1, 1);
+    arrange(grid, {ButtonOk, ButtonCancel});
+    resize(480, 460);
+}
+
+TEditDateDialog::~TEditDateDialog() {
+    // The handler points here; it must not run while the members go.
+    OrvellaTable.BeforePost = nullptr;
+}
+
+void TEditDateDialog::FormShow() {
+    ProjectQuery.Open();
+    RequiredQuery.ParamByName("theUser").AsInteger(userId);
+    RequiredQuery.Open();
+    OrvellaTable.Filter("ID = " + std::to_string(editId));
+    OrvellaTable.Filtered(editId != 0);
+    ButtonOk->setEnabled(!readOnly);
+    ButtonNoTask->setEnabled(!readOnly);
+    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{startDatePicker, startTimePicker, endDatePicker,
+                                                                          endTimePicker})
+        picker->setReadOnly(readOnly);
+    for (TDBEdit* edit : {DBEditTitle, ProgramDBEdit, LocationDBEdit, AlarmBeforeDBEdit, EstEffortDBEdit,
+                          ActEffortDBEdit, PercentCompletedDBEdit})
+        edit->ReadOnly(readOnly);
+    AlarmUnitComboBox->ReadOnly(readOnly);
+    EffortUnitComboBox->ReadOnly(readOnly);
+    ProjectDBLookupComboBox->ReadOnly(readOnly);
+    RequiredDBLookupComboBox->ReadOnly(readOnly);
+    DBMemoDescription->ReadOnly(readOnly);
+    OrvellaTable.Open();
+    if (editId != 0) {
+        if (!readOnly) OrvellaTable.Edit();
+        toPickers(OrvellaTable.FieldByName("STARTDATE").AsTimestamp(), startDatePicker, startTimePicker);
+        toPickers(OrvellaTable.FieldByName("ENDDATE").AsTimestamp(), endDatePicker, endTimePicker);
+        setWindowTitle("Termin bearbeiten");
+    } else {
+        const Timestamp now = seam().now();
+        toPickers(now, startDatePicker, startTimePicker);
+        toPickers(now, endDatePicker, endTimePicker);
+        OrvellaTable.Append();
+        OrvellaTable.FieldByName("USERID").AsInteger(userId);
+        OrvellaTable.FieldByName("ALARMUNIT").Clear();
+        OrvellaTable.FieldByName("EFFORTUNIT").AsUtf8("h");
+        setWindowTitle("Neuer Termin");
+    }
+}
+
+void TEditDateDialog::storeDates() {
+    OrvellaTable.FieldByName("STARTDATE").AsTimestamp(fromPickers(startDatePicker, startTimePicker));
+    OrvellaTable.FieldByName("ENDDATE").AsTimestamp(fromPickers(endDatePicker, endTimePicker));
+}
+
+void TEditDateDialog::ButtonOkClick() {
+    if (readOnly) return;
+    storeDates();
+    if (editId == 0) {
+        editId = vok::vcl::getNextId(plannerDatabaseName, "ORVELLA", "ID");
+        OrvellaTable.FieldByName("ID").AsInteger(editId);
+    }
+    try {
+        OrvellaTable.Post();
+    } catch (const EAbort&) {
+        return;  // refused by the check, which told the user why; the row stays in edit
+    }
+    done(mrOk);
+}
+
+void TEditDateDialog::ButtonCancelClick() {
+    OrvellaTable.Cancel();
+    done(mrCancel);
+}
+
+void TEditDateDialog::FormClose() {
+    OrvellaTable.Close();
+    ProjectQuery.Close();
+    RequiredQuery.Close();
+}
+
+void TEditDateDialog::OrvellaTableBeforePost(TDataSet& dataSet) {
+    const Timestamp start = dataSet.FieldByName("STARTDATE").AsTimestamp();
+    const double effort = dataSet.FieldByName("ESTEFFORT").AsFloat();
+    if (!effortFits(start, dataSet.FieldByName("ENDDATE").AsTimestamp(), effort,
+                    dataSet.FieldByName("EFFORTUNIT").AsUtf8())) {
+        seam().messageBox("Zu wenig Zeit für den Aufwand reserviert.", "Fehler", MB_ICONERROR);
+        Abort();
+    }
+    const int lead = dataSet.FieldByName("ALARMBEFORE").AsInteger();
+    if (lead < 1) {
+        for (const char* name : {"ALARMBEFORE", "ALARMDATE", "ALARMUNIT"}) dataSet.FieldByName(name).Clear();
+    } else {
+        dataSet.FieldByName("ALARMDATE")
+            .AsTimestamp(alarmTime(start, lead, alarmUnitIndex(dataSet.FieldByName("ALARMUNIT").AsUtf8())));
+    }
+}
+
+void TEditDateDialog::ButtonNoTaskClick() {
+    if (OrvellaTable.State() == dsBrowse) OrvellaTable.Edit();
+    OrvellaTable.FieldByName("REQUIREDTASK").AsInteger(0);
+}
+
+void TEditDateDialog::AlarmBeforeDBEditChange() {
+    if (OrvellaTable.State() != dsEdit && OrvellaTable.State() != dsInsert) return;
+    TField& unit = OrvellaTable.FieldByName("ALARMUNIT");
+    const bool empty = AlarmBeforeDBEdit->text().isEmpty();
+    if (!empty && unit.IsNull())
+        unit.AsUtf8(alarmUnitNames[0]);
+    else if (empty && !unit.IsNull())
+        unit.Clear();
+}
