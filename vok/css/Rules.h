@@ -1,0 +1,77 @@
+// Style-sheet rules: selectors that pick elements of a tree, each rule with the style values it
+// gives them. A document keeps its rules in a Rules list.
+#pragma once
+
+#include <cstdint>
+
+#include "vok/Array.h"
+#include "vok/ArrayOfStrings.h"
+#include "vok/STRING.h"
+#include "vok/css/Styles.h"
+
+namespace vok::xml {
+class Element;
+}
+
+namespace vok::css {
+
+// One compound selector such as div.note#main[lang=de], with the way it relates to the part
+// before it in the selector.
+class SelectorPart {
+public:
+    enum Combinator : std::int32_t {
+        NONE = 0,        // the first part
+        DESCENDANT = 1,  // "a b"
+        CHILD = 2,       // "a > b"
+        ADJACENT = 3,    // "a + b"
+    };
+
+    // True when the element itself satisfies the tag, id, classes and attribute tests.
+    bool matches(const xml::Element& element) const;
+
+    std::int32_t combinator = NONE;
+    STRING tag;     // empty or "*": any tag
+    STRING id;      // empty: any id
+    STRING pseudo;  // a pseudo-class, kept but not tested
+    ArrayOfStrings classes;     // every one must be in the class attribute
+    ArrayOfStrings attributes;  // "name" (present) or "name=value" (equal)
+};
+
+// A complex selector: parts in document order, the last one naming the element itself.
+class Selector {
+public:
+    // True when the element and its ancestors and earlier siblings satisfy the parts.
+    bool matches(const xml::Element& element) const;
+
+    // Ids, classes and attributes, tags, weighted 10000, 100 and 1.
+    std::int32_t specificity = 0;
+    Array<SelectorPart> parts;
+
+private:
+    bool matchesFrom(const xml::Element& element, int part) const;
+};
+
+class Rule {
+public:
+    // True when one of the rule's selectors matches the element.
+    bool matches(const xml::Element& element) const;
+
+    STRING selectorText;  // the selectors as written
+    Array<Selector> selectors;
+    Styles styles;
+};
+
+// The rules of a style sheet, in the order they were given.
+class Rules : public Array<Rule> {
+public:
+    using Array<Rule>::Array;
+};
+
+// Selectors separated by commas ("h1, div.note > p"); a selector that cannot be read is left
+// out. Tags and attribute names are kept as written.
+Array<Selector> parseSelectors(const STRING& text);
+
+// Rules of a style sheet text: selectors, then declarations in braces; comments skipped.
+void parseRules(Rules& rules, const STRING& text);
+
+}  // namespace vok::css

@@ -1,0 +1,89 @@
+// A forgiving single-pass XML reader: turns a file into an element tree rooted in a Document.
+// It never raises for bad markup; every problem becomes one "line.column: message" entry in
+// the reader's error list and reading goes on.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "vok/SortedArray.h"
+#include "vok/TextReader.h"
+#include "vok/xml/Document.h"
+#include "vok/xml/Factory.h"
+
+namespace vok::xml {
+
+class Parser : public TextReader {
+public:
+    // Opens the file; OpenReadError when it cannot be opened.
+    explicit Parser(const STRING& fileName);
+    // Reads a stream the caller keeps (and must keep alive while reading).
+    explicit Parser(std::istream& stream, const STRING& sourceName = STRING());
+    ~Parser() override;
+
+    // The whole input as a document named after the source; the caller owns it. Blank texts
+    // inside elements are kept only with keepBlanks. Problems are in getErrors().
+    std::unique_ptr<Document> readFile(bool keepBlanks);
+
+    // Replaces the factory that makes the elements (the default makes Any elements).
+    void setFactory(std::unique_ptr<Factory> newFactory);
+
+    // The next name="value" pair of a tag; an empty name when the tag has no further one.
+    virtual void readAttribute(STRING& name, STRING& value);
+    // The character an entity ("&amp;", "&#65;") stands for; 0 for an unknown one.
+    virtual char decodeEntity(const STRING& entity);
+    // The element for a tag, made by the factory.
+    virtual std::unique_ptr<Element> createElement(const STRING& tag);
+
+    // True once a declaration named the encoding UTF-8: texts are then marked UTF-8.
+    bool isUtf8Document() const noexcept { return utf8Document; }
+
+private:
+    // What reading a container's content or an element hands back to its caller.
+    struct Outcome {
+        enum Kind {
+            Done,         // nothing to hand back
+            ParentEnds,   // the end tag of the caller's container was read
+            HandedUp      // an element the container refused, for an ancestor to place
+        };
+        Kind kind = Done;
+        std::unique_ptr<Element> element;
+    };
+
+    // Reading pieces (ParserInput.cpp).
+    int next();
+    int skipTo(const char* set);
+    bool readUntil(char stop, std::string& text);
+    bool skipWhiteSpace();
+    STRING readName();
+    STRING readText();
+    STRING readTagName();
+    STRING markedText(const std::string& bytes) const;
+    STRING intern(const STRING& name);
+    std::string decodeEntities(const std::string& raw);
+    void appendDecoded(std::string& out, char c) const;
+
+    // Content and elements (ParserContent.cpp).
+    Outcome readContent(Element& container, bool keepBlanks, int depth);
+    Outcome readElement(Element& container, bool keepBlanks, int depth, const STRING& tag);
+    Outcome placeAndRead(Element& container, std::unique_ptr<Element> element, bool keepBlanks,
+                         int depth);
+    void addText(Element& container, const STRING& text);
+    void readRawContent(Element& element);
+
+    // Instructions and "<!" constructs (ParserMarkup.cpp).
+    void readInstruction(Element& container, const STRING& target);
+    void readAttributesInto(Element& element);
+    std::unique_ptr<Element> readBangConstruct();
+    bool readUntilSuffix(std::string& body, const char* suffix);
+    std::unique_ptr<Element> readDocType();
+    // Adds a node made from the markup; a refused one is dropped.
+    static void addNode(Element& container, std::unique_ptr<Element> node);
+
+    std::unique_ptr<Factory> factory;
+    Set<STRING> names{FixedComparator<STRING>(), 32};
+    bool utf8Document = false;
+};
+
+}  // namespace vok::xml
