@@ -1,0 +1,117 @@
+#include "planner/ActivityData.h"
+
+#include <memory>
+
+#include "planner/Dataunit.h"
+#include "planner/PlannerDatabase.h"
+
+namespace {
+
+void setSql(TQuery& query, std::initializer_list<const char*> lines) {
+    query.DatabaseName(plannerDatabaseName);
+    for (const char* line : lines) query.SQL().Add(line);
+}
+
+// The two user_tab statements are shared by every activity window and kept until the end.
+TQuery& lastTaskQuery(bool write) {
+    static std::unique_ptr<TQuery> read, update;
+    std::unique_ptr<TQuery>& q = write ? update : read;
+    if (!q) {
+        q = std::make_unique<TQuery>();
+        if (write)
+            setSql(*q, {"update user_tab set LastTask = :lastId where id = :theUser"});
+        else
+            setSql(*q, {"select\tLastTask from\tuser_tab where\tid = :theID"});
+    }
+    return *q;
+}
+
+std::optional<Timestamp> optionalTime(TField& field) {
+    if (field.IsNull()) return std::nullopt;
+    return field.AsTimestamp();
+}
+
+void bindRow(TQuery& query, int id, int task, const Timestamp& start, const Timestamp& end) {
+    query.ParamByName("id").AsInteger(id);
+    query.ParamByName("task").AsInteger(task);
+    query.ParamByName("StartTime").AsTimestamp(start);
+    query.ParamByName("EndTime").AsTimestamp(end);
+    query.ExecSQL();
+}
+
+}  // namespace
+
+ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule) {
+    setSql(TaskQuery, {"select\ts.id, p.name || '-' || s.title as title",
+                       "from\torvella s, project p",
+                       "where   p.id = s.project and",
+                       "\t\t(s.recurringid is null or s.recurringid <= 0) and",
+                       "\t\t(s.estEffort is not null and s.estEffort > 0) and",
+                       "\t\ts.userId = :theUser",
+                       "order by title"});
+    setSql(ActivityQuery, {"select\ta.ID, a.Task, a.StartTime, a.EndTime, a.Transfered,",
+                           "\t\ts.title,",
+                           "\t\tp.name as projectName, p.id as projectID",
+                           "from\tactivities a, orvella s, project p",
+                           "where\ta.task = s.id and",
+                           "\t\ts.userId = :theUser and",
+                           "\t\ts.project = p.id",
+                           "order by a.StartTime desc"});
+    setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
+                         "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
+    setSql(updateQuery, {"update\tactivities", "set\t\ttask = :task,", "\t\tStartTime = :StartTime,",
+                         "\t\tEndTime = :EndTime", "where\tid = :id"});
+    setSql(deleteQuery, {"delete from activities", "where\tid = :id"});
+}
+
+int ActivityData::insertActivity(int task, const Timestamp& start, const Timestamp& end) {
+    const int id = dataModule_.getNextActivityId();
+    bindRow(insertQuery, id, task, start, end);
+    return id;
+}
+
+void ActivityData::updateActivity(int id, int task, const Timestamp& start, const Timestamp& end) {
+    bindRow(updateQuery, id, task, start, end);
+}
+
+void ActivityData::deleteActivity(int id) {
+    deleteQuery.ParamByName("id").AsInteger(id);
+    deleteQuery.ExecSQL();
+}
+
+int ActivityData::readLastTask(int userId) {
+    TQuery& q = lastTaskQuery(false);
+    q.ParamByName("theID").AsInteger(userId);
+    q.Open();
+    const int task = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return task;
+}
+
+void ActivityData::writeLastTask(int userId, int task) {
+    TQuery& q = lastTaskQuery(true);
+    q.ParamByName("lastId").AsInteger(task);
+    q.ParamByName("theUser").AsInteger(userId);
+    q.ExecSQL();
+}
+
+ActivityRow ActivityData::currentActivity() {
+    ActivityRow row;
+    if (!ActivityQuery.Active() || ActivityQuery.IsEmpty()) return row;
+    row.id = ActivityQuery.FieldByName("ID").AsInteger();
+    row.task = ActivityQuery.FieldByName("Task").AsInteger();
+    row.start = optionalTime(ActivityQuery.FieldByName("StartTime"));
+    row.end = optionalTime(ActivityQuery.FieldByName("EndTime"));
+    row.transfered = ActivityQuery.FieldByName("Transfered").AsString();
+    row.title = ActivityQuery.FieldByName("title").AsString();
+    row.projectName = ActivityQuery.FieldByName("projectName").AsString();
+    row.projectID = ActivityQuery.FieldByName("projectID").AsInteger();
+    return row;
+}
+
+std::vector<ActivityRow> ActivityData::activityRows() {
+    std::vector<ActivityRow> rows;
+    if (!ActivityQuery.Active()) return rows;
+    for (ActivityQuery.First(); !ActivityQuery.Eof(); ActivityQuery.Next()) rows.push_back(currentActivity());
+    return rows;
+}

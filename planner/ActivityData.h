@@ -1,0 +1,50 @@
+#pragma once
+// The activity window's data: the user's task list and activity list, the statements that
+// write `activities`, and the user's last recorded task. All on the planner's connection.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/TQuery.h"
+#include "vok/STRING.h"
+
+class TtheDataModule;
+
+// One row of the activity list as the commands that walk it need it.
+struct ActivityRow {
+    int id = 0;
+    int task = 0;
+    std::optional<Timestamp> start, end;  // nothing for a null
+    vok::STRING transfered, title, projectName;
+    int projectID = 0;
+};
+
+class ActivityData {
+public:
+    // New ids come from the data module.
+    explicit ActivityData(TtheDataModule& dataModule);
+    ActivityData(const ActivityData&) = delete;
+    ActivityData& operator=(const ActivityData&) = delete;
+    virtual ~ActivityData() = default;
+
+    TQuery TaskQuery;      // id, title (project name, "-", title) of the user's tasks
+    TQuery ActivityQuery;  // ID, Task, StartTime, EndTime, Transfered, title, projectName, projectID
+    TQuery insertQuery, updateQuery, deleteQuery;
+
+    // Inserts a row with the next activity id and returns that id.
+    int insertActivity(int task, const Timestamp& start, const Timestamp& end);
+    void updateActivity(int id, int task, const Timestamp& start, const Timestamp& end);
+    void deleteActivity(int id);
+
+    // LASTTASK of the user; 0 when the user has no row.
+    static int readLastTask(int userId);
+    static void writeLastTask(int userId, int task);
+
+    // Walks the activity list from its first row (latest start) to its end.
+    std::vector<ActivityRow> activityRows();
+    // The row the activity list stands on.
+    ActivityRow currentActivity();
+
+private:
+    TtheDataModule& dataModule_;
+};
