@@ -1,0 +1,21 @@
+#include "vok/vcl/DBconnector.h"
+
+#include "platform/db/TDatabase.h"
+
+namespace vok::vcl {
+
+TDatabase* DBconnector::connect(TDatabase* database, bool exclusive) const {
+    const std::string aliasName = alias.toStdString();
+    database->AliasName(aliasName);
+    database->DatabaseName(aliasName + "theDatabase");
+    if (!user.isEmpty()) database->Params().SetValue("USER NAME", user.toStdString());
+    if (!password.isEmpty()) {
+        database->Params().SetValue("PASSWORD", password.toStdString());
+        database->LoginPrompt(false);
+    }
+    database->Exclusive(exclusive);
+    database->Open();
+    return database;
+}
+
+}  // namespace vok::vcl

@@ -1,0 +1,167 @@
+// SQL scripts of a schema and the creation of its tables in an empty database.
+#include <cstdint>
+
+#include "platform/db/Exception.h"
+#include "platform/db/TQuery.h"
+#include "vok/basic_ofstream.h"
+#include "vok/formatNumber.h"
+#include "vok/vcl/DatabaseSchema.h"
+#include "vok/vcl/schemaFile.h"
+#include "vok/vcl/schemaTransaction.h"
+#include "vok/vcl/schemaWalk.h"
+
+namespace vok::vcl {
+
+namespace {
+
+// The column type of a field for a database type.
+STRING columnType(const Bde::FLDDesc& field, std::uint8_t databaseType) {
+    const bool oracle = databaseType == DATABASE_ORACLE;
+    switch (field.iFldType) {
+        case Bde::fldZSTRING: return "VARCHAR(" + formatNumber(int{field.iUnits1}) + ")";
+        case Bde::fldBLOB:
+            if (oracle) return "CLOB";
+            // PostgreSQL knows no BLOB type; the large objects of the schema are text
+            if (databaseType == DATABASE_POSTGRESQL) return "TEXT";
+            return "BLOB(" + formatNumber(int{field.iUnits1}) + ",1)";
+        case Bde::fldINT16:
+        case Bde::fldINT32: return oracle ? "NUMBER(10,0)" : "INTEGER";
+        case Bde::fldFLOAT: return oracle ? "NUMBER" : "FLOAT";
+        case Bde::fldTIMESTAMP: return oracle ? "DATE" : "TIMESTAMP";
+        default: throw Exception("unkown type");
+    }
+}
+
+// The names of the numbered fields of a table joined by ','; a number outside the field list
+// (or a table the schema lacks) gives an empty name.
+STRING fieldNames(const TableSchema* table, const std::uint16_t* numbers, unsigned count) {
+    STRING names;
+    for (unsigned i = 0; i < count && i < 16; ++i) {
+        if (i > 0) names += ',';
+        if (table) names += table->fieldName(numbers[i]);
+    }
+    return names;
+}
+
+// Each statement followed by "\n/\n"; a file that cannot be opened is skipped.
+void writeScript(const STRING& fileName, const ArrayOfStrings& statements) {
+    basic_ofstream<char> out(temporaryFilePath(fileName));
+    if (!out.is_open()) return;
+    for (const STRING& statement : statements) out << statement.c_str() << "\n/\n";
+    out.close();
+}
+
+}  // namespace
+
+void TableSchema::getCreateStatements(std::uint8_t databaseType, const DatabaseSchema& schema,
+                                      ArrayOfStrings& statements) const {
+    const STRING physical = getPhysicalName();
+    const Bde::IDXDesc* primary = findPrimaryIndex();
+    STRING sql = "CREATE TABLE " + physical + " (";
+    for (std::uint32_t i = 0; i < fields.getCount(); ++i) {
+        const Bde::FLDDesc& field = fields[i];
+        if (i > 0) sql += ',';
+        sql += recordName(field.szName) + " " + columnType(field, databaseType);
+        for (const Bde::VCHKDesc& check : validities)
+            if (check.bRequired && check.iFldNum == i + 1) sql += " NOT NULL";
+        if (primary && primary->iFldsInKey == 1 && primary->aiKeyFld[0] == i + 1) sql += " PRIMARY KEY";
+    }
+    if (primary && primary->iFldsInKey > 1) {
+        const STRING name = recordName(primary->szName);
+        sql += ", CONSTRAINT " + (name.isEmpty() ? physical + "pk" : name) + " PRIMARY KEY (" +
+               fieldNames(this, primary->aiKeyFld, primary->iFldsInKey) + ")";
+    }
+    for (const Bde::RINTDesc& link : references) {
+        if (link.eType != Bde::rintDEPENDENT) continue;
+        const STRING master = getTableName(recordName(link.szTblName));
+        const int at = schema.findTable(master);
+        const TableSchema* other = at < 0 ? nullptr : &schema.tables[static_cast<std::uint32_t>(at)];
+        sql += ", CONSTRAINT " + recordName(link.szRintName) + " FOREIGN KEY (" +
+               fieldNames(this, link.aiThisTabFld, link.iFldCount) + ") REFERENCES " + master + "(" +
+               fieldNames(other, link.aiOthTabFld, link.iFldCount) + ")";
+    }
+    sql += ')';
+    statements.push(sql);
+
+    for (const Bde::IDXDesc& index : indexes) {
+        if (index.bPrimary) continue;
+        STRING name = recordName(index.szName);
+        if (findField(name)) name = physical + "_" + name + "_IDX";  // an index may not be named like a field
+        statements.push(STRING("CREATE ") + (index.bUnique ? "UNIQUE " : "") + "INDEX " + name + " ON " + physical + " (" +
+                        fieldNames(this, index.aiKeyFld, index.iFldsInKey) + ")");
+    }
+}
+
+void DatabaseSchema::collectCreateStatements(const STRING& tableName, std::uint8_t databaseType,
+                                             ArrayOfStrings& statements) {
+    auto append = [&](const TableSchema& table) {
+        table.getCreateStatements(databaseType, *this, statements);
+        return 0;
+    };
+    walkTable(*this, tableName, 1, append);
+}
+
+void DatabaseSchema::collectDropStatements(const STRING& tableName, std::uint8_t, ArrayOfStrings& statements) {
+    auto append = [&](const TableSchema& table) {
+        statements.push("DROP TABLE " + table.getPhysicalName());
+        return 0;
+    };
+    walkTable(*this, tableName, 0, append);
+}
+
+void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t databaseType) {
+    ArrayOfStrings statements;
+    walkAllTables(*this, [&](const STRING& name) {
+        collectCreateStatements(name, databaseType, statements);
+        return 0;
+    });
+    ArrayOfStrings script(statements);
+    if (dbVersion > 0)
+        script.push("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', " + formatNumber(dbVersion) + ")");
+    writeScript(connector.alias + ".sql", script);
+
+    adoptConnection(nullptr);
+    auto database = std::make_unique<TDatabase>();
+    connector.connect(database.get(), false);
+    adoptConnection(std::move(database));
+
+    TQuery query;
+    query.DatabaseName(connection_->DatabaseName());
+    // nothing of a failed creation stays, and the caller hears of it
+    inOwnTransaction(*connection_, [&] {
+        for (const STRING& statement : statements) {
+            query.SQL().Clear();
+            query.SQL().Add(statement.toStdString());
+            query.ExecSQL();
+        }
+        if (dbVersion > 0) {
+            query.SQL().Clear();
+            query.SQL().Add("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', :dbVersion)");
+            query.ParamByName("dbVersion").AsInteger(dbVersion);
+            query.ExecSQL();
+        }
+        return 0;
+    });
+}
+
+void DatabaseSchema::writeDropScript(const DBconnector& connector, std::uint8_t databaseType) {
+    ArrayOfStrings statements;
+    walkAllTables(*this, [&](const STRING& name) {
+        collectDropStatements(name, databaseType, statements);
+        return 0;
+    });
+    writeScript(connector.alias + "_drop.sql", statements);
+}
+
+void DatabaseSchema::writeSynonymScript(const DBconnector& connector, std::uint8_t) {
+    ArrayOfStrings statements;
+    for (const TableSchema& table : tables) {
+        const STRING qualified = connector.user + "." + table.getPhysicalName();
+        statements.push("CREATE OR REPLACE PUBLIC SYNONYM " + table.getPhysicalName() + " FOR " + qualified);
+        for (const char* right : {"SELECT", "INSERT", "UPDATE", "DELETE"})
+            statements.push(STRING("GRANT ") + right + " ON " + qualified + " TO PUBLIC");
+    }
+    writeScript(connector.alias + "_synonym.sql", statements);
+}
+
+}  // namespace vok::vcl
