@@ -1,0 +1,299 @@
+#include "vok/xml/Parser.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dumpTree.h"
+#include "vok/exceptions.h"
+#include "vok/xml/Any.h"
+#include "vok/xml/XmlText.h"
+
+using vok::STRING;
+using vok::xml::Element;
+using vok::xml::Parser;
+
+namespace {
+
+struct Parsed {
+    std::unique_ptr<vok::xml::Document> document;
+    std::vector<std::string> errors;
+};
+
+Parsed parse(const std::string& text, bool keepBlanks = false, std::unique_ptr<vok::xml::Factory> factory = nullptr)
+{
+    std::istringstream in(text);
+    Parser parser(in, "memory.xml");
+    if (factory)
+        parser.setFactory(std::move(factory));
+    Parsed result{parser.readFile(keepBlanks), {}};
+    for (const STRING& error : parser.getErrors())
+        result.errors.emplace_back(error.c_str());
+    return result;
+}
+
+const Element& firstText(const Element& element)
+{
+    const Element* node = &element;
+    while (node->getNumObjects() > 0)
+        node = node->getElement(0);
+    return *node;
+}
+
+struct Case {
+    const char* what;
+    std::string input;
+    const char* tree;  // the document's dump
+    std::vector<std::string> errors;
+};
+
+const Case cases[] = {
+    {"attributes in both quotes, entity in text", "<a x=\"1\" y='2'>t &amp; u</a>", "{a(x=1,y=2){\"t & u\"}}", {}},
+    {"end tag of the parent ends both", "<a><b></a>", "{a{b}}",
+     {"1.10: end tag </a> does not match start tag <b>", "1.10: --> terminating parent"}},
+    {"unknown end tag is ignored", "<a></c>", "{a}",
+     {"1.7: end tag </c> does not match start tag <a>", "1.7: --> ignoring", "1.7: a was not terminated correctly"}},
+    {"stray end tag at the top", "</x><a/>", "{a}",
+     {"1.4: end tag </x> does not match start tag <>", "1.4: --> ignoring"}},
+    {"positions count lines", "<a>\n  <b>\n</a>", "{a{b}}",
+     {"3.4: end tag </a> does not match start tag <b>", "3.4: --> terminating parent"}},
+    {"CR LF counts as one line end", "<a>\r\n<b>\r\n</c>\r\n</b></a>", "{a{b{\"\n\"}}}",
+     {"3.4: end tag </c> does not match start tag <b>", "3.4: --> ignoring"}},
+    {"unterminated element", "<a><b>text", "{a{b{\"text\"}}}",
+     {"1.10: b was not terminated correctly", "1.10: a was not terminated correctly"}},
+    {"blank-only content is kept", "<a>   </a>", "{a{\"   \"}}", {}},
+    {"blanks beside an element are dropped", "<a> <b/> </a>", "{a{b}}", {}},
+    {"text is trimmed", "<a>\n  some text\n</a>", "{a{\"some text\"}}", {}},
+    {"decimal reference, hex and unknown entities", "<a>&#65;&#x41;&quot;B</a>", "{a{\"AB\"}}", {}},
+    {"references wrap modulo 256", "<a>&#321;&#-191;</a>", "{a{\"AA\"}}", {}},
+    {"entity with a blank before the semicolon", "<a>a &b c;</a>", "{a{\"a &b c;\"}}", {"1.10: Invalid entity &b "}},
+    {"entity without semicolon at the end", "<a>x &amp</a>", "{a{\"x &amp\"}}", {"1.9: Invalid entity &amp"}},
+    {"entities in attribute values", "<a v=\"&lt;&gt;&amp;&#34;\"/>", "{a(v=<>&\")}", {}},
+    {"comment, CDATA", "<a><!-- x --><![CDATA[a<b]]></a>", "{a{!-- x --,CDATA[a<b]}}", {}},
+    {"empty comment", "<a><!----></a>", "{a{!----}}", {}},
+    {"comment holding > and --", "<a><!-- a > b -- c --></a>", "{a{!-- a > b -- c --}}", {}},
+    {"DOCTYPE with internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]>\n<r/>",
+     "{DOCTYPE[ r [<!ELEMENT r ANY>]],r}", {}},
+    // The '>' that ends the unknown construct is read as text.
+    {"unknown <! construct is dropped", "<r><!FOO>x</r>", "{r{\">x\"}}", {}},
+    {"processing instruction keeps >", "<?pi a > b?><r/>", "{?pi[ a > b],r}", {}},
+    {"empty processing instruction", "<?pi?><r/>", "{?pi[],r}", {}},
+    {"stylesheet without attributes", "<?xml-stylesheet?><r/>", "{?xml-stylesheet(type=text/xsl,href=),r}", {}},
+    {"stylesheet attributes keep their order", "<?xml-stylesheet href=\"x.xsl\" type=\"text/css\"?><r/>",
+     "{?xml-stylesheet(type=text/css,href=x.xsl),r}", {}},
+    {"declaration overrides its presets", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>",
+     "{?xml(version=1.0,encoding=UTF-8),r}", {}},
+    {"upper-case declaration", "<?XML version=\"1.1\"?><r/>", "{?xml(version=1.1,encoding=iso-8859-1),r}", {}},
+    {"end tags match without regard to case", "<Table><Row></ROW></TABLE>", "{Table{Row}}", {}},
+    {"unquoted value takes the next quoted one", "<a x=1 y=\"2\">t</a>", "{a(x=2){\"t\"}}", {}},
+    {"names stop at punctuation", "<a b='1'/><c/>", "{a(b=1),c}", {}},
+    {"namespace prefixes are kept", "<x:a xmlns:x=\"u\"><x:b/></x:a>", "{x:a(xmlns:x=u){x:b}}", {}},
+    {"text at document level", "hello<r/>", "{\"hello\",r}", {}},
+    {"unterminated comment makes nothing", "<r/><!-- open", "{r}", {}},
+    {"unterminated instruction makes nothing", "<r/><?pi open", "{r}", {}},
+    {"element cut off at the end is not made", "<r><a", "{r}", {"1.5: r was not terminated correctly"}},
+    {"NUL bytes are dropped", std::string("<a>x\0y</a>", 10), "{a{\"xy\"}}", {}},
+};
+
+}  // namespace
+
+TEST(Parser, DocumentsGiveTreesAndMessages)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed parsed = parse(c.input);
+        EXPECT_EQ(dumpTree(*parsed.document), c.tree);
+        EXPECT_EQ(parsed.errors, c.errors);
+    }
+}
+
+TEST(Parser, KeepBlanksKeepsBlankTextsInsideElementsOnly)
+{
+    EXPECT_EQ(dumpTree(*parse(" <a> <b/> </a> ", true).document), "{a{\" \",b,\" \"}}");
+    EXPECT_EQ(dumpTree(*parse("<a>\n  x\n</a>", true).document), "{a{\"\n  x\n\"}}");
+}
+
+TEST(Parser, DocumentIsNamedAfterTheSourceAndOwnsItsTree)
+{
+    const Parsed parsed = parse("<a/>");
+    EXPECT_STREQ(parsed.document->getFileName().c_str(), "memory.xml");
+    const Element* a = parsed.document->getElement(0);
+    ASSERT_NE(dynamic_cast<const vok::xml::Any*>(a), nullptr);
+    EXPECT_EQ(a->parent, parsed.document.get());
+    EXPECT_TRUE(a->unchecked);
+}
+
+TEST(Parser, CharacterSetOfTextsFollowsTheDeclaration)
+{
+    const std::string umlaut = "<a>\xC3\xA4</a>";
+    struct {
+        std::string input;
+        int charset;
+        int length;
+    } const rows[] = {
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>" + umlaut, vok::CHARSET_UTF8, 2},
+        {umlaut, vok::CHARSET_ANSI, 2},
+        {"<?xml version=\"1.0\"?>" + umlaut, vok::CHARSET_ANSI, 2},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>plain</a>", vok::CHARSET_ASCII, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        const Parsed parsed = parse(row.input);
+        const STRING text = firstText(*parsed.document->getElement(parsed.document->getNumObjects() - 1)).getValue(0);
+        EXPECT_EQ(text.getCharset(), row.charset);
+        EXPECT_EQ(text.length(), row.length);
+        EXPECT_EQ(std::string(text.c_str()).substr(text.length() - 2), row.length == 2 ? "\xC3\xA4" : "in");
+    }
+}
+
+TEST(Parser, DecodedHighCharactersFollowTheTextsEncoding)
+{
+    // &nbsp; and &#228; are Windows-1252 characters; a UTF-8 text gets their UTF-8 form.
+    const Parsed utf8 = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>&#228;&nbsp;x</a>");
+    const STRING text = firstText(*utf8.document->getElement(1)).getValue(0);
+    EXPECT_EQ(text.getCharset(), vok::CHARSET_UTF8);
+    EXPECT_STREQ(text.c_str(), "\xC3\xA4\xC2\xA0x");
+
+    const Parsed ansi = parse("<a>&#228;&nbsp;x</a>");
+    EXPECT_STREQ(firstText(*ansi.document->getElement(0)).getValue(0).c_str(), "\xE4\xA0x");
+}
+
+TEST(Parser, DecodeEntityTable)
+{
+    std::istringstream in;
+    Parser parser(in);
+    struct {
+        const char* entity;
+        char expected;
+    } const rows[] = {
+        {"&amp;", '&'},   {"&lt;", '<'},   {"&gt;", '>'},     {"&nbsp;", '\xA0'}, {"&AMP;", 0},  {"&quot;", 0},
+        {"&#65;", 'A'},   {"&#x41;", 0},   {"&#+66;", 'B'},   {"&#-1;", '\xFF'},  {"&#256;", 0}, {"&#;", 0},
+        {"&#67x;", 'C'},  {"&;", 0},       {"&amp", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(parser.decodeEntity(row.entity), row.expected) << row.entity;
+}
+
+TEST(Parser, EqualNamesShareOneString)
+{
+    const Parsed parsed = parse("<r><a x='1'/><a x='2'/></r>");
+    const Element* r = parsed.document->getElement(0);
+    EXPECT_EQ(r->getElement(0)->getTag().getBuffer(), r->getElement(1)->getTag().getBuffer());
+}
+
+TEST(Parser, UnopenableFileRaisesOpenReadError)
+{
+    EXPECT_THROW(Parser("/nonexistent/folder/file.xml"), vok::OpenReadError);
+}
+
+namespace {
+
+// Elements with their own content rules, made by a factory of the test's own.
+class Picky : public vok::xml::Any {
+public:
+    Picky(const STRING& tag, const char* allowed) : Any(tag), allowed(allowed) {}
+    bool isValidChild(Element* child) override { return child->getTag() == allowed; }
+
+private:
+    const char* allowed;
+};
+
+class RawText : public vok::xml::Any {
+public:
+    using Any::Any;
+    bool keepsRawText() const override { return true; }
+};
+
+class Simple : public vok::xml::Any {
+public:
+    using Any::Any;
+    bool isSimpleTag() const override { return true; }
+};
+
+class RuleFactory : public vok::xml::Factory {
+public:
+    std::unique_ptr<Element> createElement(const STRING& tag) override
+    {
+        if (tag == "doc")
+            return std::make_unique<Picky>(tag, "list");
+        if (tag == "list")
+            return std::make_unique<Picky>(tag, "item");
+        if (tag == "script")
+            return std::make_unique<RawText>(tag);
+        if (tag == "br")
+            return std::make_unique<Simple>(tag);
+        return Factory::createElement(tag);
+    }
+};
+
+}  // namespace
+
+TEST(Parser, FactoryElementsRuleTheirContent)
+{
+    const Case rows[] = {
+        {"refused element goes up to the parent that takes it", "<doc><list><item/><list/></list></doc>",
+         "{doc{list{item},list}}",
+         {"1.23: <list> is not allowed within <list>", "1.32: end tag </list> does not match start tag <doc>",
+          "1.32: --> ignoring"}},
+        {"refused element stays when the parent refuses it too", "<doc><list><para/></list></doc>",
+         "{doc{list{para}}}", {"1.16: <para> is not allowed within <list>"}},
+        {"text where none is allowed", "<doc>text<list/></doc>", "{doc{list}}", {"1.9: PCDATA not allowed here"}},
+        {"raw text up to the end tag in any case", "<r><script> if (a<b && c) </SCRIPT ><x/></r>",
+         "{r{script{CDATA[if (a<b && c)]},x}}", {}},
+        {"raw text without end tag", "<script>a<b", "{script{CDATA[a<b]}}", {"1.11: script was not terminated correctly"}},
+        {"simple tags take no content", "<p>a<br>b</p>", "{p{\"a\",br,\"b\"}}", {}},
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.what);
+        const Parsed parsed = parse(c.input, false, std::make_unique<RuleFactory>());
+        EXPECT_EQ(dumpTree(*parsed.document), c.tree);
+        EXPECT_EQ(parsed.errors, c.errors);
+    }
+}
+
+TEST(Parser, DeepNestingEndsInSiblingsInsteadOfExhaustingTheStack)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    const Parsed parsed = parse(deep);
+    int depth = 0;
+    for (const Element* node = parsed.document.get(); node->getNumObjects() > 0; node = node->getElement(0))
+        ++depth;
+    EXPECT_LE(depth, 256);
+    EXPECT_FALSE(parsed.errors.empty());
+}
+
+// Random damage to valid documents: the parser must neither crash nor hang, and what it
+// builds must write itself out.
+TEST(Parser, DamagedInputNeverCrashes)
+{
+    const std::string seeds[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE d [<!ELEMENT d ANY>]>\n"
+        "<d a=\"1\" b='&amp;'><!-- c --><e><![CDATA[x<y]]></e><?pi z?>t &lt; u &#65;</d>",
+        "<?xml-stylesheet href=\"s.xsl\"?><x:r xmlns:x=\"u\"><x:a/><b>\xC3\xA4\xE4</b></x:r>",
+    };
+    const char alphabet[] = "<>/!?&;#=\"'[]- -xa\xA0\xC3\n";
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = seeds[round % 2];
+        const int edits = 1 + static_cast<int>(random() % 8);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = random() % text.size();
+            const char c = (random() % 4 == 0) ? static_cast<char>(random() % 256)
+                                               : alphabet[random() % (sizeof alphabet - 1)];
+            switch (random() % 3) {
+            case 0: text[at] = c; break;
+            case 1: text.insert(at, 1, c); break;
+            default: text.erase(at, 1 + random() % 6); break;
+            }
+        }
+        const Parsed parsed = parse(text, round % 3 == 0);
+        parsed.document->generateDoc();
+        std::unique_ptr<Element> copy(parsed.document->clone());
+        EXPECT_EQ(copy->generate(vok::xml::MODE_XML), parsed.document->generate(vok::xml::MODE_XML)) << text;
+    }
+}
