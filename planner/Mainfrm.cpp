@@ -10,6 +10,7 @@
 
 #include "planner/DateFormats.h"
 #include "planner/LoginLoop.h"
+#include "planner/Orvellafrm.h"
 #include "planner/PlannerForms.h"
 #include "planner/StatusClock.h"
 #include "platform/app/QtText.h"
@@ -28,6 +29,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiAre
     setCentralWidget(mdiArea);
     buildMenus();
     buildStatusBar();
+    userWindowMakers[wkAppointments] = [](const vok::vcl::UserOrGroup& user, int rights) {
+        auto form = std::make_unique<TOrvellaForm>(*forms().EditDateDialog, *forms().AlarmDialog);
+        form->setUser(user.id, user.userName, rights);
+        return form.release();
+    };
     // The first tick comes a second after the window is made, then at every full minute.
     theTimer.setInterval(1000);
     connect(&theTimer, &QTimer::timeout, this, [this] { guarded([this] { theTimerTimer(); }); });

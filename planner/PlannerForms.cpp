@@ -19,6 +19,8 @@ PlannerForms::PlannerForms() {
     Application().MainForm(MainForm.get());
     theDataModule = std::make_unique<TtheDataModule>();
     SetupDialog = std::make_unique<TSetupDialog>(MainForm.get());
+    AlarmDialog = std::make_unique<TAlarmDialog>(MainForm.get());
+    EditDateDialog = std::make_unique<TEditDateDialog>(MainForm.get());
     LoginForm = std::make_unique<TLoginForm>(MainForm.get());
     ChangePasswordForm = std::make_unique<TChangePasswordForm>(MainForm.get());
     PermissionsForm = std::make_unique<TPermissionsForm>(MainForm.get());
@@ -34,6 +36,8 @@ PlannerForms::~PlannerForms() {
     PermissionsForm.reset();
     ChangePasswordForm.reset();
     LoginForm.reset();
+    EditDateDialog.reset();
+    AlarmDialog.reset();
     SetupDialog.reset();
     theDataModule.reset();
     Application().MainForm(nullptr);

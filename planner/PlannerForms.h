@@ -5,8 +5,10 @@
 
 #include "dbadmin/Config.h"
 #include "planner/AboutFrm.h"
+#include "planner/Alarmdlg.h"
 #include "planner/Changepassworddlg.h"
 #include "planner/Dataunit.h"
+#include "planner/Editdatedlg.h"
 #include "planner/Logindlg.h"
 #include "planner/Mainfrm.h"
 #include "planner/Permissionsfrm.h"
@@ -23,6 +25,8 @@ public:
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TtheDataModule> theDataModule;
     std::unique_ptr<TSetupDialog> SetupDialog;
+    std::unique_ptr<TAlarmDialog> AlarmDialog;
+    std::unique_ptr<TEditDateDialog> EditDateDialog;
     std::unique_ptr<TLoginForm> LoginForm;
     std::unique_ptr<TChangePasswordForm> ChangePasswordForm;
     std::unique_ptr<TPermissionsForm> PermissionsForm;
