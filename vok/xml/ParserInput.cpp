@@ -186,10 +186,13 @@ char Parser::decodeEntity(const STRING& entity)
             value = (256 - value) & 0xFF;
         return static_cast<char>(value);
     }
+    // The writer puts a double quote in an attribute value as &quot;: reading it back must
+    // give the quote again. Hexadecimal references and other names decode to nothing.
     static constexpr struct {
         const char* text;
         char c;
-    } table[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&nbsp;", '\xA0'}};
+    } table[] = {{"&amp;", '&'}, {"&lt;", '<'},   {"&gt;", '>'},
+                 {"&nbsp;", '\xA0'}, {"&quot;", '"'}, {"&apos;", '\''}};
     for (const auto& row : table)
         if (std::strcmp(entity.c_str(), row.text) == 0)
             return row.c;

@@ -12,6 +12,9 @@ STRING writeXmlHeader(const Element& element, const STRING& docTypeName, const S
     if (!styleSheet.isEmpty())
         text += "<?xml-stylesheet type=\"text/xsl\" href=\"" + styleSheet + "\" ?>\n";
     text += element.generate(MODE_XML);
+    // The declaration names a single-byte encoding, so the bytes must be single-byte too.
+    if (text.getCharset() == CHARSET_UTF8)
+        return text.convertCharset(CHARSET_ANSI);
     return text;
 }
 

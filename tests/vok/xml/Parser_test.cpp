@@ -67,7 +67,7 @@ const Case cases[] = {
     {"blank-only content is kept", "<a>   </a>", "{a{\"   \"}}", {}},
     {"blanks beside an element are dropped", "<a> <b/> </a>", "{a{b}}", {}},
     {"text is trimmed", "<a>\n  some text\n</a>", "{a{\"some text\"}}", {}},
-    {"decimal reference, hex and unknown entities", "<a>&#65;&#x41;&quot;B</a>", "{a{\"AB\"}}", {}},
+    {"decimal reference, hex and unknown entities", "<a>&#65;&#x41;&euro;&quot;&apos;B</a>", "{a{\"A\"'B\"}}", {}},
     {"references wrap modulo 256", "<a>&#321;&#-191;</a>", "{a{\"AA\"}}", {}},
     {"entity with a blank before the semicolon", "<a>a &b c;</a>", "{a{\"a &b c;\"}}", {"1.10: Invalid entity &b "}},
     {"entity without semicolon at the end", "<a>x &amp</a>", "{a{\"x &amp\"}}", {"1.9: Invalid entity &amp"}},
@@ -169,9 +169,10 @@ TEST(Parser, DecodeEntityTable)
         const char* entity;
         char expected;
     } const rows[] = {
-        {"&amp;", '&'},   {"&lt;", '<'},   {"&gt;", '>'},     {"&nbsp;", '\xA0'}, {"&AMP;", 0},  {"&quot;", 0},
-        {"&#65;", 'A'},   {"&#x41;", 0},   {"&#+66;", 'B'},   {"&#-1;", '\xFF'},  {"&#256;", 0}, {"&#;", 0},
-        {"&#67x;", 'C'},  {"&;", 0},       {"&amp", 0},
+        {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},   {"&nbsp;", '\xA0'}, {"&quot;", '"'},
+        {"&apos;", '\''}, {"&AMP;", 0},    {"&euro;", 0},   {"&;", 0},         {"&amp", 0},
+        {"&#65;", 'A'},  {"&#x41;", 0},   {"&#+66;", 'B'}, {"&#-1;", '\xFF'},  {"&#256;", 0},
+        {"&#;", 0},      {"&#67x;", 'C'},
     };
     for (const auto& row : rows)
         EXPECT_EQ(parser.decodeEntity(row.entity), row.expected) << row.entity;

@@ -1,0 +1,246 @@
+#include "vok/xml/Document.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "dumpTree.h"
+#include "vok/xml/Any.h"
+#include "vok/xml/DocType.h"
+#include "vok/xml/Mark.h"
+#include "vok/xml/Parser.h"
+#include "vok/xml/XmlHeader.h"
+#include "vok/xml/XmlText.h"
+
+using vok::STRING;
+using vok::xml::Any;
+using vok::xml::Element;
+using vok::xml::MODE_XML;
+
+namespace {
+
+std::string written(const Element& element, int mode = MODE_XML)
+{
+    return element.generate(mode).c_str();
+}
+
+std::unique_ptr<vok::xml::Document> parse(const std::string& text)
+{
+    std::istringstream in(text);
+    return vok::xml::Parser(in).readFile(false);
+}
+
+// xmllint over the exact bytes of a text (the library's UTF-8 helper would convert them).
+::testing::AssertionResult bytesAreWellFormed(const STRING& text)
+{
+    char path[] = "/tmp/vok-xmlbytes-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0)
+        return ::testing::AssertionFailure() << "mkstemp failed";
+    ::close(fd);
+    std::ofstream(path, std::ios::binary).write(text.c_str(), text.length());
+    const int status = std::system(("xmllint --noout '" + std::string(path) + "' 2>/dev/null").c_str());
+    std::remove(path);
+    if (status == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "xmllint refused: " << text.c_str();
+}
+
+// A schema-like tree as the administration program writes it.
+std::unique_ptr<Any> schemaTree()
+{
+    auto root = std::make_unique<Any>("DATABASE");
+    root->setAttribute("dbVersion", "3");
+    auto* table = root->addObject(new Any("TABLE"));
+    table->setAttribute("name", "project");
+    for (const char* name : {"id", "title"}) {
+        Element* field = table->addObject(new Any("FIELD"));
+        field->setAttribute("name", name);
+        field->setAttribute("unit2", "-1");
+    }
+    table->addObject(new Any("INDEX"))->setAttribute("name", "a<b & \"c\"");
+    return root;
+}
+
+}  // namespace
+
+TEST(Document, KeepsNoAttributesAndWritesItsChildren)
+{
+    vok::xml::Document document("dir/file.xml");
+    EXPECT_EQ(document.setAttribute("a", "1"), &document);
+    EXPECT_EQ(document.setAttributeValue(0, "1"), &document);
+    document.setAttributeName(0, "b");
+    EXPECT_EQ(document.getNumAttributes(), 0);
+    EXPECT_FALSE(document.checkAttribute("a", "1"));
+    EXPECT_TRUE(document.getTag().isEmpty());
+    EXPECT_TRUE(document.styleRules.isEmpty());
+
+    document.addObject(new vok::xml::Declaration());
+    document.addObject(new Any("r"));
+    EXPECT_EQ(std::string(document.generateDoc().c_str()), "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<r />");
+
+    std::unique_ptr<Element> copy(document.clone());
+    auto* copied = dynamic_cast<vok::xml::Document*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(copied->getFileName().c_str(), "dir/file.xml");
+    EXPECT_EQ(dumpTree(*copied), "{?xml(version=1.0,encoding=iso-8859-1),r}");
+}
+
+TEST(Any, KeepsTagAttributesAndChildrenThroughClone)
+{
+    Any field("FIELD");
+    field.setAttribute("name", "id");
+    field.addObject(new vok::xml::PCData("text"));
+    field.addObject(new Any("SUB"))->setAttribute("x", "1");
+    std::unique_ptr<Element> copy(field.clone());
+    ASSERT_NE(dynamic_cast<Any*>(copy.get()), nullptr);
+    EXPECT_EQ(dumpTree(*copy), "FIELD(name=id){\"text\",SUB(x=1)}");
+    EXPECT_EQ(copy->parent, nullptr);
+    copy->setTag("OTHER");
+    EXPECT_STREQ(copy->getTag().c_str(), "OTHER");
+}
+
+TEST(Any, DisplayPropertyDecidesInlineBlockAndTextNode)
+{
+    struct {
+        const char* style;  // null: no style attribute
+        bool isInline, isBlock, isTextNode;
+    } const rows[] = {
+        {nullptr, false, true, true},
+        {"display:inline", true, false, true},
+        {"DISPLAY: inline; color: red", true, false, true},
+        {"display:none", false, true, false},
+        {"display:inline-block", false, true, true},
+        {"display:Inline", false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.style ? row.style : "(none)");
+        Any any("span");
+        if (row.style)
+            any.setAttribute("style", row.style);
+        EXPECT_EQ(any.isInline(), row.isInline);
+        EXPECT_EQ(any.isBlock(), row.isBlock);
+        EXPECT_EQ(any.isTextNode(), row.isTextNode);
+    }
+}
+
+TEST(Mark, InstructionsWriteTargetAttributesAndBody)
+{
+    vok::xml::ProcInstruction withBody("pi", "abc");
+    vok::xml::ProcInstruction withAttribute("pi", "");
+    withAttribute.setAttribute("x", "1");
+    vok::xml::ProcInstruction both("pi", "body");
+    both.setAttribute("a", "<&>");
+    vok::xml::StyleSheet sheet;
+    sheet.setAttribute("HREF", "x.xsl");
+    const vok::xml::Declaration declaration;
+    struct {
+        const Element& element;
+        const char* text;
+    } const rows[] = {
+        {withBody, "<?pi abc ?>"},
+        {withAttribute, "<?pi x=\"1\" ?>"},
+        {both, "<?pi a=\"&lt;&amp;&gt;\" body ?>"},
+        {sheet, "<?xml-stylesheet type=\"text/xsl\" href=\"x.xsl\" ?>"},
+        {declaration, "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(written(row.element), row.text);
+        EXPECT_EQ(written(row.element, vok::xml::MODE_RAW), written(*std::unique_ptr<Element>(row.element.clone()), 0));
+    }
+    EXPECT_STREQ(withBody.getValue(0).c_str(), "abc");
+    EXPECT_TRUE(sheet.getValue(0).isEmpty());
+}
+
+TEST(Mark, TakesNoChildrenAndCopiesKeepPresets)
+{
+    vok::xml::StyleSheet sheet;
+    vok::ArrayOfStrings tags;
+    tags.push("stale");
+    sheet.getValidChildTags(tags);
+    EXPECT_TRUE(tags.isEmpty());
+    Any child("c");
+    EXPECT_FALSE(sheet.isValidChild(&child));
+    sheet.addObject(&child);
+    EXPECT_EQ(sheet.getNumObjects(), 0);
+    EXPECT_EQ(child.parent, nullptr);
+
+    std::unique_ptr<Element> fresh(vok::xml::Declaration().createNew());
+    EXPECT_EQ(dumpTree(*fresh), "?xml(version=1.0,encoding=iso-8859-1)");
+    sheet.setAttribute("href", "y.xsl");
+    EXPECT_EQ(dumpTree(*std::unique_ptr<Element>(sheet.createNew())), "?xml-stylesheet(type=text/xsl,href=)");
+    EXPECT_EQ(dumpTree(*std::unique_ptr<Element>(vok::xml::ProcInstruction("t", "v").createNew())), "?t[v]");
+}
+
+TEST(DocType, WritesItsTextAfterTheKeyword)
+{
+    struct {
+        const char* text;
+        const char* written;
+    } const rows[] = {
+        {"", ""},
+        {" r [<!ELEMENT r ANY>]", "<!DOCTYPE r [<!ELEMENT r ANY>]>"},
+        {"r", "<!DOCTYPE r>"},
+        {"\tr", "<!DOCTYPE\tr>"},
+    };
+    for (const auto& row : rows) {
+        const vok::xml::DocType docType(row.text);
+        EXPECT_EQ(written(docType), row.written);
+        EXPECT_EQ(written(docType, vok::xml::MODE_HTML), row.written);
+    }
+    const vok::xml::DocType docType("x");
+    EXPECT_FALSE(docType.isTextNode());
+    EXPECT_EQ(dumpTree(*std::unique_ptr<Element>(docType.clone())), "DOCTYPE[x]");
+}
+
+TEST(XmlHeader, DeclarationDoctypeAndStylesheetLines)
+{
+    const Any root("r");
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
+    struct {
+        const char* docType;
+        const char* styleSheet;
+        std::string text;
+    } const rows[] = {
+        {"", "", declaration + "<r />"},
+        {"schema", "", declaration + "<!DOCTYPE schema SYSTEM \"schema.dtd\">\n<r />"},
+        {"", "s.xsl", declaration + "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" ?>\n<r />"},
+        {"d", "s.xsl", declaration + "<!DOCTYPE d SYSTEM \"d.dtd\">\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" ?>\n<r />"},
+    };
+    for (const auto& row : rows) {
+        const STRING text = vok::xml::writeXmlHeader(root, row.docType, row.styleSheet);
+        EXPECT_EQ(std::string(text.c_str()), row.text);
+        EXPECT_TRUE(bytesAreWellFormed(text));
+    }
+}
+
+TEST(XmlHeader, WritesSingleByteTextAsTheDeclarationSays)
+{
+    Any root("r");
+    root.setAttribute("name", STRING::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
+    root.addObject(new vok::xml::PCData(STRING::fromUtf8("\xC3\xA4")));
+    const STRING text = vok::xml::writeXmlHeader(root, "", "");
+    EXPECT_NE(text.getCharset(), vok::CHARSET_UTF8);
+    EXPECT_NE(std::string(text.c_str()).find("<r name=\"Gr\xFC\xDF" "e \x80\">\xE4</r>"), std::string::npos);
+    EXPECT_TRUE(bytesAreWellFormed(text));
+}
+
+TEST(XmlHeader, RoundTripThroughTheParserGivesTheSameText)
+{
+    const std::unique_ptr<Any> root = schemaTree();
+    const STRING text = vok::xml::writeXmlHeader(*root, "", "");
+    EXPECT_TRUE(bytesAreWellFormed(text));
+
+    const std::unique_ptr<vok::xml::Document> document = parse(text.c_str());
+    EXPECT_STREQ(document->generateDoc().c_str(), text.c_str());
+    const Element* parsedRoot = document->findElement("DATABASE", "");
+    ASSERT_NE(parsedRoot, nullptr);
+    EXPECT_STREQ(vok::xml::writeXmlHeader(*parsedRoot, "", "").c_str(), text.c_str());
+    EXPECT_STREQ(parsedRoot->getElement(0)->getElement(2)->getAttribute("name").c_str(), "a<b & \"c\"");
+}
