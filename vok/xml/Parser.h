@@ -56,6 +56,7 @@ private:
     int skipTo(const char* set);
     bool readUntil(char stop, std::string& text);
     bool skipWhiteSpace();
+    std::string collectUntil(bool (*stops)(int));
     STRING readName();
     STRING readText();
     STRING readTagName();

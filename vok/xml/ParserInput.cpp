@@ -87,32 +87,28 @@ STRING Parser::intern(const STRING& name)
     return names.findOrInsert(name);
 }
 
-STRING Parser::readName()
+// The characters before the first one that stops, which is given back.
+std::string Parser::collectUntil(bool (*stops)(int))
 {
     std::string bytes;
-    if (skipWhiteSpace()) {
-        int c = next();
-        while (c >= 0 && !endsName(c)) {
-            bytes += static_cast<char>(c);
-            c = next();
-        }
-        if (c >= 0)
-            putBackChar(c);
-    }
-    return intern(markedText(bytes));
-}
-
-STRING Parser::readText()
-{
-    std::string raw;
     int c = next();
-    while (c >= 0 && c != '<') {
-        raw += static_cast<char>(c);
+    while (c >= 0 && !stops(c)) {
+        bytes += static_cast<char>(c);
         c = next();
     }
     if (c >= 0)
         putBackChar(c);
-    return markedText(decodeEntities(raw));
+    return bytes;
+}
+
+STRING Parser::readName()
+{
+    return intern(markedText(skipWhiteSpace() ? collectUntil(endsName) : std::string()));
+}
+
+STRING Parser::readText()
+{
+    return markedText(decodeEntities(collectUntil([](int c) { return c == '<'; })));
 }
 
 STRING Parser::readTagName()
