@@ -1,0 +1,26 @@
+#pragma once
+// Turning a user's recurring rules into appointments: one row of orvella per occurrence,
+// carrying the rule's id, up to a year ahead; and removing the rows a rule generated.
+#include <optional>
+#include <string>
+
+#include "platform/db/Timestamp.h"
+#include "vok/Date.h"
+
+// Start, end and alarm of the appointment a rule generates on one date. startTime and
+// durationTime count only with their time of day; alarmUnit is "Minuten", "Stunden", "Tage"
+// or "Wochen" (any other unit puts the alarm at the start); an alarmBefore of 0 means none.
+struct OccurrenceTimes {
+    Timestamp start, end;
+    std::optional<Timestamp> alarm;
+};
+OccurrenceTimes occurrenceTimes(const vok::Date& date, const Timestamp& startTime, int durationDays,
+                                const Timestamp& durationTime, int alarmBefore, const std::string& alarmUnit);
+
+// Generates the occurrences of every rule of the user that are missing after today (see
+// recurringDates) and records each rule's last generated date in LETZTEREINTRAG. Each rule
+// goes in one transaction: a failure leaves that rule as it was and is raised.
+void expandRecurringRules(const std::string& databaseName, int userId, const vok::Date& today);
+
+// Deletes every row the rule generated, past ones included.
+void deleteGeneratedRows(const std::string& databaseName, int ruleId);
