@@ -4,6 +4,7 @@
 
 #include "planner/Dataunit.h"
 #include "planner/PlannerDatabase.h"
+#include "vok/charset.h"
 
 namespace {
 
@@ -40,6 +41,19 @@ void bindRow(TQuery& query, int id, int task, const Timestamp& start, const Time
 }
 
 }  // namespace
+
+vok::STRING ansiOfUtf8(const std::string& utf8) {
+    const vok::STRING text = vok::STRING::fromUtf8(utf8);
+    bool lacking = false;
+    vok::STRING ansi = vok::decodeUTF8(text, &lacking);
+    return lacking ? text : ansi;
+}
+
+std::string utf8OfAnsi(const std::string& ansi) {
+    vok::STRING text;
+    text.assignBytes(ansi.data(), static_cast<int>(ansi.size()), vok::CHARSET_ANSI);
+    return text.toStdString();
+}
 
 ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule) {
     setSql(TaskQuery, {"select\ts.id, p.name || '-' || s.title as title",

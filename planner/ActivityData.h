@@ -10,6 +10,11 @@
 
 class TtheDataModule;
 
+// Text for the files and the database: Windows-1252 where every character has a code there.
+vok::STRING ansiOfUtf8(const std::string& utf8);
+// Windows-1252 bytes as UTF-8, for the message boxes.
+std::string utf8OfAnsi(const std::string& ansi);
+
 // One row of the activity list as the commands that walk it need it.
 struct ActivityRow {
     int id = 0;

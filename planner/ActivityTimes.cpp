@@ -68,8 +68,6 @@ bool isValidTimestamp(const Timestamp& t) {
            t.millisecond >= 0 && t.millisecond < 1000;
 }
 
-int autoSaveInterval(const Timestamp& now) { return 60000 - now.second * 1000 - now.millisecond; }
-
 std::optional<Timestamp> readDayMonthYearTime(std::string_view text) {
     std::size_t at = 0;
     // One number after optional blanks, then the separator that must follow it (0: none).

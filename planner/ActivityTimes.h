@@ -25,9 +25,6 @@ Timestamp combineDayAndTime(const Timestamp& date, const Timestamp& time);
 // True when the date (1..9999) and the time of day (to the millisecond) exist.
 bool isValidTimestamp(const Timestamp& t);
 
-// Milliseconds from now to the next full minute: 60000 − seconds × 1000 − milliseconds.
-int autoSaveInterval(const Timestamp& now);
-
 // Six decimal numbers in the pattern day "." month "." year " " hour ":" minute ":" second;
 // blanks and leading zeros before each number are allowed. Nothing when a number is missing or
 // the date or time does not exist (31.4., hour 24, minute 60).
