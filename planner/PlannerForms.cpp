@@ -21,6 +21,7 @@ PlannerForms::PlannerForms() {
     SetupDialog = std::make_unique<TSetupDialog>(MainForm.get());
     AlarmDialog = std::make_unique<TAlarmDialog>(MainForm.get());
     EditDateDialog = std::make_unique<TEditDateDialog>(MainForm.get());
+    ExportActivitiesDialog = std::make_unique<TExportActivitiesDialog>(MainForm.get());
     LoginForm = std::make_unique<TLoginForm>(MainForm.get());
     ChangePasswordForm = std::make_unique<TChangePasswordForm>(MainForm.get());
     PermissionsForm = std::make_unique<TPermissionsForm>(MainForm.get());
@@ -36,6 +37,7 @@ PlannerForms::~PlannerForms() {
     PermissionsForm.reset();
     ChangePasswordForm.reset();
     LoginForm.reset();
+    ExportActivitiesDialog.reset();
     EditDateDialog.reset();
     AlarmDialog.reset();
     SetupDialog.reset();

@@ -9,6 +9,7 @@
 #include "planner/Changepassworddlg.h"
 #include "planner/Dataunit.h"
 #include "planner/Editdatedlg.h"
+#include "planner/Exportactivitiesdlg.h"
 #include "planner/Logindlg.h"
 #include "planner/Mainfrm.h"
 #include "planner/Permissionsfrm.h"
@@ -27,6 +28,7 @@ public:
     std::unique_ptr<TSetupDialog> SetupDialog;
     std::unique_ptr<TAlarmDialog> AlarmDialog;
     std::unique_ptr<TEditDateDialog> EditDateDialog;
+    std::unique_ptr<TExportActivitiesDialog> ExportActivitiesDialog;
     std::unique_ptr<TLoginForm> LoginForm;
     std::unique_ptr<TChangePasswordForm> ChangePasswordForm;
     std::unique_ptr<TPermissionsForm> PermissionsForm;
