@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <cstdlib>
 
+#include "planner/Activityfrm.h"
 #include "planner/DateFormats.h"
 #include "planner/LoginLoop.h"
 #include "planner/Orvellafrm.h"
@@ -34,6 +35,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiAre
         form->setUser(user.id, user.userName, rights);
         return form.release();
     };
+    userWindowMakers[wkActivities] = makeActivityWindow;
     // The first tick comes a second after the window is made, then at every full minute.
     theTimer.setInterval(1000);
     connect(&theTimer, &QTimer::timeout, this, [this] { guarded([this] { theTimerTimer(); }); });
