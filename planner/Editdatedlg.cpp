@@ -232,10 +232,14 @@ void TEditDateDialog::ButtonNoTaskClick() {
 
 void TEditDateDialog::AlarmBeforeDBEditChange() {
     if (OrvellaTable.State() != dsEdit && OrvellaTable.State() != dsInsert) return;
+    // The lead goes into its field first: changing the unit shows the whole row again, and
+    // the typed lead must not be lost to it.
+    TField& lead = OrvellaTable.FieldByName("ALARMBEFORE");
+    const std::string text = toUtf8(AlarmBeforeDBEdit->text());
+    if (text != lead.AsUtf8()) lead.AsUtf8(text);
     TField& unit = OrvellaTable.FieldByName("ALARMUNIT");
-    const bool empty = AlarmBeforeDBEdit->text().isEmpty();
-    if (!empty && unit.IsNull())
+    if (!text.empty() && unit.IsNull())
         unit.AsUtf8(alarmUnitNames[0]);
-    else if (empty && !unit.IsNull())
+    else if (text.empty() && !unit.IsNull())
         unit.Clear();
 }
