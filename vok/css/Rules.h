@@ -15,8 +15,8 @@ class Element;
 
 namespace vok::css {
 
-// One compound selector such as div.note#main[lang=de], with the way it relates to the part
-// before it in the selector.
+// One compound selector such as div.note#main[lang=de]:first-child, with the way it relates
+// to the part before it in the selector.
 class SelectorPart {
 public:
     enum Combinator : std::int32_t {
@@ -26,24 +26,25 @@ public:
         ADJACENT = 3,    // "a + b"
     };
 
-    // True when the element itself satisfies the tag, id, classes and attribute tests.
+    // True when the element itself satisfies the tag, id, class, attribute and pseudo-class
+    // tests. Tags compare as the element's isCaseSensitive says.
     bool matches(const xml::Element& element) const;
 
     std::int32_t combinator = NONE;
     STRING tag;     // empty or "*": any tag
     STRING id;      // empty: any id
-    STRING pseudo;  // a pseudo-class, kept but not tested
-    ArrayOfStrings classes;     // every one must be in the class attribute
-    ArrayOfStrings attributes;  // "name" (present) or "name=value" (equal)
+    STRING pseudo;  // empty, or "first-child"; any other pseudo-class matches nothing here
+    ArrayOfStrings classes;     // every one must be among the words of the class attribute
+    ArrayOfStrings attributes;  // "name" (present) or "name=value" (exactly equal)
 };
 
 // A complex selector: parts in document order, the last one naming the element itself.
 class Selector {
 public:
-    // True when the element and its ancestors and earlier siblings satisfy the parts.
+    // True when the element, its ancestors and earlier siblings satisfy the parts.
     bool matches(const xml::Element& element) const;
 
-    // Ids, classes and attributes, tags, weighted 10000, 100 and 1.
+    // Ids, then classes, attributes and pseudo-classes, then tags, weighted 10000, 100 and 1.
     std::int32_t specificity = 0;
     Array<SelectorPart> parts;
 
@@ -56,7 +57,7 @@ public:
     // True when one of the rule's selectors matches the element.
     bool matches(const xml::Element& element) const;
 
-    STRING selectorText;  // the selectors as written
+    STRING selectorText;  // the selectors as written, trimmed
     Array<Selector> selectors;
     Styles styles;
 };
@@ -67,11 +68,12 @@ public:
     using Array<Rule>::Array;
 };
 
-// Selectors separated by commas ("h1, div.note > p"); a selector that cannot be read is left
-// out. Tags and attribute names are kept as written.
-Array<Selector> parseSelectors(const STRING& text);
+// Selectors separated by commas ("h1, div.note > p") into selectors. False, with selectors
+// empty, when one of them cannot be read: such a group applies to nothing.
+bool parseSelectors(const STRING& text, Array<Selector>& selectors);
 
-// Rules of a style sheet text: selectors, then declarations in braces; comments skipped.
+// Appends the rules of a style-sheet text: selectors, then declarations in braces. Comments
+// are skipped; at-rules and rules whose selectors cannot be read are dropped whole.
 void parseRules(Rules& rules, const STRING& text);
 
 }  // namespace vok::css
