@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "planner/Activityfrm.h"
+#include "planner/Calendarfrm.h"
 #include "planner/DateFormats.h"
 #include "planner/LoginLoop.h"
 #include "planner/Orvellafrm.h"
@@ -36,6 +37,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiAre
         return form.release();
     };
     userWindowMakers[wkActivities] = makeActivityWindow;
+    userWindowMakers[wkCalendar] = makeCalendarWindow;
     // The first tick comes a second after the window is made, then at every full minute.
     theTimer.setInterval(1000);
     connect(&theTimer, &QTimer::timeout, this, [this] { guarded([this] { theTimerTimer(); }); });
