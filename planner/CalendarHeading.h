@@ -4,5 +4,4 @@
 #include "vok/Date.h"
 #include "vok/STRING.h"
 
-// Raises vok::IllegalDate when a row of the holiday table names no date in the date's year.
 vok::STRING dayHeading(const vok::Date& date);

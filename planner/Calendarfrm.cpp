@@ -9,6 +9,7 @@
 #include "planner/CalendarHeading.h"
 #include "planner/Editdatedlg.h"
 #include "planner/PlannerDatabase.h"
+#include "planner/PlannerForms.h"
 #include "planner/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
@@ -39,6 +40,7 @@ QFont namedFont(const char* family, int pixels, bool bold) {
 
 TCalendarForm::TCalendarForm(QWidget* parent)
     : QWidget(parent),
+      editDialog([]() -> TEditDateDialog& { return *forms().EditDateDialog; }),
       Panel1(new QFrame(this)),
       DayLabel(new QLabel(Panel1)),
       Panel2(new QWidget(Panel1)),
@@ -81,11 +83,12 @@ TCalendarForm::TCalendarForm(QWidget* parent)
     choose->addWidget(YearSpin);
     auto* right = new QVBoxLayout(Panel2);
     right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(2);
     right->addLayout(choose);
     right->addWidget(Orvellar);
     right->addStretch();
     auto* top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(8, 4, 4, 4);
+    top->setContentsMargins(8, 2, 2, 2);
     top->addWidget(DayLabel, 1);
     top->addWidget(Panel2);
     auto* layout = new QVBoxLayout(this);
@@ -197,7 +200,7 @@ int TCalendarForm::appointmentId(const DayEntry& entry) {
 
 void TCalendarForm::DayViewDblClick(int row) {
     const DayEntry* entry = entryInRow(row);
-    if ((!entry && readOnly) || !editDialog) return;
+    if (!entry && readOnly) return;
     const int id = entry ? appointmentId(*entry) : 0;
     // An appointment deleted elsewhere since the day was loaded cannot be opened.
     if (entry && id == 0) {

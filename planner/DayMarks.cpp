@@ -1,6 +1,5 @@
 #include "planner/DayMarks.h"
 
-#include "vok/exceptions.h"
 #include "vok/holidays.h"
 
 void DayMarks::set(int day, bool flag) {
@@ -14,9 +13,5 @@ bool DayMarks::isSet(int day) const {
 DayStyle dayStyle(int day, const DayMarks& marks, int month, int year) {
     if (day < 1 || day > vok::daysInMonth(month, year)) return DayStyle::normal;
     if (marks.isSet(day)) return DayStyle::appointment;
-    try {
-        if (vok::getHolidayName(vok::Date(day, month, year)).length() > 0) return DayStyle::holiday;
-    } catch (const vok::IllegalDate&) {
-    }
-    return DayStyle::normal;
+    return vok::getHolidayName(vok::Date(day, month, year)).length() > 0 ? DayStyle::holiday : DayStyle::normal;
 }

@@ -20,6 +20,4 @@ private:
 enum class DayStyle { normal, appointment, holiday };
 
 // The style of a day cell of the shown month; day 0 (a header or empty cell) is always normal.
-// A holiday table row that names no date in this year counts as no holiday here: the cells
-// are painted again and again, and the calendar's heading reports that error once.
 DayStyle dayStyle(int day, const DayMarks& marks, int month, int year);

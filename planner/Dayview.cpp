@@ -1,7 +1,6 @@
 #include "planner/Dayview.h"
 
 #include <QHeaderView>
-#include <QResizeEvent>
 #include <algorithm>
 
 #include "planner/DaySlots.h"
@@ -33,7 +32,8 @@ void TDayView::SetBounds(int left, int top, int width, int height) {
 
 void TDayView::resizeEvent(QResizeEvent* event) {
     DrawnGrid::resizeEvent(event);
-    fitColumns(event->size().width());
+    // The event may be the viewport's; the columns follow the grid's own width.
+    fitColumns(width());
 }
 
 void TDayView::fitColumns(int width) {
