@@ -1,0 +1,182 @@
+// The schema file: reading it into a schema, writing a schema back, and the round trip.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "../TemporaryDirectory.h"
+#include "SchemaBuilders.h"
+#include "vok/exceptions.h"
+#include "vok/vcl/schemaFile.h"
+
+using namespace vok::vcl;
+using namespace schema_test;
+using vok::STRING;
+
+namespace {
+
+std::string text(const STRING& s) { return s.toStdString(); }
+
+class SchemaFile : public ::testing::Test {
+protected:
+    // A schema file holding this DATABASE element.
+    STRING fileWith(const std::string& database) {
+        std::ofstream(dir.path("schema.xml"), std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n" << database;
+        return dir.string("schema.xml");
+    }
+    // The schema read from a file holding one TABLE T with this content.
+    void readTable(const std::string& content) {
+        schema.readFromXmlFile(fileWith("<DATABASE><TABLE name=\"T\">" + content + "</TABLE></DATABASE>"));
+    }
+    const TableSchema& table() { return schema.getTable("T"); }
+
+    TemporaryDirectory dir;
+    DatabaseSchema schema;
+};
+
+}  // namespace
+
+TEST_F(SchemaFile, WritesEveryRecordMemberInItsAttribute) {
+    schema.dbVersion = 12;
+    TableSchema& t = schema.getTable("T");
+    field(t, "ID", Bde::fldINT32);
+    field(t, "AMOUNT", Bde::fldFLOAT, 8, -1).fields[1].iSubType = 9;
+    index(t, "T_IDX", false, true, {2, 1}).indexes[0].bDescending = 1;
+    required(t, 1);
+    link(t, "T_FK", 1, "C:\\DATA\\M.DB", {1}, {3});
+    EXPECT_EQ(text(schemaFileText(schema)), R"(<?xml version="1.0" encoding="iso-8859-1" ?>
+<DATABASE dbVersion="12">
+<TABLE name="T">
+<FIELD fldNum="1" name="ID" type="6" subType="0" unit1="0" unit2="0" />
+<FIELD fldNum="2" name="AMOUNT" type="7" subType="9" unit1="8" unit2="-1" />
+<INDEX name="T_IDX" primary="SECONDARY" unique="UNIQUE" descending="DESC" maintained="true">
+<FIELD fldNum="2" />
+<FIELD fldNum="1" />
+</INDEX>
+<VALIDITY fldNum="1" required="true" />
+<REFERENCES name="T_FK" type="DEPENDENT" refTable="M">
+<FIELD thisFldNum="1" otherFldNum="3" />
+</REFERENCES>
+</TABLE>
+</DATABASE>)");
+}
+
+TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
+    schema.dbVersion = 3;
+    projectsAndActivities(schema);
+    index(schema.getTable("PROJECT"), "NAME", false, true, {2});
+    TableSchema& typed = schema.getTable("TYPED");
+    for (std::uint16_t type : {1, 3, 5, 6, 7, 11, 2}) field(typed, ("F" + std::to_string(type)).c_str(), type, 10, 2);
+    index(typed, "BY_THREE", false, false, {3, 1, 2});
+    required(typed, 2, false);
+    const STRING written = schemaFileText(schema);
+    ASSERT_FALSE(vok::writeToFile(written, dir.string("out.xml")));
+    EXPECT_EQ(std::system(("xmllint --noout " + dir.path("out.xml")).c_str()), 0);
+
+    DatabaseSchema read;
+    read.readFromXmlFile(dir.string("out.xml"));
+    EXPECT_EQ(read.dbVersion, 3);
+    EXPECT_EQ(text(read.compare(schema)), "");
+    EXPECT_EQ(text(schemaFileText(read)), text(written));
+    EXPECT_EQ(read.getTable("TYPED").indexes[0].iFldsInKey, 3);
+    EXPECT_EQ(read.getTable("TYPED").indexes[0].aiKeyFld[0], 3);
+}
+
+TEST_F(SchemaFile, WithoutVersionReadsMinusOneAndWritesNone) {
+    schema.dbVersion = 5;
+    readTable("");
+    EXPECT_EQ(schema.dbVersion, -1);
+    EXPECT_EQ(text(schemaFileText(schema)), "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n"
+                                            "<DATABASE>\n<TABLE name=\"T\" />\n</DATABASE>");
+}
+
+TEST_F(SchemaFile, FlagsAreExactWordsWithRegardToCase) {
+    readTable("<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
+              "<INDEX name=\"A\" primary=\"primary\" unique=\"unique\" descending=\"desc\" maintained=\"TRUE\"/>"
+              "<INDEX name=\"B\" primary=\"PRIMARY\" unique=\"UNIQUE\" descending=\"DESC\" maintained=\"true\"/>"
+              "<INDEX name=\"C\"/>"
+              "<VALIDITY fldNum=\"1\" required=\"True\"/>"
+              "<REFERENCES name=\"R1\" type=\"master\" refTable=\"X\"/><REFERENCES name=\"R2\" type=\"MASTER\" refTable=\"X\"/>");
+    ASSERT_EQ(table().indexes.getCount(), 3u);
+    for (std::uint32_t i : {0u, 2u}) {
+        const Bde::IDXDesc& x = table().indexes[i];
+        EXPECT_FALSE(x.bPrimary || x.bUnique || x.bDescending || x.bMaintained) << i;
+    }
+    const Bde::IDXDesc& b = table().indexes[1];
+    EXPECT_TRUE(b.bPrimary && b.bUnique && b.bDescending && b.bMaintained);
+    EXPECT_FALSE(table().validities[0].bRequired);
+    EXPECT_EQ(table().references[0].eType, Bde::rintDEPENDENT);
+    EXPECT_EQ(table().references[1].eType, Bde::rintMASTER);
+}
+
+TEST_F(SchemaFile, BadNumbersEndTheReadKeepingWhatWasRead) {
+    struct Case { const char* second; const char* message; } cases[] = {
+        {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\"/>", "(empty)"},
+        {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"\"/>", "(empty)"},
+        {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"-1\"/>", "-1"},
+        {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"x\"/>", "x"},
+        {"<FIELD fldNum=\"70000\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>", "70000"},
+        {"<INDEX name=\"I\"><FIELD/></INDEX>", "(empty)"},
+        {"<REFERENCES name=\"R\" type=\"MASTER\" refTable=\"X\"><FIELD thisFldNum=\"1\"/></REFERENCES>", "(empty)"},
+    };
+    for (const Case& c : cases) {
+        DatabaseSchema s;
+        const STRING path = fileWith(std::string("<DATABASE><TABLE name=\"A\"/><TABLE name=\"T\">") +
+                                     "<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>" +
+                                     c.second + "</TABLE></DATABASE>");
+        try {
+            s.readFromXmlFile(path);
+            ADD_FAILURE() << c.second << " was read";
+        } catch (const vok::BadNumericFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(s.findTable("A"), 0) << c.second;
+    }
+}
+
+TEST_F(SchemaFile, KeysLinksAndSeparators) {
+    std::ofstream(dir.path("k.xml"))
+        << "<DATABASE dbVersion=\"7\"><TABLE name=\"T\">"
+           "<INDEX name=\"K\" primary=\"PRIMARY\" unique=\"UNIQUE\" descending=\"ASC\" maintained=\"true\">"
+           "<FIELD fldNum=\"3\"/><FIELD fldNum=\"1\"/><FIELD fldNum=\"2\"/></INDEX>"
+           "<REFERENCES name=\"L\" type=\"DEPENDENT\" refTable=\"M\">"
+           "<FIELD thisFldNum=\"1\" otherFldNum=\"4\"/><FIELD thisFldNum=\"2\" otherFldNum=\"5\"/></REFERENCES>"
+           "<UNKNOWN x=\"1\"/></TABLE></DATABASE>";
+    // a path written with backslashes names the same file
+    STRING path = dir.string("k.xml");
+    path.replaceChar('/', '\\');
+    schema.readFromXmlFile(path);
+    EXPECT_EQ(schema.dbVersion, 7);
+    const Bde::IDXDesc& k = table().indexes[0];
+    EXPECT_EQ(k.iFldsInKey, 3);
+    EXPECT_EQ(k.aiKeyFld[0] * 100 + k.aiKeyFld[1] * 10 + k.aiKeyFld[2], 312);
+    const Bde::RINTDesc& l = table().references[0];
+    EXPECT_EQ(l.iFldCount, 2);
+    EXPECT_EQ(std::string(l.szTblName), "M");
+    EXPECT_EQ(l.aiThisTabFld[1] * 10 + l.aiOthTabFld[1], 25);
+}
+
+TEST_F(SchemaFile, FileWithoutDatabaseLeavesTheSchemaAndMissingFileRaises) {
+    schema.dbVersion = 4;
+    schema.getTable("KEEP");
+    schema.readFromXmlFile(fileWith("<OTHER><TABLE name=\"T\"/></OTHER>"));
+    EXPECT_EQ(schema.dbVersion, 4);
+    EXPECT_EQ(schema.tables.getCount(), 1u);
+    EXPECT_THROW(schema.readFromXmlFile(dir.string("missing.xml")), vok::OpenReadError);
+}
+
+TEST_F(SchemaFile, ActualSchemaGoesToTheTemporaryFolder) {
+    const char* old = std::getenv("TEMP");
+    const std::string saved = old ? old : "";
+    ::setenv("TEMP", dir.path("").c_str(), 1);
+    schema.getTable("T");
+    writeActualSchema(schema, "ORVELLA");
+    DatabaseSchema read;
+    read.readFromXmlFile(dir.string("ORVELLA.xml"));
+    EXPECT_EQ(read.findTable("T"), 0);
+    if (old) ::setenv("TEMP", saved.c_str(), 1);
+    else ::unsetenv("TEMP");
+}
