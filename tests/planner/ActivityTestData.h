@@ -1,0 +1,79 @@
+#pragma once
+// A planner database holding users, projects, tasks and activities for the activity tests.
+#include "../platform/db/DbTestEnvironment.h"
+#include "planner/DateFormats.h"
+
+class ActivityDbTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        setPlannerDateFormats();
+    }
+
+    void user(int id, const char* name, int lastTask = 0) {
+        auto q = query({"insert into user_tab (id, type, username, permissions, lasttask) values (:id, 0, :n, -1, :t)"});
+        q->ParamByName("id").AsInteger(id);
+        q->ParamByName("n").AsUtf8(name);
+        q->ParamByName("t").AsInteger(lastTask);
+        q->ExecSQL();
+    }
+
+    void project(int id, const char* name) {
+        auto q = query({"insert into project (id, name) values (:id, :n)"});
+        q->ParamByName("id").AsInteger(id);
+        q->ParamByName("n").AsUtf8(name);
+        q->ExecSQL();
+    }
+
+    struct Task {
+        int id, userId, project;  // project 0: none
+        const char* title;
+        double estEffort = 8;
+        Timestamp end = {2001, 7, 31, 0, 0, 0, 0};
+        const char* unit = "h";
+        double actEffort = 0;
+        int percent = -1;  // -1: null
+        int recurringId = 0;
+    };
+    void task(const Task& t) {
+        auto q = query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, "
+                        "effortunit, percentcompleted, recurringid) values (:id, :u, :s, :e, :t, :p, :est, :act, "
+                        ":unit, :pc, :r)"});
+        q->ParamByName("id").AsInteger(t.id);
+        q->ParamByName("u").AsInteger(t.userId);
+        q->ParamByName("s").AsTimestamp({2001, 7, 1, 0, 0, 0, 0});
+        q->ParamByName("e").AsTimestamp(t.end);
+        q->ParamByName("t").AsUtf8(t.title);
+        if (t.project) q->ParamByName("p").AsInteger(t.project); else q->ParamByName("p").Clear();
+        q->ParamByName("est").AsFloat(t.estEffort);
+        q->ParamByName("act").AsFloat(t.actEffort);
+        q->ParamByName("unit").AsUtf8(t.unit);
+        if (t.percent >= 0) q->ParamByName("pc").AsInteger(t.percent); else q->ParamByName("pc").Clear();
+        q->ParamByName("r").AsInteger(t.recurringId);
+        q->ExecSQL();
+    }
+
+    void activity(int id, int task, const Timestamp& start, const Timestamp& end, const char* transfered = "") {
+        auto q = query({"insert into activities (id, task, starttime, endtime, transfered) values (:id, :t, :s, :e, :x)"});
+        q->ParamByName("id").AsInteger(id);
+        q->ParamByName("t").AsInteger(task);
+        q->ParamByName("s").AsTimestamp(start);
+        q->ParamByName("e").AsTimestamp(end);
+        if (*transfered) q->ParamByName("x").AsUtf8(transfered); else q->ParamByName("x").Clear();
+        q->ExecSQL();
+    }
+
+    // "task start-end" per activity row, ordered by start; times as the database gives them.
+    std::vector<std::string> activities() {
+        auto q = query({"select task, starttime, endtime from activities order by starttime, id"});
+        std::vector<std::string> rows;
+        for (q->Open(); !q->Eof(); q->Next())
+            rows.push_back(q->Fields(0).AsUtf8() + ' ' + formatTimestamp(q->Fields(1).AsTimestamp()).substr(0, 19) +
+                           '-' + formatTimestamp(q->Fields(2).AsTimestamp()).substr(11, 8));
+        return rows;
+    }
+};
+
+inline Timestamp at(int day, int hour, int minute, int second = 0, int month = 7, int year = 2001) {
+    return Timestamp{year, month, day, hour, minute, second, 0};
+}

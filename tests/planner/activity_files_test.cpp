@@ -1,0 +1,269 @@
+// The files the planner exchanges about activities, on both backends: the task file for the
+// recorder, the import of the recorder's activity file, the activity CSV export and import,
+// and the date and time rules beneath them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ActivityTestData.h"
+#include "mobil/ActivityRecord.h"
+#include "planner/ActivityCsv.h"
+#include "planner/ActivityData.h"
+#include "planner/ActivityFileImport.h"
+#include "planner/ActivityTimes.h"
+#include "planner/Dataunit.h"
+#include "planner/TaskFile.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/db/Exception.h"
+#include "vok/exceptions.h"
+
+TEST(ActivityTimes, ReadsDayMonthYearTime) {
+    struct Case {
+        const char* text;
+        std::optional<Timestamp> expected;
+    } cases[] = {
+        {"3.7.2001 8:05:09", at(3, 8, 5, 9)},
+        {"03.07.2001 08:05:09", at(3, 8, 5, 9)},
+        {" 3. 7. 2001  8: 5: 9", at(3, 8, 5, 9)},
+        {"29.2.2000 23:59:59", Timestamp{2000, 2, 29, 23, 59, 59, 0}},
+        {"1.1.0099 0:00:00", Timestamp{99, 1, 1, 0, 0, 0, 0}},  // no two-digit expansion
+        {"31.4.2001 8:00:00", std::nullopt},
+        {"29.2.2001 8:00:00", std::nullopt},
+        {"1.13.2001 8:00:00", std::nullopt},
+        {"1.7.2001 24:00:00", std::nullopt},
+        {"1.7.2001 8:60:00", std::nullopt},
+        {"1.7.2001 8:00:60", std::nullopt},
+        {"03.07.2001", std::nullopt},  // the date alone
+        {"3.7.2001 8:00", std::nullopt},
+        {"3/7/2001 8:00:00", std::nullopt},
+        {"", std::nullopt},
+        {"x.7.2001 8:00:00", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readDayMonthYearTime(c.text), c.expected) << c.text;
+}
+
+TEST(ActivityTimes, CalendarArithmetic) {
+    EXPECT_EQ(weekdayOf(at(2, 0, 0)), 1);  // Monday 2 July 2001
+    EXPECT_EQ(weekdayOf(at(1, 0, 0, 0, 1, 1970)), 4);
+    EXPECT_EQ(weekdayOf(at(31, 0, 0, 0, 12, 1969)), 3);
+    EXPECT_EQ(addDays(at(31, 23, 50), 1), at(1, 23, 50, 0, 8));
+    EXPECT_EQ(addDays(at(1, 8, 0, 0, 3, 2000), -1), Timestamp(2000, 2, 29, 8, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(hoursBetween(at(2, 8, 0), at(2, 17, 30)), 9.5);
+    EXPECT_EQ(timestampOfMilliseconds(millisecondsOf(Timestamp{1960, 5, 6, 7, 8, 9, 10})),
+              (Timestamp{1960, 5, 6, 7, 8, 9, 10}));
+}
+
+class ActivityFilesTest : public ActivityDbTest {
+protected:
+    void SetUp() override {
+        ActivityDbTest::SetUp();
+        if (IsSkipped()) return;
+        user(1, "maria");
+        user(2, "otto");
+        project(1, "Kunde A");
+        project(2, "Kunde \"B\"");
+        task({17, 1, 1, "Angebot"});
+        task({18, 1, 2, "Pflege, \"neu\"", 8, at(20, 0, 0)});
+        task({5, 1, 0, "Ohne Projekt", 8, at(1, 0, 0)});
+        task({6, 1, 1, "Termin", 0});                     // an appointment: no effort
+        task({7, 1, 1, "Regel", 8, at(1, 0, 0), "h", 0, -1, 3});  // made by a rule
+        task({8, 2, 1, "Fremd"});
+        data_ = std::make_unique<ActivityData>(module_);
+        data_->ActivityQuery.ParamByName("theUser").AsInteger(1);
+        data_->ActivityQuery.Open();
+    }
+    void TearDown() override {
+        data_.reset();
+        ActivityDbTest::TearDown();
+    }
+
+    void reopen() {
+        data_->ActivityQuery.Close();
+        data_->ActivityQuery.Open();
+    }
+
+    std::string importFile(const std::string& text) {
+        std::istringstream in(text);
+        ActivityFileImport import(data_->activityRows(), [this](int task, const Timestamp& s, const Timestamp& e) {
+            data_->insertActivity(task, s, e);
+        });
+        const std::string report = import.run(in);
+        reopen();
+        return report;
+    }
+
+    static std::string report(int created, int present, int errors, bool unfinished = false) {
+        return std::string(unfinished ? "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n" : "") +
+               std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
+               " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(errors) + " Fehler\n";
+    }
+
+    TtheDataModule module_;
+    std::unique_ptr<ActivityData> data_;
+};
+ORV_BOTH_BACKENDS(ActivityFilesTest);
+
+TEST_P(ActivityFilesTest, TaskFileListsOpenTasksByEndDateWithTheirBytesUnchanged) {
+    exec("update project set name = 'K\xc3\xbc" "che' where id = 1");
+    const std::string rows =
+        "\"\",\"Ohne Projekt\",\"5\"" "|"
+        "\"Kunde \"B\"\",\"Pflege, \"neu\"\",\"18\"" "|"
+        "\"K\xfc" "che\",\"Angebot\",\"17\"" "|";
+    for (const char* end : {"\r\n", "\n"}) {
+        std::ostringstream out;
+        writeTaskList(out, 1, end);
+        std::string expected = "\"PROJECT\",\"TITLE\",\"ID\"|" + rows;
+        for (std::size_t i; (i = expected.find('|')) != std::string::npos;) expected.replace(i, 1, end);
+        EXPECT_EQ(out.str(), expected);
+    }
+    std::ostringstream none;
+    writeTaskList(none, 99);
+    EXPECT_EQ(none.str(), "\"PROJECT\",\"TITLE\",\"ID\"\r\n");
+}
+
+TEST_P(ActivityFilesTest, RecorderFileImportsOnceAndIsFoundPresentAfterwards) {
+    const TASK_ENTRY angebot{17, "Kunde A", "Angebot", "Kunde A - Angebot"};
+    const TASK_ENTRY pflege{18, "Kunde \"B\"", "Pflege, \"neu\"", ""};
+    const std::string file = activityFileHeader() + startRecord(angebot, at(3, 8, 0)) +
+                             startRecord(pflege, at(3, 10, 0)) + stopRecord(at(3, 12, 0));
+    EXPECT_EQ(importFile(file), report(2, 0, 0));
+    const std::vector<std::string> expected = {"17 2001-07-03 08:00:00-10:00:00", "18 2001-07-03 10:00:00-12:00:00"};
+    EXPECT_EQ(activities(), expected);
+    EXPECT_EQ(importFile(file), report(0, 2, 0));
+    EXPECT_EQ(activities(), expected);
+}
+
+TEST_P(ActivityFilesTest, ActivityFileRecords) {
+    const char* header = "ID,PROJECT,TITLE,START_TIME\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string report;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"LF line ends", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:30:00\n",
+         report(1, 0, 0), {"17 2001-07-03 08:00:00-09:30:00"}},
+        {"semicolons and header in other case", "id;project;title;start_time\r\n17;\"A\";\"x\";03.07.2001 08:00:00\r\n"
+         "0;\"-\";\"-\";03.07.2001 09:30:00\r\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:30:00"}},
+        {"unfinished last activity", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n",
+         report(1, 0, 0, true), {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"a day that does not exist", std::string(header) + "17,\"A\",\"x\",31.4.2001 8:00:00\n0,\"-\",\"-\",1.5.2001 9:00:00\n",
+         report(0, 0, 1), {}},
+        {"no header: the first record is lost", "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
+         report(0, 0, 0), {}},
+        {"last record without line end", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00",
+         report(1, 0, 0, true), {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"stop records that close nothing", std::string(header) + "0,\"-\",\"-\",3.7.2001 7:00:00\n17,\"A\",\"x\",3.7.2001 8:00:00\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\n,\"-\",\"-\",3.7.2001 9:10:00\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:00:00"}},
+        {"header only", header, report(0, 0, 0), {}},
+        {"empty", "", report(0, 0, 0), {}},
+    };
+    for (const auto& c : cases) {
+        exec("delete from activities");
+        reopen();
+        EXPECT_EQ(importFile(c.body), c.report) << c.name;
+        EXPECT_EQ(activities(), c.rows) << c.name;
+    }
+}
+
+TEST_P(ActivityFilesTest, ActivityFileWithABadIdStopsTheImport) {
+    const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
+                             "x1,\"A\",\"x\",3.7.2001 10:00:00\n";
+    EXPECT_THROW(importFile(file), vok::BadNumericFormatError);
+    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00"});
+}
+
+TEST_P(ActivityFilesTest, ActivityFileInsertErrorsAreCounted) {
+    // Every interval is written under the same key: the second insert fails on it.
+    std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
+                          "0,\"-\",\"-\",3.7.2001 10:00:00\n");
+    ActivityFileImport import({}, [this](int task, const Timestamp& s, const Timestamp& e) { activity(1, task, s, e); });
+    EXPECT_EQ(import.run(in), report(1, 0, 1));
+    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00"});
+}
+
+TEST_P(ActivityFilesTest, CsvExportWritesOneLinePerActivityLatestFirst) {
+    activity(1, 17, at(3, 8, 0), at(3, 10, 0));
+    activity(2, 18, at(4, 0, 0), at(4, 9, 5, 7));
+    reopen();
+    std::ostringstream out;
+    writeActivityCsv(out, data_->activityRows());
+    EXPECT_EQ(out.str(),
+              "04.07.2001,04.07.2001 09:05:07,\"Pflege, \"neu\"\",\"Kunde \"B\"\"\r\n"
+              "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n");
+    ActivityRow empty;
+    EXPECT_EQ(activityCsvLine(empty), ",,\"\",\"\"\r\n");
+}
+
+class ActivityCsvImportTest : public ActivityFilesTest {
+protected:
+    void importCsv(const std::string& text, int userId, const std::string& summary) {
+        std::istringstream in(text);
+        data_->ActivityQuery.Close();
+        data_->ActivityQuery.ParamByName("theUser").AsInteger(userId);
+        data_->ActivityQuery.Open();
+        import_ = std::make_unique<ActivityCsvImport>(*data_, module_, userId);
+        import_->run(in);
+        EXPECT_EQ(import_->summary(), summary);
+    }
+    ScriptedSeam seam_;
+    SeamOverride over_{seam_};
+    std::unique_ptr<ActivityCsvImport> import_;
+};
+ORV_BOTH_BACKENDS(ActivityCsvImportTest);
+
+TEST_P(ActivityCsvImportTest, ExportedFileIsRecognisedLineByLine) {
+    activity(1, 17, at(3, 8, 0), at(3, 10, 0));
+    activity(2, 17, at(4, 8, 0), at(4, 9, 0));
+    reopen();
+    std::ostringstream out;
+    writeActivityCsv(out, data_->activityRows());
+    importCsv(out.str(), 1, "0 Zeile(n) importiert,\n2 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+    EXPECT_EQ(import_->duplicates, "1: T\xe4tigkeit schon gefunden\n2: T\xe4tigkeit schon gefunden\n");
+    EXPECT_EQ(activities().size(), 2u);
+
+    // The same times written without leading zeros are not recognised.
+    importCsv("3.7.2001 8:00:00,3.7.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n", 1,
+              "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+}
+
+TEST_P(ActivityCsvImportTest, UnknownTaskAndProjectAreCreatedOnce) {
+    seam_.setNow(at(9, 12, 0));
+    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n"
+              "04.07.2001 08:00:00,04.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n",
+              2, "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n1 Aufgabe(n) erzeugt.\n");
+    EXPECT_EQ(scalar("select count(*) from project where name = 'Kunde Z'"), "1");
+    EXPECT_EQ(scalar("select count(*) from orvella where title = 'Neu' and userid = 2 and esteffort = 1"), "1");
+    EXPECT_EQ(scalar("select count(*) from activities a, orvella s where a.task = s.id and s.title = 'Neu'"), "2");
+}
+
+TEST_P(ActivityCsvImportTest, TwoTasksOfOneTitleAreAmbiguous) {
+    task({30, 1, 1, "Angebot"});
+    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n", 1,
+              "0 Zeile(n) importiert,\n1 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+    EXPECT_EQ(import_->ambiguities, "1: 2 Aufgaben gefunden\n");
+    EXPECT_TRUE(activities().empty());
+}
+
+TEST_P(ActivityCsvImportTest, IncompleteLineEndsTheImport) {
+    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
+              "04.07.2001 08:00:00,04.07.2001 10:00:00,\"\",\"Kunde A\"\r\n"
+              "05.07.2001 08:00:00,05.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n",
+              1, "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+    // A last line without its line end is not read either.
+    importCsv("06.07.2001 08:00:00,06.07.2001 10:00:00,\"Angebot\",\"Kunde A\"", 1,
+              "0 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+}
+
+TEST_P(ActivityCsvImportTest, UnreadableTimeStopsTheImportKeepingEarlierLines) {
+    std::istringstream in("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
+                          "04.07.2001,04.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n");
+    ActivityCsvImport import(*data_, module_, 1);
+    try {
+        import.run(in);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("04.07.2001"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-10:00:00"});
+}
