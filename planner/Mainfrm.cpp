@@ -14,6 +14,7 @@
 #include "planner/LoginLoop.h"
 #include "planner/Orvellafrm.h"
 #include "planner/PlannerForms.h"
+#include "planner/Recurringfrm.h"
 #include "planner/StatusClock.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
@@ -38,6 +39,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiAre
     };
     userWindowMakers[wkActivities] = makeActivityWindow;
     userWindowMakers[wkCalendar] = makeCalendarWindow;
+    userWindowMakers[wkRecurring] = makeRecurringForm;
     // The first tick comes a second after the window is made, then at every full minute.
     theTimer.setInterval(1000);
     connect(&theTimer, &QTimer::timeout, this, [this] { guarded([this] { theTimerTimer(); }); });
