@@ -70,7 +70,8 @@ TCalendarForm::TCalendarForm(QWidget* parent)
     Orvellar->setAppointmentBackground(palette().color(QPalette::Midlight));
     Orvellar->setAppointmentFont({namedFont("MS Sans Serif", 11, true), palette().color(QPalette::Text)});
     Orvellar->setFont(namedFont("MS Sans Serif", 11, false));
-    Orvellar->CalendarDate(vok::Date(seam().now().day, seam().now().month, seam().now().year));
+    const Timestamp today = seam().now();
+    Orvellar->CalendarDate(vok::Date(today.day, today.month, today.year));
 
     DayView->setFreeTimeBackgrnd(Qt::red);
     DayView->setWorkTimeBackgrnd(Qt::yellow);

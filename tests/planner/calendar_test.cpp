@@ -17,9 +17,11 @@
 #include "planner/Editdatedlg.h"
 #include "planner/MonthGrid.h"
 #include "planner/Orvellar.h"
+#include "planner/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/Screenshot.h"
+#include "platform/app/TApplication.h"
 #include "vok/holidays.h"
 
 namespace {
@@ -512,6 +514,29 @@ TEST_P(CalendarFormTest, WithoutTheWriteRightAppointmentsOpenReadOnlyAndEmptyRow
     exec("delete from orvella where id = 1");
     form->DayViewDblClick(18);
     EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"47 Spät"}));
+    EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+}
+
+TEST_P(CalendarFormTest, TheMainWindowMakesItWithThePlannersEditDialog) {
+    // The planner brings its own connection of that name, on the main alias.
+    db_.reset();
+    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    TApplication application;
+    PlannerForms planner;
+    auto maker = planner.MainForm->userWindowMakers.find(wkCalendar);
+    ASSERT_NE(maker, planner.MainForm->userWindowMakers.end());
+    vok::vcl::UserOrGroup user;
+    user.id = 7;
+    user.userName = "anna";
+    std::unique_ptr<QWidget> window(maker->second(user, 0x3));
+    auto* form = dynamic_cast<TCalendarForm*>(window.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Tag(form), 72);
+    EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"18 Besprechung", "19 |", "47 Spät"}));
+    script.expectModal("Termin bearbeiten", mrCancel,
+                       [&](QDialog& shown) { EXPECT_EQ(&shown, planner.EditDateDialog.get()); });
+    form->DayViewDblClick(18);
     EXPECT_TRUE(script.problems().empty()) << script.problems().front();
 }
 
