@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "planner/AlarmCheck.h"
 #include "planner/PlannerDatabase.h"
@@ -41,11 +43,15 @@ TOrvellaForm::TOrvellaForm(TEditDateDialog& editDialog, TAlarmDialog& alarmDialo
 
     OrvellaGrid->DataSource(&OrvellaSource);
     OrvellaGrid->ReadOnly(true);
-    OrvellaGrid->Columns({{"AlarmDate", "Alarmzeit", 110},
-                          {"StartDate", "Anfang", 110},
-                          {"EndDate", "Ende", 110},
+    // A date column holds a whole date and time on one line, whatever the font.
+    const int dateWidth = std::max(110, OrvellaGrid->fontMetrics().horizontalAdvance("00.00.0000 00:00:00") + 12);
+    OrvellaGrid->Columns({{"AlarmDate", "Alarmzeit", dateWidth},
+                          {"StartDate", "Anfang", dateWidth},
+                          {"EndDate", "Ende", dateWidth},
                           {"Title", "Titel", 350},
-                          {"ProjectName", "Projekt"}});
+                          {"ProjectName", "Projekt", 150}});
+    OrvellaGrid->setWordWrap(false);
+    OrvellaGrid->horizontalHeader()->setStretchLastSection(true);
     OrvellaGrid->OnDrawColumnCell = [this](TDrawCellInfo& cell) { OrvellaGridDrawColumnCell(cell); };
     DBMemo1->DataSource(&OrvellaSource);
     DBMemo1->DataField("Description");
@@ -60,7 +66,7 @@ TOrvellaForm::TOrvellaForm(TEditDateDialog& editDialog, TAlarmDialog& alarmDialo
     layout->addWidget(Panel1);
     layout->addWidget(OrvellaGrid, 1);
     layout->addWidget(DBMemo1);
-    resize(860, 420);
+    resize(940, 420);
 
     // The first check comes a second after the window opens, then at every full minute.
     theTimer.setSingleShot(true);
@@ -195,13 +201,15 @@ void TOrvellaForm::BitBtnDeleteAllClick() {
 }
 
 void TOrvellaForm::OrvellaGridDrawColumnCell(TDrawCellInfo& cell) {
-    if (cell.selected || cell.focused) return;
-    const Timestamp now = seam().now();
-    const FieldValue end = cell.Value("EndDate"), start = cell.Value("StartDate");
-    if (end.timestamp() && *end.timestamp() < now)
-        cell.Background = QColor(255, 0, 0);
-    else if (start.timestamp() && *start.timestamp() < now)
-        cell.Background = QColor(0, 128, 0);
+    if (!cell.selected && !cell.focused) {
+        const Timestamp now = seam().now();
+        const FieldValue end = cell.Value("EndDate"), start = cell.Value("StartDate");
+        if (end.timestamp() && *end.timestamp() < now)
+            cell.Background = QColor(255, 0, 0);
+        else if (start.timestamp() && *start.timestamp() < now)
+            cell.Background = QColor(0, 128, 0);
+    }
+    cell.DefaultDrawColumnCell();
 }
 
 void TOrvellaForm::bringToFront() {
