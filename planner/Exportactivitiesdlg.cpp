@@ -71,9 +71,15 @@ TExportActivitiesDialog::TExportActivitiesDialog(QWidget* parent)
     options->addWidget(TransferCheckBox);
     options->addWidget(DeleteCheckBox);
     options->addStretch(1);
+    // A label with its control as buddy shows "&" as the control's shortcut.
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto* fields = new QFormLayout;
-    fields->addRow(new QLabel("&Projekt:", this), ProjectCombo);
-    fields->addRow(new QLabel("&Monat:", this), period);
+    fields->addRow(label("&Projekt:", ProjectCombo), ProjectCombo);
+    fields->addRow(label("&Monat:", MonthCombo), period);
     fields->addRow(new QLabel("Zeitraum:", this), range);
     fields->addRow(new QLabel("Datei:", this), file);
     fields->addRow(new QLabel("Runden:", this), options);

@@ -1,0 +1,277 @@
+// The hours report for a fixture month on both backends, its rounding, the transfer into the
+// tasks' actual effort, and the export dialog that chooses project, period, file and rounding.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <sstream>
+
+#include "ActivityTestData.h"
+#include "planner/ActivityTimes.h"
+#include "planner/Dataunit.h"
+#include "planner/ExportPeriod.h"
+#include "planner/Exportactivitiesdlg.h"
+#include "planner/HoursReport.h"
+#include "planner/RegistryKey.h"
+#include "platform/app/QtText.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/Screenshot.h"
+#include "platform/settings/TRegistry.h"
+#include "vok/exceptions.h"
+
+TEST(HoursReportRounding, StartsGoDownAndEndsGoUp) {
+    struct Case {
+        Timestamp time;
+        int minutes;
+        Timestamp start, end;
+    } cases[] = {
+        {at(2, 8, 7, 30), 15, at(2, 8, 0), at(2, 8, 15)},
+        {at(2, 9, 52, 10), 15, at(2, 9, 45), at(2, 10, 0)},
+        {at(2, 8, 7, 30), 1, at(2, 8, 7), at(2, 8, 8)},
+        {at(2, 9, 52, 10), 1, at(2, 9, 52), at(2, 9, 53)},
+        {at(2, 9, 45, 0), 15, at(2, 9, 45), at(2, 9, 45)},
+        {at(2, 23, 50, 20), 15, at(2, 23, 45), at(3, 0, 0)},
+        {at(31, 23, 59, 1), 60, at(31, 23, 0), at(1, 0, 0, 0, 8)},
+        {at(2, 9, 5, 0), 30, at(2, 9, 0), at(2, 9, 30)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundedStart(c.time, c.minutes), c.start) << formatTimestamp(c.time) << " / " << c.minutes;
+        EXPECT_EQ(roundedEnd(c.time, c.minutes), c.end) << formatTimestamp(c.time) << " / " << c.minutes;
+    }
+}
+
+TEST(HoursReportFormat, NumbersAndTaskLists) {
+    EXPECT_EQ(reportNumber(8.5), "8,50");
+    EXPECT_EQ(reportNumber(1234.567), "1234,57");
+    EXPECT_EQ(reportNumber(-0.001), "0,00");
+    EXPECT_EQ(reportNumber(-12.25), "-12,25");
+    OneDay day;
+    day.tasks.add("Angebot", 4);
+    day.tasks.add("Pflege", 4);
+    day.tasks.add("Pflege", 0.5);
+    std::ostringstream out;
+    writeTaskHoursList(out, day);
+    EXPECT_EQ(out.str(), "Angebot (4,00 h); Pflege (4,50 h)");
+}
+
+TEST(ExportPeriod, FileNameAndMonthRange) {
+    EXPECT_EQ(reportFileName("Kunde A", 2001, 7), "Kunde A2001 07.csv");
+    EXPECT_EQ(reportFileName("Alle", 2024, 12), "Alle2024 12.csv");
+    struct Case {
+        int year, month;
+        Timestamp first, last;
+    } cases[] = {
+        {2001, 7, at(1, 0, 0), at(31, 0, 0)},
+        {2000, 2, {2000, 2, 1, 0, 0, 0, 0}, {2000, 2, 29, 0, 0, 0, 0}},
+        {2001, 2, {2001, 2, 1, 0, 0, 0, 0}, {2001, 2, 28, 0, 0, 0, 0}},
+        {2001, 12, {2001, 12, 1, 0, 0, 0, 0}, {2001, 12, 31, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(monthRange(c.year, c.month), std::make_pair(c.first, c.last)) << c.month;
+}
+
+class HoursReportTest : public ActivityDbTest {
+protected:
+    void SetUp() override {
+        ActivityDbTest::SetUp();
+        if (IsSkipped()) return;
+        user(1, "maria");
+        project(1, "Kunde A");
+        project(2, "Kunde B");
+        task({17, 1, 1, "Angebot", 8, at(31, 0, 0), "h", 2, 50});
+        task({18, 1, 1, "Pflege", 2, at(31, 0, 0), "d"});
+        task({19, 1, 2, "Wartung", 4});
+        activity(1, 17, at(30, 10, 0, 0, 6), at(30, 11, 0, 0, 6));
+        activity(2, 17, at(2, 8, 0), at(2, 12, 0));
+        activity(3, 18, at(2, 13, 0), at(2, 17, 0));
+        activity(4, 17, at(3, 9, 0), at(3, 10, 0), "X");
+        activity(5, 19, at(4, 8, 0), at(4, 9, 0));
+    }
+
+    std::vector<ActivityRow> rows() {
+        ActivityData data(module_);
+        data.ActivityQuery.ParamByName("theUser").AsInteger(1);
+        data.ActivityQuery.Open();
+        return data.activityRows();
+    }
+
+    std::string report(const char* project, const Timestamp& from, const Timestamp& to, int rounding = 0,
+                       bool transfer = false) {
+        HoursReportOptions options;
+        options.userId = 1;
+        options.rounding = rounding;
+        options.transfer = transfer;
+        options.monthName = "Juli";
+        options.year = 2001;
+        std::ostringstream out;
+        HoursReport(rows(), options).write(out, project, from, to);
+        return out.str();
+    }
+
+    static std::string lines(std::initializer_list<const char*> text) {
+        std::string out;
+        for (const char* line : text) out += std::string(line) + "\r\n";
+        return out;
+    }
+
+    static std::string legend() {
+        return lines({"\"Soll\";\"Gesch\xe4tzter Gesamtaufwand f\xfcr Aufgabe (oder genehmigtes Budget) (h)\"",
+                      "\"Ist\";\"Tats\xe4" "chlicher Aufwand f\xfcr Aufgabe bisher (h)\"",
+                      "\"Diff\";\"Differenz (oder noch freies Budget) (h)\"",
+                      "\"Frei\";\"Anteil noch frei (%)\"",
+                      "\"Monat\";\"Tats\xe4" "chlicher Aufwand f\xfcr Aufgabe in diesem Monat (h)\"",
+                      "\"Grad\";\"Fertigstellungsgrad(%)\"",
+                      "\"Neu\";\"Neue Sch\xe4tzung\"",
+                      "\"Ver\xe4nd.\";\"Ver\xe4nderung gegen\xfc" "ber Sch\xe4tzung (%)\"",
+                      ""});
+    }
+
+    TtheDataModule module_;
+};
+ORV_BOTH_BACKENDS(HoursReportTest);
+
+TEST_P(HoursReportTest, OneProjectForAMonth) {
+    const std::string expected =
+        lines({"\"Stundenabrechnung\"",
+               "",
+               "\"Projekt:\";Kunde A",
+               "\"Monat:\";Juli 2001",
+               "",
+               "\"Tag\";\"Anfang\";\"Ende\";\"Pause(h)\";\"Zeit(h)\";\"T\xe4tigkeit\"",
+               "\"Mo 2. \";\"08:00\";\"17:00\";1,00;8,00;\"Pflege (4,00 h); Angebot (4,00 h)\"",
+               "\"Di 3. \";\"09:00\";\"10:00\";0,00;1,00;\"Angebot (1,00 h)\"",
+               "\"Summe:\";;;;9,00",
+               "",
+               "\"Projektanalyse\"",
+               "",
+               "\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"",
+               "8,00;6,00;2,00;25,00;5,00;\"Angebot\"",
+               "16,00;4,00;12,00;75,00;4,00;\"Pflege\"",
+               "24,00;10,00;14,00;58,33;9,00;\"Summe\"",
+               "",
+               "\"Projekterwartung\"",
+               "",
+               "\"Soll\";\"Ist\";\"Grad(%)\";\"Neu\";\"Ver\xe4nd.\";\"Aufgabe\"",
+               "8,00;6,00;50,00;12,00;50,00;\"Angebot\"",
+               "8,00;6,00;50,00;12,00;50,00;\"Summe\"",
+               "",
+               "",
+               "\"Achtung: Sie werden vsl. Ihr Budget um 50,00% nicht einhalten.\"",
+               "",
+               ""}) +
+        legend();
+    EXPECT_EQ(report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8)), expected);
+}
+
+TEST_P(HoursReportTest, AllProjectsEndWithTheTotal) {
+    const std::string text = report("Alle", at(1, 0, 0), at(1, 0, 0, 0, 8));
+    EXPECT_NE(text.find("\"Projekt:\";Kunde A\r\n"), std::string::npos);
+    const std::string b = lines({"\"Projekt:\";Kunde B", "\"Monat:\";Juli 2001", "",
+                                 "\"Tag\";\"Anfang\";\"Ende\";\"Pause(h)\";\"Zeit(h)\";\"T\xe4tigkeit\"",
+                                 "\"Mi 4. \";\"08:00\";\"09:00\";0,00;1,00;\"Wartung (1,00 h)\"", "\"Summe:\";;;;1,00", "",
+                                 "\"Projektanalyse\"", "", "\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"",
+                                 "4,00;1,00;3,00;75,00;1,00;\"Wartung\"", "4,00;1,00;3,00;75,00;1,00;\"Summe\"", "", ""});
+    EXPECT_NE(text.find(b), std::string::npos) << text;
+    EXPECT_NE(text.find("Gesamtaufwand:;10,00\r\n\r\n\r\n" + legend()), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - legend().size()), legend());
+}
+
+TEST_P(HoursReportTest, PeriodOverSeveralMonthsNamesDaysWithTheirMonth) {
+    const std::string text = report("Kunde A", at(28, 0, 0, 0, 6), at(4, 0, 0));
+    EXPECT_NE(text.find("\"Zeitraum:\";28.06.2001-03.07.2001\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n\"Sa 30. 6. \";\"10:00\";\"11:00\";0,00;1,00;\"Angebot (1,00 h)\"\r\n\"Mo 2. 7. \";"),
+              std::string::npos)
+        << text;
+    const std::string years = report("Kunde A", at(30, 0, 0, 0, 12, 2000), at(3, 0, 0, 0, 7));
+    EXPECT_NE(years.find("\"Zeitraum:\";30.12.2000-02.07.2001\r\n"), std::string::npos) << years;
+    EXPECT_NE(years.find("\"Sa 30. 6. 2001\""), std::string::npos) << years;
+}
+
+TEST_P(HoursReportTest, RoundingCutsOverlapsBackToTheLaterStart) {
+    exec("delete from activities");
+    activity(1, 17, at(2, 8, 5), at(2, 9, 5));
+    activity(2, 17, at(2, 9, 10), at(2, 10, 0));
+    activity(3, 18, at(3, 8, 7, 30), at(3, 9, 52, 10));
+    const std::string text = report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8), 15);
+    EXPECT_NE(text.find("\"Mo 2. \";\"08:00\";\"10:00\";0,00;2,00;\"Angebot (2,00 h)\"\r\n"
+                        "\"Di 3. \";\"08:00\";\"10:00\";0,00;2,00;\"Pflege (2,00 h)\"\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_P(HoursReportTest, TransferMovesHoursOnceIntoTheTasks) {
+    const std::string first = report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8), 0, true);
+    EXPECT_EQ(scalar("select count(*) from activities where transfered = 'X'"), "3");
+    EXPECT_EQ(scalar("select acteffort from orvella where id = 17"), "6");
+    EXPECT_EQ(scalar("select acteffort from orvella where id = 18"), "4");
+    EXPECT_EQ(scalar("select acteffort from orvella where id = 19"), "0");  // another project
+    const std::string second = report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8), 0, true);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(scalar("select acteffort from orvella where id = 17"), "6");
+}
+
+TEST_P(HoursReportTest, ProjectWithoutActivitiesStopsAtTheSums) {
+    project(3, "Leer");
+    EXPECT_THROW(report("Leer", at(1, 0, 0), at(1, 0, 0, 0, 8)), vok::InvalidResultError);
+}
+
+TEST_P(HoursReportTest, DeletingAPeriodKeepsOtherProjectsAndUsers) {
+    user(2, "otto");
+    task({20, 2, 1, "Fremd"});
+    activity(6, 20, at(2, 8, 0), at(2, 9, 0));
+    deleteActivities(1, "Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8));
+    EXPECT_EQ(scalar("select count(*) from activities"), "3");  // June, Kunde B, otto's
+    deleteActivities(1, "Alle", at(1, 0, 0, 0, 6), at(1, 0, 0, 0, 8));
+    EXPECT_EQ(activities(), std::vector<std::string>{"20 2001-07-02 08:00:00-09:00:00"});
+}
+
+TEST_P(HoursReportTest, ExportDialogOffersTheProjectMonthAndLastSettings) {
+    {
+        TRegistry key;
+        key.OpenKey(orvellarKey, true);
+        key.WriteString("ExportActivitiesPath", "/tmp/reports");
+        key.WriteInteger("ExportRound", 4);
+    }
+    TExportActivitiesDialog dialog;
+    ScriptedSeam script;
+    SeamOverride over(script);
+    script.expectModal("Export Stundenabrechnung", mrOk, [](QDialog& d) {
+        auto& dialog = static_cast<TExportActivitiesDialog&>(d);
+        QStringList projects;
+        for (int i = 0; i < dialog.ProjectCombo->count(); ++i) projects << dialog.ProjectCombo->itemText(i);
+        EXPECT_EQ(projects.join('|').toStdString(), "Alle|Kunde A|Kunde B");
+        EXPECT_EQ(dialog.ProjectCombo->currentText().toStdString(), "Kunde B");
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/tmp/reports/Kunde B2001 07.csv");
+        EXPECT_EQ(dialog.roundingMinutes(), 15);
+        EXPECT_EQ(dialog.getRange(), std::make_pair(at(1, 0, 0), at(1, 0, 0, 0, 8)));
+        EXPECT_FALSE(dialog.TransferCheckBox->isChecked());
+        saveScreenshot(dialog, "/tmp/shots/activities/export_dialog.png");
+        dialog.MonthCombo->setCurrentIndex(1);
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/tmp/reports/Kunde B2001 02.csv");
+        EXPECT_EQ(dialog.getRange(), std::make_pair(at(1, 0, 0, 0, 2), at(1, 0, 0, 0, 3)));
+        dialog.ProjectCombo->setCurrentIndex(0);
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/tmp/reports/Alle2001 02.csv");
+        dialog.FileEdit->setText("/tmp/other/r.csv");
+        dialog.RoundComboBox->setCurrentIndex(2);
+        dialog.ButtonOkClick();
+    });
+    dialog.TransferCheckBox->setChecked(true);
+    EXPECT_EQ(dialog.execute("Kunde B", at(17, 9, 30)), mrOk);
+    TRegistry key;
+    ASSERT_TRUE(key.OpenKeyReadOnly(orvellarKey));
+    EXPECT_EQ(key.ReadString("ExportActivitiesPath").toStdString(), "/tmp/other");
+    EXPECT_EQ(key.ReadInteger("ExportRound"), 2);
+
+    // An unknown project chooses the first after "Alle"; no folder gives the name alone.
+    key.CloseKey();
+    TRegistry writable;
+    writable.OpenKey(orvellarKey, true);
+    writable.DeleteValue("ExportActivitiesPath");
+    writable.DeleteValue("ExportRound");
+    script.expectModal("Export Stundenabrechnung", mrCancel, [](QDialog& d) {
+        auto& dialog = static_cast<TExportActivitiesDialog&>(d);
+        EXPECT_EQ(dialog.ProjectCombo->currentText().toStdString(), "Kunde A");
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "Kunde A2024 12.csv");
+        EXPECT_EQ(dialog.roundingMinutes(), 0);
+    });
+    EXPECT_EQ(dialog.execute("nicht da", {2024, 12, 24, 0, 0, 0, 0}), mrCancel);
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
