@@ -3,9 +3,12 @@
 // clock, including a read-only window that changes and starts nothing.
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
+
 #include "OrvellaEntries.h"
 #include "planner/AlarmCheck.h"
 #include "planner/Orvellafrm.h"
+#include "planner/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/Screenshot.h"
 
@@ -87,8 +90,8 @@ protected:
         return *form;
     }
     // The titles of the list in its order.
-    std::string titles() {
-        TQuery& q = form->datesQuery;
+    std::string titles() { return titles(form->datesQuery); }
+    static std::string titles(TQuery& q) {
         std::string out;
         for (q.First(); !q.Eof(); q.Next()) out += q.FieldByName("Title").AsUtf8() + ";";
         return out;
@@ -371,4 +374,34 @@ TEST_P(OrvellaFormTest, Screenshot) {
     TOrvellaForm& f = open();
     f.show();
     EXPECT_TRUE(saveScreenshot(f, "/tmp/shots/appointments/orvellafrm.png"));
+}
+
+TEST_P(OrvellaFormTest, TheMainWindowMakesItWithTheSharedDialogsAndItsMenu) {
+    // The planner brings its own connection of that name, on the main alias.
+    db_.reset();
+    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    PlannerForms planner;
+    add({.id = 1, .title = "Termin", .start = march(4, 11), .end = march(4, 13), .alarm = march(4, 10)});
+    auto maker = planner.MainForm->userWindowMakers.find(wkAppointments);
+    ASSERT_NE(maker, planner.MainForm->userWindowMakers.end());
+    vok::vcl::UserOrGroup user;
+    user.id = 7;
+    user.userName = "anna";
+    auto* made = dynamic_cast<TOrvellaForm*>(maker->second(user, 0x3));
+    ASSERT_NE(made, nullptr);
+    planner.MainForm->children.add(made);
+    EXPECT_EQ(Tag(made), 74);
+    EXPECT_EQ(made->windowTitle(), "Termine anna");
+    EXPECT_EQ(titles(made->datesQuery), "Termin;");
+    QStringList menus;
+    for (QAction* a : planner.MainForm->menuBar()->actions()) menus << a->text();
+    EXPECT_TRUE(menus.contains("&Termin")) << menus.join(",").toStdString();
+
+    script.expectModal("Neuer Termin", mrCancel,
+                       [&](QDialog& shown) { EXPECT_EQ(&shown, planner.EditDateDialog.get()); });
+    made->NeuerTerminClick();
+    script.expectModal("Überfällig: Termin", mrCancel,
+                       [&](QDialog& shown) { EXPECT_EQ(&shown, planner.AlarmDialog.get()); });
+    made->theTimerTimer();
 }
