@@ -162,20 +162,29 @@ TEST_P(OrvellaFormTest, FiltersShowAppointmentsTasksOrEverything) {
 }
 
 TEST_P(OrvellaFormTest, ANewEntryBecomesTheCurrentRow) {
-    add({.id = 1, .title = "früher", .start = march(1), .end = march(1)});
-    add({.id = 2, .title = "später", .start = march(20), .end = march(20)});
     TOrvellaForm& f = open();
-    script.expectModal("Neuer Termin", mrOk, [](QDialog& d) {
-        auto& edit = static_cast<TEditDateDialog&>(d);
-        EXPECT_EQ(edit.userId, 7);
-        edit.startDatePicker->setDate(QDate(2024, 3, 10));
-        edit.endDatePicker->setDate(QDate(2024, 3, 10));
-        edit.OrvellaTable.FieldByName("TITLE").AsUtf8("neu");
-        edit.ButtonOkClick();
-    });
-    f.NeuerTerminClick();
-    EXPECT_EQ(f.datesQuery.FieldByName("ID").AsInteger(), 3);
+    auto create = [&](const char* title, int day) {
+        script.expectModal("Neuer Termin", mrOk, [=](QDialog& d) {
+            auto& edit = static_cast<TEditDateDialog&>(d);
+            EXPECT_EQ(edit.userId, 7);
+            edit.startDatePicker->setDate(QDate(2024, 3, day));
+            edit.endDatePicker->setDate(QDate(2024, 3, day));
+            edit.OrvellaTable.FieldByName("TITLE").AsUtf8(title);
+            edit.ButtonOkClick();
+        });
+        f.NeuerTerminClick();
+    };
+    create("erster", 10);  // into an empty list
+    EXPECT_EQ(currentTitle(), "erster");
+    add({.id = 5, .title = "früher", .start = march(1), .end = march(1)});
+    add({.id = 6, .title = "später", .start = march(20), .end = march(20)});
+    create("neu", 12);
+    EXPECT_EQ(f.datesQuery.FieldByName("ID").AsInteger(), 7);
     EXPECT_EQ(currentTitle(), "neu");
+    script.expectModal("Neuer Termin", mrCancel);
+    f.NeuerTerminClick();
+    EXPECT_EQ(currentTitle(), "neu") << "a cancelled dialog leaves the list alone";
+    EXPECT_EQ(titles(), "früher;erster;neu;später;");
 }
 
 TEST_P(OrvellaFormTest, EditingOpensTheCurrentRowAndAnEmptyListNothing) {
