@@ -1,6 +1,9 @@
 #pragma once
-// Tables of a schema written in a test: descriptor records from short calls.
+// Tables of a schema written in a test: descriptor records from short calls; texts and files
+// as standard strings.
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "vok/vcl/DatabaseSchema.h"
@@ -8,6 +11,13 @@
 namespace schema_test {
 
 using vok::vcl::TableSchema;
+
+inline std::string text(const vok::STRING& s) { return s.toStdString(); }
+
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 inline TableSchema& field(TableSchema& t, const char* name, std::uint16_t type, std::int16_t size = 0,
                           std::int16_t scale = 0) {

@@ -106,11 +106,6 @@ protected:
         return out;
     }
 
-    std::string fileText(const std::string& name) {
-        std::ifstream in(dir_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
     std::vector<std::string> extraSchemas_;
 };
 
@@ -134,6 +129,26 @@ TEST_P(SchemaDb, ReadsThePlannerTablesFromTheEngine) {
     EXPECT_EQ(project.findPrimaryIndex()->aiKeyFld[0], 1);
     ASSERT_NE(project.findValidity("NAME"), nullptr);
     EXPECT_TRUE(project.findValidity("NAME")->bRequired);
+}
+
+TEST_P(SchemaDb, ConnectPassesOnWhatTheLoginSupplied) {
+    struct Case { const char* user; const char* password; const char* params; bool prompt; } cases[] = {
+        {"", "", "", true},
+        {"", "secret", "PASSWORD=secret\n", false},
+        {"anna", "", "USER NAME=anna\n", true},
+    };
+    for (const Case& c : cases) {
+        if (isPostgres() && *c.user) continue;  // the test server knows no such user
+        DBconnector login = connector("TESTDB");
+        login.user = c.user;
+        login.password = c.password;
+        TDatabase db;
+        login.connect(&db, true);
+        EXPECT_TRUE(db.Connected());
+        EXPECT_TRUE(db.Exclusive());
+        EXPECT_EQ(db.Params().Text(), c.params) << c.user << c.password;
+        EXPECT_EQ(db.LoginPrompt(), c.prompt) << c.user << c.password;
+    }
 }
 
 TEST_P(SchemaDb, SchemaFileMatchesThePlannerTables) {
@@ -169,10 +184,10 @@ TEST_P(SchemaDb, CreatesAWorkingPlannerDatabaseFromTheSchemaFile) {
     EXPECT_THROW(run(created, "insert into u_rights (user_id, group_id) values (5, 7)"), EDatabaseError);
     EXPECT_THROW(run(created, "insert into project (id) values (1)"), EDatabaseError);
 
-    const std::string script = fileText("FIRST.sql");
+    const std::string script = fileText(dir_ + "/FIRST.sql");
     EXPECT_EQ(script.rfind("CREATE TABLE ACLS (ORVELLAR_ID INTEGER NOT NULL,", 0), 0u) << script;
     EXPECT_NE(script.find("\n/\nINSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', 1)\n/\n"), std::string::npos);
-    EXPECT_NE(fileText("FIRST_drop.sql").find("DROP TABLE USER_TAB\n/\n"), std::string::npos);
+    EXPECT_NE(fileText(dir_ + "/FIRST_drop.sql").find("DROP TABLE USER_TAB\n/\n"), std::string::npos);
 }
 
 TEST_P(SchemaDb, FailedCreationLeavesNothingAndIsReported) {

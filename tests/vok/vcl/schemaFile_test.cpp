@@ -17,8 +17,6 @@ using vok::STRING;
 
 namespace {
 
-std::string text(const STRING& s) { return s.toStdString(); }
-
 class SchemaFile : public ::testing::Test {
 protected:
     // A schema file holding this DATABASE element.

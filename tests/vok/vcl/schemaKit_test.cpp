@@ -19,17 +19,10 @@ using vok::STRING;
 
 namespace {
 
-std::string text(const STRING& s) { return s.toStdString(); }
-
 std::string joined(const vok::ArrayOfStrings& list) {
     std::string out;
     for (const STRING& s : list) out += text(s) + "|";
     return out;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
