@@ -103,8 +103,9 @@ TActivityForm::TActivityForm(TtheDataModule& dataModule, const QCheckBox& autoAc
 
     DBGridActivities->DataSource(&ActivitySqlSource);
     DBGridActivities->ReadOnly(true);
-    DBGridActivities->Columns({{"StartTime", "Anfang"},
-                               {"EndTime", "Ende"},
+    // Wide enough for a date with its time on one line.
+    DBGridActivities->Columns({{"StartTime", "Anfang", 140},
+                               {"EndTime", "Ende", 140},
                                {"projectName", "Projekt", 200},
                                {"title", "Aufgabe", 300}});
     DBGridActivities->OnDrawColumnCell = [this](TDrawCellInfo& cell) { DBGridActivitiesDrawColumnCell(cell); };

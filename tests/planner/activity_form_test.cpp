@@ -1,0 +1,392 @@
+// The activity window on both backends, driven offscreen at a fixed clock: the recording cycle
+// and its auto-save timing, the rules that end a running recording, editing and checking rows,
+// and the menu commands that exchange files.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ActivityTestData.h"
+#include "mobil/ActivityRecord.h"
+#include "planner/Activityfrm.h"
+#include "planner/Dataunit.h"
+#include "planner/Exportactivitiesdlg.h"
+#include "planner/RegistryKey.h"
+#include "platform/app/MdiChildren.h"
+#include "platform/app/QtText.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/Screenshot.h"
+#include "platform/settings/TRegistry.h"
+#include "vok/exceptions.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+class ActivityFormTest : public ActivityDbTest {
+protected:
+    void SetUp() override {
+        ActivityDbTest::SetUp();
+        if (IsSkipped()) return;
+        user(1, "maria");
+        project(1, "Kunde A");
+        task({17, 1, 1, "Angebot"});
+        task({18, 1, 1, "Pflege"});
+        activity(1, 18, at(2, 8, 0), at(2, 9, 0));
+    }
+    void TearDown() override {
+        form_.reset();
+        for (const std::string& p : script_.problems()) ADD_FAILURE() << p;
+        ActivityDbTest::TearDown();
+    }
+
+    TActivityForm& open(int rights = -1) {
+        form_ = std::make_unique<TActivityForm>(module_, autoActivity_, exportDialog_);
+        form_->setUser(1, "maria", rights);
+        return *form_;
+    }
+    void pick(const char* text) {
+        form_->TaskComboBox->setCurrentIndex(form_->TaskComboBox->findText(QString::fromUtf8(text)));
+    }
+    // "task start-end" of one activity, to the millisecond.
+    std::string row(int id) {
+        auto q = query({"select task, starttime, endtime from activities where id = :id"});
+        q->ParamByName("id").AsInteger(id);
+        q->Open();
+        return q->Fields(0).AsUtf8() + ' ' + formatTimestamp(q->Fields(1).AsTimestamp()).substr(11) + '-' +
+               formatTimestamp(q->Fields(2).AsTimestamp()).substr(11);
+    }
+    // Which of the controls that change with the state are enabled, as "Stop Delete Save Restart pickers".
+    std::string controls() {
+        TActivityForm& f = *form_;
+        std::string s;
+        for (QWidget* w : std::initializer_list<QWidget*>{f.StopButton, f.DeleteButton, f.SaveButton,
+                                                          f.RestartButton, f.StartDatePicker, f.EndTimePicker})
+            s += w->isEnabled() ? '1' : '0';
+        return s;
+    }
+    std::string path(const char* name) { return dir_ + "/" + name; }
+
+    TtheDataModule module_;
+    QCheckBox autoActivity_;
+    TExportActivitiesDialog exportDialog_;
+    ScriptedSeam script_;
+    SeamOverride over_{script_};
+    std::unique_ptr<TActivityForm> form_;
+};
+ORV_BOTH_BACKENDS(ActivityFormTest);
+
+TEST_P(ActivityFormTest, SetUpShowsTheUsersTasksAndActivities) {
+    TActivityForm& f = open();
+    EXPECT_EQ(f.windowTitle().toStdString(), "Tätigkeiten maria");
+    EXPECT_EQ(Tag(&f), 11);
+    EXPECT_FALSE(f.readOnly);
+    EXPECT_EQ(f.TaskComboBox->count(), 2);
+    EXPECT_EQ(f.TaskComboBox->itemText(0).toStdString(), "Kunde A-Angebot");
+    // The combo follows the current row's task, the pickers its times.
+    EXPECT_EQ(f.TaskComboBox->currentText().toStdString(), "Kunde A-Pflege");
+    EXPECT_EQ(f.selectedTaskId(), 18);
+    EXPECT_EQ(f.StartTimePicker->time(), QTime(8, 0));
+    EXPECT_EQ(f.EndDatePicker->date(), QDate(2001, 7, 2));
+    EXPECT_EQ(controls(), "011111");
+    EXPECT_EQ(f.recordingId, -1);
+    std::vector<std::string> menu;
+    for (QAction* a : f.MainMenu1->actions()) menu.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(menu, (std::vector<std::string>{"Export -> &Stundenabrechnung", "-", "Export -> &CSV", "&Import -> CSV",
+                                              "-", "Export &Aufgaben für Mobil", "Import &Tätigkeiten vom Mobil", "-",
+                                              "&Prüfe Zeiten"}));
+    f.resize(581, 495);
+    saveScreenshot(f, "/tmp/shots/activities/activity_window.png");
+}
+
+TEST_P(ActivityFormTest, RecordingSavesAfterTenSecondsThenAtEveryFullMinute) {
+    TActivityForm& f = open();
+    pick("Kunde A-Angebot");
+    script_.setNow({2001, 7, 3, 10, 0, 0, 250});
+    f.StartButtonClick();
+    EXPECT_EQ(f.recordingId, 2);
+    EXPECT_EQ(row(2), "17 10:00:00.250-10:00:00.250");
+    EXPECT_TRUE(f.AutoSaveTimer.isActive());
+    EXPECT_EQ(f.AutoSaveTimer.interval(), 10000);
+    EXPECT_EQ(controls(), "100000");
+
+    struct Tick {
+        Timestamp now;
+        const char* row;
+        int interval;
+    } ticks[] = {
+        {{2001, 7, 3, 10, 0, 10, 250}, "17 10:00:00.250-10:00:10.250", 49750},
+        {{2001, 7, 3, 10, 1, 0, 5}, "17 10:00:00.250-10:01:00.005", 59995},
+        {{2001, 7, 3, 10, 1, 59, 999}, "17 10:00:00.250-10:01:59.999", 1},
+    };
+    for (const Tick& t : ticks) {
+        script_.setNow(t.now);
+        f.AutoSaveTimerTimer();
+        EXPECT_EQ(row(2), t.row);
+        EXPECT_EQ(f.AutoSaveTimer.interval(), t.interval);
+        EXPECT_EQ(f.recordingId, 2) << "the auto-save's own reopening keeps the recording";
+        EXPECT_TRUE(f.TaskComboBox->isEnabled());
+        EXPECT_EQ(scalar("select lasttask from user_tab where id = 1"), "17");
+    }
+
+    // A task picked while recording goes into the running row at the stop.
+    pick("Kunde A-Pflege");
+    script_.setNow(at(3, 10, 5, 30));
+    f.StopButtonClick();
+    EXPECT_EQ(row(2), "18 10:00:00.250-10:05:30.000");
+    EXPECT_EQ(f.recordingId, -1);
+    EXPECT_FALSE(f.AutoSaveTimer.isActive());
+    EXPECT_EQ(controls(), "011111");
+    EXPECT_EQ(scalar("select lasttask from user_tab where id = 1"), "18");
+}
+
+TEST_P(ActivityFormTest, StartWhileRecordingEndsTheRunningRowAndGoesOnWithItsTask) {
+    TActivityForm& f = open();
+    pick("Kunde A-Angebot");
+    script_.setNow(at(3, 11, 0));
+    f.StartButtonClick();
+    pick("Kunde A-Pflege");
+    script_.setNow(at(3, 11, 30));
+    f.StartButtonClick();
+    EXPECT_EQ(row(2), "18 11:00:00.000-11:30:00.000");
+    EXPECT_EQ(row(3), "18 11:30:00.000-11:30:00.000");
+    EXPECT_EQ(f.recordingId, 3);
+}
+
+TEST_P(ActivityFormTest, RecordingEndsWithoutSaveWhenTheListMovesOrRestarts) {
+    struct Case {
+        const char* name;
+        std::function<void(TActivityForm&)> leave;
+    } cases[] = {
+        {"user moves to another row", [](TActivityForm& f) { f.ActivityQuery.Next(); }},
+        {"Neustart", [](TActivityForm& f) { f.RestartButtonClick(); }},
+        {"time check", [this](TActivityForm& f) {
+             script_.expectMessage("Keine Überschneidung gefunden", "Morvanta", MB_ICONINFORMATION);
+             f.TestClick();
+         }},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        TActivityForm& f = open();
+        script_.setNow(at(4 + id, 12, 0));
+        f.StartButtonClick();
+        ++id;
+        script_.setNow(at(3 + id, 12, 0, 10));
+        f.AutoSaveTimerTimer();
+        c.leave(f);
+        EXPECT_EQ(f.recordingId, -1) << c.name;
+        EXPECT_FALSE(f.AutoSaveTimer.isActive()) << c.name;
+        script_.setNow(at(3 + id, 12, 30));
+        f.ActivityQuery.First();
+        f.AutoSaveTimerTimer();
+        f.StopButtonClick();
+        EXPECT_EQ(row(id), "18 12:00:00.000-12:00:10.000") << c.name;
+    }
+}
+
+TEST_P(ActivityFormTest, ClosingTheWindowWritesTheEnd) {
+    TActivityForm& f = open();
+    script_.setNow(at(3, 9, 0));
+    f.StartButtonClick();
+    script_.setNow(at(3, 9, 45));
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(row(2), "18 09:00:00.000-09:45:00.000");
+    // Destroying a window that still records does the same.
+    TActivityForm& g = open();
+    script_.setNow(at(3, 10, 0));
+    g.StartButtonClick();
+    script_.setNow(at(3, 10, 20));
+    form_.reset();
+    EXPECT_EQ(row(3), "18 10:00:00.000-10:20:00.000");
+}
+
+TEST_P(ActivityFormTest, AutomaticStartResumesTheLastTask) {
+    exec("update user_tab set lasttask = 17 where id = 1");
+    autoActivity_.setChecked(true);
+    script_.setNow(at(3, 7, 30));
+    TActivityForm& f = open();
+    EXPECT_EQ(f.recordingId, 2);
+    // The task the combo shows: that of the latest activity.
+    EXPECT_EQ(row(2), "18 07:30:00.000-07:30:00.000");
+    EXPECT_EQ(Tag(&f), 11);
+
+    TActivityForm& r = open(0x100);
+    EXPECT_TRUE(r.readOnly);
+    EXPECT_EQ(r.recordingId, -1);
+    EXPECT_FALSE(r.StartButton->isEnabled());
+    r.StartButtonClick();
+    r.DeleteButtonClick();
+    r.SaveButtonClick();
+    EXPECT_EQ(scalar("select count(*) from activities"), "2");
+}
+
+TEST_P(ActivityFormTest, NothingIsRecordedWithoutATask) {
+    exec("delete from orvella");
+    TActivityForm& f = open();
+    EXPECT_EQ(f.selectedTaskId(), 0);
+    f.StartButtonClick();
+    EXPECT_EQ(f.recordingId, -1);
+    EXPECT_EQ(scalar("select count(*) from activities"), "1");
+}
+
+TEST_P(ActivityFormTest, SaveStoresThePickersUnlessTheRowWasTransferred) {
+    TActivityForm& f = open();
+    pick("Kunde A-Angebot");
+    f.StartDatePicker->setDate(QDate(2001, 3, 3));
+    f.StartTimePicker->setTime(QTime(8, 15, 0));
+    f.EndDatePicker->setDate(QDate(2001, 3, 3));
+    f.EndTimePicker->setTime(QTime(17, 0, 0));
+    f.SaveButtonClick();
+    EXPECT_EQ(row(1), "17 08:15:00.000-17:00:00.000");
+    EXPECT_EQ(scalar("select starttime from activities where id = 1").substr(0, 10), "03.03.2001");
+    EXPECT_EQ(scalar("select lasttask from user_tab where id = 1"), "17");
+
+    exec("update activities set transfered = 'X' where id = 1");
+    f.RestartButtonClick();
+    f.EndTimePicker->setTime(QTime(18, 0, 0));
+    f.SaveButtonClick();
+    EXPECT_EQ(row(1), "17 08:15:00.000-17:00:00.000");
+
+    f.DeleteButtonClick();
+    EXPECT_EQ(scalar("select count(*) from activities"), "0");
+}
+
+TEST_P(ActivityFormTest, TimeCheckReportsTheFirstProblem) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Timestamp, Timestamp>> rows;
+        const char* message;
+        const char* caption;
+        unsigned icon;
+        bool found;
+    } cases[] = {
+        {"overlap", {{at(3, 9, 0), at(3, 12, 0)}, {at(3, 11, 30), at(3, 13, 0)}}, "Überschneidung gefunden", "Fehler",
+         MB_ICONERROR, true},
+        {"touching", {{at(3, 9, 0), at(3, 12, 0)}, {at(3, 12, 0), at(3, 13, 0)}}, "Keine Überschneidung gefunden",
+         "Morvanta", MB_ICONINFORMATION, false},
+        {"end before start", {{at(3, 10, 0), at(3, 9, 0)}}, "Endezeit vor Startzeit", "Fehler", MB_ICONERROR, true},
+        {"no time", {{at(3, 10, 0), at(3, 10, 0)}}, "Keine Überschneidung gefunden", "Morvanta", MB_ICONINFORMATION,
+         false},
+    };
+    for (const Case& c : cases) {
+        exec("delete from activities");
+        int id = 0;
+        for (const auto& [start, end] : c.rows) activity(++id, 17, start, end);
+        TActivityForm& f = open();
+        script_.expectMessage(c.message, c.caption, c.icon);
+        EXPECT_EQ(f.checkTimes(true), c.found) << c.name;
+    }
+}
+
+TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuAndTheServiceEntry) {
+    const TASK_ENTRY angebot{17, "Kunde A", "Angebot", ""};
+    const std::string file = path("Activity.csv");
+    std::ofstream(file, std::ios::binary) << activityFileHeader() << startRecord(angebot, at(3, 8, 0))
+                                          << stopRecord(at(3, 9, 30));
+    TActivityForm& f = open();
+    script_.setNow(at(3, 12, 0));
+    f.StartButtonClick();
+    script_.expectOpenFile(file).expectMessage(
+        "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n", "Import", MB_OK);
+    f.ImportTtigkeiten1Click();
+    EXPECT_EQ(f.recordingId, -1) << "the import ends a running recording";
+    EXPECT_EQ(row(3), "17 08:00:00.000-09:30:00.000");
+    TRegistry key;
+    ASSERT_TRUE(key.OpenKeyReadOnly(orvellarKey));
+    EXPECT_EQ(key.ReadString("ActivityFile").toStdString(), file);
+    EXPECT_EQ(key.ReadString("ActivityPath").toStdString(), dir_);
+    EXPECT_EQ(script_.calls().at(0).file.fileName, "Activity.csv");
+
+    EXPECT_EQ(f.importActivityFile(file), "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n");
+    EXPECT_THROW(f.importActivityFile(path("missing.csv")), vok::OpenReadError);
+
+    script_.expectOpenFile(path("missing.csv")).expectMessage("Datei konnte nicht geöffnet werden.", "Fehler", MB_OK);
+    f.ImportTtigkeiten1Click();
+    TActivityForm& r = open(0x100);
+    r.ImportTtigkeiten1Click();  // a read-only window asks nothing
+}
+
+TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
+    TActivityForm& f = open();
+    const std::string file = path("Tasks.csv");
+    script_.expectSaveFile(file);
+    f.ExportAufgaben1Click();
+    EXPECT_EQ(readFile(file), "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde A\",\"Pflege\",\"18\"\r\n");
+    TRegistry key;
+    ASSERT_TRUE(key.OpenKeyReadOnly(orvellarKey));
+    EXPECT_EQ(key.ReadString("TaskFile").toStdString(), file);
+    EXPECT_EQ(key.ReadString("TaskPath").toStdString(), dir_);
+    script_.expectSaveFile("");  // cancelled
+    f.ExportAufgaben1Click();
+    EXPECT_EQ(script_.calls().at(1).file.initialDir, dir_);
+}
+
+TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
+    activity(2, 17, at(3, 8, 0), at(3, 10, 0));
+    TActivityForm& f = open();
+    const std::string file = path("export.csv");
+    script_.expectSaveFile(file);
+    f.ExportCSVClick();
+    EXPECT_EQ(readFile(file), "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
+                              "02.07.2001 08:00:00,02.07.2001 09:00:00,\"Pflege\",\"Kunde A\"\r\n");
+    EXPECT_EQ(script_.calls().at(0).text, "Export Tätigkeiten");
+
+    script_.setNow(at(4, 8, 0));
+    f.StartButtonClick();
+    script_.expectOpenFile(file)
+        .expectMessage("1: Tätigkeit schon gefunden\n2: Tätigkeit schon gefunden\n", "Morvanta", MB_ICONEXCLAMATION)
+        .expectMessage("0 Zeile(n) importiert,\n2 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n", "Morvanta",
+                       MB_ICONINFORMATION);
+    f.ImportCSVClick();
+    EXPECT_EQ(f.recordingId, -1);
+    EXPECT_EQ(script_.calls().at(1).file.initialDir, dir_);
+
+    // A conversion error stops the import, the list is read again all the same.
+    std::ofstream(path("bad.csv"), std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
+                                                        "06.07.2001,06.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
+    script_.expectOpenFile(path("bad.csv"));
+    EXPECT_ANY_THROW(f.ImportCSVClick());
+    EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
+    EXPECT_EQ(f.ActivityQuery.RecordCount(), 4);
+
+    script_.expectOpenFile(path("none.csv")).expectMessage("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
+    f.ImportCSVClick();
+    script_.expectSaveFile(dir_ + "/no/such/folder.csv")
+        .expectMessage("Datei konnte nicht erzeugt werden.", "Morvanta", MB_ICONERROR);
+    f.ExportCSVClick();
+}
+
+TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {
+    activity(2, 17, at(3, 8, 0), at(3, 10, 0));
+    TActivityForm& f = open();
+    const std::string file = path("report.csv");
+    script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
+        auto& dialog = static_cast<TExportActivitiesDialog&>(d);
+        EXPECT_EQ(dialog.ProjectCombo->currentText().toStdString(), "Kunde A");
+        EXPECT_EQ(dialog.MonthCombo->currentText().toStdString(), "Juli");
+        dialog.FileEdit->setText(toQString(file));
+        dialog.DeleteCheckBox->setChecked(true);
+    });
+    script_.expectOpenDocument(file);
+    f.ExportProtocolClick();
+    const std::string text = readFile(file);
+    EXPECT_EQ(text.substr(0, 63), "\"Stundenabrechnung\"\r\n\r\n\"Projekt:\";Kunde A\r\n\"Monat:\";Juli 2001\r\n");
+    EXPECT_NE(text.find("\"Summe:\";;;;3,00\r\n"), std::string::npos) << text;
+    EXPECT_EQ(scalar("select count(*) from activities"), "0");
+
+    // An overlap found by the check ends the command before anything is written.
+    activity(3, 17, at(3, 8, 0), at(3, 10, 0));
+    activity(4, 17, at(3, 9, 0), at(3, 11, 0));
+    f.RestartButtonClick();
+    script_.expectModal("Export Stundenabrechnung", mrOk).expectMessage("Überschneidung gefunden", "Fehler", MB_ICONERROR);
+    f.ExportProtocolClick();
+}
