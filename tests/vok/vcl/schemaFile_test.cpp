@@ -83,6 +83,19 @@ TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
     EXPECT_EQ(read.getTable("TYPED").indexes[0].aiKeyFld[0], 3);
 }
 
+TEST_F(SchemaFile, NamesAreWrittenAsTheDeclarationSaysAndReadBack) {
+    // Windows-1252 texts; the record holds the field name as UTF-8
+    field(schema.getTable("Stra\xDF" "e"), "H\xF6he", Bde::fldINT32);
+    ASSERT_FALSE(vok::writeToFile(schemaFileText(schema), dir.string("names.xml")));
+    const std::string written = fileText(dir.path("names.xml"));
+    EXPECT_NE(written.find("name=\"Stra\xDF" "e\""), std::string::npos) << written;
+    EXPECT_NE(written.find("name=\"H\xF6he\""), std::string::npos) << written;
+    DatabaseSchema read;
+    read.readFromXmlFile(dir.string("names.xml"));
+    EXPECT_EQ(text(read.compare(schema)), "");
+    EXPECT_EQ(std::string(read.tables[0].fields[0].szName), "H\xC3\xB6he");  // records hold UTF-8
+}
+
 TEST_F(SchemaFile, WithoutVersionReadsMinusOneAndWritesNone) {
     schema.dbVersion = 5;
     readTable("");
