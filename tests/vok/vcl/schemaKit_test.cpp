@@ -397,6 +397,25 @@ TEST_F(SchemaScripts, SynonymScriptHasFiveStatementsPerTable) {
     EXPECT_NE(fileText(dir.path("SCRIPTDB_synonym.sql")).find(" FOR .PROJECT\n"), std::string::npos);
 }
 
+TEST_F(SchemaScripts, CreateScriptIsWrittenBeforeConnectingWithTheVersionRowOnlyAboveZero) {
+    projectsAndActivities(schema);
+    connector.alias = "NO_SUCH_ALIAS";  // connecting fails after the script is written
+    const std::string tables =
+        "CREATE TABLE PROJECT (ID INTEGER NOT NULL PRIMARY KEY,NAME VARCHAR(64))\n/\n"
+        "CREATE TABLE ACTIVITIES (ID INTEGER NOT NULL PRIMARY KEY,PROJECT INTEGER, "
+        "CONSTRAINT ACT_PROJECT_FK FOREIGN KEY (PROJECT) REFERENCES PROJECT(ID))\n/\n";
+    struct Case { int version; std::string script; } cases[] = {
+        {-1, tables},
+        {0, tables},
+        {7, tables + "INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', 7)\n/\n"},
+    };
+    for (const Case& c : cases) {
+        schema.dbVersion = c.version;
+        EXPECT_THROW(schema.createDatabase(connector, 0), EDatabaseError);
+        EXPECT_EQ(fileText(dir.path("NO_SUCH_ALIAS.sql")), c.script) << c.version;
+    }
+}
+
 TEST_F(SchemaScripts, UnknownTypeRaisesBeforeAnythingIsWrittenOrConnected) {
     field(schema.getTable("T"), "FLAG", 4);
     connector.alias = "NO_SUCH_ALIAS";
