@@ -28,16 +28,12 @@ void fill(Array<Record>& target, const std::vector<Record>& records) {
     for (const Record& record : records) target.push(record);
 }
 
-template <class Record, class Matches>
-Record* firstWhere(Array<Record>& records, Matches matches) {
-    for (Record& record : records)
+// The first record that matches, null when none; const for a const array.
+template <class Records, class Matches>
+auto firstWhere(Records& records, Matches matches) -> decltype(records.begin()) {
+    for (auto& record : records)
         if (matches(record)) return &record;
     return nullptr;
-}
-
-template <class Record, class Matches>
-const Record* firstWhere(const Array<Record>& records, Matches matches) {
-    return firstWhere(const_cast<Array<Record>&>(records), matches);
 }
 
 bool sameName(const char* recorded, const STRING& name) { return CI_STRING(recordName(recorded)) == name; }
