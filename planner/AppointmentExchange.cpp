@@ -1,0 +1,152 @@
+#include "planner/AppointmentExchange.h"
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "planner/ActivitySettings.h"
+#include "planner/DbfTable.h"
+#include "planner/OrganiserDbf.h"
+#include "planner/Orvellafrm.h"
+#include "planner/OutlookCsv.h"
+#include "planner/PlannerDatabase.h"
+#include "platform/app/Seam.h"
+#include "vok/exceptions.h"
+
+namespace {
+
+constexpr const char* outlookPath = "OutlookPath";
+constexpr const char* casioPath = "CasioPath";
+
+// The file dialog of one format; the chosen folder is remembered under folderValue.
+std::optional<std::string> chooseFile(bool save, const char* folderValue, const char* defaultExt) {
+    FileDialogOptions dialog;
+    if (save) {
+        dialog.title = "Export...";
+        dialog.filter = "Casio (*.dbf)|*.dbf|Outlook 2000 (*.csv)|*.csv";
+        dialog.defaultExt = defaultExt;
+        dialog.overwritePrompt = true;
+    } else {
+        dialog.title = "Import...";
+        dialog.filter = "DBase (*.dbf)|*.dbf|Outlook 2000 (*.csv)|*.csv";
+    }
+    presetFolder(dialog, folderValue);
+    auto chosen = save ? seam().saveFileName(dialog) : seam().openFileName(dialog);
+    if (chosen) storeFolder(folderValue, *chosen);
+    return chosen;
+}
+
+int currentId(TOrvellaForm& form) {
+    TQuery& list = form.datesQuery;
+    return list.Active() && !list.IsEmpty() ? list.FieldByName("ID").AsInteger() : 0;
+}
+
+// Runs work with the list's controls quiet, then reopens the list on the row it stood on, also
+// when work failed.
+template <class Work>
+auto keepingRow(TOrvellaForm& form, Work&& work) {
+    const int row = currentId(form);
+    form.datesQuery.DisableControls();
+    auto reopen = [&] {
+        form.datesQuery.EnableControls();
+        form.requery(row);
+    };
+    try {
+        auto result = work();
+        reopen();
+        return result;
+    } catch (...) {
+        reopen();
+        throw;
+    }
+}
+
+// The rows an export writes: the list as filtered, or the user's rows above the mark. write
+// gives the new mark; the list stands on its row again afterwards.
+int walkExportRows(TOrvellaForm& form, ExportScope scope, int mark, const std::function<int(TDataSet&)>& write) {
+    if (scope == ExportScope::New) {
+        TQuery newQuery;
+        newQuery.DatabaseName(plannerDatabaseName);
+        newQuery.UniDirectional(true);
+        newQuery.SQL().Add("select\t*");
+        newQuery.SQL().Add("from\torvella");
+        newQuery.SQL().Add("where\tuserId = :theUser  and id > :lastId");
+        newQuery.ParamByName("theUser").AsInteger(form.userId);
+        newQuery.ParamByName("lastId").AsInteger(mark);
+        newQuery.Open();
+        return write(newQuery);
+    }
+    return keepingRow(form, [&] { return write(form.datesQuery); });
+}
+
+void reportUnreadable(int count) {
+    if (count == 0) return;
+    seam().messageBox(std::to_string(count) + " Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar",
+                      MB_ICONEXCLAMATION);
+}
+
+void insertAll(TOrvellaForm& form, const std::vector<ImportedAppointment>& rows) {
+    keepingRow(form, [&] {
+        for (const ImportedAppointment& a : rows) insertImportedAppointment(plannerDatabaseName, form.userId, a);
+        return rows.size();
+    });
+}
+
+std::ifstream openForImport(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(path), errno);
+    return in;
+}
+
+}  // namespace
+
+void exportOutlook(TOrvellaForm& form, ExportScope scope) {
+    int mark = form.getLastExport();
+    const auto path = chooseFile(true, outlookPath, "csv");
+    if (!path) return;
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        seam().messageBox("Datei konnte nicht angelegt werden.", "Fehler", MB_ICONERROR);
+        return;
+    }
+    mark = walkExportRows(form, scope, mark, [&](TDataSet& rows) { return writeOutlookCsv(out, rows, mark); });
+    setLastExport(plannerDatabaseName, form.userId, mark);
+}
+
+void importOutlook(TOrvellaForm& form) {
+    if (form.readOnly) return;
+    const auto path = chooseFile(false, outlookPath, "");
+    if (!path) return;
+    std::ifstream in = openForImport(*path);
+    const OutlookRows read = readOutlookCsv(in);
+    insertAll(form, read.rows);
+    reportUnreadable(read.unreadable);
+}
+
+void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
+    int mark = form.getLastExport();
+    // The organiser's software looks for its tables by ".dbf".
+    const auto path = chooseFile(true, casioPath, "dbf");
+    if (!path) return;
+    std::string file;
+    mark = walkExportRows(form, scope, mark, [&](TDataSet& rows) {
+        OrganiserExport written = writeOrganiserDbf(rows, mark, seam().now());
+        file = std::move(written.file);
+        return written.lastId;
+    });
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (!out.write(file.data(), static_cast<std::streamsize>(file.size())) || !out.flush())
+        throw vok::OpenWriteError(vok::STRING::fromUtf8(*path), errno);
+    setLastExport(plannerDatabaseName, form.userId, mark);
+}
+
+void importOrganiser(TOrvellaForm& form) {
+    if (form.readOnly) return;
+    const auto path = chooseFile(false, casioPath, "");
+    if (!path) return;
+    std::ifstream in = openForImport(*path);
+    const OrganiserRows read = readOrganiserDbf(DbfReader(in));
+    insertAll(form, read.rows);
+    reportUnreadable(read.unreadable);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A dBASE III table file as the organiser's PC software reads and writes it: a header with the
+// field descriptions, fixed-width records, texts in Windows-1252. Written whole from memory;
+// read whole, checking every size the file states before using it.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/db/Timestamp.h"
+
+struct DbfField {
+    std::string name;  // at most 10 characters
+    char type = 'C';   // 'C' text, 'D' date, 'N' number
+    int length = 0;
+    int decimals = 0;
+};
+
+// A value to store: nothing (blanks), a number, a date or Windows-1252 text.
+using DbfValue = std::variant<std::monostate, double, Timestamp, std::string>;
+
+class DbfWriter {
+public:
+    // lastUpdate goes into the header as the day the table was last written.
+    DbfWriter(std::vector<DbfField> fields, const Timestamp& lastUpdate);
+    // One value per field, in field order; a value that does not fit its field raises
+    // std::length_error, text longer than the field is cut.
+    void append(const std::vector<DbfValue>& values);
+    // The whole file.
+    std::string bytes() const;
+
+private:
+    std::vector<DbfField> fields_;
+    Timestamp lastUpdate_;
+    std::string records_;
+    std::uint32_t count_ = 0;
+};
+
+class DbfReader {
+public:
+    // Reads the whole table; a file whose sizes do not add up raises Exception.
+    explicit DbfReader(std::istream& in);
+
+    const std::vector<DbfField>& fields() const { return fields_; }
+    // The records not marked deleted, each as the raw text of its fields.
+    std::size_t recordCount() const { return records_.size(); }
+    // Text with trailing blanks removed; the empty text for an unknown field.
+    std::string text(std::size_t record, const std::string& field) const;
+    // Nothing when the field is blank, unknown or holds no number or date.
+    std::optional<double> number(std::size_t record, const std::string& field) const;
+    std::optional<Timestamp> date(std::size_t record, const std::string& field) const;
+
+private:
+    const std::string* cell(std::size_t record, const std::string& field) const;
+    std::vector<DbfField> fields_;
+    std::vector<std::vector<std::string>> records_;
+};

@@ -1,0 +1,276 @@
+#include "planner/UserDlg.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "platform/db/Exception.h"
+#include "vok/vcl/rights.h"
+#include "vok/vcl/users.h"
+
+namespace {
+
+constexpr int loginBit = 0x1;
+constexpr int groupAdminBit = 0x2;
+constexpr int userAdminBit = 0x4;
+constexpr int systemAdminBit = 0x8;
+constexpr int permissionBits[] = {loginBit, groupAdminBit, userAdminBit, systemAdminBit};
+
+int loggedInPermissions() { return vok::vcl::currentUser.permissions; }
+
+void hideField(TField& field) { field.Visible(false); }
+
+}  // namespace
+
+TUserDialog::TUserDialog(QWidget* parent)
+    : TPlannerDialog(parent),
+      Panel1(new QWidget(this)),
+      DBNavigatorUser(new TDBNavigator(Panel1)),
+      BitBtnUsers(new QPushButton("Users", Panel1)),
+      BitBtnGroups(new QPushButton("Groups", Panel1)),
+      DBGridUser(new TDBGrid(this)),
+      Label2(new QLabel("Name", this)),
+      DBEditUsername(new TDBEdit(this)),
+      Label1(new QLabel("Department", this)),
+      DBLookupComboBoxDepartment(new TDBLookupComboBox(this)),
+      PageControl(new QTabWidget(this)) {
+    setWindowTitle("User & Groups");
+    QueryGroups.SQL().Add("select id, username from user_tab where type=1 order by username");
+    QueryAll.SQL().Add("select id, username from user_tab order by username");
+    defineFields();
+
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(DBNavigatorUser);
+    bar->addStretch();
+    bar->addWidget(BitBtnUsers);
+    bar->addWidget(BitBtnGroups);
+    DBNavigatorUser->DataSource(&DataSourceUser);
+    connect(BitBtnUsers, &QPushButton::clicked, this, [this] { BitBtnUsersClick(); });
+    connect(BitBtnGroups, &QPushButton::clicked, this, [this] { BitBtnGroupsClick(); });
+
+    DBGridUser->DataSource(&DataSourceUser);
+    DBGridUser->Columns({{"USERNAME", "Name"}});
+    DBGridUser->ReadOnly(true);
+    connect(DBGridUser, &QAbstractItemView::doubleClicked, this, [this] { DBGridUserDblClick(); });
+
+    DBEditUsername->DataSource(&DataSourceUser);
+    DBEditUsername->DataField("USERNAME");
+    DBLookupComboBoxDepartment->DataSource(&DataSourceUser);
+    DBLookupComboBoxDepartment->DataField("DEPARTMENT");
+    DBLookupComboBoxDepartment->ListSource(&DataSourceGroups);
+    DBLookupComboBoxDepartment->KeyField = "id";
+    DBLookupComboBoxDepartment->ListField = "username";
+
+    TabSheetUser = buildUserPage();
+    TabSheetGroup = buildGroupPage();
+    PageControl->addTab(TabSheetUser, "User");
+    PageControl->addTab(TabSheetGroup, "Group");
+
+    auto* names = new QFormLayout;
+    names->addRow(Label2, DBEditUsername);
+    names->addRow(Label1, DBLookupComboBoxDepartment);
+    auto* right = new QVBoxLayout;
+    right->addLayout(names);
+    right->addWidget(PageControl, 1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(DBGridUser, 2);
+    body->addLayout(right, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Panel1);
+    layout->addLayout(body, 1);
+    resize(600, 380);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+TUserDialog::~TUserDialog() {
+    // The tables' handlers point here; they must not run while the members go.
+    TableUser.AfterInsert = nullptr;
+    TableUser.AfterScroll = nullptr;
+    TableUser.BeforePost = nullptr;
+    TableUser.AfterPost = nullptr;
+    TableUser.BeforeDelete = nullptr;
+}
+
+void TUserDialog::defineFields() {
+    TableUser.TableName("user_tab");
+    TableUser.IndexName("USERNAME_IDX");
+    for (const char* name : {"ID", "TYPE", "DEPARTMENT", "PERMISSIONS"}) hideField(TableUser.AddField(name, ftInteger));
+    TableUser.FieldByName("TYPE").Required(true);
+    hideField(TableUser.AddField("MD5_PASSWD", ftString, 32));
+    hideField(TableUser.AddField("LASTNAME", ftString, 255));
+    hideField(TableUser.AddField("FIRSTNAME", ftString, 255));
+    TField& name = TableUser.AddField("USERNAME", ftString, 64);
+    name.DisplayLabel("Name");
+    name.Required(true);
+    TableUser.AfterInsert = [this](TDataSet& ds) { TableUserAfterInsert(ds); };
+    TableUser.AfterScroll = [this](TDataSet& ds) { TableUserAfterScroll(ds); };
+    TableUser.BeforePost = [this](TDataSet& ds) { TableUserBeforePost(ds); };
+    TableUser.AfterPost = [this](TDataSet& ds) { TableUserAfterPost(ds); };
+    TableUser.BeforeDelete = [this](TDataSet& ds) { TableUserBeforeDelete(ds); };
+
+    TableMember.TableName("U_MEMBER");
+    TableMember.IndexFieldNames("GROUP_ID");
+    TableMember.MasterSource(&DataSourceUser);
+    TableMember.MasterFields("ID");
+    hideField(TableMember.AddField("GROUP_ID", ftInteger));
+    hideField(TableMember.AddField("MEMBER_ID", ftInteger));
+    TField& member = TableMember.AddLookupField("MEMBERNAME", "MEMBER_ID", QueryAll, "id", "username");
+    member.DisplayLabel("Member");
+    member.DisplayWidth(60);
+}
+
+QWidget* TUserDialog::buildUserPage() {
+    auto* page = new QWidget;
+    Label3 = new QLabel("Last Name", page);
+    DBEditLastName = new TDBEdit(page);
+    Label4 = new QLabel("First Name", page);
+    DBEditFirstName = new TDBEdit(page);
+    DBEditLastName->DataSource(&DataSourceUser);
+    DBEditLastName->DataField("LASTNAME");
+    DBEditFirstName->DataSource(&DataSourceUser);
+    DBEditFirstName->DataField("FIRSTNAME");
+
+    GroupBoxPermissions = new QGroupBox("Permissions", page);
+    CheckBoxLogin = new QCheckBox("Login Enabled", GroupBoxPermissions);
+    CheckBoxGroupAdmin = new QCheckBox("Group Administration", GroupBoxPermissions);
+    CheckBoxUserAdmin = new QCheckBox("User Administration", GroupBoxPermissions);
+    CheckBoxSystemAdmin = new QCheckBox("System Administration", GroupBoxPermissions);
+    auto* boxes = new QVBoxLayout(GroupBoxPermissions);
+    for (int bit : permissionBits) {
+        boxes->addWidget(permissionBox(bit));
+        connect(permissionBox(bit), &QCheckBox::clicked, this, [this] { StartEditMode(); });
+    }
+
+    auto* names = new QFormLayout;
+    names->addRow(Label3, DBEditLastName);
+    names->addRow(Label4, DBEditFirstName);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(names);
+    layout->addWidget(GroupBoxPermissions);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TUserDialog::buildGroupPage() {
+    auto* page = new QWidget;
+    DBNavigatorMember = new TDBNavigator(page);
+    DBGridMember = new TDBGrid(page);
+    DBNavigatorMember->DataSource(&DataSourceMember);
+    DBGridMember->DataSource(&DataSourceMember);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(DBNavigatorMember, 0, Qt::AlignLeft);
+    layout->addWidget(DBGridMember, 1);
+    return page;
+}
+
+QCheckBox* TUserDialog::permissionBox(int bit) const {
+    switch (bit) {
+        case loginBit: return CheckBoxLogin;
+        case groupAdminBit: return CheckBoxGroupAdmin;
+        case userAdminBit: return CheckBoxUserAdmin;
+        default: return CheckBoxSystemAdmin;
+    }
+}
+
+TModalResult TUserDialog::execute(const std::string& databaseName) {
+    for (TDataSet* ds : std::initializer_list<TDataSet*>{&TableUser, &TableMember, &QueryGroups, &QueryAll})
+        ds->DatabaseName(databaseName);
+    return ShowModal();
+}
+
+void TUserDialog::FormShow() {
+    selectedId_ = 0;
+    QueryAll.Open();
+    QueryGroups.Open();
+    BitBtnUsersClick();
+}
+
+void TUserDialog::FormClose() {
+    TableMember.Close();
+    TableUser.Close();
+    QueryGroups.Close();
+    QueryAll.Close();
+}
+
+void TUserDialog::DBGridUserDblClick() {
+    if (!TableUser.Active() || TableUser.IsEmpty()) return;
+    selectedId_ = TableUser.FieldByName("ID").AsInteger();
+    done(QDialog::Accepted);
+}
+
+void TUserDialog::listType(int type) {
+    newRowType_ = type;
+    TableMember.Close();
+    TableUser.Close();
+    TableUser.Filter("TYPE=" + std::to_string(type));
+    TableUser.Filtered(true);
+}
+
+void TUserDialog::showPage(QWidget* page) {
+    const bool users = page == TabSheetUser;
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetUser), users);
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetGroup), !users);
+    PageControl->setCurrentWidget(page);
+}
+
+void TUserDialog::BitBtnUsersClick() {
+    const int p = loggedInPermissions();
+    listType(0);
+    const bool editsUsers = (p & (userAdminBit | systemAdminBit)) != 0;
+    TableUser.ReadOnly(!editsUsers);
+    CheckBoxLogin->setEnabled(editsUsers);
+    for (QCheckBox* box : {CheckBoxGroupAdmin, CheckBoxUserAdmin, CheckBoxSystemAdmin})
+        box->setEnabled((p & systemAdminBit) != 0);
+    TableUser.Open();
+    showPage(TabSheetUser);
+}
+
+void TUserDialog::BitBtnGroupsClick() {
+    const int p = loggedInPermissions();
+    listType(1);
+    const bool editsGroups = (p & (groupAdminBit | systemAdminBit)) != 0;
+    TableUser.ReadOnly(!editsGroups);
+    TableMember.ReadOnly(!editsGroups);
+    TableUser.Open();
+    TableMember.Open();
+    showPage(TabSheetGroup);
+}
+
+void TUserDialog::TableUserAfterInsert(TDataSet& dataSet) {
+    dataSet.FieldByName("ID").AsInteger(vok::vcl::getNextId(dataSet.DatabaseName(), "user_tab", "ID"));
+    dataSet.FieldByName("TYPE").AsInteger(newRowType_);
+}
+
+void TUserDialog::TableUserAfterScroll(TDataSet& dataSet) {
+    const int permissions = dataSet.FieldByName("PERMISSIONS").AsInteger();
+    for (int bit : permissionBits) permissionBox(bit)->setChecked((permissions & bit) != 0);
+    // A box clicked on the row left behind put the table into edit mode: drop that edit.
+    if (dataSet.State() == dsEdit) dataSet.Cancel();
+}
+
+void TUserDialog::StartEditMode() {
+    if (!TableUser.ReadOnly() && TableUser.State() == dsBrowse) TableUser.Edit();
+}
+
+void TUserDialog::TableUserBeforePost(TDataSet& dataSet) {
+    int permissions = 0;
+    for (int bit : permissionBits)
+        if (permissionBox(bit)->isChecked()) permissions |= bit;
+    dataSet.FieldByName("PERMISSIONS").AsInteger(permissions);
+}
+
+void TUserDialog::TableUserAfterPost(TDataSet& dataSet) {
+    if (dataSet.FieldByName("TYPE").AsInteger() == 1) {
+        QueryGroups.Close();
+        QueryGroups.Open();
+    }
+    QueryAll.Close();
+    QueryAll.Open();
+}
+
+void TUserDialog::TableUserBeforeDelete(TDataSet& dataSet) {
+    if (loggedInPermissions() & systemAdminBit) return;
+    if (dataSet.FieldByName("TYPE").AsInteger() != 0) return;
+    if (dataSet.FieldByName("PERMISSIONS").AsInteger() & systemAdminBit) throw Exception("Permission Denied");
+}
