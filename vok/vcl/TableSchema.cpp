@@ -23,8 +23,7 @@ STRING TableSchema::getPhysicalName() const {
 namespace {
 
 template <class Record>
-void fill(Array<Record>& target, const std::vector<Record>& records) {
-    target.clear();
+void append(Array<Record>& target, const std::vector<Record>& records) {
     for (const Record& record : records) target.push(record);
 }
 
@@ -48,10 +47,10 @@ void TableSchema::readDefinition(TDatabase& database, const STRING& tableName, c
     validities.clear();
     references.clear();
     const std::string table = tableName.toStdString();
-    fill(fields, ListFields(database, table));
-    fill(indexes, ListIndexes(database, table));
-    fill(validities, ListValidityChecks(database, table));
-    fill(references, ListReferences(database, table));
+    append(fields, ListFields(database, table));
+    append(indexes, ListIndexes(database, table));
+    append(validities, ListValidityChecks(database, table));
+    append(references, ListReferences(database, table));
 }
 
 Bde::FLDDesc* TableSchema::findField(const STRING& fieldName) {
