@@ -15,6 +15,7 @@ packages=(
   locales
   tzdata
   libsqlite3-dev
+  sqlite3
   libpq-dev
   postgresql
   qt6-base-dev
