@@ -17,6 +17,7 @@
 #include "planner/Exportactivitiesdlg.h"
 #include "planner/ExportPeriod.h"
 #include "planner/HoursReport.h"
+#include "planner/PickerValues.h"
 #include "planner/PlannerForms.h"
 #include "planner/StatusClock.h"
 #include "planner/TaskFile.h"
@@ -30,15 +31,6 @@
 namespace {
 
 constexpr const char* fileFilter = "Comma Separated Value (*.CSV)|*.CSV|Alle Dateien|*.*";
-
-QDate toQDate(const Timestamp& t) { return QDate(t.year, t.month, t.day); }
-QTime toQTime(const Timestamp& t) { return QTime(t.hour, t.minute, t.second, t.millisecond); }
-
-Timestamp fromPickers(const QDateEdit& date, const QTimeEdit& time) {
-    const QDate d = date.date();
-    const QTime t = time.time();
-    return Timestamp{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
-}
 
 // Runs `undo` when the scope is left, also by an exception.
 template <class F>
@@ -296,8 +288,8 @@ void TActivityForm::SaveButtonClick() {
     if (!row.transfered.isEmpty()) return;
     const int task = selectedTaskId();
     if (task == 0) return;
-    updateActivity(row.id, task, fromPickers(*StartDatePicker, *StartTimePicker),
-                   fromPickers(*EndDatePicker, *EndTimePicker));
+    updateActivity(row.id, task, timestampOf(StartDatePicker->date(), StartTimePicker->time()),
+                   timestampOf(EndDatePicker->date(), EndTimePicker->time()));
     requery(false);
     leaveRecording();
     setLastTask(task);

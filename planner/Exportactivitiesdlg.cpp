@@ -6,14 +6,12 @@
 
 #include "planner/ActivitySettings.h"
 #include "planner/ExportPeriod.h"
+#include "planner/PickerValues.h"
 #include "planner/PlannerDatabase.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
 namespace {
-
-QDate toQDate(const Timestamp& t) { return QDate(t.year, t.month, t.day); }
-Timestamp fromQDate(const QDate& d) { return Timestamp{d.year(), d.month(), d.day(), 0, 0, 0, 0}; }
 
 const char* const roundings[] = {"0", "1", "5", "10", "15", "30", "60"};
 
@@ -146,7 +144,7 @@ void TExportActivitiesDialog::setMonthRange() {
 }
 
 std::pair<Timestamp, Timestamp> TExportActivitiesDialog::getRange() const {
-    return {fromQDate(DateTimePickerStart->date()), fromQDate(DateTimePickerEnd->date().addDays(1))};
+    return {timestampOf(DateTimePickerStart->date()), timestampOf(DateTimePickerEnd->date().addDays(1))};
 }
 
 int TExportActivitiesDialog::roundingMinutes() const {

@@ -108,6 +108,39 @@ TEST_P(ActivityFormTest, SetUpShowsTheUsersTasksAndActivities) {
     saveScreenshot(f, "/tmp/shots/activities/activity_window.png");
 }
 
+TEST_P(ActivityFormTest, ActivationRefillsTheTasksAndFollowsTheRow) {
+    TActivityForm& f = open();
+    task({19, 1, 1, "Beratung"});
+    pick("Kunde A-Angebot");
+    f.FormActivate();
+    EXPECT_EQ(f.TaskComboBox->count(), 3);
+    EXPECT_EQ(f.TaskComboBox->currentText().toStdString(), "Kunde A-Pflege");
+    EXPECT_TRUE(f.TaskComboBox->isEnabled());
+}
+
+TEST_P(ActivityFormTest, TransferredRowsArePaintedRedUnlessSelected) {
+    TActivityForm& f = open();
+    struct Case {
+        const char* transfered;
+        bool selected, focused, red;
+    } cases[] = {{"X", false, false, true}, {"X", true, false, false}, {"X", false, true, false},
+                 {"", false, false, false}, {nullptr, false, false, false}};
+    for (const Case& c : cases) {
+        TDrawCellInfo cell;
+        cell.selected = c.selected;
+        cell.focused = c.focused;
+        cell.Value = [&c](const std::string& name) {
+            EXPECT_EQ(name, "Transfered");
+            return c.transfered ? FieldValue(std::string(c.transfered)) : FieldValue();
+        };
+        bool drawn = false;
+        cell.DefaultDrawColumnCell = [&drawn] { drawn = true; };
+        f.DBGridActivitiesDrawColumnCell(cell);
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(cell.Background == QColor(Qt::red), c.red) << (c.transfered ? c.transfered : "null") << c.selected;
+    }
+}
+
 TEST_P(ActivityFormTest, RecordingSavesAfterTenSecondsThenAtEveryFullMinute) {
     TActivityForm& f = open();
     pick("Kunde A-Angebot");
