@@ -2,6 +2,11 @@
 
 #include <initializer_list>
 
+#include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
+#include "vok/exceptions.h"
+#include "vok/vcl/DatabaseSchema.h"
+
 namespace {
 void lines(TQuery& query, std::initializer_list<const char*> sql) {
     for (const char* line : sql) query.SQL().Add(line);
@@ -16,4 +21,51 @@ TConfigDataModule::TConfigDataModule() {
     lines(insertStringSQL, {"insert into config", "( entry_name, string_value )", "values", "( :entry_name, :string_value )"});
     lines(updateIntSQL, {"update config", "set int_value = :theInteger", "where entry_name = :theName"});
     lines(insertIntSQL, {"insert into config", "( entry_name, int_value)", "values", "( :entry_name, :int_value )"});
+}
+
+void TConfigDataModule::setDatabase(TDatabase* db) {
+    database = db;
+    if (!db) return;
+    for (TQuery* query : {&deleteSQL, &selectStringSQL, &selectIntSQL, &updateStringSQL, &insertStringSQL,
+                          &updateIntSQL, &insertIntSQL}) {
+        query->Close();
+        query->DatabaseName(db->DatabaseName());
+    }
+}
+
+int TConfigDataModule::readInteger(const vok::STRING& name, int defaultValue) {
+    int result = defaultValue;
+    try {
+        selectIntSQL.ParamByName("theName").AsString(name);
+        selectIntSQL.Open();
+        if (!selectIntSQL.Eof()) {
+            TField& value = selectIntSQL.Fields(0);
+            result = value.IsNull() ? 0 : value.AsInteger();
+        }
+    } catch (const Exception&) {
+        result = defaultValue;  // no table, no connection: the caller reads "no version"
+    } catch (const vok::LibraryException&) {
+        result = defaultValue;
+    }
+    selectIntSQL.Close();
+    return result;
+}
+
+void TConfigDataModule::writeInteger(const vok::STRING& name, int value) {
+    updateIntSQL.ParamByName("theInteger").AsInteger(value);
+    updateIntSQL.ParamByName("theName").AsString(name);
+    updateIntSQL.ExecSQL();
+    if (updateIntSQL.RowsAffected() > 0) return;
+    insertIntSQL.ParamByName("entry_name").AsString(name);
+    insertIntSQL.ParamByName("int_value").AsInteger(value);
+    insertIntSQL.ExecSQL();
+}
+
+void TConfigDataModule::emptyDatabase(TDatabase* db) {
+    setDatabase(db);
+    const int version = readInteger("dbVersion", -1);
+    vok::vcl::DatabaseSchema schema;
+    schema.readFromDatabase(db);
+    schema.emptyDatabase();
+    writeInteger("dbVersion", version);
 }

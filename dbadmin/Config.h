@@ -1,7 +1,9 @@
 #pragma once
-// Named settings of a database in its config table (string and integer entries). The planner
-// makes this module at start-up but binds it to no database and runs none of its queries.
+// Named settings of a database in its config table (string and integer entries). The
+// administration program keeps the schema version there ("dbVersion"). The planner makes this
+// module at start-up but binds it to no database and runs none of its queries.
 #include "platform/db/TQuery.h"
+#include "vok/STRING.h"
 
 class TDatabase;
 
@@ -18,6 +20,17 @@ public:
     TQuery insertStringSQL;
     TQuery updateIntSQL;
     TQuery insertIntSQL;
+
+    // Makes the queries run on this database; null leaves them bound to none.
+    void setDatabase(TDatabase* database);
+    // The entry's integer (a null value reads as 0), or the default when there is no such row,
+    // no config table or no connection: it never raises.
+    int readInteger(const vok::STRING& name, int defaultValue);
+    // Stores the entry's integer, inserting the row when it is missing; raises the layer's error.
+    void writeInteger(const vok::STRING& name, int value);
+    // Removes every row of every table of the database, dependents first, and keeps the schema
+    // version (-1 when the database had none).
+    void emptyDatabase(TDatabase* database);
 
 private:
     TDatabase* database = nullptr;  // the database the queries run on; none until bound

@@ -1,0 +1,13 @@
+#include "dbadmin/AdminForms.h"
+
+#include <QCoreApplication>
+
+#include "platform/app/QtText.h"
+
+AdminForms::AdminForms(const QStringList& arguments)
+    : ConfigDataModule(std::make_unique<TConfigDataModule>()),
+      LoginForm(std::make_unique<TLoginForm>()),
+      MainForm(std::make_unique<TOrvellarDbManagementForm>(*ConfigDataModule, *LoginForm)) {
+    MainForm->commandLine = toUtf8(arguments.join(' '));
+    MainForm->programPath = toUtf8(QCoreApplication::applicationFilePath());
+}

@@ -1,0 +1,366 @@
+#include "dbadmin/Dbconvertfrm.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "dbadmin/ActionOffer.h"
+#include "dbadmin/Config.h"
+#include "dbadmin/DescribeDatabase.h"
+#include "dbadmin/MemoText.h"
+#include "planner/Logindlg.h"
+#include "platform/app/QtText.h"
+#include "platform/app/TApplication.h"
+#include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSession.h"
+#include "vok/STRINGstream.h"
+#include "vok/exceptions.h"
+#include "vok/vcl/schemaFile.h"
+
+namespace {
+
+const char* const versionEntry = "dbVersion";
+
+bool fileExists(const vok::STRING& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path.toStdString(), error);
+}
+
+// A database of its own for one action, opened through the connector.
+std::unique_ptr<TDatabase> connected(const vok::vcl::DBconnector& connector, bool exclusive) {
+    auto database = std::make_unique<TDatabase>();
+    connector.connect(database.get(), exclusive);
+    return database;
+}
+
+// The message of the layer's or the library's exception, "unknown error" for anything else.
+vok::STRING errorResult(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception&) {
+    } catch (const vok::LibraryException&) {
+    } catch (...) {
+        return "unknown error";
+    }
+    return vok::STRING::fromUtf8(exceptionText(error).value_or(""));
+}
+
+// Input to the window is held off while an action lets pending window messages through.
+class InputHeldOff {
+public:
+    explicit InputHeldOff(QWidget& window) : window_(window) { window_.setEnabled(false); }
+    InputHeldOff(const InputHeldOff&) = delete;
+    InputHeldOff& operator=(const InputHeldOff&) = delete;
+    ~InputHeldOff() { window_.setEnabled(true); }
+
+private:
+    QWidget& window_;
+};
+
+}  // namespace
+
+DBlogger::DBlogger(std::ostream& logStream, std::unique_ptr<TStatusForm> form) : statusForm(std::move(form)) {
+    log = &logStream;
+}
+
+DBlogger::~DBlogger() { statusForm->close(); }
+
+void DBlogger::showProgress() {
+    if (!statusForm->isVisible()) statusForm->show();
+    vok::STRING text = table;
+    text += " (";
+    text += std::to_string(tableCount).c_str();
+    text += " Total:";
+    text += std::to_string(totalCount).c_str();
+    text += ")";
+    statusForm->setStatus("Copy", text);
+}
+
+TDbConvertForm::TDbConvertForm(TConfigDataModule& config, TLoginForm& loginForm, QWidget* parent)
+    : QDialog(parent),
+      Memo(new QPlainTextEdit(this)),
+      ButtonCreate(new QPushButton("Create", this)),
+      ButtonCheck(new QPushButton("Check", this)),
+      UpgradeButton(new QPushButton("Upgrade", this)),
+      EmptyButton(new QPushButton("Empty", this)),
+      BackupButton(new QPushButton("Backup", this)),
+      RestoreButton(new QPushButton("Restore", this)),
+      SessionButton(new QPushButton("Unlock", this)),
+      config_(config),
+      loginForm_(loginForm) {
+    setObjectName("DbConvertForm");
+    setWindowTitle("Database Administration");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Memo->setReadOnly(true);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo->setMinimumSize(665, 217);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    for (QPushButton* b : {ButtonCreate, ButtonCheck, UpgradeButton, EmptyButton}) buttons->addWidget(b);
+    buttons->addSpacing(13);  // the copies stand apart from the actions on the main database
+    buttons->addWidget(BackupButton);
+    buttons->addWidget(RestoreButton);
+    buttons->addStretch();
+    buttons->addWidget(SessionButton);
+    for (QPushButton* b :
+         {ButtonCreate, ButtonCheck, UpgradeButton, EmptyButton, BackupButton, RestoreButton, SessionButton})
+        b->setFixedSize(75, 25);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(7);
+    layout->addWidget(Memo, 1);
+    layout->addLayout(buttons);
+    resize(682, 265);
+
+    connectClick(ButtonCreate, &TDbConvertForm::ButtonCreateClick);
+    connectClick(ButtonCheck, &TDbConvertForm::ButtonCheckClick);
+    connectClick(UpgradeButton, &TDbConvertForm::UpgradeButtonClick);
+    connectClick(EmptyButton, &TDbConvertForm::EmptyButtonClick);
+    connectClick(BackupButton, &TDbConvertForm::BackupButtonClick);
+    connectClick(RestoreButton, &TDbConvertForm::RestoreButtonClick);
+    connectClick(SessionButton, &TDbConvertForm::SessionButtonClick);
+}
+
+void TDbConvertForm::connectClick(QPushButton* button, void (TDbConvertForm::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+}
+
+std::unique_ptr<vok::vcl::DatabaseSchema> TDbConvertForm::createSchema() const {
+    return std::make_unique<vok::vcl::DatabaseSchema>();
+}
+
+vok::STRING TDbConvertForm::schemaFilePath() const {
+    return vok::makeFullPath(vok::STRING::fromUtf8(programPath), mainConnector.alias + ".XML");
+}
+
+std::unique_ptr<vok::vcl::DatabaseSchema> TDbConvertForm::readReference() const {
+    auto reference = createSchema();
+    reference->readFromXmlFile(schemaFilePath());
+    return reference;
+}
+
+std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnector& connector, std::uint8_t& type) {
+    const std::string alias = connector.alias.toStdString();
+    database.AliasName(alias);
+    database.Open();
+    type = vok::vcl::getDatabaseType(vok::STRING::fromUtf8(Session().GetAliasDriverName(alias)));
+    config_.setDatabase(&database);
+    const std::int32_t version = config_.readInteger(versionEntry, -1);
+    config_.setDatabase(nullptr);
+    database.Close();
+    return version;
+}
+
+void TDbConvertForm::FormShow() {
+    TDatabase probing;
+    probing.DatabaseName("theDatabaseDB");
+    probing.OnLogin = [this](TDatabase& database, TStrings& loginParams) { databaseLogin(database, loginParams); };
+    mainVersion = backupVersion = -1;
+    const vok::STRING mainAlias = getMainAlias();
+    mainConnector.alias = mainAlias;
+    oldConnector.alias = mainAlias + "_OLD";
+    backupConnector.alias = mainAlias + "_BACKUP";
+    Memo->clear();
+    Session().Open();
+
+    ProbeResult found;
+    found.mainAlias = mainConnector.alias;
+    found.oldAlias = oldConnector.alias;
+    found.backupAlias = backupConnector.alias;
+    const auto known = [](const vok::vcl::DBconnector& c) { return Session().IsAlias(c.alias.toStdString()); };
+    if ((found.oldExists = known(oldConnector))) found.oldVersion = std::max(probe(probing, oldConnector, oldType), 0);
+    if ((found.mainExists = known(mainConnector))) mainVersion = probe(probing, mainConnector, mainType);
+    if ((found.backupExists = known(backupConnector))) backupVersion = probe(probing, backupConnector, backupType);
+    found.mainVersion = mainVersion;
+    found.backupVersion = backupVersion;
+    found.schemaFileExists = fileExists(schemaFilePath());
+    found.upgradeAsked = commandLineAsksUpgrade(commandLine);
+    found.unlockAvailable = SessionButton->isEnabled() && !SessionButton->isHidden();
+
+    const ActionOffer offer = offerActions(found);
+    for (const vok::STRING& line : offer.lines) vok::vcl::addMemoLine(Memo, line);
+    ButtonCreate->setEnabled(offer.create);
+    ButtonCheck->setEnabled(offer.check);
+    UpgradeButton->setEnabled(offer.upgrade);
+    EmptyButton->setEnabled(offer.empty);
+    BackupButton->setEnabled(offer.backup);
+    RestoreButton->setEnabled(offer.restore);
+    SessionButton->setEnabled(offer.unlock);
+}
+
+void TDbConvertForm::databaseLogin(TDatabase& database, TStrings& loginParams) {
+    loginForm_.Caption(vok::STRING("Login to ") + vok::STRING::fromUtf8(database.AliasName()));
+    loginForm_.EditUserName->setText(toQString(database.Params().Values("USER NAME")));
+    if (loginForm_.ShowModal() != mrOk) return;
+    const vok::STRING user = loginForm_.userName(), password = loginForm_.password();
+    // The layer reads the user under the name it is always given, "USER NAME".
+    loginParams.SetValue("USER NAME", user.toStdString());
+    loginParams.SetValue("PASSWORD", password.toStdString());
+    const vok::STRING alias = vok::STRING::fromUtf8(database.AliasName());
+    for (vok::vcl::DBconnector* connector : {&mainConnector, &oldConnector, &backupConnector}) {
+        if (connector->alias.toStdString() != alias.toStdString()) continue;
+        connector->user = user;
+        connector->password = password;
+        break;
+    }
+}
+
+void TDbConvertForm::ButtonCreateClick() {
+    const vok::STRING path = schemaFilePath();
+    if (fileExists(path)) {
+        auto schema = createSchema();
+        schema->readFromXmlFile(path);
+        const auto create = [&schema](const vok::vcl::DBconnector& connector, std::uint8_t type) {
+            schema->writeDropScript(connector, type);
+            schema->writeSynonymScript(connector, type);
+            schema->createDatabase(connector, type);
+        };
+        if (Session().IsAlias(backupConnector.alias.toStdString()) && backupVersion < 0)
+            create(backupConnector, backupType);
+        if (Session().IsAlias(mainConnector.alias.toStdString()) && mainVersion < 0) create(mainConnector, mainType);
+    }
+    ButtonCreate->setText("Finish");
+    ButtonCreate->setEnabled(false);
+}
+
+vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector,
+                                          const vok::vcl::DatabaseSchema& reference) {
+    try {
+        const auto database = connected(connector, false);
+        const auto actual = createSchema();
+        actual->readFromDatabase(database.get());
+        vok::STRING differences = actual->compare(reference);
+        if (differences.isEmpty()) return "No errors";
+        vok::vcl::writeActualSchema(*actual, connector.alias);
+        return differences;
+    } catch (...) {
+        return errorResult(std::current_exception());
+    }
+}
+
+void TDbConvertForm::ButtonCheckClick() {
+    const auto reference = readReference();
+    vok::STRING text = mainConnector.alias + ":\n" + checkDatabase(mainConnector, *reference);
+    if (BackupButton->isEnabled())
+        text += "\n\n" + backupConnector.alias + ":\n" + checkDatabase(backupConnector, *reference);
+    vok::vcl::setMemoText(Memo, text);
+}
+
+void TDbConvertForm::UpgradeButtonClick() {
+    std::int32_t version = -1;
+    onMainDatabase([&] { version = config_.readInteger(versionEntry, -1); });
+    // The copy brings the old database's version along; the main database keeps its own.
+    const auto finish = [&] {
+        onMainDatabase([&] { config_.writeInteger(versionEntry, version); });
+        UpgradeButton->setText("Finish");
+        UpgradeButton->setEnabled(false);
+    };
+    try {
+        copyDatabase(oldConnector, mainConnector);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TDbConvertForm::onMainDatabase(const std::function<void()>& use) {
+    // Closed and gone before anything else connects under the same name.
+    const auto database = connected(mainConnector, true);
+    config_.setDatabase(database.get());
+    use();
+    config_.setDatabase(nullptr);
+}
+
+void TDbConvertForm::EmptyButtonClick() {
+    if (Application().MessageBox("Do you really want to empty your main database?", Application().Title(),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const auto database = connected(mainConnector, true);
+    config_.emptyDatabase(database.get());
+    config_.setDatabase(nullptr);
+    database->Close();
+    EmptyButton->setText("Finish");
+}
+
+void TDbConvertForm::BackupButtonClick() {
+    copyDatabase(mainConnector, backupConnector);
+    BackupButton->setText("Finish");
+}
+
+void TDbConvertForm::RestoreButtonClick() {
+    copyDatabase(backupConnector, mainConnector);
+    RestoreButton->setText("Finish");
+}
+
+void TDbConvertForm::SessionButtonClick() {
+    const auto database = connected(mainConnector, true);
+    {
+        TQuery query;
+        query.DatabaseName(database->DatabaseName());
+        query.SQL().Add("delete from CONFIG where ENTRY_NAME like 'session%' or ENTRY_NAME like 'lock%'");
+        query.ExecSQL();
+    }
+    database->Close();
+    SessionButton->setText("Finish");
+    SessionButton->setEnabled(false);
+}
+
+void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBconnector& destination) {
+    InputHeldOff heldOff(*this);
+    vok::STRING logText;
+    vok::oSTRINGstream log(&logText);
+    DBlogger logger(log, std::make_unique<TStatusForm>());
+    // The databases outlive the schemas read from them.
+    const auto sourceDb = std::make_unique<TDatabase>();
+    const auto destinationDb = std::make_unique<TDatabase>();
+    const auto sourceSchema = createSchema();
+    const auto destinationSchema = createSchema();
+    logger.showProgress();
+    log << "Copying tables\n";
+
+    std::int32_t destinationVersion = -1;
+    int records = 0;
+    try {
+        source.connect(sourceDb.get(), true);
+        destination.connect(destinationDb.get(), true);
+        log << "Source\n";
+        describeDatabase(*sourceDb, log);
+        log << "Destination\n";
+        describeDatabase(*destinationDb, log);
+        config_.setDatabase(destinationDb.get());
+        destinationVersion = config_.readInteger(versionEntry, -1);
+        config_.setDatabase(nullptr);
+        sourceSchema->readFromDatabase(sourceDb.get());
+        destinationSchema->readFromDatabase(destinationDb.get());
+        if (fileExists(schemaFilePath())) {
+            const vok::STRING differences = destinationSchema->compare(*readReference());
+            if (!differences.isEmpty())
+                throw Exception(("Database check failed for " + destination.alias + ":\n" + differences).toStdString());
+        }
+        records = destinationSchema->copyDatabase(*sourceSchema, &logger);
+        sourceDb->Close();
+        destinationDb->Close();
+    } catch (...) {
+        if (destinationVersion > 0) {
+            // Emptying may have taken the version row with it.
+            try {
+                config_.setDatabase(destinationDb.get());
+                config_.writeInteger(versionEntry, destinationVersion);
+            } catch (...) {
+                // the copy's own error is the one to show
+            }
+        }
+        config_.setDatabase(nullptr);
+        throw;
+    }
+    logger.showProgress();
+    log << std::to_string(records) << " records copied\n";
+    log.flush();
+    vok::vcl::setMemoText(Memo, logText);
+}

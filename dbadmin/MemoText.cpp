@@ -1,0 +1,32 @@
+#include "dbadmin/MemoText.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include "platform/app/QtText.h"
+#include "vok/T_STRING.h"
+
+namespace vok::vcl {
+
+std::vector<STRING> memoLines(const STRING& text) {
+    std::vector<STRING> lines;
+    T_STRING tokens(text);
+    for (T_STRING piece = tokens.getFirstToken("\n"); !tokens.atEnd(); piece = tokens.getNextToken()) {
+        STRING line = piece;
+        if (line[0] == '\r') line.cutLeft(1);
+        if (line.length() > 0 && line[line.length() - 1] == '\r') line.deleteRange(line.length() - 1, 1);
+        lines.push_back(line);
+    }
+    if (!lines.empty() && lines.back().isEmpty()) lines.pop_back();
+    return lines;
+}
+
+void setMemoText(QPlainTextEdit* memo, const STRING& text) {
+    QStringList lines;
+    for (const STRING& line : memoLines(text)) lines << toQString(line);
+    memo->setPlainText(lines.join('\n'));
+}
+
+void addMemoLine(QPlainTextEdit* memo, const STRING& line) { memo->appendPlainText(toQString(line)); }
+
+}  // namespace vok::vcl

@@ -1,0 +1,198 @@
+#pragma once
+// The administration program against its three databases on the backend the test is
+// instantiated for: SQLite files in a private folder, or private schemas on the PostgreSQL
+// server that the libpq environment names (skipped, and said so, without one). The program's
+// schema file lies in the same folder; the seam answers every question the program asks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbadmin/AdminForms.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/TApplication.h"
+#include "platform/db/Exception.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSession.h"
+
+// The schema the tests ship as the program's schema file, and the statements that build a
+// database matching it.
+inline const char* const testSchemaFile = R"(<?xml version="1.0" encoding="iso-8859-1"?>
+<DATABASE dbVersion="12">
+<TABLE name="CONFIG">
+<FIELD fldNum="1" name="ENTRY_NAME" type="1" subType="0" unit1="64" unit2="0"/>
+<FIELD fldNum="2" name="STRING_VALUE" type="1" subType="0" unit1="255" unit2="0"/>
+<FIELD fldNum="3" name="INT_VALUE" type="6" subType="0" unit1="0" unit2="0"/>
+<INDEX name="" primary="PRIMARY" unique="UNIQUE" descending="ASC" maintained="true"><FIELD fldNum="1"/></INDEX>
+<VALIDITY fldNum="1" required="true"/>
+</TABLE>
+<TABLE name="PROJECT">
+<FIELD fldNum="1" name="ID" type="6" subType="0" unit1="0" unit2="0"/>
+<FIELD fldNum="2" name="NAME" type="1" subType="0" unit1="64" unit2="0"/>
+<INDEX name="" primary="PRIMARY" unique="UNIQUE" descending="ASC" maintained="true"><FIELD fldNum="1"/></INDEX>
+<VALIDITY fldNum="1" required="true"/>
+<VALIDITY fldNum="2" required="true"/>
+</TABLE>
+<TABLE name="USER_TAB">
+<FIELD fldNum="1" name="ID" type="6" subType="0" unit1="0" unit2="0"/>
+<FIELD fldNum="2" name="USERNAME" type="1" subType="0" unit1="40" unit2="0"/>
+<FIELD fldNum="3" name="TYPE" type="6" subType="0" unit1="0" unit2="0"/>
+<FIELD fldNum="4" name="PERMISSIONS" type="6" subType="0" unit1="0" unit2="0"/>
+<INDEX name="" primary="PRIMARY" unique="UNIQUE" descending="ASC" maintained="true"><FIELD fldNum="1"/></INDEX>
+<VALIDITY fldNum="1" required="true"/>
+</TABLE>
+</DATABASE>
+)";
+
+inline const std::vector<std::string> testSchemaTables = {
+    "CREATE TABLE CONFIG (ENTRY_NAME VARCHAR(64) NOT NULL PRIMARY KEY,STRING_VALUE VARCHAR(255),INT_VALUE INTEGER)",
+    "CREATE TABLE PROJECT (ID INTEGER NOT NULL PRIMARY KEY,NAME VARCHAR(64) NOT NULL)",
+    "CREATE TABLE USER_TAB (ID INTEGER NOT NULL PRIMARY KEY,USERNAME VARCHAR(40),TYPE INTEGER,PERMISSIONS INTEGER)",
+};
+
+// How a test database starts: a version of 0 or more, or one of these.
+constexpr int aliasAbsent = -3;  // the session does not know the alias
+constexpr int noTables = -2;     // an empty database
+constexpr int noVersion = -1;    // the tables without a version row
+
+class AdminTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvadmin.XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        if (isPostgres()) {
+            try {
+                admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
+            } catch (const EDatabaseError& e) {
+                GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
+            }
+        }
+        std::ofstream(dir_ + "/ORVELLA.XML") << testSchemaFile;
+        application_ = std::make_unique<TApplication>();
+        application_->Title("Orvellar DB Management");
+        override_ = std::make_unique<SeamOverride>(seam_);
+    }
+
+    void TearDown() override {
+        forms_.reset();
+        override_.reset();
+        application_.reset();
+        Session().Close();
+        if (admin_)
+            for (const auto& schema : schemas_) admin_->prepare("drop schema " + schema + " cascade")->execute({});
+        std::filesystem::remove_all(dir_);
+        ::unsetenv("VOK_ALIASES");
+        for (const auto& problem : seam_.problems()) ADD_FAILURE() << problem;
+    }
+
+    bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
+
+    // Makes the three databases as given and the aliases of those that exist.
+    void databases(int mainState, int oldState, int backupState) {
+        std::string aliases;
+        for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
+                                    {"ORVELLA_BACKUP", backupState}}) {
+            if (state == aliasAbsent) continue;
+            aliases += aliasSection(alias);
+        }
+        useAliases(aliases);
+        for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
+                                    {"ORVELLA_BACKUP", backupState}}) {
+            if (state == aliasAbsent || state == noTables) continue;
+            for (const auto& sql : testSchemaTables) exec(alias, sql);
+            if (state >= 0) exec(alias, "insert into config (entry_name, int_value) values ('dbVersion', " +
+                                            std::to_string(state) + ")");
+        }
+    }
+
+    // The alias's section: a file in the test folder or a schema of its own on the server.
+    std::string aliasSection(const std::string& alias) {
+        std::string section = "[" + alias + "]\n";
+        if (!isPostgres()) return section + "driver=sqlite\npath=" + dir_ + "/" + alias + ".db\n";
+        static int counter = 0;
+        const std::string schema = "orvadmin_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        admin_->prepare("create schema " + schema)->execute({});
+        schemas_.push_back(schema);
+        // With a password in the alias the layer asks for no login.
+        return section + "driver=postgresql\noptions=-csearch_path=" + schema + "\npassword=unused\n";
+    }
+
+    void useAliases(const std::string& text) {
+        std::ofstream(dir_ + "/aliases.ini") << text;
+        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
+        Session().Close();
+        Session().Open();
+    }
+
+    // The program's forms, started with this command line, the schema file beside it.
+    TOrvellarDbManagementForm& program(const char* commandLine = "OrvellarDB") {
+        forms_.reset();
+        forms_ = std::make_unique<AdminForms>(QStringList() << QString(commandLine).split(' '));
+        forms_->MainForm->programPath = dir_ + "/OrvellarDB";
+        return *forms_->MainForm;
+    }
+
+    // Runs a statement on one of the databases, through a connection of the test's own.
+    void exec(const std::string& alias, const std::string& sql) {
+        TDatabase db;
+        open(db, alias);
+        TQuery q;
+        q.DatabaseName(db.DatabaseName());
+        q.SQL().Add(sql);
+        q.ExecSQL();
+    }
+
+    // The rows of a query, each as its values joined by '|' (null as "-").
+    std::vector<std::string> rows(const std::string& alias, const std::string& sql) {
+        TDatabase db;
+        open(db, alias);
+        TQuery q;
+        q.DatabaseName(db.DatabaseName());
+        q.SQL().Add(sql);
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next()) {
+            std::string row;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                row += (i ? "|" : "") + (q.Fields(i).IsNull() ? std::string("-") : q.Fields(i).AsUtf8());
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    std::string version(const std::string& alias) {
+        auto r = rows(alias, "select int_value from config where entry_name = 'dbVersion'");
+        return r.empty() ? "none" : r.front();
+    }
+
+    std::string memo() { return forms_->MainForm->Memo->toPlainText().toStdString(); }
+
+    std::string dir_;
+    ScriptedSeam seam_;
+    std::unique_ptr<AdminForms> forms_;
+
+private:
+    void open(TDatabase& db, const std::string& alias) {
+        db.DatabaseName("test_" + alias);
+        db.AliasName(alias);
+        db.LoginPrompt(false);
+        db.Open();
+    }
+
+    std::unique_ptr<PgConnection> admin_;
+    std::vector<std::string> schemas_;
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<SeamOverride> override_;
+};
+
+#define ORV_BOTH_BACKENDS(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), \
+                             [](const auto& info) { return std::string(info.param); })

@@ -1,0 +1,263 @@
+// The administration program's actions on both backends: Create, Check, Empty, Backup,
+// Restore, Upgrade and Unlock, with what each leaves in the databases, the text area and on
+// its button.
+#include <QApplication>
+
+#include "AdminTestEnvironment.h"
+#include "platform/app/Screenshot.h"
+
+namespace {
+
+std::string temporaryFile(const std::string& name) { return std::string(std::getenv("TEMP")) + "/" + name; }
+
+bool statusWindowLeft() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "StatusForm") return true;
+    return false;
+}
+
+}  // namespace
+
+class ActionsTest : public AdminTest {
+protected:
+    // The engine's spelling of a table name created unquoted.
+    std::string engineName(std::string name) const {
+        if (isPostgres())
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
+
+    void someData(const std::string& alias) {
+        exec(alias, "insert into project (id, name) values (1, 'Alpha')");
+        exec(alias, "insert into project (id, name) values (2, 'Beta')");
+        exec(alias, "insert into user_tab (id, username) values (1, 'anna')");
+        exec(alias, "insert into user_tab (id, username, type, permissions) values (2, 'bert', 1, 5)");
+    }
+
+    // A PROJECT table whose NAME is shorter than the schema file says.
+    void deviate(const std::string& alias) {
+        exec(alias, "drop table project");
+        exec(alias, "CREATE TABLE PROJECT (ID INTEGER NOT NULL PRIMARY KEY,NAME VARCHAR(32) NOT NULL)");
+        exec(alias, "insert into project (id, name) values (9, 'Old')");
+    }
+
+    std::string deviation() const {
+        return "Bad field size: " + engineName("PROJECT") + ".NAME expected 64 found 32\n";
+    }
+
+    void TearDown() override {
+        for (const char* file : {"ORVELLA.sql", "ORVELLA_drop.sql", "ORVELLA_synonym.sql", "ORVELLA_BACKUP.sql",
+                                 "ORVELLA_BACKUP_drop.sql", "ORVELLA_BACKUP_synonym.sql", "ORVELLA.xml",
+                                 "ORVELLA_BACKUP.xml"})
+            std::filesystem::remove(temporaryFile(file));
+        AdminTest::TearDown();
+    }
+};
+ORV_BOTH_BACKENDS(ActionsTest);
+
+TEST_P(ActionsTest, CreateBuildsTheMissingSchemasOnce) {
+    databases(noTables, aliasAbsent, noTables);
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    const std::string hints = memo();
+    form.ButtonCreateClick();
+    EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Finish");
+    EXPECT_FALSE(form.ButtonCreate->isEnabled());
+    EXPECT_EQ(memo(), hints) << "Create writes nothing into the text area";
+    for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"}) {
+        EXPECT_EQ(version(alias), "12") << alias;
+        EXPECT_TRUE(rows(alias, "select id from project").empty()) << alias;
+        for (const std::string suffix : {".sql", "_drop.sql", "_synonym.sql"})
+            EXPECT_TRUE(std::filesystem::exists(temporaryFile(alias + suffix))) << alias << suffix;
+    }
+    // The next start finds both databases ready.
+    program().FormShow();
+    EXPECT_FALSE(forms_->MainForm->ButtonCreate->isEnabled());
+    EXPECT_TRUE(forms_->MainForm->BackupButton->isEnabled());
+}
+
+TEST_P(ActionsTest, CreateThatFailsSaysSo) {
+    // Tables without a version row: the schema cannot be created over them.
+    databases(noTables, aliasAbsent, noVersion);
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    ASSERT_TRUE(form.ButtonCreate->isEnabled());
+    EXPECT_THROW(form.ButtonCreateClick(), Exception);
+    EXPECT_EQ(version("ORVELLA_BACKUP"), "none");
+    EXPECT_ANY_THROW(rows("ORVELLA", "select id from project")) << "the main database comes after the backup";
+    EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
+    EXPECT_TRUE(form.ButtonCreate->isEnabled());
+}
+
+TEST_P(ActionsTest, CheckReportsEachDatabase) {
+    struct Case {
+        const char* what;
+        int backupVersion;
+        bool backupDeviates;
+        std::string memo;
+        bool actualSchemaWritten;
+    } cases[] = {
+        {"both match", 12, false, "ORVELLA:\nNo errors\n\nORVELLA_BACKUP:\nNo errors", false},
+        {"backup deviates", 12, true, "ORVELLA:\nNo errors\n\nORVELLA_BACKUP:\n" + deviation(), true},
+        // Check looks at the backup only while Backup is offered.
+        {"backup of another version", 11, true, "ORVELLA:\nNo errors", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        databases(12, aliasAbsent, c.backupVersion);
+        if (c.backupDeviates) deviate("ORVELLA_BACKUP");
+        TOrvellarDbManagementForm& form = program();
+        form.FormShow();
+        form.ButtonCheckClick();
+        std::string expected = c.memo;
+        if (expected.back() == '\n') expected.pop_back();  // a final line feed gives no empty line
+        EXPECT_EQ(memo(), expected);
+        EXPECT_EQ(form.ButtonCheck->text().toStdString(), "Check");
+        EXPECT_TRUE(form.ButtonCheck->isEnabled());
+        EXPECT_EQ(std::filesystem::exists(temporaryFile("ORVELLA_BACKUP.xml")), c.actualSchemaWritten);
+        EXPECT_FALSE(std::filesystem::exists(temporaryFile("ORVELLA.xml")));
+        std::filesystem::remove(temporaryFile("ORVELLA_BACKUP.xml"));
+        Session().Close();
+        for (const char* file : {"ORVELLA.db", "ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + "/" + file);
+    }
+}
+
+TEST_P(ActionsTest, EmptyAsksFirstAndKeepsTheVersion) {
+    databases(12, aliasAbsent, aliasAbsent);
+    someData("ORVELLA");
+    exec("ORVELLA", "insert into config (entry_name, string_value) values ('colour', 'blue')");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+
+    seam_.expectMessage("Do you really want to empty your main database?", "Orvellar DB Management",
+                        MB_YESNO | MB_ICONQUESTION, IDNO);
+    form.EmptyButtonClick();
+    EXPECT_EQ(rows("ORVELLA", "select id from project order by id"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(form.EmptyButton->text().toStdString(), "Empty");
+
+    seam_.expectMessage("Do you really want to empty your main database?", "Orvellar DB Management",
+                        MB_YESNO | MB_ICONQUESTION, IDYES);
+    form.EmptyButtonClick();
+    EXPECT_TRUE(rows("ORVELLA", "select id from project").empty());
+    EXPECT_TRUE(rows("ORVELLA", "select id from user_tab").empty());
+    EXPECT_EQ(rows("ORVELLA", "select entry_name, int_value from config"),
+              (std::vector<std::string>{"dbVersion|12"}));
+    EXPECT_EQ(form.EmptyButton->text().toStdString(), "Finish");
+    EXPECT_TRUE(form.EmptyButton->isEnabled());
+}
+
+TEST_P(ActionsTest, BackupAndRestoreCopyEveryRecord) {
+    databases(12, aliasAbsent, 12);
+    someData("ORVELLA");
+    exec("ORVELLA_BACKUP", "insert into project (id, name) values (9, 'Stale')");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    form.mainConnector.password = "s3cret";  // as a login leaves it
+
+    form.BackupButtonClick();
+    EXPECT_EQ(rows("ORVELLA_BACKUP", "select id, name from project order by id"),
+              (std::vector<std::string>{"1|Alpha", "2|Beta"}));
+    // A copied user without type or permissions becomes a user with every right.
+    EXPECT_EQ(rows("ORVELLA_BACKUP", "select id, username, type, permissions from user_tab order by id"),
+              (std::vector<std::string>{"1|anna|0|-1", "2|bert|1|5"}));
+    EXPECT_EQ(version("ORVELLA_BACKUP"), "12");
+    EXPECT_EQ(form.BackupButton->text().toStdString(), "Finish");
+    EXPECT_TRUE(form.BackupButton->isEnabled());
+    const std::string log = memo();
+    for (const std::string& line : std::vector<std::string>{
+             "Copying tables\nSource\n", "\nDestination\n", "\nName: ORVELLA\n", "\nName: ORVELLA_BACKUP\n",
+             "\nCopy table " + engineName("PROJECT") + " 2 record(s)\n",
+             "\nCopy table " + engineName("USER_TAB") + " 2 record(s)\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    EXPECT_TRUE(log.ends_with("\n5 records copied")) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << "a password never reaches the log";
+    EXPECT_FALSE(statusWindowLeft());
+
+    exec("ORVELLA", "delete from project");
+    exec("ORVELLA", "insert into project (id, name) values (3, 'Gamma')");
+    form.RestoreButtonClick();
+    EXPECT_EQ(rows("ORVELLA", "select id, name from project order by id"),
+              (std::vector<std::string>{"1|Alpha", "2|Beta"}));
+    EXPECT_EQ(form.RestoreButton->text().toStdString(), "Finish");
+    EXPECT_TRUE(form.RestoreButton->isEnabled());
+}
+
+TEST_P(ActionsTest, CopyRefusesADestinationThatDoesNotMatchTheSchemaFile) {
+    databases(12, aliasAbsent, 12);
+    someData("ORVELLA");
+    deviate("ORVELLA_BACKUP");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    const std::string hints = memo();
+    try {
+        form.BackupButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Database check failed for ORVELLA_BACKUP:\n" + deviation());
+    }
+    EXPECT_EQ(rows("ORVELLA_BACKUP", "select id, name from project"), (std::vector<std::string>{"9|Old"}))
+        << "nothing is emptied";
+    EXPECT_EQ(version("ORVELLA_BACKUP"), "12");
+    EXPECT_EQ(memo(), hints);
+    EXPECT_EQ(form.BackupButton->text().toStdString(), "Backup");
+    EXPECT_FALSE(statusWindowLeft());
+    EXPECT_TRUE(form.isEnabled()) << "input comes back after a failed copy";
+}
+
+TEST_P(ActionsTest, UpgradeCopiesTheOldDataAndKeepsTheMainVersion) {
+    databases(12, 11, aliasAbsent);
+    someData("ORVELLA_OLD");
+    exec("ORVELLA", "insert into project (id, name) values (5, 'Main')");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    ASSERT_TRUE(form.UpgradeButton->isEnabled());
+    form.UpgradeButtonClick();
+    EXPECT_EQ(rows("ORVELLA", "select id, name from project order by id"),
+              (std::vector<std::string>{"1|Alpha", "2|Beta"}));
+    EXPECT_EQ(version("ORVELLA"), "12");
+    EXPECT_EQ(version("ORVELLA_OLD"), "11");
+    EXPECT_EQ(form.UpgradeButton->text().toStdString(), "Finish");
+    EXPECT_FALSE(form.UpgradeButton->isEnabled());
+}
+
+TEST_P(ActionsTest, FailedUpgradeStillEndsTheAction) {
+    databases(12, 11, aliasAbsent);
+    someData("ORVELLA_OLD");
+    deviate("ORVELLA");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    EXPECT_THROW(form.UpgradeButtonClick(), Exception);
+    EXPECT_EQ(version("ORVELLA"), "12");
+    EXPECT_EQ(rows("ORVELLA", "select id, name from project"), (std::vector<std::string>{"9|Old"}));
+    EXPECT_EQ(form.UpgradeButton->text().toStdString(), "Finish");
+    EXPECT_FALSE(form.UpgradeButton->isEnabled());
+}
+
+TEST_P(ActionsTest, UnlockRemovesSessionAndLockEntries) {
+    databases(12, aliasAbsent, aliasAbsent);
+    for (const char* name : {"session1", "sessionX", "lock7", "locker", "colour", "my session"})
+        exec("ORVELLA", std::string("insert into config (entry_name, int_value) values ('") + name + "', 1)");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    form.SessionButtonClick();
+    EXPECT_EQ(rows("ORVELLA", "select entry_name from config order by entry_name"),
+              (std::vector<std::string>{"colour", "dbVersion", "my session"}));
+    EXPECT_EQ(form.SessionButton->text().toStdString(), "Finish");
+    EXPECT_FALSE(form.SessionButton->isEnabled());
+}
+
+TEST_P(ActionsTest, ButtonsRunTheirActionsAndShowErrors) {
+    databases(12, aliasAbsent, 12);
+    deviate("ORVELLA_BACKUP");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    seam_.expectMessage("Database check failed for ORVELLA_BACKUP:\n" + deviation(), "Orvellar DB Management",
+                        MB_OK | MB_ICONERROR);
+    form.BackupButton->click();
+    form.SessionButton->click();
+    EXPECT_EQ(form.SessionButton->text().toStdString(), "Finish");
+    if (!isPostgres()) {
+        std::filesystem::create_directories("/tmp/shots/dbadmin");
+        EXPECT_TRUE(saveScreenshot(form, "/tmp/shots/dbadmin/main_window.png"));
+    }
+}

@@ -1,0 +1,147 @@
+// Showing the administration window probes the main, old and backup databases and offers the
+// actions that apply, each with its hint, on both backends.
+#include "AdminTestEnvironment.h"
+
+namespace {
+
+// The captions of the enabled buttons, in window order.
+std::string offered(const TDbConvertForm& form) {
+    std::string out;
+    for (const QPushButton* b : {form.ButtonCreate, form.ButtonCheck, form.UpgradeButton, form.EmptyButton,
+                                 form.BackupButton, form.RestoreButton, form.SessionButton})
+        if (b->isEnabled()) out += (out.empty() ? "" : " ") + b->text().toStdString();
+    return out;
+}
+
+const char* const closing = "Use BDE-Administration to check whether required databases exist.";
+
+}  // namespace
+
+class ProbingTest : public AdminTest {};
+ORV_BOTH_BACKENDS(ProbingTest);
+
+TEST_P(ProbingTest, OffersWhatTheDatabasesAllow) {
+    struct Case {
+        const char* what;
+        int main, old, backup;
+        bool schemaFile;
+        const char* commandLine;
+        const char* buttons;
+        std::string memo;
+    } cases[] = {
+        {"all three with versions", 12, 11, 12, true, "OrvellarDB", "Check Upgrade Empty Backup Restore Unlock",
+         "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
+         "Click on \"Upgrade\" to copy and convert your data from ORVELLA_OLD to ORVELLA databases.\n\n"
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
+         "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"empty main database", noTables, aliasAbsent, aliasAbsent, true, "OrvellarDB", "Create",
+         "Click on \"Create\" to create the schema on ORVELLA database.\n\n" + std::string(closing)},
+        {"main and backup without version row", noVersion, aliasAbsent, noVersion, true, "OrvellarDB", "Create",
+         "Click on \"Create\" to create the schema on ORVELLA and ORVELLA_BACKUP databases.\n\n" +
+             std::string(closing)},
+        {"only an empty backup", aliasAbsent, aliasAbsent, noTables, true, "OrvellarDB", "Create",
+         "Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n" + std::string(closing)},
+        {"old database without version counts as 0", 1, noVersion, aliasAbsent, true, "OrvellarDB",
+         "Check Upgrade Empty Unlock",
+         "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
+         "Click on \"Upgrade\" to copy and convert your data from ORVELLA_OLD to ORVELLA databases.\n\n"
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"old database of the same version", 12, 12, aliasAbsent, true, "OrvellarDB", "Check Empty Unlock",
+         "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"upgrade asked in lower case without old database", 3, aliasAbsent, aliasAbsent, true,
+         "/opt/orvellar/OrvellarDB upgrade", "Check Upgrade Empty Unlock",
+         "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
+         "Click on \"Upgrade\" to copy and convert your data from ORVELLA_OLD to ORVELLA databases.\n\n"
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"upgrade asked but main has no version", noVersion, 3, aliasAbsent, true, "OrvellarDB UPGRADE", "Create",
+         "Click on \"Create\" to create the schema on ORVELLA database.\n\n" + std::string(closing)},
+        {"backup of another version", 13, aliasAbsent, 12, true, "OrvellarDB", "Check Empty Unlock",
+         "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"no schema file", 12, aliasAbsent, 12, false, "OrvellarDB", "Empty Backup Restore Unlock",
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
+         "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"no database at all", aliasAbsent, aliasAbsent, aliasAbsent, true, "OrvellarDB", "", closing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        databases(c.main, c.old, c.backup);
+        if (!c.schemaFile) std::filesystem::remove(dir_ + "/ORVELLA.XML");
+        TOrvellarDbManagementForm& form = program(c.commandLine);
+        form.FormShow();
+        EXPECT_EQ(offered(form), c.buttons);
+        EXPECT_EQ(memo(), c.memo);
+        EXPECT_EQ(form.mainVersion, c.main >= 0 ? c.main : -1);
+        EXPECT_EQ(form.backupVersion, c.backup >= 0 ? c.backup : -1);
+        std::ofstream(dir_ + "/ORVELLA.XML") << testSchemaFile;
+        Session().Close();
+        for (const char* file : {"ORVELLA.db", "ORVELLA_OLD.db", "ORVELLA_BACKUP.db"})
+            std::filesystem::remove(dir_ + "/" + file);
+    }
+}
+
+TEST_P(ProbingTest, ConnectorsAndTypesFollowTheMainAlias) {
+    databases(12, 11, 12);
+    TOrvellarDbManagementForm& form = program();
+    EXPECT_EQ(form.windowTitle().toStdString(), "Orvellar DB Management");
+    EXPECT_FALSE(form.UpgradeButton->isEnabled()) << "disabled until probing offers it";
+    form.FormShow();
+    EXPECT_EQ(form.mainConnector.alias.toStdString(), "ORVELLA");
+    EXPECT_EQ(form.oldConnector.alias.toStdString(), "ORVELLA_OLD");
+    EXPECT_EQ(form.backupConnector.alias.toStdString(), "ORVELLA_BACKUP");
+    const std::uint8_t type = isPostgres() ? vok::vcl::DATABASE_POSTGRESQL : vok::vcl::DATABASE_OTHER;
+    EXPECT_EQ(form.mainType, type);
+    EXPECT_EQ(form.oldType, type);
+    EXPECT_EQ(form.backupType, type);
+    EXPECT_EQ(form.schemaFilePath().toStdString(), dir_ + "/ORVELLA.XML");
+}
+
+TEST_P(ProbingTest, ADatabaseThatCannotBeOpenedEndsTheProbing) {
+    // A database inside a file cannot be made.
+    useAliases("[ORVELLA]\ndriver=sqlite\npath=" + dir_ + "/ORVELLA.XML/orvella.db\n");
+    TOrvellarDbManagementForm& form = program();
+    EXPECT_THROW(form.FormShow(), EDatabaseError);
+    EXPECT_EQ(memo(), "");
+    // The buttons keep the states they were made with.
+    EXPECT_EQ(offered(form), "Create Check Empty Backup Restore Unlock");
+}
+
+TEST_P(ProbingTest, LoginIsKeptForTheDatabasesAlias) {
+    databases(12, 11, 12);
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    TDatabase database;
+    database.AliasName("ORVELLA_OLD");
+    database.Params().SetValue("USER NAME", "anna");
+    TStrings params;
+    params.SetValue("USER NAME", "anna");
+
+    seam_.expectModal("Login to ORVELLA_OLD", mrCancel);
+    form.databaseLogin(database, params);
+    EXPECT_EQ(params.Count(), 1);
+    EXPECT_EQ(params.Values("USER NAME"), "anna");
+    EXPECT_TRUE(form.oldConnector.user.isEmpty());
+
+    seam_.expectModal("Login to ORVELLA_OLD", mrOk, [](QDialog& dialog) {
+        auto& login = dynamic_cast<TLoginForm&>(dialog);
+        EXPECT_EQ(login.EditUserName->text().toStdString(), "anna") << "the database's user is filled in";
+        login.EditUserName->setText("bert");
+        login.EditPassword->setText("pw");
+    });
+    form.databaseLogin(database, params);
+    EXPECT_EQ(params.Values("USER NAME"), "bert");
+    EXPECT_EQ(params.Values("PASSWORD"), "pw");
+    EXPECT_EQ(form.oldConnector.user.toStdString(), "bert");
+    EXPECT_EQ(form.oldConnector.password.toStdString(), "pw");
+    for (const auto* other : {&form.mainConnector, &form.backupConnector})
+        EXPECT_TRUE(other->user.isEmpty() && other->password.isEmpty()) << other->alias.toStdString();
+}
