@@ -1,0 +1,38 @@
+#include "planner/MobileService.h"
+
+#include <QCoreApplication>
+
+#include "planner/OrvellarServer.h"
+#include "planner/StartupSequence.h"
+#include "vok/net/SocketServer.h"
+
+namespace {
+
+constexpr std::int32_t workers = 10;
+constexpr int largestPort = 65535;
+
+vok::net::SocketServer<OrvellarServer>& mobileServer() {
+    static vok::net::SocketServer<OrvellarServer> server;
+    return server;
+}
+
+}  // namespace
+
+bool startMobileService(std::uint16_t port) {
+    static bool stopsAtQuit = false;
+    if (!stopsAtQuit && QCoreApplication::instance()) {
+        // Workers waiting for the GUI thread are released when it quits; then they can end.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { stopMobileService(); });
+        stopsAtQuit = true;
+    }
+    return mobileServer().start(port, workers);
+}
+
+void startMobileServiceAsConfigured(const StartupSettings& settings) {
+    if (settings.mobileServer && settings.serverPort > 0 && settings.serverPort <= largestPort)
+        startMobileService(static_cast<std::uint16_t>(settings.serverPort));
+}
+
+void stopMobileService() { mobileServer().stop(); }
+
+std::uint16_t mobileServicePort() { return mobileServer().getPort(); }

@@ -1,0 +1,132 @@
+#include "planner/OrvellarServer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "planner/Activityfrm.h"
+#include "planner/PlannerDatabase.h"
+#include "planner/PlannerForms.h"
+#include "planner/TaskFile.h"
+#include "platform/app/GuiThread.h"
+#include "platform/system/SystemInfo.h"
+#include "vok/T_STRING.h"
+#include "vok/vcl/login.h"
+
+namespace {
+
+constexpr int unauthorized = 401;
+constexpr int notFound = 404;
+
+std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
+
+template <class R>
+R onGuiThread(std::function<R()> step) {
+    return callOnGuiThread<R>(std::move(step), OrvellarServer::guiStepTimeoutMs);
+}
+
+// The user's id when name and password match (GUI thread).
+int logIn(const MobileCredentials& who) {
+    vok::vcl::UserOrGroup user;
+    vok::vcl::loginUser(plannerDatabaseName, vok::STRING(who.userName.c_str(), static_cast<int>(who.userName.size())),
+                        vok::STRING(who.password.c_str(), static_cast<int>(who.password.size())), user);
+    return user.id;
+}
+
+// The user's first activity window among the main window's children (GUI thread).
+TActivityForm* activityWindowOf(int userId) { return forms().MainForm->children.find<TActivityForm>(userId); }
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+MobileCredentials parseMobilePath(const vok::STRING& url) {
+    vok::T_STRING path(url.isEmpty() ? vok::STRING() : url.subString(1, url.length() - 1));
+    MobileCredentials who;
+    vok::T_STRING name = path.getFirstToken("/");
+    if (path.atEnd()) return who;
+    who.userName = bytesOf(name);
+    vok::T_STRING password = path.getNextToken();
+    if (!path.atEnd()) who.password = bytesOf(password);
+    return who;
+}
+
+std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body) {
+    std::string withLineEnds;
+    withLineEnds.reserve(body.size() + body.size() / 16);
+    for (char c : body) {
+        if (c == '\n') withLineEnds += '\r';
+        withLineEnds += c;
+    }
+    const std::string stem = (folder.empty() || folder.back() != '/' ? folder + '/' : folder) + userName;
+    for (unsigned n = 0;; ++n) {
+        const std::string path = stem + std::to_string(n) + ".csv";
+        // Exclusive creation: a name another upload took meanwhile, or any other entry of that
+        // name (also a link), is passed over. The copy holds one user's records: his alone.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd >= 0) {
+            (void)writeAll(fd, withLineEnds);
+            ::close(fd);
+        }
+        return path;
+    }
+}
+
+int OrvellarServer::handleGetRequest(const vok::STRING& url) {
+    const MobileCredentials who = parseMobilePath(url);
+    const std::optional<std::string> tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        const int id = logIn(who);
+        if (id == 0) return std::nullopt;
+        std::ostringstream list;
+        writeTaskList(list, id, "\n");
+        return list.str();
+    });
+    if (!tasks) return unauthorized;
+    response.statusCode = 200;
+    response.contentType = taskListType;
+    sendResponseHead();
+    std::ostream out(this);
+    out.write(tasks->data(), static_cast<std::streamsize>(tasks->size()));
+    out.flush();
+    return 0;
+}
+
+int OrvellarServer::handlePostRequest(const vok::STRING& url) {
+    const MobileCredentials who = parseMobilePath(url);
+    const int id = onGuiThread<int>([&] {
+        const int user = logIn(who);
+        if (user == 0) return -unauthorized;
+        return activityWindowOf(user) ? user : -notFound;
+    });
+    if (id < 0) return -id;
+    if (!request.hasContentLength) return 411;
+    if (!readBody()) return 400;  // a body cut short is not imported
+    const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
+    const std::string path = storeUpload(TempDir().toStdString(), who.userName, body);
+
+    const std::optional<std::string> report = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        // The window may have been closed while the body arrived.
+        TActivityForm* window = activityWindowOf(id);
+        if (!window) return std::nullopt;
+        std::istringstream copy(body);
+        return window->importActivityFile(copy);
+    });
+    if (!report) return notFound;
+    const std::string answer = *report + "\nDaten gespeichert in " + path + "\n";
+    response.setBody(vok::STRING(answer.c_str(), static_cast<int>(answer.size())));
+    return 200;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The planner's service for the mobile recorder: a GET of "/name/password" answers the user's
+// task list, a POST to the same path uploads recorded activities into the user's open activity
+// window. Handlers run on a pool worker; everything that touches the database or a window is
+// handed to the GUI thread while the worker waits.
+#include <string>
+
+#include "vok/STRING.h"
+#include "vok/net/HTTPserverBase.h"
+
+// User name and password as the path carries them: "/", the name, "/", the password; blanks
+// around each are dropped, anything after a further "/" is ignored, nothing is decoded.
+struct MobileCredentials {
+    std::string userName, password;
+};
+MobileCredentials parseMobilePath(const vok::STRING& url);
+
+// Where an upload is kept: the first of folder/<user>0.csv, <user>1.csv, ... not yet there,
+// created here (so that two uploads never pick the same name), its line ends CR LF. The path
+// chosen; a file that cannot be written is left as it is.
+std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body);
+
+class OrvellarServer : public vok::net::HTTPserverBase {
+public:
+    static constexpr const char* taskListType = "application/orvellar.tasks";
+    // How long a worker waits for the GUI thread to take a step.
+    static constexpr int guiStepTimeoutMs = 60000;
+
+    int handleGetRequest(const vok::STRING& url) override;
+    int handlePostRequest(const vok::STRING& url) override;
+};
