@@ -19,6 +19,8 @@ PlannerForms::PlannerForms() {
     Application().MainForm(MainForm.get());
     theDataModule = std::make_unique<TtheDataModule>();
     SetupDialog = std::make_unique<TSetupDialog>(MainForm.get());
+    ProjectDialog = std::make_unique<TProjectDialog>(*theDataModule, MainForm.get());
+    UserDialog = std::make_unique<TUserDialog>(MainForm.get());
     AlarmDialog = std::make_unique<TAlarmDialog>(MainForm.get());
     EditDateDialog = std::make_unique<TEditDateDialog>(MainForm.get());
     ExportActivitiesDialog = std::make_unique<TExportActivitiesDialog>(MainForm.get());
@@ -40,6 +42,8 @@ PlannerForms::~PlannerForms() {
     ExportActivitiesDialog.reset();
     EditDateDialog.reset();
     AlarmDialog.reset();
+    UserDialog.reset();
+    ProjectDialog.reset();
     SetupDialog.reset();
     theDataModule.reset();
     Application().MainForm(nullptr);

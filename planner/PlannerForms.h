@@ -13,7 +13,9 @@
 #include "planner/Logindlg.h"
 #include "planner/Mainfrm.h"
 #include "planner/Permissionsfrm.h"
+#include "planner/ProjectDlg.h"
 #include "planner/Setupdlg.h"
+#include "planner/UserDlg.h"
 
 class PlannerForms {
 public:
@@ -26,6 +28,8 @@ public:
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TtheDataModule> theDataModule;
     std::unique_ptr<TSetupDialog> SetupDialog;
+    std::unique_ptr<TProjectDialog> ProjectDialog;
+    std::unique_ptr<TUserDialog> UserDialog;
     std::unique_ptr<TAlarmDialog> AlarmDialog;
     std::unique_ptr<TEditDateDialog> EditDateDialog;
     std::unique_ptr<TExportActivitiesDialog> ExportActivitiesDialog;
