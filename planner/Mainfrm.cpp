@@ -12,6 +12,7 @@
 #include "planner/Calendarfrm.h"
 #include "planner/DateFormats.h"
 #include "planner/LoginLoop.h"
+#include "planner/MobileService.h"
 #include "planner/Orvellafrm.h"
 #include "planner/PlannerForms.h"
 #include "planner/Recurringfrm.h"
@@ -61,11 +62,11 @@ void TMainForm::buildMenus() {
         return action;
     };
     FileMenu = menuBar()->addMenu("&Datei");
-    FileUser = item(FileMenu, "&Benutzer...", {});
-    Projekte1 = item(FileMenu, "&Projekte...", {});
-    // The user and project dialogs join when they are built.
-    FileUser->setEnabled(false);
-    Projekte1->setEnabled(false);
+    FileUser = item(FileMenu, "&Benutzer...", [this] {
+        TUserDialog& dialog = *forms().UserDialog;
+        if (dialog.execute(theDatabase().DatabaseName()) == mrOk) openUserWindows(dialog.selectedId());
+    });
+    Projekte1 = item(FileMenu, "&Projekte...", [] { forms().ProjectDialog->ShowModal(); });
     FileMenu->addSeparator();
     Rechte1 = item(FileMenu, "Rechte...", [] { forms().PermissionsForm->ShowModal(); });
     FileMenu->addSeparator();
@@ -106,7 +107,9 @@ void TMainForm::buildStatusBar() {
     for (int i = 1; i < 4; ++i) statusBar()->addPermanentWidget(StatusPanels[i]);
 }
 
-void TMainForm::FormShow() { runStartupSequence(*this); }
+void TMainForm::FormShow() {
+    if (runStartupSequence(*this)) startMobileServiceAsConfigured(settings());
+}
 
 void TMainForm::FormActivate() { setPlannerDateFormats(); }
 
