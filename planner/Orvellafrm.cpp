@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "planner/AlarmCheck.h"
+#include "planner/AppointmentExchange.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/StatusClock.h"
 #include "planner/UserWindows.h"
@@ -103,10 +104,7 @@ void TOrvellaForm::buildMenu() {
     MainMenu1 = new QMenu("&Termin", this);
     auto item = [this](QMenu* menu, const char* caption, std::function<void()> run) {
         QAction* action = menu->addAction(QString::fromUtf8(caption));
-        if (run)
-            connect(action, &QAction::triggered, this, [run] { guarded(run); });
-        else
-            action->setEnabled(false);  // the Outlook and organiser exchange joins when it is built
+        connect(action, &QAction::triggered, this, [run] { guarded(run); });
         return action;
     };
     NeuerTermin1 = item(MainMenu1, "&Neuer Termin", [this] { NeuerTerminClick(); });
@@ -114,15 +112,15 @@ void TOrvellaForm::buildMenu() {
     TerminLschen1 = item(MainMenu1, "Termin &Löschen", [this] { TerminLschenClick(); });
     MainMenu1->addSeparator();
     QMenu* casio = MainMenu1->addMenu("Im-/Export &Casio");
-    Import1 = item(casio, "&Import...", {});
+    Import1 = item(casio, "&Import...", [this] { importOrganiser(*this); });
     casio->addSeparator();
-    ExportAll = item(casio, "Export &Alle...", {});
-    ExportNew = item(casio, "Export &Neue...", {});
+    ExportAll = item(casio, "Export &Alle...", [this] { exportOrganiser(*this, ExportScope::All); });
+    ExportNew = item(casio, "Export &Neue...", [this] { exportOrganiser(*this, ExportScope::New); });
     QMenu* outlook = MainMenu1->addMenu("Im-/Export &Outlook");
-    Import2 = item(outlook, "&Import...", {});
+    Import2 = item(outlook, "&Import...", [this] { importOutlook(*this); });
     outlook->addSeparator();
-    ExportAlle1 = item(outlook, "Export &Alle...", {});
-    ExportNeue1 = item(outlook, "Export &Neue...", {});
+    ExportAlle1 = item(outlook, "Export &Alle...", [this] { exportOutlook(*this, ExportScope::All); });
+    ExportNeue1 = item(outlook, "Export &Neue...", [this] { exportOutlook(*this, ExportScope::New); });
     MdiChildren::ChildMenu(this, MainMenu1);
 }
 
