@@ -23,6 +23,7 @@ packages=(
   curl
   apache2-utils
   wrk
+  python3-dbfread
 )
 
 missing=()
