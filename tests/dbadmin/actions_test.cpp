@@ -261,3 +261,16 @@ TEST_P(ActionsTest, ButtonsRunTheirActionsAndShowErrors) {
         EXPECT_TRUE(saveScreenshot(form, "/tmp/shots/dbadmin/main_window.png"));
     }
 }
+
+TEST_P(ActionsTest, TheShippedSchemaFileCreatesADatabaseThatChecksClean) {
+    std::filesystem::copy_file(ORV_TEST_DATA_DIR "/../../data/ORVELLA.XML", dir_ + "/ORVELLA.XML",
+                               std::filesystem::copy_options::overwrite_existing);
+    databases(noTables, aliasAbsent, aliasAbsent);
+    program().FormShow();
+    forms_->MainForm->ButtonCreateClick();
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    EXPECT_GT(form.mainVersion, 0);
+    form.ButtonCheckClick();
+    EXPECT_EQ(memo(), "ORVELLA:\nNo errors");
+}
