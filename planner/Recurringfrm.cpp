@@ -170,6 +170,10 @@ void TRecurringForm::openFor(const vok::vcl::UserOrGroup& user, int rights) {
     RecurringQuery.ParamByName("theUser").AsInteger(userId);
     readOnly = !(rights & vok::vcl::rightWriteRules);
     RecurringQuery.RequestLive(!readOnly);
+    // The bound controls follow the query; the unbound ones would show choices never stored.
+    for (QWidget* control : std::initializer_list<QWidget*>{RepeatComboBox, CounterComboBox, WeekComboBox,
+                                                            WeekDayComboBox, MonthComboBox, sTimePicker, eTimePicker})
+        control->setEnabled(!readOnly);
     RecurringQuery.Open();
     Tag(this, userWindowTag(userId, wkRecurring));
 }

@@ -277,6 +277,9 @@ TEST_P(RecurringFormTest, WithoutTheWriteRightTheRulesAreShownAndExpandedOnly) {
     f->sTimePicker->setTime(QTime(7, 45));
     EXPECT_EQ(f->RecurringQuery.State(), dsBrowse);
     EXPECT_FALSE(f->DBNavigator->buttonEnabled(nbInsert));
+    EXPECT_FALSE(f->RepeatComboBox->isEnabled());
+    EXPECT_FALSE(f->sTimePicker->isEnabled());
+    EXPECT_TRUE(open()->RepeatComboBox->isEnabled());
 }
 
 TEST_P(RecurringFormTest, AStoredRuleRequeriesTheUsersAppointmentList) {
