@@ -103,7 +103,7 @@ OutlookRows readOutlookCsv(std::istream& in) {
         a.location = value(record, "Ort");
         a.start = *start;
         a.end = *end;
-        if (value(record, "Erinnerung Ein/Aus").compareText("ein") == 0) {
+        if (vok::CI_STRING(value(record, "Erinnerung Ein/Aus")).compareText("ein") == 0) {
             if (const auto alarm = dateAndTime(record, "Erinnerung am", "Erinnerung um")) {
                 // Whole minutes, cut toward zero; an alarm after the start is none.
                 const long long lead = (millisecondsOf(*start) - millisecondsOf(*alarm)) / 60000;

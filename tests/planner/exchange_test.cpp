@@ -1,0 +1,355 @@
+// Exchanging appointments with Outlook and the organiser: the dBASE table format on its own,
+// then on both backends the exact bytes each export writes for a fixture, the export mark,
+// the remembered folders, and what each import makes of outside files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "OrvellaEntries.h"
+#include "planner/ActivitySettings.h"
+#include "planner/AppointmentExchange.h"
+#include "planner/DbfTable.h"
+#include "planner/OrganiserDbf.h"
+#include "planner/Orvellafrm.h"
+#include "planner/RegistryKey.h"
+#include "platform/db/Exception.h"
+#include "platform/settings/TRegistry.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A field description of the table header as the file holds it.
+std::string descriptor(const char* name, char type, int length, int decimals) {
+    std::string d(name);
+    d.resize(11, '\0');
+    d += type;
+    d.append(4, '\0');
+    d += static_cast<char>(length);
+    d += static_cast<char>(decimals);
+    d.append(14, '\0');
+    return d;
+}
+std::string right(const std::string& s, std::size_t width) { return std::string(width - s.size(), ' ') + s; }
+std::string left(const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); }
+
+// One organiser record as the file holds it: day, three times, text.
+std::string organiserRecord(const char* day, const char* start, const char* end, const char* alarm, const std::string& text) {
+    return " " + std::string(day) + right(start, 20) + right(end, 20) + right(alarm, 20) + left(text, 128);
+}
+
+std::string organiserHeader(char records, int year, int month, int day) {
+    std::string h{'\x03', static_cast<char>(year - 1900), static_cast<char>(month), static_cast<char>(day), records, 0, 0, 0,
+                  '\xC1', 0, '\xC5', 0};
+    h.append(20, '\0');
+    h += descriptor("DATUM", 'D', 8, 0) + descriptor("ANFANG", 'N', 20, 4) + descriptor("ENDE", 'N', 20, 4) +
+         descriptor("ALARM", 'N', 20, 4) + descriptor("TEXT", 'C', 128, 0) + "\r";
+    return h;
+}
+
+}  // namespace
+
+TEST(DbfTable, ValuesComeBackAsWrittenAndDeletedRecordsAreLeftOut) {
+    const std::vector<DbfField> fields = {{"DAY", 'D', 8, 0}, {"AMOUNT", 'N', 10, 2}, {"NAME", 'C', 5, 0}};
+    DbfWriter writer(fields, Timestamp{2024, 3, 4, 0, 0, 0, 0});
+    writer.append({Timestamp{2024, 2, 29, 13, 0, 0, 0}, -12.5, std::string("Gr\xfc\xdf" "e und mehr")});
+    writer.append({std::monostate{}, std::monostate{}, std::monostate{}});
+    writer.append({Timestamp{1999, 12, 31, 0, 0, 0, 0}, 1234567.0, std::string("x")});
+    std::string file = writer.bytes();
+    ASSERT_EQ(file.size(), 32u + 3 * 32 + 1 + 3 * 24 + 1);
+    EXPECT_EQ(file.substr(32 + 96 + 1 + 24, 24), "                        ") << "a blank record stays blank";
+
+    std::istringstream in(file);
+    DbfReader reader(in);
+    ASSERT_EQ(reader.recordCount(), 3u);
+    EXPECT_EQ(reader.date(0, "day"), (Timestamp{2024, 2, 29, 0, 0, 0, 0})) << "names match without regard to case";
+    EXPECT_EQ(reader.number(0, "AMOUNT"), -12.5);
+    EXPECT_EQ(reader.text(0, "NAME"), "Gr\xfc\xdf" "e") << "text is cut to its field";
+    EXPECT_EQ(reader.date(1, "DAY"), std::nullopt);
+    EXPECT_EQ(reader.number(1, "AMOUNT"), std::nullopt);
+    EXPECT_EQ(reader.text(1, "NAME"), "");
+    EXPECT_EQ(reader.number(2, "AMOUNT"), 1234567.0);
+    EXPECT_EQ(reader.text(2, "MISSING"), "");
+
+    file[32 + 96 + 1 + 24] = '*';  // the second record deleted
+    std::istringstream again(file);
+    DbfReader without(again);
+    ASSERT_EQ(without.recordCount(), 2u);
+    EXPECT_EQ(without.text(1, "NAME"), "x");
+
+    EXPECT_THROW(writer.append({std::monostate{}, 12345678.0, std::monostate{}}), std::length_error)
+        << "a number wider than its field";
+}
+
+TEST(DbfTable, DamagedFilesAreRefusedOrReadAsFarAsTheyGo) {
+    DbfWriter writer({{"N", 'N', 4, 0}}, Timestamp{2024, 1, 1, 0, 0, 0, 0});
+    writer.append({1.0});
+    writer.append({2.0});
+    const std::string good = writer.bytes();
+    auto patched = [&](std::size_t at, char value) {
+        std::string f = good;
+        f[at] = value;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+    } refused[] = {
+        {"empty", ""},
+        {"header cut", good.substr(0, 20)},
+        {"header size beyond the file", patched(9, '\x7F')},
+        {"record size zero", patched(10, 0)},
+        {"fields wider than the record", patched(10, 2)},
+    };
+    for (const auto& c : refused) {
+        std::istringstream in(c.file);
+        EXPECT_THROW(DbfReader{in}, Exception) << c.name;
+    }
+    std::istringstream cut(good.substr(0, good.size() - 4));
+    DbfReader reader(cut);
+    ASSERT_EQ(reader.recordCount(), 1u) << "the record cut short is left out";
+    EXPECT_EQ(reader.number(0, "N"), 1.0);
+}
+
+class ExchangeTest : public OrvellaTest {
+protected:
+    void SetUp() override {
+        OrvellaTest::SetUp();
+        if (IsSkipped()) return;
+        script.setNow(march(4, 12));
+        add({.id = 3, .title = "Besprechung", .start = march(4, 10), .end = march(4, 11, 30), .alarm = march(4, 9, 45),
+             .alarmBefore = 15, .description = "Tagesordnung f\xc3\xbcr M\xc3\xa4rz"});
+        add({.id = 5, .title = "Zahnarzt", .start = march(5, 8), .end = march(5, 8, 30)});
+        add({.id = 9, .user = 8, .title = "Fremd", .start = march(5, 9), .end = march(5, 10)});
+        exec("update orvella set location = 'Raum 4' where id = 3");
+        // The folders remembered by an earlier test of this program.
+        TRegistry registry;
+        if (registry.OpenKey(orvellarKey, true))
+            for (const char* value : {"OutlookPath", "CasioPath"}) registry.DeleteValue(value);
+        form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
+        form->setUser(7, "anna", -1);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            for (const auto& p : script.problems()) ADD_FAILURE() << p;
+        }
+        form.reset();
+        OrvellaTest::TearDown();
+    }
+
+    std::string file(const char* name) { return dir_ + "/" + name; }
+    int lastExport() { return form->getLastExport(); }
+    static std::string folderStored(const char* value) {
+        FileDialogOptions dialog;
+        presetFolder(dialog, value);
+        return dialog.initialDir;
+    }
+
+    // The imported rows (ids above the fixture's) by start: title, start, end, alarm, lead,
+    // unit, location, description.
+    std::vector<std::string> imported() {
+        auto q = query({"select title, startdate, enddate, alarmdate, alarmbefore, alarmunit, location, description "
+                        "from orvella where id > 9 and userid = 7 order by startdate"});
+        std::vector<std::string> rows;
+        auto when = [&](int i) {
+            return q->Fields(i).IsNull() ? std::string("-") : formatTimestamp(q->Fields(i).AsTimestamp()).substr(5, 11);
+        };
+        for (q->Open(); !q->Eof(); q->Next())
+            rows.push_back(q->Fields(0).AsUtf8() + "|" + when(1) + "|" + when(2) + "|" + when(3) + "|" +
+                           q->Fields(4).AsUtf8() + "|" + q->Fields(5).AsUtf8() + "|" + q->Fields(6).AsUtf8() + "|" +
+                           q->Fields(7).AsUtf8());
+        return rows;
+    }
+
+    TEditDateDialog editDialog;
+    TAlarmDialog alarmDialog;
+    std::unique_ptr<TOrvellaForm> form;
+};
+ORV_BOTH_BACKENDS(ExchangeTest);
+
+constexpr const char* outlookHeader =
+    "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\",\"Erinnerung am\","
+    "\"Erinnerung um\",\"Ort\",\"Kategorien\",\"Beschreibung\"\n";
+
+TEST_P(ExchangeTest, OutlookExportWritesTheListAndRaisesTheMark) {
+    const std::string path = file("termine.csv");
+    script.expectSaveFile(path);
+    exportOutlook(*form, ExportScope::All);
+    EXPECT_EQ(readFile(path),
+              std::string(outlookHeader) +
+                  "\"Besprechung\",\"04.03.2024\",\"10:00:00\",\"04.03.2024\",\"11:30:00\",\"Ein\",\"04.03.2024\","
+                  "\"09:45:00\",\"Raum 4\",\"Orvellar\",\"Tagesordnung f\xfcr M\xe4rz\"\n"
+                  "\"Zahnarzt\",\"05.03.2024\",\"08:00:00\",\"05.03.2024\",\"08:30:00\",\"Aus\",\"\",\"\",\"\","
+                  "\"Orvellar\",\"\"\n");
+    EXPECT_EQ(lastExport(), 5);
+    EXPECT_EQ(folderStored("OutlookPath"), dir_);
+    const FileDialogOptions& dialog = script.calls().back().file;
+    EXPECT_EQ(dialog.title, "Export...");
+    EXPECT_EQ(dialog.defaultExt, "csv");
+    EXPECT_EQ(dialog.initialDir, "") << "nothing stored before";
+    EXPECT_TRUE(dialog.overwritePrompt);
+
+    script.expectSaveFile(path);
+    exportOutlook(*form, ExportScope::New);
+    EXPECT_EQ(readFile(path), outlookHeader) << "the mark covers every row";
+
+    add({.id = 6, .title = "Neu", .start = march(6, 8), .end = march(6, 9)});
+    script.expectSaveFile(path);
+    exportOutlook(*form, ExportScope::New);
+    EXPECT_EQ(readFile(path), std::string(outlookHeader) +
+                                  "\"Neu\",\"06.03.2024\",\"08:00:00\",\"06.03.2024\",\"09:00:00\",\"Aus\",\"\",\"\",\"\","
+                                  "\"Orvellar\",\"\"\n");
+    EXPECT_EQ(lastExport(), 6);
+
+    script.expectOpenFile(path);
+    importOutlook(*form);
+    EXPECT_TRUE(imported().empty()) << "the planner's own rows come back as nothing";
+}
+
+TEST_P(ExchangeTest, AllUnderAFilterRaisesTheMarkToItsHighestId) {
+    add({.id = 4, .title = "Aufgabe", .start = march(4, 8), .end = march(9, 8), .effort = 2.0});
+    form->ButtonDatesClick();
+    script.expectSaveFile(file("termine.csv"));
+    exportOutlook(*form, ExportScope::All);
+    EXPECT_EQ(lastExport(), 5);
+    script.expectSaveFile(file("neu.csv"));
+    exportOutlook(*form, ExportScope::New);
+    EXPECT_EQ(readFile(file("neu.csv")), outlookHeader) << "the task below the mark is never written";
+}
+
+TEST_P(ExchangeTest, ACancelledOrFailedDialogChangesNothing) {
+    script.expectSaveFile("");
+    exportOutlook(*form, ExportScope::All);
+    script.expectOpenFile("");
+    importOrganiser(*form);
+    EXPECT_EQ(lastExport(), 0);
+    EXPECT_EQ(folderStored("OutlookPath"), "");
+    EXPECT_EQ(folderStored("CasioPath"), "");
+
+    script.expectSaveFile(dir_ + "/missing/folder.csv");
+    script.expectMessage("Datei konnte nicht angelegt werden.", "Fehler", MB_ICONERROR);
+    exportOutlook(*form, ExportScope::All);
+    EXPECT_EQ(lastExport(), 0) << "a file that could not be made leaves the mark";
+
+    script.expectOpenFile(dir_ + "/missing.dbf");
+    EXPECT_THROW(importOrganiser(*form), vok::OpenReadError);
+}
+
+TEST_P(ExchangeTest, OutlookImportTakesWhatOutlookWrote) {
+    const std::string path = file("outlook.csv");
+    writeFile(path,
+              "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\","
+              "\"Erinnerung am\",\"Erinnerung um\",\"Ort\",\"Kategorien\",\"Beschreibung\"\r\n"
+              "\"Arzt\",\"7.3.2024\",\"10:00:00\",\"07.03.2024\",\"10:30:00\",\"EIN\",\"07.03.2024\",\"09:45:00\","
+              "\"Praxis\",\"\",\"Kontrolle, j\xe4hrlich\"\r\n"
+              "\"Kino\",\"07.03.2024\",\"20:00:00\",\"07.03.2024\",\"22:00:00\",\"Aus\",\"07.03.2024\",\"19:00:00\","
+              "\"\",\"Privat\",\"\"\r\n"
+              "\"Sp\xe4t\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"Ein\",\"08.03.2024\",\"10:30:00\","
+              "\"\",\"\",\"\"\r\n"
+              "\"Eigen\",\"08.03.2024\",\"12:00:00\",\"08.03.2024\",\"13:00:00\",\"Aus\",\"\",\"\",\"\",\"Orvellar\",\"\"\r\n"
+              "\"Kaputt\",\"31.02.2024\",\"10:00:00\",\"31.02.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"\r\n"
+              "\"Sekunden\",\"09.03.2024\",\"10:00:00\",\"09.03.2024\",\"11:00:00\",\"Ein\",\"09.03.2024\",\"09:58:30\","
+              "\"\",\"\",\"\"\r\n"
+              "\"Ohne Zeilenende\",\"10.03.2024\",\"10:00:00\",\"10.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"");
+    script.expectOpenFile(path);
+    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar", MB_ICONEXCLAMATION);
+    importOutlook(*form);
+    EXPECT_EQ(imported(), (std::vector<std::string>{
+                              "Arzt|03-07 10:00|03-07 10:30|03-07 09:45|15|Minuten|Praxis|Kontrolle, jährlich",
+                              "Kino|03-07 20:00|03-07 22:00|-||Minuten||",
+                              "Spät|03-08 10:00|03-08 11:00|-||Minuten||",
+                              "Sekunden|03-09 10:00|03-09 11:00|03-09 09:58|1|Minuten||",
+                          }));
+    EXPECT_EQ(folderStored("OutlookPath"), dir_);
+    EXPECT_EQ(script.calls().front().file.title, "Import...");
+}
+
+TEST_P(ExchangeTest, OutlookColumnsAreFoundByNameInAnyOrderAndCase) {
+    const std::string path = file("anders.csv");
+    writeFile(path,
+              "\"beschreibung\",\"BETREFF\",\"Endet um\",\"Endet am\",\"Beginnt um\",\"Beginnt am\"\n"
+              "\"Notiz\",\"Umgestellt\",\"12:00:00\",\"11.03.2024\",\"11:00:00\",\"11.03.2024\"\n");
+    script.expectOpenFile(path);
+    importOutlook(*form);
+    EXPECT_EQ(imported(), (std::vector<std::string>{"Umgestellt|03-11 11:00|03-11 12:00|-||Minuten||Notiz"}));
+}
+
+TEST_P(ExchangeTest, AReadOnlyWindowImportsNothing) {
+    form->setUser(7, "anna", 0x1);
+    importOutlook(*form);
+    importOrganiser(*form);
+    EXPECT_TRUE(script.calls().empty()) << "no dialog opens";
+}
+
+TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
+    const std::string path = file("casio.dbf");
+    script.expectSaveFile(path);
+    exportOrganiser(*form, ExportScope::All);
+    const std::string expected = organiserHeader(2, 2024, 3, 4) +
+                                 organiserRecord("20240304", "1000.0000", "1130.0000", "945.0000", "->Besprechung<-") +
+                                 organiserRecord("20240305", "800.0000", "830.0000", "-1.0000", "->Zahnarzt<-") + "\x1A";
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(lastExport(), 5);
+    EXPECT_EQ(folderStored("CasioPath"), dir_);
+    EXPECT_EQ(script.calls().back().file.defaultExt, "dbf");
+
+    if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0) {
+        const std::string out = file("dbfread.txt");
+        const std::string command = "/usr/bin/python3 -c \"import dbfread,sys\n"
+                                    "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                    " print(r['DATUM'].isoformat(), r['ANFANG'], r['ENDE'], r['ALARM'], r['TEXT'])\" " +
+                                    path + " > " + out;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(readFile(out), "2024-03-04 1000.0 1130.0 945.0 ->Besprechung<-\n"
+                                 "2024-03-05 800.0 830.0 -1.0 ->Zahnarzt<-\n");
+    } else {
+        ADD_FAILURE() << "python3-dbfread is not installed (scripts/install-deps.sh)";
+    }
+
+    script.expectSaveFile(path);
+    exportOrganiser(*form, ExportScope::New);
+    EXPECT_EQ(readFile(path), organiserHeader(0, 2024, 3, 4) + "\x1A") << "an empty table";
+
+    script.expectOpenFile(path);
+    importOrganiser(*form);
+    EXPECT_TRUE(imported().empty()) << "the planner's own records come back as nothing";
+}
+
+TEST_P(ExchangeTest, OrganiserImportReadsDayAndHundredsTimes) {
+    DbfWriter table(organiserFields(), march(1));
+    table.append({march(6), 930.0, -1.0, 915.0, std::string("Friseur")});
+    table.append({march(6), 1400.0, 1530.0, -1.0, std::string("Ohne Alarm")});
+    table.append({march(6), 800.0, 900.0, 700.0, std::string("->Eigen<-")});
+    table.append({std::monostate{}, 800.0, 900.0, 700.0, std::string("Ohne Tag")});
+    table.append({march(7), 2330.0, 100.0, 2345.0, std::string("Nachts")});
+    const std::string path = file("organiser.dbf");
+    writeFile(path, table.bytes());
+    script.expectOpenFile(path);
+    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar", MB_ICONEXCLAMATION);
+    importOrganiser(*form);
+    EXPECT_EQ(imported(), (std::vector<std::string>{
+                              "Friseur|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
+                              "Ohne Alarm|03-06 14:00|03-06 15:30|-||Minuten||",
+                              "Nachts|03-07 23:30|03-07 01:00|03-07 23:45|-15|Minuten||",
+                          }));
+    EXPECT_EQ(folderStored("CasioPath"), dir_);
+}
+
+TEST_P(ExchangeTest, AMultiDayAppointmentKeepsItsStartDayAndTheEndsTime) {
+    add({.id = 7, .title = "Messe", .start = march(11, 9), .end = march(13, 17)});
+    script.expectSaveFile(file("messe.dbf"));
+    exportOrganiser(*form, ExportScope::New);
+    std::ifstream in(file("messe.dbf"), std::ios::binary);
+    DbfReader reader(in);
+    ASSERT_EQ(reader.recordCount(), 3u);
+    EXPECT_EQ(reader.date(2, "DATUM"), march(11));
+    EXPECT_EQ(reader.number(2, "ENDE"), 1700.0);
+    EXPECT_EQ(reader.text(2, "TEXT"), "->Messe<-");
+}
