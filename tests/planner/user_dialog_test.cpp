@@ -1,0 +1,247 @@
+// The user and group dialog and the project dialog on both backends: what the logged-in
+// user's administration bits let him change, the permission boxes, new rows, the delete
+// guard, group members, and choosing a row.
+#include <gtest/gtest.h>
+
+#include <QTabWidget>
+
+#include "../vok/vcl/UserTableTest.h"
+#include "planner/Dataunit.h"
+#include "planner/ProjectDlg.h"
+#include "planner/UserDlg.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/Screenshot.h"
+#include "platform/db/Exception.h"
+
+class UserDialogTest : public UserTableTest {
+protected:
+    void SetUp() override {
+        UserTableTest::SetUp();
+        if (IsSkipped()) return;
+        addUser(1, "admin", 0x9);
+        addUser(2, "chef", 0x5);
+        addUser(3, "maria", 0x1);
+        addUser(4, "gast", 0x1);
+        addGroup(10, "team");
+        addGroup(11, "vertrieb");
+        member(10, 3);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            for (const auto& p : script.problems()) ADD_FAILURE() << p;
+        }
+        UserTableTest::TearDown();
+    }
+
+    // Runs the dialog for a logged-in user with these permissions; act works on it while shown.
+    TModalResult whileShown(int permissions, const std::function<void(TUserDialog&)>& act,
+                            TModalResult result = mrOk) {
+        vok::vcl::currentUser.id = 2;
+        vok::vcl::currentUser.permissions = permissions;
+        SeamOverride over(script);
+        script.expectModal("User & Groups", result, [&](QDialog&) { act(dialog); });
+        const TModalResult r = dialog.execute(db);
+        EXPECT_FALSE(dialog.TableUser.Active() || dialog.TableMember.Active() || dialog.QueryAll.Active() ||
+                     dialog.QueryGroups.Active())
+            << "closed with the dialog";
+        return r;
+    }
+    static std::string names(TDataSet& ds, const char* field = "USERNAME") {
+        std::string out;
+        for (ds.First(); !ds.Eof(); ds.Next()) out += ds.FieldByName(field).AsUtf8() + ";";
+        return out;
+    }
+    static std::string boxes(TUserDialog& d) {
+        std::string out;
+        for (QCheckBox* b : {d.CheckBoxLogin, d.CheckBoxGroupAdmin, d.CheckBoxUserAdmin, d.CheckBoxSystemAdmin})
+            out += b->isChecked() ? '1' : '0';
+        return out;
+    }
+    static bool locate(TUserDialog& d, int id) { return d.TableUser.Locate("ID", {FieldValue(id)}); }
+
+    ScriptedSeam script;
+    TUserDialog dialog;
+};
+ORV_BOTH_BACKENDS(UserDialogTest);
+
+TEST_P(UserDialogTest, AdministrationBitsDecideWhatCanBeChanged) {
+    struct Case {
+        int permissions;
+        bool usersWritable, loginBox, adminBoxes, groupsWritable;
+    } cases[] = {
+        {0x1, false, false, false, false},
+        {0x2, false, false, false, true},
+        {0x4, true, true, false, false},
+        {0x8, true, true, true, true},
+        {0x5, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        whileShown(c.permissions, [&](TUserDialog& d) {
+            EXPECT_EQ(names(d.TableUser), "admin;chef;gast;maria;") << "users by name";
+            EXPECT_EQ(d.TableUser.CanModify(), c.usersWritable) << c.permissions;
+            EXPECT_EQ(d.CheckBoxLogin->isEnabled(), c.loginBox) << c.permissions;
+            for (QCheckBox* b : {d.CheckBoxGroupAdmin, d.CheckBoxUserAdmin, d.CheckBoxSystemAdmin})
+                EXPECT_EQ(b->isEnabled(), c.adminBoxes) << c.permissions;
+            EXPECT_EQ(d.PageControl->currentWidget(), d.TabSheetUser);
+            EXPECT_TRUE(d.PageControl->isTabVisible(0));
+            EXPECT_FALSE(d.PageControl->isTabVisible(1));
+            EXPECT_FALSE(d.TableMember.Active());
+
+            d.BitBtnGroupsClick();
+            EXPECT_EQ(names(d.TableUser), "team;vertrieb;");
+            EXPECT_EQ(d.TableUser.CanModify(), c.groupsWritable) << c.permissions;
+            EXPECT_EQ(d.TableMember.CanModify(), c.groupsWritable) << c.permissions;
+            EXPECT_EQ(d.PageControl->currentWidget(), d.TabSheetGroup);
+            EXPECT_FALSE(d.PageControl->isTabVisible(0));
+            EXPECT_TRUE(d.PageControl->isTabVisible(1));
+        });
+    }
+}
+
+TEST_P(UserDialogTest, TheBoxesShowAndStoreTheFourBits) {
+    exec("update user_tab set permissions = null where id = 4");
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 1));
+        EXPECT_EQ(boxes(d), "1001");
+        ASSERT_TRUE(locate(d, 4));
+        EXPECT_EQ(boxes(d), "0000") << "null counts as no bit";
+        ASSERT_TRUE(locate(d, 3));
+        d.CheckBoxUserAdmin->click();
+        EXPECT_EQ(d.TableUser.State(), dsEdit) << "a click starts editing";
+        d.TableUser.Post();
+        d.CheckBoxLogin->click();
+        d.CheckBoxGroupAdmin->click();
+        d.TableUser.Post();
+    });
+    EXPECT_EQ(rowsOf("select id, permissions from user_tab where id in (3, 4) order by id"), "3,6;4,;");
+}
+
+TEST_P(UserDialogTest, StoringThroughTheDialogKeepsOnlyTheFourBits) {
+    exec("update user_tab set permissions = -1 where id = 4");
+    whileShown(0x4, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 4));
+        EXPECT_EQ(boxes(d), "1111");
+        d.CheckBoxSystemAdmin->click();
+        EXPECT_EQ(d.TableUser.State(), dsBrowse) << "a disabled box neither changes nor edits";
+        EXPECT_EQ(boxes(d), "1111");
+        d.TableUser.Edit();
+        d.TableUser.FieldByName("LASTNAME").AsUtf8("Gast");
+        d.TableUser.Post();
+    });
+    EXPECT_EQ(rowsOf("select permissions, lastname from user_tab where id = 4"), "15,Gast;");
+}
+
+TEST_P(UserDialogTest, NewRowsTakeTheNextIdAndTheListedType) {
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 1));
+        d.TableUser.Append();
+        EXPECT_EQ(boxes(d), "0000") << "a new user starts without permissions";
+        EXPECT_EQ(d.TableUser.FieldByName("ID").AsInteger(), 12);
+        d.TableUser.FieldByName("USERNAME").AsUtf8("neu");
+        d.TableUser.Post();
+        EXPECT_EQ(names(d.QueryAll), "admin;chef;gast;maria;neu;team;vertrieb;") << "the member list knows him";
+
+        d.BitBtnGroupsClick();
+        d.TableUser.Append();
+        d.TableUser.FieldByName("USERNAME").AsUtf8("einkauf");
+        d.TableUser.Post();
+        EXPECT_EQ(names(d.QueryGroups, "username"), "einkauf;team;vertrieb;") << "the department list knows it";
+
+        d.TableUser.Append();
+        EXPECT_THROW(d.TableUser.Post(), EDatabaseError) << "a row needs its name";
+        d.TableUser.Cancel();
+    });
+    EXPECT_EQ(rowsOf("select id, type, username, permissions from user_tab where id > 11 order by id"),
+              "12,0,neu,0;13,1,einkauf,0;");
+}
+
+TEST_P(UserDialogTest, OnlyASystemAdministratorDeletesOne) {
+    exec("update user_tab set permissions = 8 where id = 11");
+    struct Case {
+        int permissions;
+        bool groups;
+        int id;
+        bool refused;
+    } cases[] = {
+        {0x4, false, 1, true},    // a user administrator cannot delete a system administrator
+        {0x4, false, 4, false},   // but a plain user
+        {0x2, true, 11, false},   // a group is no system administrator, whatever its bits
+        {0x8, false, 1, false},   // a system administrator deletes anyone
+    };
+    for (const auto& c : cases) {
+        whileShown(c.permissions, [&](TUserDialog& d) {
+            if (c.groups) d.BitBtnGroupsClick();
+            ASSERT_TRUE(locate(d, c.id));
+            if (c.refused) {
+                try {
+                    d.TableUser.Delete();
+                    ADD_FAILURE() << "deleted " << c.id;
+                } catch (const Exception& e) {
+                    EXPECT_EQ(e.Message(), "Permission Denied");
+                }
+            } else {
+                d.TableUser.Delete();
+            }
+        });
+        EXPECT_EQ(scalar(("select count(*) from user_tab where id = " + std::to_string(c.id)).c_str()),
+                  c.refused ? "1" : "0")
+            << c.permissions << " deleting " << c.id;
+    }
+}
+
+TEST_P(UserDialogTest, MembersAreListedAndAddedUnderTheChosenGroup) {
+    whileShown(0x2, [&](TUserDialog& d) {
+        d.BitBtnGroupsClick();
+        ASSERT_TRUE(locate(d, 10));
+        EXPECT_EQ(names(d.TableMember, "MEMBERNAME"), "maria;");
+        d.TableMember.Append();
+        d.TableMember.FieldByName("MEMBER_ID").AsInteger(11);
+        d.TableMember.Post();
+        ASSERT_TRUE(locate(d, 11));
+        EXPECT_EQ(names(d.TableMember, "MEMBERNAME"), "") << "the members follow the group";
+    });
+    EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by member_id"), "10,3;10,11;");
+}
+
+TEST_P(UserDialogTest, ADoubleClickChoosesTheRowAndClosingChoosesNothing) {
+    EXPECT_EQ(whileShown(0x1,
+                         [](TUserDialog& d) {
+                             d.BitBtnGroupsClick();
+                             ASSERT_TRUE(locate(d, 11));
+                             d.DBGridUserDblClick();
+                         }),
+              mrOk);
+    EXPECT_EQ(dialog.selectedId(), 11);
+    EXPECT_EQ(whileShown(0x1, [](TUserDialog&) {}, mrCancel), mrCancel);
+    EXPECT_EQ(dialog.selectedId(), 0) << "each showing starts without a choice";
+}
+
+TEST_P(UserDialogTest, Screenshots) {
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 1));
+        EXPECT_TRUE(saveScreenshot(d, "/tmp/shots/exchange/userdlg-users.png"));
+        d.BitBtnGroupsClick();
+        ASSERT_TRUE(locate(d, 10));
+        EXPECT_TRUE(saveScreenshot(d, "/tmp/shots/exchange/userdlg-groups.png"));
+    });
+}
+
+TEST_P(UserDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
+    exec("insert into project (id, name) values (4, 'Umbau')");
+    TtheDataModule dataModule;
+    TProjectDialog projects(dataModule);
+    SeamOverride over(script);
+    script.expectModal("Projekte", mrOk, [&](QDialog&) {
+        TTable& t = dataModule.ProjectTable;
+        ASSERT_TRUE(t.Active());
+        EXPECT_EQ(projects.DBGrid1->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Name");
+        EXPECT_EQ(projects.DBGrid1->Columns().size(), 1u) << "the id stays hidden";
+        t.Append();
+        t.FieldByName("NAME").AsUtf8("Anbau");
+        t.Post();
+        EXPECT_TRUE(saveScreenshot(projects, "/tmp/shots/exchange/projectdlg.png"));
+    });
+    projects.ShowModal();
+    EXPECT_FALSE(dataModule.ProjectTable.Active());
+    EXPECT_EQ(rowsOf("select id, name from project order by id"), "4,Umbau;5,Anbau;");
+}
