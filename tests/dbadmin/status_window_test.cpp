@@ -1,16 +1,24 @@
-// The status window and the copy's progress logger, the memo text rule and the command line
-// that asks for the upgrade: everything of the administration program that needs no database.
+// The status window and the copy's progress logger, the copy log's description of a database,
+// the memo text rule and the command line that asks for the upgrade: everything of the
+// administration program that needs no open database.
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <QPlainTextEdit>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "dbadmin/ActionOffer.h"
 #include "dbadmin/Dbconvertfrm.h"
+#include "dbadmin/DescribeDatabase.h"
 #include "dbadmin/MemoText.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/ScriptedSeam.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
+#include "vok/STRINGstream.h"
 
 namespace {
 
@@ -127,4 +135,36 @@ TEST(StatusWindow, StopAsksAWatchedThreadToStop) {
         EXPECT_TRUE(form.FormCloseQuery());
     }
     for (const auto& problem : seam.problems()) ADD_FAILURE() << problem;
+}
+
+TEST(CopyLog, DescribesADatabaseWithoutItsPassword) {
+    char pattern[] = "/tmp/orvdescribe.XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    std::ofstream(dir + "/aliases.ini") << "[ORVELLA]\ndriver=sqlite\npath=" << dir << "/Übung.db\n";
+    ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
+    Session().Close();
+    Session().Open();
+    struct Case {
+        const char* alias;
+        std::string described;
+    } cases[] = {
+        {"ORVELLA", "USER NAME=anna\nName: ORVELLA\nDescr: SQLite database file\nPhysical: " + dir +
+                        "/Übung.db\nType: SQLITE\n"},
+        {"UNKNOWN", "USER NAME=anna\n"},
+    };
+    for (const Case& c : cases) {
+        TDatabase database;
+        database.AliasName(c.alias);
+        database.Params().SetValue("USER NAME", "anna");
+        database.Params().SetValue("PASSWORD", "s3cret");
+        vok::STRING log;
+        {
+            vok::oSTRINGstream out(&log);
+            describeDatabase(database, out);
+        }
+        EXPECT_EQ(log.toStdString(), c.described) << c.alias;
+    }
+    Session().Close();
+    ::unsetenv("VOK_ALIASES");
+    std::filesystem::remove_all(dir);
 }
