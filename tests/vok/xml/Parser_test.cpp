@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../TemporaryDirectory.h"
 #include "dumpTree.h"
 #include "vok/exceptions.h"
 #include "vok/xml/Any.h"
@@ -185,9 +187,19 @@ TEST(Parser, EqualNamesShareOneString)
     EXPECT_EQ(r->getElement(0)->getTag().getBuffer(), r->getElement(1)->getTag().getBuffer());
 }
 
-TEST(Parser, UnopenableFileRaisesOpenReadError)
+TEST(Parser, ReadsFilesAndRaisesForUnopenableOnes)
 {
     EXPECT_THROW(Parser("/nonexistent/folder/file.xml"), vok::OpenReadError);
+
+    TemporaryDirectory folder;
+    std::ofstream(folder.path("s.xml"), std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\r\n<DATABASE>\r\n<T n=\"Gr\xF6\xDF\xE9\"/>\r\n</DATABASE>\r\n";
+    Parser parser(folder.string("s.xml"));
+    const std::unique_ptr<vok::xml::Document> document = parser.readFile(false);
+    EXPECT_EQ(document->getFileName(), folder.string("s.xml"));
+    EXPECT_EQ(dumpTree(*document), "{?xml(version=1.0,encoding=iso-8859-1),DATABASE{T(n=Gr\xF6\xDF\xE9)}}");
+    EXPECT_EQ(document->getElement(1)->getElement(0)->getAttribute("n").getCharset(), vok::CHARSET_ANSI);
+    EXPECT_TRUE(parser.getErrors().isEmpty());
 }
 
 namespace {
@@ -297,4 +309,21 @@ TEST(Parser, DamagedInputNeverCrashes)
         std::unique_ptr<Element> copy(parsed.document->clone());
         EXPECT_EQ(copy->generate(vok::xml::MODE_XML), parsed.document->generate(vok::xml::MODE_XML)) << text;
     }
+}
+
+// A parser of a program's own that knows one more entity: texts and attribute values both
+// decode through it.
+TEST(Parser, DerivedParserDecodesItsOwnEntities)
+{
+    class EuroParser : public Parser {
+    public:
+        using Parser::Parser;
+        char decodeEntity(const STRING& entity) override
+        {
+            return entity == "&euro;" ? '\x80' : Parser::decodeEntity(entity);
+        }
+    };
+    std::istringstream in("<a v='5 &euro;'>&euro;&amp;</a>");
+    EuroParser parser(in);
+    EXPECT_EQ(dumpTree(*parser.readFile(false)), "{a(v=5 \x80){\"\x80&\"}}");
 }
