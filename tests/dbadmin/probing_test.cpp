@@ -145,3 +145,24 @@ TEST_P(ProbingTest, LoginIsKeptForTheDatabasesAlias) {
     for (const auto* other : {&form.mainConnector, &form.backupConnector})
         EXPECT_TRUE(other->user.isEmpty() && other->password.isEmpty()) << other->alias.toStdString();
 }
+
+TEST_P(ProbingTest, ADatabaseThatWantsALoginAsksForIt) {
+    std::string section = aliasSection("ORVELLA");
+    if (const auto at = section.find("password=unused\n"); at != std::string::npos) section.erase(at);
+    useAliases(section);
+    for (const auto& sql : testSchemaTables) exec("ORVELLA", sql);
+    exec("ORVELLA", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
+    const std::string user = std::getenv("PGUSER") ? std::getenv("PGUSER") : "";
+    // The server asks for a login; the embedded database never does.
+    if (isPostgres())
+        seam_.expectModal("Login to ORVELLA", mrOk, [&user](QDialog& dialog) {
+            auto& login = dynamic_cast<TLoginForm&>(dialog);
+            login.EditUserName->setText(QString::fromStdString(user));
+            login.EditPassword->setText("pw");
+        });
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    EXPECT_EQ(form.mainVersion, 12);
+    EXPECT_EQ(form.mainConnector.user.toStdString(), isPostgres() ? user : "");
+    EXPECT_EQ(form.mainConnector.password.toStdString(), isPostgres() ? "pw" : "");
+}
