@@ -10,6 +10,7 @@
 
 #include "planner/AlarmCheck.h"
 #include "planner/AppointmentExchange.h"
+#include "planner/AppointmentExchange.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/StatusClock.h"
 #include "planner/UserWindows.h"
@@ -112,15 +113,15 @@ void TOrvellaForm::buildMenu() {
     TerminLschen1 = item(MainMenu1, "Termin &Löschen", [this] { TerminLschenClick(); });
     MainMenu1->addSeparator();
     QMenu* casio = MainMenu1->addMenu("Im-/Export &Casio");
-    Import1 = item(casio, "&Import...", [this] { importOrganiser(*this); });
+    Import1 = item(casio, "&Import...", [this] { Import1Click(); });
     casio->addSeparator();
-    ExportAll = item(casio, "Export &Alle...", [this] { exportOrganiser(*this, ExportScope::All); });
-    ExportNew = item(casio, "Export &Neue...", [this] { exportOrganiser(*this, ExportScope::New); });
+    ExportAll = item(casio, "Export &Alle...", [this] { ExportAllClick(); });
+    ExportNew = item(casio, "Export &Neue...", [this] { ExportNewClick(); });
     QMenu* outlook = MainMenu1->addMenu("Im-/Export &Outlook");
-    Import2 = item(outlook, "&Import...", [this] { importOutlook(*this); });
+    Import2 = item(outlook, "&Import...", [this] { Import2Click(); });
     outlook->addSeparator();
-    ExportAlle1 = item(outlook, "Export &Alle...", [this] { exportOutlook(*this, ExportScope::All); });
-    ExportNeue1 = item(outlook, "Export &Neue...", [this] { exportOutlook(*this, ExportScope::New); });
+    ExportAlle1 = item(outlook, "Export &Alle...", [this] { ExportAlle1Click(); });
+    ExportNeue1 = item(outlook, "Export &Neue...", [this] { ExportNeue1Click(); });
     MdiChildren::ChildMenu(this, MainMenu1);
 }
 
@@ -197,6 +198,13 @@ void TOrvellaForm::BitBtnDeleteAllClick() {
     seam().messageBox(std::to_string(deleted) + " Zeile(n) gelöscht.", "Orvellar", MB_ICONINFORMATION);
     requery(0);
 }
+
+void TOrvellaForm::Import1Click() { importOrganiser(*this); }
+void TOrvellaForm::ExportAllClick() { exportOrganiser(*this, ExportScope::All); }
+void TOrvellaForm::ExportNewClick() { exportOrganiser(*this, ExportScope::New); }
+void TOrvellaForm::Import2Click() { importOutlook(*this); }
+void TOrvellaForm::ExportAlle1Click() { exportOutlook(*this, ExportScope::All); }
+void TOrvellaForm::ExportNeue1Click() { exportOutlook(*this, ExportScope::New); }
 
 void TOrvellaForm::OrvellaGridDrawColumnCell(TDrawCellInfo& cell) {
     if (!cell.selected && !cell.focused) {

@@ -68,6 +68,13 @@ public:
     void ButtonAllClick() { showFilter(ListFilter::All); }
     void ButtonDatesClick() { showFilter(ListFilter::Dates); }
     void ButtonTasksClick() { showFilter(ListFilter::Tasks); }
+    // The organiser ("Casio") and Outlook exchange; imports only into a writable list.
+    void Import1Click();
+    void ExportAllClick();
+    void ExportNewClick();
+    void Import2Click();
+    void ExportAlle1Click();
+    void ExportNeue1Click();
     // Past entries red, started ones green.
     void OrvellaGridDrawColumnCell(TDrawCellInfo& cell);
     // The alarm and command check; the next one comes at the next full minute.

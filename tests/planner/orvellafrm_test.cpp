@@ -130,6 +130,12 @@ TEST_P(OrvellaFormTest, SetUserNamesTheWindowAndAppliesTheWriteRight) {
     for (QAction* a : {r.NeuerTermin1, r.TerminLschen1, r.Import1, r.Import2}) EXPECT_FALSE(a->isEnabled());
     EXPECT_TRUE(r.TerminBearbeiten1->isEnabled());
     EXPECT_TRUE(r.BitBtnChange->isEnabled());
+    // The exports stay: each asks for its file (cancelled here).
+    for (QAction* a : {r.ExportAll, r.ExportNew, r.ExportAlle1, r.ExportNeue1}) {
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        script.expectSaveFile("");
+        a->trigger();
+    }
 }
 
 TEST_P(OrvellaFormTest, FiltersShowAppointmentsTasksOrEverything) {
