@@ -79,7 +79,7 @@ void DBlogger::showProgress() {
 }
 
 TDbConvertForm::TDbConvertForm(TConfigDataModule& config, TLoginForm& loginForm, QWidget* parent)
-    : QDialog(parent),
+    : QWidget(parent),
       Memo(new QPlainTextEdit(this)),
       ButtonCreate(new QPushButton("Create", this)),
       ButtonCheck(new QPushButton("Check", this)),
@@ -92,7 +92,7 @@ TDbConvertForm::TDbConvertForm(TConfigDataModule& config, TLoginForm& loginForm,
       loginForm_(loginForm) {
     setObjectName("DbConvertForm");
     setWindowTitle("Database Administration");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Memo->setReadOnly(true);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

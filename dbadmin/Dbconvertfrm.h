@@ -3,9 +3,9 @@
 // by alias, the main one, the one of a previous version (main alias + "_OLD") and a backup
 // (main alias + "_BACKUP"). Showing the window probes the three and offers what applies;
 // every action runs once per start on the GUI thread.
-#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -33,7 +33,8 @@ public:
     std::unique_ptr<TStatusForm> statusForm;
 };
 
-class TDbConvertForm : public QDialog {
+// A plain window rather than a dialog, so that Escape does not end the program.
+class TDbConvertForm : public QWidget {
 public:
     // The module keeping the schema version and the login dialog for database logins.
     TDbConvertForm(TConfigDataModule& config, TLoginForm& loginForm, QWidget* parent = nullptr);
