@@ -172,6 +172,10 @@ TEST_P(ActionsTest, BackupAndRestoreCopyEveryRecord) {
     EXPECT_TRUE(log.ends_with("\n5 records copied")) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << "a password never reaches the log";
     EXPECT_FALSE(statusWindowLeft());
+    if (!isPostgres()) {
+        std::filesystem::create_directories("/tmp/shots/dbadmin");
+        EXPECT_TRUE(saveScreenshot(form, "/tmp/shots/dbadmin/after_backup.png"));
+    }
 
     exec("ORVELLA", "delete from project");
     exec("ORVELLA", "insert into project (id, name) values (3, 'Gamma')");
