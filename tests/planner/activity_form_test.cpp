@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,11 +16,13 @@
 #include "planner/Activityfrm.h"
 #include "planner/Dataunit.h"
 #include "planner/Exportactivitiesdlg.h"
+#include "planner/PlannerForms.h"
 #include "planner/RegistryKey.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/Screenshot.h"
+#include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
 #include "vok/exceptions.h"
 
@@ -86,6 +89,7 @@ protected:
 ORV_BOTH_BACKENDS(ActivityFormTest);
 
 TEST_P(ActivityFormTest, SetUpShowsTheUsersTasksAndActivities) {
+    activity(2, 17, at(1, 14, 0), at(1, 15, 30), "X");
     TActivityForm& f = open();
     EXPECT_EQ(f.windowTitle().toStdString(), "Tätigkeiten maria");
     EXPECT_EQ(Tag(&f), 11);
@@ -422,4 +426,37 @@ TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {
     f.RestartButtonClick();
     script_.expectModal("Export Stundenabrechnung", mrOk).expectMessage("Überschneidung gefunden", "Fehler", MB_ICONERROR);
     f.ExportProtocolClick();
+}
+
+TEST_P(ActivityFormTest, TheMainWindowMakesItWithThePlannersDialogsAndItsMenu) {
+    // The planner brings its own connection of that name, on the main alias.
+    db_.reset();
+    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    TApplication application;
+    PlannerForms planner;
+    exec("update user_tab set lasttask = 17 where id = 1");
+    planner.SetupDialog->AutoActivityCheckBox->setChecked(true);
+    auto maker = planner.MainForm->userWindowMakers.find(wkActivities);
+    ASSERT_NE(maker, planner.MainForm->userWindowMakers.end());
+    vok::vcl::UserOrGroup maria;
+    maria.id = 1;
+    maria.userName = "maria";
+    auto* made = dynamic_cast<TActivityForm*>(maker->second(maria, 0x300));
+    ASSERT_NE(made, nullptr);
+    planner.MainForm->children.add(made);
+    EXPECT_EQ(Tag(made), 11);
+    EXPECT_EQ(made->recordingId, 2) << "the automatic start follows the settings dialog";
+    QStringList menus;
+    for (QAction* a : planner.MainForm->menuBar()->actions()) menus << a->text();
+    EXPECT_TRUE(menus.contains("&Tätigkeiten")) << menus.join(",").toStdString();
+    script_.expectModal("Export Stundenabrechnung", mrCancel,
+                        [&](QDialog& shown) { EXPECT_EQ(&shown, planner.ExportActivitiesDialog.get()); });
+    made->ExportProtocolClick();
+    made->StopButtonClick();
+
+    auto* readOnly = dynamic_cast<TActivityForm*>(maker->second(maria, 0x100));
+    std::unique_ptr<QWidget> owner(readOnly);
+    EXPECT_TRUE(readOnly->readOnly);
+    EXPECT_EQ(readOnly->recordingId, -1);
 }
