@@ -435,16 +435,22 @@ void TActivityForm::ImportCSVClick() {
         dataModule_.ProjectTable.Open();
         ActivityQuery.DisableControls();
         // Also after a conversion error the list shows again and reads what was imported.
-        Finally restore{[this] {
+        auto restore = [this] {
             ActivityQuery.EnableControls();
             dataModule_.ProjectTable.Close();
             RestartButtonClick();
-        }};
+        };
         ActivityCsvImport import(*this, dataModule_, userId);
-        import.run(in);
+        try {
+            import.run(in);
+        } catch (...) {
+            restore();
+            throw;
+        }
         if (!import.duplicates.empty()) seam().messageBox(utf8OfAnsi(import.duplicates), "Morvanta", MB_ICONEXCLAMATION);
         if (!import.ambiguities.empty()) seam().messageBox(utf8OfAnsi(import.ambiguities), "Morvanta", MB_ICONEXCLAMATION);
         seam().messageBox(import.summary(), "Morvanta", MB_ICONINFORMATION);
+        restore();
     }
     storeFolder("ExportActivitiesPath", *chosen);
 }
