@@ -5,6 +5,7 @@
 
 #include "AdminTestEnvironment.h"
 #include "platform/app/Screenshot.h"
+#include "vok/vcl/OrvellarSchema.h"
 
 namespace {
 
@@ -277,4 +278,45 @@ TEST_P(ActionsTest, TheShippedSchemaFileCreatesADatabaseThatChecksClean) {
     EXPECT_GT(form.mainVersion, 0);
     form.ButtonCheckClick();
     EXPECT_EQ(memo(), "ORVELLA:\nNo errors");
+}
+
+namespace {
+
+// A schema that notes, for every record it posts, whether the window took input meanwhile.
+class WatchingSchema : public vok::vcl::OrvellarSchema {
+public:
+    explicit WatchingSchema(const QWidget& window, std::vector<bool>& windowEnabled)
+        : window_(window), windowEnabled_(windowEnabled) {}
+    void beforePost(TDataSet& destination, const vok::STRING& physicalName) override {
+        windowEnabled_.push_back(window_.isEnabled());
+        OrvellarSchema::beforePost(destination, physicalName);
+    }
+
+private:
+    const QWidget& window_;
+    std::vector<bool>& windowEnabled_;
+};
+
+class WatchedForm : public TOrvellarDbManagementForm {
+public:
+    using TOrvellarDbManagementForm::TOrvellarDbManagementForm;
+    std::unique_ptr<vok::vcl::DatabaseSchema> createSchema() const override {
+        return std::make_unique<WatchingSchema>(*this, windowEnabled);
+    }
+    mutable std::vector<bool> windowEnabled;
+};
+
+}  // namespace
+
+TEST_P(ActionsTest, TheWindowTakesNoInputWhileACopyRuns) {
+    databases(12, aliasAbsent, 12);
+    someData("ORVELLA");
+    TConfigDataModule config;
+    TLoginForm login;
+    WatchedForm form(config, login);
+    form.programPath = dir_ + "/OrvellarDB";
+    form.FormShow();
+    form.BackupButtonClick();
+    EXPECT_EQ(form.windowEnabled, std::vector<bool>(5, false)) << "one entry per copied record";
+    EXPECT_TRUE(form.isEnabled());
 }
