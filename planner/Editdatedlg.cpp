@@ -43,14 +43,6 @@ void toPickers(const Timestamp& value, QDateEdit* date, QTimeEdit* time) {
     time->setTime(QTime(value.hour, value.minute, value.second));
 }
 
-template <class Control>
-Control* bound(QWidget* parent, TDataSource& source, const char* field) {
-    auto* control = new Control(parent);
-    control->DataSource(&source);
-    control->DataField(field);
-    return control;
-}
-
 }  // namespace
 
 TEditDateDialog::TEditDateDialog(QWidget* parent)
@@ -59,19 +51,19 @@ TEditDateDialog::TEditDateDialog(QWidget* parent)
       startTimePicker(new QTimeEdit(this)),
       endDatePicker(new QDateEdit(this)),
       endTimePicker(new QTimeEdit(this)),
-      DBEditTitle(bound<TDBEdit>(this, OrvellaSource, "TITLE")),
-      ProgramDBEdit(bound<TDBEdit>(this, OrvellaSource, "COMMAND")),
-      LocationDBEdit(bound<TDBEdit>(this, OrvellaSource, "LOCATION")),
-      AlarmBeforeDBEdit(bound<TDBEdit>(this, OrvellaSource, "ALARMBEFORE")),
-      AlarmUnitComboBox(bound<TDBComboBox>(this, OrvellaSource, "ALARMUNIT")),
-      ProjectDBLookupComboBox(bound<TDBLookupComboBox>(this, OrvellaSource, "PROJECT")),
-      EstEffortDBEdit(bound<TDBEdit>(this, OrvellaSource, "ESTEFFORT")),
-      ActEffortDBEdit(bound<TDBEdit>(this, OrvellaSource, "ACTEFFORT")),
-      EffortUnitComboBox(bound<TDBComboBox>(this, OrvellaSource, "EFFORTUNIT")),
-      PercentCompletedDBEdit(bound<TDBEdit>(this, OrvellaSource, "PERCENTCOMPLETED")),
-      RequiredDBLookupComboBox(bound<TDBLookupComboBox>(this, OrvellaSource, "REQUIREDTASK")),
+      DBEditTitle(makeFieldControl<TDBEdit>(this, OrvellaSource, "TITLE")),
+      ProgramDBEdit(makeFieldControl<TDBEdit>(this, OrvellaSource, "COMMAND")),
+      LocationDBEdit(makeFieldControl<TDBEdit>(this, OrvellaSource, "LOCATION")),
+      AlarmBeforeDBEdit(makeFieldControl<TDBEdit>(this, OrvellaSource, "ALARMBEFORE")),
+      AlarmUnitComboBox(makeFieldControl<TDBComboBox>(this, OrvellaSource, "ALARMUNIT")),
+      ProjectDBLookupComboBox(makeFieldControl<TDBLookupComboBox>(this, OrvellaSource, "PROJECT")),
+      EstEffortDBEdit(makeFieldControl<TDBEdit>(this, OrvellaSource, "ESTEFFORT")),
+      ActEffortDBEdit(makeFieldControl<TDBEdit>(this, OrvellaSource, "ACTEFFORT")),
+      EffortUnitComboBox(makeFieldControl<TDBComboBox>(this, OrvellaSource, "EFFORTUNIT")),
+      PercentCompletedDBEdit(makeFieldControl<TDBEdit>(this, OrvellaSource, "PERCENTCOMPLETED")),
+      RequiredDBLookupComboBox(makeFieldControl<TDBLookupComboBox>(this, OrvellaSource, "REQUIREDTASK")),
       ButtonNoTask(new QPushButton("Keine Aufgabe", this)),
-      DBMemoDescription(bound<TDBMemo>(this, OrvellaSource, "DESCRIPTION")),
+      DBMemoDescription(makeFieldControl<TDBMemo>(this, OrvellaSource, "DESCRIPTION")),
       ButtonOk(new QPushButton("OK", this)),
       ButtonCancel(new QPushButton("Abbruch", this)) {
     setWindowTitle("Neuer Termin");

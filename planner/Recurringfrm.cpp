@@ -40,14 +40,6 @@ Timestamp timeOfDay(const QTime& t) { return Timestamp{1899, 12, 30, t.hour(), t
 
 QLabel* label(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
 
-template <class Control>
-Control* bound(QWidget* parent, TDataSource& source, const char* field) {
-    auto* control = new Control(parent);
-    control->DataSource(&source);
-    control->DataField(field);
-    return control;
-}
-
 }  // namespace
 
 TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
@@ -70,7 +62,7 @@ TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
     DBGridTitleList->Columns({TColumn{"Title", "Titel", 0, false}});
     DBNavigator = new TDBNavigator(this);
     DBNavigator->DataSource(&RecurringSource);
-    DBEditLetzterEintrag = bound<TDBEdit>(this, RecurringSource, "LetzterEintrag");
+    DBEditLetzterEintrag = makeFieldControl<TDBEdit>(this, RecurringSource, "LetzterEintrag");
     DBEditLetzterEintrag->ReadOnly(true);
 
     RepeatComboBox = choiceList(repeatItems, std::size(repeatItems));
@@ -90,14 +82,14 @@ TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
         });
     }
 
-    MonthDayEdit = bound<TDBEdit>(this, RecurringSource, "MonatsTag");
-    DBEditTitle = bound<TDBEdit>(this, RecurringSource, "Title");
-    DBEditCommand = bound<TDBEdit>(this, RecurringSource, "Command");
-    DBEditLocation = bound<TDBEdit>(this, RecurringSource, "Location");
-    DBMemoDescription = bound<TDBMemo>(this, RecurringSource, "Description");
-    DBEditDauerTage = bound<TDBEdit>(this, RecurringSource, "DauerTage");
-    DBEditAlarmBefore = bound<TDBEdit>(this, RecurringSource, "AlarmBefore");
-    AlarmUnitComboBox = bound<TDBComboBox>(this, RecurringSource, "AlarmUnit");
+    MonthDayEdit = makeFieldControl<TDBEdit>(this, RecurringSource, "MonatsTag");
+    DBEditTitle = makeFieldControl<TDBEdit>(this, RecurringSource, "Title");
+    DBEditCommand = makeFieldControl<TDBEdit>(this, RecurringSource, "Command");
+    DBEditLocation = makeFieldControl<TDBEdit>(this, RecurringSource, "Location");
+    DBMemoDescription = makeFieldControl<TDBMemo>(this, RecurringSource, "Description");
+    DBEditDauerTage = makeFieldControl<TDBEdit>(this, RecurringSource, "DauerTage");
+    DBEditAlarmBefore = makeFieldControl<TDBEdit>(this, RecurringSource, "AlarmBefore");
+    AlarmUnitComboBox = makeFieldControl<TDBComboBox>(this, RecurringSource, "AlarmUnit");
     for (const char* unit : alarmUnits) AlarmUnitComboBox->addItem(QString::fromUtf8(unit));
 
     DayLabel = label("Wochentag:", this);

@@ -25,3 +25,12 @@ protected:
     virtual void showField() = 0;
     FieldDataLink link_;
 };
+
+// A new control of the given kind, owned by `parent` and showing `field` of `source`.
+template <class Control>
+Control* makeFieldControl(QWidget* parent, TDataSource& source, const char* field) {
+    auto* control = new Control(parent);
+    control->DataSource(&source);
+    control->DataField(field);
+    return control;
+}
