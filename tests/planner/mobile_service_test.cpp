@@ -1,0 +1,256 @@
+// The mobile-data service of the real planner, driven over loopback with curl on both
+// backends: the task list by GET, uploads by POST into the user's open activity window, and
+// the answers to wrong passwords and missing windows. The path parsing and the stored copy of
+// an upload are tested on their own.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../platform/db/DbTestEnvironment.h"
+#include "planner/Activityfrm.h"
+#include "planner/MobileService.h"
+#include "planner/OrvellarServer.h"
+#include "planner/PlannerForms.h"
+#include "planner/StartupSequence.h"
+#include "platform/app/ScriptedSeam.h"
+#include "platform/app/TApplication.h"
+#include "vok/vcl/users.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(MobilePath, NameAndPasswordFromThePath) {
+    struct Case {
+        const char* url;
+        const char* name;
+        const char* password;
+    } cases[] = {
+        {"/anna/geheim", "anna", "geheim"},
+        {"/anna/geheim/weiter/mehr", "anna", "geheim"},
+        {"/ anna / geheim ", "anna", "geheim"},
+        {"/anna", "anna", ""},
+        {"/anna/", "anna", ""},
+        {"/", "", ""},
+        {"", "", ""},
+        {"/a%20b/x%2Fy", "a%20b", "x%2Fy"},
+        {"//geheim", "", "geheim"},
+    };
+    for (const auto& c : cases) {
+        const MobileCredentials who = parseMobilePath(c.url);
+        EXPECT_EQ(who.userName, c.name) << c.url;
+        EXPECT_EQ(who.password, c.password) << c.url;
+    }
+}
+
+TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
+    char pattern[] = "/tmp/orv-upload-XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    std::filesystem::create_directory(dir + "/anna1.csv");  // a folder takes a number too
+    EXPECT_EQ(storeUpload(dir, "anna", "a\nb\r\nc"), dir + "/anna0.csv");
+    EXPECT_EQ(storeUpload(dir + "/", "anna", ""), dir + "/anna2.csv");
+    EXPECT_EQ(readFile(dir + "/anna0.csv"), "a\r\nb\r\r\nc");
+    EXPECT_EQ(readFile(dir + "/anna2.csv"), "");
+    EXPECT_EQ(storeUpload(dir + "/missing", "anna", "x"), dir + "/missing/anna0.csv") << "named though not written";
+    std::filesystem::remove_all(dir);
+}
+
+class MobileServiceTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        // The planner brings its own connection of that name.
+        db_.reset();
+        const std::string target = isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                                                : "driver=sqlite\npath=" + dir_ + "/test.db\n";
+        useAliases("[ORVELLA]\n" + target);
+        vok::vcl::currentUser = vok::vcl::UserOrGroup();
+        vok::vcl::userCache.clear();
+        temp_ = dir_ + "/temp";
+        std::filesystem::create_directory(temp_);
+        if (const char* t = std::getenv("TEMP")) savedTemp_ = t;
+        ::setenv("TEMP", temp_.c_str(), 1);
+        application_ = std::make_unique<TApplication>();
+        forms_ = std::make_unique<PlannerForms>();
+        forms_->MainForm->database.open("ORVELLA", std::nullopt);
+
+        user(7, "anna", "geheim");
+        user(8, "bert", "passwort");
+        exec("insert into project (id, name) values (1, 'Umbau')");
+        task(21, 7, "Fenster", "2024-03-20 00:00:00", 1);
+        task(22, 7, "T\xc3\xbcren", "2024-03-10 00:00:00", 0);
+        task(23, 8, "Dach", "2024-03-10 00:00:00", 1);
+        ASSERT_TRUE(startMobileService(0));
+        port_ = std::to_string(mobileServicePort());
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            stopMobileService();
+            forms_.reset();
+            application_.reset();
+            if (savedTemp_) ::setenv("TEMP", savedTemp_->c_str(), 1);
+            else ::unsetenv("TEMP");
+        }
+        vok::vcl::currentUser = vok::vcl::UserOrGroup();
+        vok::vcl::userCache.clear();
+        DbTest::TearDown();
+    }
+
+    void user(int id, const char* name, const char* password) {
+        auto q = query({"insert into user_tab (id, type, username, permissions, md5_passwd) values (:id, 0, :n, -1, :p)"});
+        q->ParamByName("id").AsInteger(id);
+        q->ParamByName("n").AsUtf8(name);
+        q->ParamByName("p").AsString(vok::vcl::passwordDigest(password));
+        q->ExecSQL();
+    }
+    void task(int id, int userId, const char* title, const char* end, int project) {
+        auto q = query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
+                        "values (:id, :u, :s, :e, :t, :p, 8)"});
+        q->ParamByName("id").AsInteger(id);
+        q->ParamByName("u").AsInteger(userId);
+        q->ParamByName("s").AsTimestamp(*parseTimestamp("2024-03-01"));
+        q->ParamByName("e").AsTimestamp(*parseTimestamp(end));
+        q->ParamByName("t").AsUtf8(title);
+        if (project) q->ParamByName("p").AsInteger(project);
+        else q->ParamByName("p").Clear();
+        q->ExecSQL();
+    }
+    void openActivityWindow(int id, const char* name) {
+        vok::vcl::UserOrGroup who;
+        who.id = id;
+        who.userName = name;
+        forms_->MainForm->children.add(makeActivityWindow(who, -1));
+    }
+
+    struct Answer {
+        std::string status, head, body;
+    };
+    // Runs curl on the path while the GUI thread keeps serving the service's calls.
+    Answer curl(const std::string& path, const std::string& extra = "") {
+        const std::string head = dir_ + "/head.txt", body = dir_ + "/body.txt";
+        std::filesystem::remove(head);
+        std::filesystem::remove(body);
+        const std::string command = "curl -s --max-time 30 -H 'Expect:' -D " + head + " -o " + body +
+                                    " -w '%{http_code}' " + extra + " 'http://127.0.0.1:" + port_ + path + "'";
+        std::atomic<bool> done{false};
+        std::string status;
+        std::thread client([&] {
+            if (FILE* p = ::popen(command.c_str(), "r")) {
+                char buffer[64];
+                while (std::fgets(buffer, sizeof buffer, p)) status += buffer;
+                ::pclose(p);
+            }
+            done = true;
+        });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        client.join();
+        return {status, readFile(head), readFile(body)};
+    }
+    Answer post(const std::string& path, const std::string& upload) {
+        const std::string file = dir_ + "/upload.csv";
+        std::ofstream(file, std::ios::binary) << upload;
+        return curl(path, "--data-binary @" + file + " -H 'Content-Type: text/plain'");
+    }
+    std::vector<std::string> stored() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(temp_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int activities() { return std::stoi(scalar("select count(*) from activities")); }
+
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<PlannerForms> forms_;
+    std::string temp_, port_;
+    std::optional<std::string> savedTemp_;
+};
+ORV_BOTH_BACKENDS(MobileServiceTest);
+
+constexpr const char* annasTasks = "\"PROJECT\",\"TITLE\",\"ID\"\n\"\",\"T\xfcren\",\"22\"\n\"Umbau\",\"Fenster\",\"21\"\n";
+
+TEST_P(MobileServiceTest, GetAnswersTheTaskListWithoutALength) {
+    const Answer a = curl("/anna/geheim");
+    EXPECT_EQ(a.status, "200");
+    EXPECT_EQ(a.body, annasTasks);
+    EXPECT_EQ(a.head.rfind("HTTP/1.1 200", 0), 0u) << a.head;
+    EXPECT_NE(a.head.find("\r\nContent-Type: application/orvellar.tasks"), std::string::npos) << a.head;
+    EXPECT_NE(a.head.find("\r\nConnection: close\r\n"), std::string::npos) << a.head;
+    EXPECT_EQ(a.head.find("Content-Length"), std::string::npos) << a.head;
+    EXPECT_EQ(a.head.substr(a.head.size() - 4), "\r\n\r\n") << "one empty line ends the head";
+}
+
+TEST_P(MobileServiceTest, GetByPath) {
+    struct Case {
+        const char* path;
+        const char* status;
+        const char* body;  // null: not checked
+    } cases[] = {
+        {"/anna/geheim/weiter", "200", annasTasks},
+        {"/bert/passwort", "200", "\"PROJECT\",\"TITLE\",\"ID\"\n\"Umbau\",\"Dach\",\"23\"\n"},
+        {"/anna/falsch", "401", nullptr},
+        {"/anna", "401", nullptr},
+        {"/niemand/geheim", "401", nullptr},
+        {"/", "401", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Answer a = curl(c.path);
+        EXPECT_EQ(a.status, c.status) << c.path;
+        if (c.body) {
+            EXPECT_EQ(a.body, c.body) << c.path;
+        }
+    }
+    EXPECT_EQ(vok::vcl::currentUser.id, 0) << "a mobile login is not the planner's login";
+}
+
+constexpr const char* oneInterval = "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
+
+TEST_P(MobileServiceTest, PostWithoutAnActivityWindowFindsNothing) {
+    openActivityWindow(8, "bert");
+    EXPECT_EQ(post("/anna/geheim", oneInterval).status, "404");
+    EXPECT_EQ(post("/anna/falsch", oneInterval).status, "401");
+    EXPECT_TRUE(stored().empty()) << "nothing stored";
+    EXPECT_EQ(activities(), 0);
+}
+
+TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
+    openActivityWindow(7, "anna");
+    const Answer first = post("/anna/geheim", oneInterval);
+    EXPECT_EQ(first.status, "200");
+    EXPECT_EQ(first.body, "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
+                          "\nDaten gespeichert in " + temp_ + "/anna0.csv\n");
+    EXPECT_NE(first.head.find("Content-Length: "), std::string::npos) << first.head;
+    EXPECT_EQ(readFile(temp_ + "/anna0.csv"),
+              "\"ID\",\"START_TIME\"\r\n\"21\",\"04.03.2024 10:00:00\"\r\n\"\",\"04.03.2024 11:30:00\"\r\n");
+
+    const Answer second = post("/anna/geheim", oneInterval);
+    EXPECT_EQ(second.body, "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
+                           "\nDaten gespeichert in " + temp_ + "/anna1.csv\n");
+    EXPECT_EQ(stored(), (std::vector<std::string>{"anna0.csv", "anna1.csv"}));
+    EXPECT_EQ(activities(), 1);
+}
+
+TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange) {
+    stopMobileService();
+    const int port = std::stoi(port_);
+    struct Case {
+        bool on;
+        int port;
+    } off[] = {{false, port}, {true, 0}, {true, -5}, {true, port + 65536}};
+    for (const auto& c : off) {
+        startMobileServiceAsConfigured({0, c.on, c.port});
+        EXPECT_EQ(curl("/anna/geheim").status, "000") << "nothing listens: " << c.on << " " << c.port;
+    }
+    startMobileServiceAsConfigured({0, true, port});
+    EXPECT_EQ(curl("/anna/geheim").status, "200");
+}
