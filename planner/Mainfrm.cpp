@@ -49,6 +49,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiAre
 }
 
 TMainForm::~TMainForm() {
+    // The user windows are destroyed after the database member; a recording still running gets
+    // its end while the database is there.
+    endRecordings();
     // FormDestroy: the tray icon goes with the window, and so do the handlers pointing here.
     trayIcon.Remove();
     Application().OnMinimize = nullptr;
@@ -118,8 +121,15 @@ void TMainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+void TMainForm::endRecordings() {
+    for (QWidget* child : children.children())
+        if (auto* activities = dynamic_cast<TActivityForm*>(child)) guarded([activities] { activities->StopButtonClick(); });
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // FormClose: the database closes with the main window.
+    // FormClose: the database closes with the main window, after the activity windows have
+    // written the end of a running recording (they close later, when it is gone).
+    endRecordings();
     database.theDatabase.Close();
     QMainWindow::closeEvent(event);
 }

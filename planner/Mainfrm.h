@@ -71,6 +71,8 @@ protected:
 
 private:
     void buildMenus();
+    // Running recordings of the open activity windows get their end now.
+    void endRecordings();
     void buildStatusBar();
     void showModalOf(QAction* action, std::function<void()> run);
 

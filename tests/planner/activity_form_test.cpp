@@ -246,6 +246,25 @@ TEST_P(ActivityFormTest, ClosingTheWindowWritesTheEnd) {
     EXPECT_EQ(row(3), "18 10:00:00.000-10:20:00.000");
 }
 
+TEST_P(ActivityFormTest, ClosingThePlannerEndsARunningRecordingBeforeTheDatabaseCloses) {
+    db_.reset();
+    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    TApplication application;
+    PlannerForms planner;
+    vok::vcl::UserOrGroup maria;
+    maria.id = 1;
+    maria.userName = "maria";
+    auto* made = dynamic_cast<TActivityForm*>(planner.MainForm->userWindowMakers.at(wkActivities)(maria, 0x300));
+    ASSERT_NE(made, nullptr);
+    planner.MainForm->children.add(made);
+    script_.setNow(at(3, 9, 0));
+    made->StartButtonClick();
+    script_.setNow(at(3, 9, 45));
+    planner.MainForm->close();
+    EXPECT_EQ(row(2), "18 09:00:00.000-09:45:00.000");
+}
+
 TEST_P(ActivityFormTest, AutomaticStartResumesTheLastTask) {
     exec("update user_tab set lasttask = 17 where id = 1");
     autoActivity_.setChecked(true);
