@@ -93,10 +93,17 @@ void insertAll(TOrvellaForm& form, const std::vector<ImportedAppointment>& rows)
     });
 }
 
-std::ifstream openForImport(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(path), errno);
-    return in;
+// Reads the chosen file with read and inserts what it found for the window's user.
+template <class Read>
+void importFile(TOrvellaForm& form, const char* folderValue, Read read) {
+    if (form.readOnly) return;
+    const auto path = chooseFile(false, folderValue, "");
+    if (!path) return;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(*path), errno);
+    const ImportedRows found = read(in);
+    insertAll(form, found.rows);
+    reportUnreadable(found.unreadable);
 }
 
 }  // namespace
@@ -114,15 +121,7 @@ void exportOutlook(TOrvellaForm& form, ExportScope scope) {
     setLastExport(plannerDatabaseName, form.userId, mark);
 }
 
-void importOutlook(TOrvellaForm& form) {
-    if (form.readOnly) return;
-    const auto path = chooseFile(false, outlookPath, "");
-    if (!path) return;
-    std::ifstream in = openForImport(*path);
-    const OutlookRows read = readOutlookCsv(in);
-    insertAll(form, read.rows);
-    reportUnreadable(read.unreadable);
-}
+void importOutlook(TOrvellaForm& form) { importFile(form, outlookPath, readOutlookCsv); }
 
 void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
     int mark = form.getLastExport();
@@ -142,11 +141,5 @@ void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
 }
 
 void importOrganiser(TOrvellaForm& form) {
-    if (form.readOnly) return;
-    const auto path = chooseFile(false, casioPath, "");
-    if (!path) return;
-    std::ifstream in = openForImport(*path);
-    const OrganiserRows read = readOrganiserDbf(DbfReader(in));
-    insertAll(form, read.rows);
-    reportUnreadable(read.unreadable);
+    importFile(form, casioPath, [](std::istream& in) { return readOrganiserDbf(DbfReader(in)); });
 }

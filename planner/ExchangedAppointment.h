@@ -3,6 +3,7 @@
 // exchange ends with: inserting an imported appointment and raising the user's export mark.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/db/Timestamp.h"
 #include "vok/STRING.h"
@@ -16,6 +17,12 @@ struct ImportedAppointment {
     Timestamp start, end;
     std::optional<Timestamp> alarm;  // with alarmBefore, or neither
     int alarmBefore = 0;             // minutes
+};
+
+// What an import found in a file.
+struct ImportedRows {
+    std::vector<ImportedAppointment> rows;
+    int unreadable = 0;  // rows left out because their day or a time could not be read
 };
 
 // Inserts the appointment for the user; the database gives the id. Texts longer than their

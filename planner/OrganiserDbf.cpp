@@ -47,8 +47,8 @@ OrganiserExport writeOrganiserDbf(TDataSet& source, int lastId, const Timestamp&
     return {table.bytes(), lastId};
 }
 
-OrganiserRows readOrganiserDbf(const DbfReader& table) {
-    OrganiserRows result;
+ImportedRows readOrganiserDbf(const DbfReader& table) {
+    ImportedRows result;
     for (std::size_t r = 0; r < table.recordCount(); ++r) {
         const std::string text = table.text(r, "TEXT");
         if (text.rfind("->", 0) == 0) continue;

@@ -23,9 +23,4 @@ struct OrganiserExport {
 // One record per row of source, from its first; today goes into the file's header.
 OrganiserExport writeOrganiserDbf(TDataSet& source, int lastId, const Timestamp& today);
 
-struct OrganiserRows {
-    std::vector<ImportedAppointment> rows;
-    int unreadable = 0;  // records left out because their day or a time is no date or number
-};
-
-OrganiserRows readOrganiserDbf(const DbfReader& table);
+ImportedRows readOrganiserDbf(const DbfReader& table);

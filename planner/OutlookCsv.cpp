@@ -82,8 +82,8 @@ int writeOutlookCsv(std::ostream& out, TDataSet& source, int lastId) {
     return lastId;
 }
 
-OutlookRows readOutlookCsv(std::istream& in) {
-    OutlookRows result;
+ImportedRows readOutlookCsv(std::istream& in) {
+    ImportedRows result;
     vok::ArrayOfStrings header;
     vok::readCSVLine(in, header, 0, vok::CSVEscape::None);
     for (;;) {

@@ -3,7 +3,6 @@
 // lines ended by LF, texts in Windows-1252. Rows the planner wrote carry the category
 // "Orvellar" and are left out when such a file is read back.
 #include <iosfwd>
-#include <vector>
 
 #include "planner/ExchangedAppointment.h"
 
@@ -13,11 +12,6 @@ class TDataSet;
 // lastId and the rows' ids. Texts are written as they are, quotes and line breaks included.
 int writeOutlookCsv(std::ostream& out, TDataSet& source, int lastId);
 
-struct OutlookRows {
-    std::vector<ImportedAppointment> rows;
-    int unreadable = 0;  // rows left out because their start or end is no date and time
-};
-
 // Reads the rows to import: all but the planner's own; a last line without its line break
 // is not read.
-OutlookRows readOutlookCsv(std::istream& in);
+ImportedRows readOutlookCsv(std::istream& in);
