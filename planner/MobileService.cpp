@@ -35,4 +35,6 @@ void startMobileServiceAsConfigured(const StartupSettings& settings) {
 
 void stopMobileService() { mobileServer().stop(); }
 
+bool mobileServiceRunning() { return mobileServer().isRunning(); }
+
 std::uint16_t mobileServicePort() { return mobileServer().getPort(); }

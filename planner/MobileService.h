@@ -12,5 +12,6 @@ bool startMobileService(std::uint16_t port);
 // Only when the service is switched on and the port is 1 to 65535.
 void startMobileServiceAsConfigured(const StartupSettings& settings);
 void stopMobileService();
+bool mobileServiceRunning();
 // The port listened on; 0 when the service never started.
 std::uint16_t mobileServicePort();

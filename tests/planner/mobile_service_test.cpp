@@ -249,8 +249,9 @@ TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange)
     } off[] = {{false, port}, {true, 0}, {true, -5}, {true, port + 65536}};
     for (const auto& c : off) {
         startMobileServiceAsConfigured({0, c.on, c.port});
-        EXPECT_EQ(curl("/anna/geheim").status, "000") << "nothing listens: " << c.on << " " << c.port;
+        EXPECT_FALSE(mobileServiceRunning()) << c.on << " " << c.port;
     }
     startMobileServiceAsConfigured({0, true, port});
+    EXPECT_TRUE(mobileServiceRunning());
     EXPECT_EQ(curl("/anna/geheim").status, "200");
 }
