@@ -324,20 +324,22 @@ TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
 
 TEST_P(ExchangeTest, OrganiserImportReadsDayAndHundredsTimes) {
     DbfWriter table(organiserFields(), march(1));
-    table.append({march(6), 930.0, -1.0, 915.0, std::string("Friseur")});
+    table.append({march(6), 930.0, -1.0, 915.0, std::string("Fris\xf6r")});
     table.append({march(6), 1400.0, 1530.0, -1.0, std::string("Ohne Alarm")});
     table.append({march(6), 800.0, 900.0, 700.0, std::string("->Eigen<-")});
     table.append({std::monostate{}, 800.0, 900.0, 700.0, std::string("Ohne Tag")});
     table.append({march(7), 2330.0, 100.0, 2345.0, std::string("Nachts")});
+    table.append({march(8), 800.0, -1.0, -1.0, std::string(100, 'x')});  // longer than a title may be
     const std::string path = file("organiser.dbf");
     writeFile(path, table.bytes());
     script.expectOpenFile(path);
     script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar", MB_ICONEXCLAMATION);
     importOrganiser(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{
-                              "Friseur|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
+                              "Frisör|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
                               "Ohne Alarm|03-06 14:00|03-06 15:30|-||Minuten||",
                               "Nachts|03-07 23:30|03-07 01:00|03-07 23:45|-15|Minuten||",
+                              std::string(64, 'x') + "|03-08 08:00|03-08 08:00|-||Minuten||",
                           }));
     EXPECT_EQ(folderStored("CasioPath"), dir_);
 }
