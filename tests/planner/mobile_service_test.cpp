@@ -11,15 +11,12 @@
 #include <fstream>
 #include <thread>
 
-#include "../platform/db/DbTestEnvironment.h"
+#include "PlannerFormsTest.h"
 #include "planner/Activityfrm.h"
 #include "planner/MobileService.h"
 #include "planner/OrvellarServer.h"
-#include "planner/PlannerForms.h"
 #include "planner/StartupSequence.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/TApplication.h"
-#include "vok/vcl/users.h"
 
 namespace {
 
@@ -65,25 +62,15 @@ TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
     std::filesystem::remove_all(dir);
 }
 
-class MobileServiceTest : public DbTest {
+class MobileServiceTest : public PlannerFormsTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        PlannerFormsTest::SetUp();
         if (IsSkipped()) return;
-        // The planner brings its own connection of that name.
-        db_.reset();
-        const std::string target = isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                                : "driver=sqlite\npath=" + dir_ + "/test.db\n";
-        useAliases("[ORVELLA]\n" + target);
-        vok::vcl::currentUser = vok::vcl::UserOrGroup();
-        vok::vcl::userCache.clear();
         temp_ = dir_ + "/temp";
         std::filesystem::create_directory(temp_);
         if (const char* t = std::getenv("TEMP")) savedTemp_ = t;
         ::setenv("TEMP", temp_.c_str(), 1);
-        application_ = std::make_unique<TApplication>();
-        forms_ = std::make_unique<PlannerForms>();
-        forms_->MainForm->database.open("ORVELLA", std::nullopt);
 
         user(7, "anna", "geheim");
         user(8, "bert", "passwort");
@@ -97,14 +84,10 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             stopMobileService();
-            forms_.reset();
-            application_.reset();
             if (savedTemp_) ::setenv("TEMP", savedTemp_->c_str(), 1);
             else ::unsetenv("TEMP");
         }
-        vok::vcl::currentUser = vok::vcl::UserOrGroup();
-        vok::vcl::userCache.clear();
-        DbTest::TearDown();
+        PlannerFormsTest::TearDown();
     }
 
     void user(int id, const char* name, const char* password) {
@@ -130,7 +113,7 @@ protected:
         vok::vcl::UserOrGroup who;
         who.id = id;
         who.userName = name;
-        forms_->MainForm->children.add(makeActivityWindow(who, -1));
+        main().children.add(makeActivityWindow(who, -1));
     }
 
     struct Answer {
@@ -170,8 +153,6 @@ protected:
     }
     int activities() { return std::stoi(scalar("select count(*) from activities")); }
 
-    std::unique_ptr<TApplication> application_;
-    std::unique_ptr<PlannerForms> forms_;
     std::string temp_, port_;
     std::optional<std::string> savedTemp_;
 };

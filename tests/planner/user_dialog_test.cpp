@@ -6,12 +6,15 @@
 #include <QTabWidget>
 
 #include "../vok/vcl/UserTableTest.h"
+#include "PlannerFormsTest.h"
+#include "planner/Orvellafrm.h"
 #include "planner/Dataunit.h"
 #include "planner/ProjectDlg.h"
 #include "planner/UserDlg.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/Screenshot.h"
 #include "platform/db/Exception.h"
+#include "platform/system/SystemInfo.h"
 
 class UserDialogTest : public UserTableTest {
 protected:
@@ -244,4 +247,34 @@ TEST_P(UserDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
     projects.ShowModal();
     EXPECT_FALSE(dataModule.ProjectTable.Active());
     EXPECT_EQ(rowsOf("select id, name from project order by id"), "4,Umbau;5,Anbau;");
+}
+
+// The file menu's two commands in the planner as the program entry makes it.
+class UserMenuTest : public PlannerFormsTest {};
+ORV_BOTH_BACKENDS(UserMenuTest);
+
+TEST_P(UserMenuTest, TheChosenUsersWindowsOpenAndTheProjectsShow) {
+    // The system user logs in automatically, as a system administrator.
+    auto q = query({"insert into user_tab (id, type, username, permissions) values (1, 0, :name, 9)"});
+    q->ParamByName("name").AsString(GetWindowsUserName());
+    q->ExecSQL();
+    exec("insert into user_tab (id, type, username, permissions) values (3, 0, 'maria', 1)");
+    ScriptedSeam script;
+    SeamOverride over(script);
+    main().login();
+    ASSERT_NE(main().loggedInUser(), nullptr);
+    script.expectModal("User & Groups", mrCancel);
+    script.expectModal("User & Groups", mrOk, [](QDialog& dialog) {
+        auto& d = static_cast<TUserDialog&>(dialog);
+        ASSERT_TRUE(d.TableUser.Locate("ID", {FieldValue(3)}));
+        d.DBGridUserDblClick();
+    });
+    script.expectModal("Projekte", mrOk);
+    ASSERT_TRUE(main().FileUser->isEnabled());
+    main().FileUser->trigger();
+    EXPECT_EQ(main().children.find<TOrvellaForm>(3), nullptr) << "cancelled: nothing opens";
+    main().FileUser->trigger();
+    EXPECT_NE(main().children.find<TOrvellaForm>(3), nullptr) << "the chosen user's list opens";
+    main().Projekte1->trigger();
+    EXPECT_TRUE(script.problems().empty()) << script.problems().front();
 }
