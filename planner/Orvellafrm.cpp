@@ -10,7 +10,6 @@
 
 #include "planner/AlarmCheck.h"
 #include "planner/AppointmentExchange.h"
-#include "planner/AppointmentExchange.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/StatusClock.h"
 #include "planner/UserWindows.h"
