@@ -13,11 +13,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        // The planner brings its own connection of that name.
-        db_.reset();
-        const std::string target = isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                                : "driver=sqlite\npath=" + dir_ + "/test.db\n";
-        useAliases("[ORVELLA]\n" + target);
+        usePlannersConnection();
         resetLogin();
         application_ = std::make_unique<TApplication>();
         forms_ = std::make_unique<PlannerForms>();

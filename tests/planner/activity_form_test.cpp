@@ -247,9 +247,7 @@ TEST_P(ActivityFormTest, ClosingTheWindowWritesTheEnd) {
 }
 
 TEST_P(ActivityFormTest, ClosingThePlannerEndsARunningRecordingBeforeTheDatabaseCloses) {
-    db_.reset();
-    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    usePlannersConnection();
     TApplication application;
     PlannerForms planner;
     vok::vcl::UserOrGroup maria;
@@ -448,10 +446,7 @@ TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {
 }
 
 TEST_P(ActivityFormTest, TheMainWindowMakesItWithThePlannersDialogsAndItsMenu) {
-    // The planner brings its own connection of that name, on the main alias.
-    db_.reset();
-    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    usePlannersConnection();
     TApplication application;
     PlannerForms planner;
     exec("update user_tab set lasttask = 17 where id = 1");

@@ -518,10 +518,7 @@ TEST_P(CalendarFormTest, WithoutTheWriteRightAppointmentsOpenReadOnlyAndEmptyRow
 }
 
 TEST_P(CalendarFormTest, TheMainWindowMakesItWithThePlannersEditDialog) {
-    // The planner brings its own connection of that name, on the main alias.
-    db_.reset();
-    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    usePlannersConnection();
     TApplication application;
     PlannerForms planner;
     auto maker = planner.MainForm->userWindowMakers.find(wkCalendar);

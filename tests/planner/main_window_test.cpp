@@ -28,11 +28,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        // The planner brings its own connection of that name.
-        db_.reset();
-        const std::string target = isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                                : "driver=sqlite\npath=" + dir_ + "/test.db\n";
-        useAliases("[ORVELLA]\n" + target + "[ORVELLA_LOCAL]\ndriver=sqlite\npath=" + dir_ + "/local.db\n");
+        usePlannersConnection("[ORVELLA_LOCAL]\ndriver=sqlite\npath=" + dir_ + "/local.db\n");
         vok::vcl::currentUser = vok::vcl::UserOrGroup();
         vok::vcl::userCache.clear();
         application_ = std::make_unique<TApplication>();

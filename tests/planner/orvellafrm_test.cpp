@@ -392,10 +392,7 @@ TEST_P(OrvellaFormTest, Screenshot) {
 }
 
 TEST_P(OrvellaFormTest, TheMainWindowMakesItWithTheSharedDialogsAndItsMenu) {
-    // The planner brings its own connection of that name, on the main alias.
-    db_.reset();
-    useAliases("[ORVELLA]\n" + (isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
-                                              : "driver=sqlite\npath=" + dir_ + "/test.db\n"));
+    usePlannersConnection();
     PlannerForms planner;
     add({.id = 1, .title = "Termin", .start = march(4, 11), .end = march(4, 13), .alarm = march(4, 10)});
     auto maker = planner.MainForm->userWindowMakers.find(wkAppointments);

@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/orvdb.XXXXXX";
         dir_ = ::mkdtemp(pattern);
-        std::string alias = "[TESTDB]\n";
         if (isPostgres()) {
             try {
                 admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
@@ -34,11 +33,8 @@ protected:
             static int counter = 0;
             schema_ = "orvtest_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
             admin_->prepare("create schema " + schema_)->execute({});
-            alias += "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n";
-        } else {
-            alias += "driver=sqlite\npath=" + dir_ + "/test.db\n";
         }
-        useAliases(alias);
+        useAliases("[TESTDB]\n" + aliasTarget());
         db_ = std::make_unique<TDatabase>();
         db_->DatabaseName("OrvellarDB");
         db_->AliasName("TESTDB");
@@ -63,6 +59,18 @@ protected:
     }
 
     bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
+
+    // The lines of an alias section that reach the test database.
+    std::string aliasTarget() const {
+        return isPostgres() ? "driver=postgresql\noptions=-csearch_path=" + schema_ + "\n"
+                            : "driver=sqlite\npath=" + dir_ + "/test.db\n";
+    }
+    // The planner brings its own connection of that name, on the main alias: the test's own one
+    // goes, and ORVELLA (with any further sections) reaches the test database.
+    void usePlannersConnection(const std::string& furtherAliases = "") {
+        db_.reset();
+        useAliases("[ORVELLA]\n" + aliasTarget() + furtherAliases);
+    }
 
     // A query on the test database holding these lines.
     std::unique_ptr<TQuery> query(std::initializer_list<const char*> lines) {
