@@ -2,11 +2,14 @@
 // as the main window is shown, reopens the windows of the last session, runs the message loop
 // and keeps the open windows for the next start.
 #include <QApplication>
+#include <filesystem>
 
 #include "planner/OpenWindows.h"
 #include "planner/PlannerForms.h"
+#include "platform/db/Aliases.h"
 #include "platform/app/TApplication.h"
 #include "platform/system/SessionEnd.h"
+#include "vok/holidays.h"
 
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
@@ -14,6 +17,11 @@ int main(int argc, char* argv[]) {
     SessionEnd sessionEnd;
     guarded([&application] {
         application.Title("Morvanta");
+        // The holiday table comes from the user's data folder (made there on first use), not
+        // from whatever folder the planner was started in.
+        std::error_code ignored;
+        std::filesystem::create_directories(userDataDirectory(), ignored);
+        vok::loadHolidays(vok::STRING::fromUtf8(userDataDirectory() + "/xholidays.dat"));
         PlannerForms made;
         TMainForm& main = *made.MainForm;
         main.show();

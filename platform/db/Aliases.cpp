@@ -30,6 +30,8 @@ std::string aliasFilePath() {
     return xdgDir("XDG_CONFIG_HOME", "/.config") + "/vok/aliases.ini";
 }
 
+std::string userDataDirectory() { return xdgDir("XDG_DATA_HOME", "/.local/share") + "/vok"; }
+
 AliasTable AliasTable::fromEnvironment() {
     std::ifstream in(aliasFilePath());
     if (in) {
@@ -38,7 +40,7 @@ AliasTable AliasTable::fromEnvironment() {
         return fromText(text.str());
     }
     AliasTable table;
-    std::string dir = xdgDir("XDG_DATA_HOME", "/.local/share") + "/vok/";
+    const std::string dir = userDataDirectory() + "/";
     for (const char* name : {"ORVELLA", "ORVELLA_LOCAL", "ORVELLA_BACKUP"}) {
         std::string file = name;
         for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

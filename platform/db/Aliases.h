@@ -30,3 +30,6 @@ private:
 
 // The file aliases are read from: $VOK_ALIASES, else $XDG_CONFIG_HOME (or ~/.config)/vok/aliases.ini.
 std::string aliasFilePath();
+// The folder of the user's own data files, the default databases among them:
+// $XDG_DATA_HOME (or ~/.local/share)/vok.
+std::string userDataDirectory();

@@ -25,11 +25,12 @@ std::map<std::string, ChildMain>& children() {
 std::string privateFolders() {
     char pattern[] = "/tmp/orvplatform.XXXXXX";
     std::string dir = ::mkdtemp(pattern);
-    for (const char* sub : {"config", "runtime", "temp"}) {
+    for (const char* sub : {"config", "data", "runtime", "temp"}) {
         std::filesystem::create_directory(dir + "/" + sub);
         std::filesystem::permissions(dir + "/" + sub, std::filesystem::perms::owner_all);
     }
     ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
     ::setenv("TEMP", (dir + "/temp").c_str(), 1);
     return dir;
