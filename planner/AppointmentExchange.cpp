@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "planner/ActivitySettings.h"
 #include "planner/DbfTable.h"
@@ -19,9 +20,11 @@ namespace {
 constexpr const char* outlookPath = "OutlookPath";
 constexpr const char* casioPath = "CasioPath";
 
-// The file dialog of one format; the chosen folder is remembered under folderValue.
+// The file dialog of one format; the chosen folder is remembered under folderValue. Both filter
+// lists name the organiser's tables first and Outlook's files second.
 std::optional<std::string> chooseFile(bool save, const char* folderValue, const char* defaultExt) {
     FileDialogOptions dialog;
+    dialog.filterIndex = std::string_view(folderValue) == outlookPath ? 2 : 1;
     if (save) {
         dialog.title = "Export...";
         dialog.filter = "Casio (*.dbf)|*.dbf|Outlook 2000 (*.csv)|*.csv";

@@ -41,7 +41,10 @@ std::vector<ButtonResult> buttonsOf(unsigned flags) {
 
 QFileDialog& prepared(QFileDialog& dialog, const FileDialogOptions& options) {
     dialog.setWindowTitle(toQString(options.title));
-    dialog.setNameFilter(toQString(qtFileFilter(options.filter)));
+    const QStringList filters = toQString(qtFileFilter(options.filter)).split(";;");
+    dialog.setNameFilters(filters);
+    if (options.filterIndex >= 1 && options.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[options.filterIndex - 1]);
     if (!options.initialDir.empty()) dialog.setDirectory(toQString(options.initialDir));
     if (!options.fileName.empty()) dialog.selectFile(toQString(options.fileName));
     if (!options.defaultExt.empty()) dialog.setDefaultSuffix(toQString(options.defaultExt));

@@ -20,6 +20,7 @@ struct FileDialogOptions {
     std::string fileName;       // the preset name
     std::string defaultExt;     // without the dot; appended when the chosen name has none
     bool overwritePrompt = false;  // save: ask before replacing an existing file
+    int filterIndex = 1;           // the filter entry chosen first, counted from 1
 };
 
 class Seam {

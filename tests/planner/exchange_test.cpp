@@ -193,6 +193,7 @@ TEST_P(ExchangeTest, OutlookExportWritesTheListAndRaisesTheMark) {
     const FileDialogOptions& dialog = script.calls().back().file;
     EXPECT_EQ(dialog.title, "Export...");
     EXPECT_EQ(dialog.defaultExt, "csv");
+    EXPECT_EQ(dialog.filterIndex, 2) << "Outlook's entry of the filter list";
     EXPECT_EQ(dialog.initialDir, "") << "nothing stored before";
     EXPECT_TRUE(dialog.overwritePrompt);
 
@@ -296,6 +297,7 @@ TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
                                  organiserRecord("20240304", "1000.0000", "1130.0000", "945.0000", "->Besprechung<-") +
                                  organiserRecord("20240305", "800.0000", "830.0000", "-1.0000", "->Zahnarzt<-") + "\x1A";
     EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(script.calls().back().file.filterIndex, 1) << "the organiser's entry of the filter list";
     EXPECT_EQ(lastExport(), 5);
     EXPECT_EQ(folderStored("CasioPath"), dir_);
     EXPECT_EQ(script.calls().back().file.defaultExt, "dbf");
