@@ -25,6 +25,7 @@
 #include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
 #include "vok/exceptions.h"
+#include "madeUserWindow.h"
 
 namespace {
 
@@ -250,10 +251,7 @@ TEST_P(ActivityFormTest, ClosingThePlannerEndsARunningRecordingBeforeTheDatabase
     usePlannersConnection();
     TApplication application;
     PlannerForms planner;
-    vok::vcl::UserOrGroup maria;
-    maria.id = 1;
-    maria.userName = "maria";
-    auto* made = dynamic_cast<TActivityForm*>(planner.MainForm->userWindowMakers.at(wkActivities)(maria, 0x300));
+    auto* made = madeUserWindow<TActivityForm>(*planner.MainForm, wkActivities, 1, "maria", 0x300);
     ASSERT_NE(made, nullptr);
     planner.MainForm->children.add(made);
     script_.setNow(at(3, 9, 0));
@@ -451,12 +449,7 @@ TEST_P(ActivityFormTest, TheMainWindowMakesItWithThePlannersDialogsAndItsMenu) {
     PlannerForms planner;
     exec("update user_tab set lasttask = 17 where id = 1");
     planner.SetupDialog->AutoActivityCheckBox->setChecked(true);
-    auto maker = planner.MainForm->userWindowMakers.find(wkActivities);
-    ASSERT_NE(maker, planner.MainForm->userWindowMakers.end());
-    vok::vcl::UserOrGroup maria;
-    maria.id = 1;
-    maria.userName = "maria";
-    auto* made = dynamic_cast<TActivityForm*>(maker->second(maria, 0x300));
+    auto* made = madeUserWindow<TActivityForm>(*planner.MainForm, wkActivities, 1, "maria", 0x300);
     ASSERT_NE(made, nullptr);
     planner.MainForm->children.add(made);
     EXPECT_EQ(Tag(made), 11);
@@ -469,7 +462,8 @@ TEST_P(ActivityFormTest, TheMainWindowMakesItWithThePlannersDialogsAndItsMenu) {
     made->ExportProtocolClick();
     made->StopButtonClick();
 
-    auto* readOnly = dynamic_cast<TActivityForm*>(maker->second(maria, 0x100));
+    auto* readOnly = madeUserWindow<TActivityForm>(*planner.MainForm, wkActivities, 1, "maria", 0x100);
+    ASSERT_NE(readOnly, nullptr);
     std::unique_ptr<QWidget> owner(readOnly);
     EXPECT_TRUE(readOnly->readOnly);
     EXPECT_EQ(readOnly->recordingId, -1);

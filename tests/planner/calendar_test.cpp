@@ -23,6 +23,7 @@
 #include "platform/app/Screenshot.h"
 #include "platform/app/TApplication.h"
 #include "vok/holidays.h"
+#include "madeUserWindow.h"
 
 namespace {
 
@@ -521,14 +522,9 @@ TEST_P(CalendarFormTest, TheMainWindowMakesItWithThePlannersEditDialog) {
     usePlannersConnection();
     TApplication application;
     PlannerForms planner;
-    auto maker = planner.MainForm->userWindowMakers.find(wkCalendar);
-    ASSERT_NE(maker, planner.MainForm->userWindowMakers.end());
-    vok::vcl::UserOrGroup user;
-    user.id = 7;
-    user.userName = "anna";
-    std::unique_ptr<QWidget> window(maker->second(user, 0x3));
-    auto* form = dynamic_cast<TCalendarForm*>(window.get());
+    auto* form = madeUserWindow<TCalendarForm>(*planner.MainForm, wkCalendar, 7, "anna", 0x3);
     ASSERT_NE(form, nullptr);
+    std::unique_ptr<QWidget> window(form);
     EXPECT_EQ(Tag(form), 72);
     EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"18 Besprechung", "19 |", "47 Spät"}));
     script.expectModal("Termin bearbeiten", mrCancel,

@@ -11,6 +11,7 @@
 #include "planner/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/Screenshot.h"
+#include "madeUserWindow.h"
 
 TEST(AlarmPrompt, SnoozePresetFollowsTheTimeToTheStart) {
     setPlannerDateFormats();
@@ -395,12 +396,7 @@ TEST_P(OrvellaFormTest, TheMainWindowMakesItWithTheSharedDialogsAndItsMenu) {
     usePlannersConnection();
     PlannerForms planner;
     add({.id = 1, .title = "Termin", .start = march(4, 11), .end = march(4, 13), .alarm = march(4, 10)});
-    auto maker = planner.MainForm->userWindowMakers.find(wkAppointments);
-    ASSERT_NE(maker, planner.MainForm->userWindowMakers.end());
-    vok::vcl::UserOrGroup user;
-    user.id = 7;
-    user.userName = "anna";
-    auto* made = dynamic_cast<TOrvellaForm*>(maker->second(user, 0x3));
+    auto* made = madeUserWindow<TOrvellaForm>(*planner.MainForm, wkAppointments, 7, "anna", 0x3);
     ASSERT_NE(made, nullptr);
     planner.MainForm->children.add(made);
     EXPECT_EQ(Tag(made), 74);
