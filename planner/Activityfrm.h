@@ -8,12 +8,12 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QWidget>
 #include <iosfwd>
 #include <string>
 
 #include "planner/ActivityData.h"
+#include "planner/MinuteTimer.h"
 #include "platform/app/Seam.h"
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBNavigator.h"
@@ -50,7 +50,7 @@ public:
     TDBGrid* DBGridActivities;
     TDataSource TaskSource{TaskQuery};
     TDataSource ActivitySqlSource{ActivityQuery};
-    QTimer AutoSaveTimer;
+    MinuteTimer AutoSaveTimer;
     FileDialogOptions SaveDialog, OpenDialog;
     QMenu* MainMenu1;
     QAction* ExportProtocol;

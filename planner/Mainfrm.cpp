@@ -187,8 +187,7 @@ void TMainForm::Kennwortndern1Click() {
 void TMainForm::theTimerTimer() {
     theTimer.stop();
     const Timestamp now = seam().now();
-    theTimer.setInterval(clockInterval(now));
-    theTimer.start();
+    theTimer.startForNextMinute(now);
     StatusPanels[3]->setText(toQString(clockText(now)));
 }
 

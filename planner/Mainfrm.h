@@ -4,10 +4,10 @@
 // sequence, the login, and opening a user's windows as the logged-in user's rights allow.
 #include <QLabel>
 #include <QMainWindow>
-#include <QTimer>
 #include <map>
 #include <memory>
 
+#include "planner/MinuteTimer.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/StartupSequence.h"
 #include "planner/UserWindows.h"
@@ -44,7 +44,7 @@ public:
     QToolBar* ToolBar1;
     QAction* ToolButton1;
     QLabel* StatusPanels[4];
-    QTimer theTimer;
+    MinuteTimer theTimer;
     TrayIcon trayIcon;
 
     // How each kind of user window is made; a kind without a maker is not created.

@@ -11,7 +11,6 @@
 #include "planner/AlarmCheck.h"
 #include "planner/AppointmentExchange.h"
 #include "planner/PlannerDatabase.h"
-#include "planner/StatusClock.h"
 #include "planner/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
@@ -226,10 +225,12 @@ void TOrvellaForm::bringToFront() {
     show();
 }
 
-void TOrvellaForm::rearmTimer() { theTimer.start(clockInterval(seam().now())); }
+void TOrvellaForm::rearmTimer() { theTimer.startForNextMinute(seam().now()); }
 
 void TOrvellaForm::theTimerTimer() {
     theTimer.stop();
+    // An alarm is judged at its full minute, never before it.
+    if (theTimer.early(seam().now())) return;
     if (readOnly) return rearmTimer();
     if (alarmDialog_.Showing()) {
         // Another window's alarm is open in the shared dialog: try again in a second.

@@ -5,11 +5,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include "planner/Alarmdlg.h"
 #include "planner/Editdatedlg.h"
+#include "planner/MinuteTimer.h"
 #include "planner/OrvellaData.h"
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBMemo.h"
@@ -52,7 +52,7 @@ public:
     QAction* Import2;
     QAction* ExportAlle1;
     QAction* ExportNeue1;
-    QTimer theTimer;
+    MinuteTimer theTimer;
 
     // Called once right after creation: caption, owner, Tag and the rights (bit 0x2 writes).
     void setUser(int id, const vok::STRING& userName, int rights);

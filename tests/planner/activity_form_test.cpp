@@ -155,6 +155,7 @@ TEST_P(ActivityFormTest, RecordingSavesAfterTenSecondsThenAtEveryFullMinute) {
     EXPECT_EQ(row(2), "17 10:00:00.250-10:00:00.250");
     EXPECT_TRUE(f.AutoSaveTimer.isActive());
     EXPECT_EQ(f.AutoSaveTimer.interval(), 10000);
+    EXPECT_EQ(f.AutoSaveTimer.timerType(), Qt::PreciseTimer);
     EXPECT_EQ(controls(), "100000");
 
     struct Tick {

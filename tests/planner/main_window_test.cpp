@@ -90,6 +90,7 @@ TEST_P(MainWindowTest, FirstStartLogsTheSystemUserInAndShowsTheMainWindow) {
     main().theTimerTimer();
     EXPECT_EQ(panel(3), "10:15");
     EXPECT_EQ(main().theTimer.interval(), 17700);
+    EXPECT_EQ(main().theTimer.timerType(), Qt::PreciseTimer);
 
     QMenuBar* bar = main().menuBar();
     std::vector<std::string> menus;

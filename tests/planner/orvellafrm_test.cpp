@@ -303,6 +303,27 @@ TEST_P(OrvellaFormTest, ACommandRunsOnceWhenItsStartHasCome) {
     EXPECT_EQ(row(3, "command"), "other");
 }
 
+TEST_P(OrvellaFormTest, AnAlarmIsJudgedAtItsFullMinuteNeverBefore) {
+    // Snoozed a minute at 11:59:59.650, into the minute its appointment starts.
+    add({.id = 1, .title = "Anruf", .start = march(4, 12, 1), .end = march(4, 12, 30),
+         .alarm = Timestamp{2024, 3, 4, 12, 0, 59, 650}});
+    TOrvellaForm& f = open();
+    EXPECT_EQ(f.theTimer.timerType(), Qt::PreciseTimer);
+    script.setNow(Timestamp{2024, 3, 4, 12, 0, 10, 0});
+    f.theTimerTimer();
+    EXPECT_EQ(f.theTimer.interval(), 50000);
+    script.setNow(Timestamp{2024, 3, 4, 12, 0, 59, 650});  // the tick comes early
+    f.theTimerTimer();
+    EXPECT_TRUE(f.theTimer.isActive());
+    EXPECT_EQ(f.theTimer.interval(), 350) << "waits for the rest of the minute";
+    EXPECT_TRUE(script.calls().empty()) << "no alarm before the minute";
+    script.setNow(march(4, 12, 1));
+    answerAlarm("Überfällig: Anruf", mrCancel, nullptr, -1,
+                [](TAlarmDialog& a) { EXPECT_EQ(a.RedoEdit->text(), "") << "not \"1 Minuten\""; });
+    f.theTimerTimer();
+    EXPECT_EQ(f.theTimer.interval(), 60000);
+}
+
 TEST_P(OrvellaFormTest, AConfirmedAlarmSnoozesAndRunsItsCommand) {
     add({.id = 1, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11),
          .command = "notify", .alarmBefore = 60, .description = "Raum 4"});
