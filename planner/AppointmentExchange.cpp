@@ -13,6 +13,7 @@
 #include "planner/OutlookCsv.h"
 #include "planner/PlannerDatabase.h"
 #include "platform/app/Seam.h"
+#include "vok/basic_ofstream.h"
 #include "vok/exceptions.h"
 
 namespace {
@@ -83,10 +84,9 @@ int walkExportRows(TOrvellaForm& form, ExportScope scope, int mark, const std::f
     return keepingRow(form, [&] { return write(form.datesQuery); });
 }
 
-void reportUnreadable(int count) {
-    if (count == 0) return;
-    seam().messageBox(std::to_string(count) + " Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar",
-                      MB_ICONEXCLAMATION);
+void reportRefused(const ImportedRows& found) {
+    const std::string message = refusedRowsMessage(found);
+    if (!message.empty()) seam().messageBox(message, "Orvellar", MB_ICONEXCLAMATION);
 }
 
 void insertAll(TOrvellaForm& form, const std::vector<ImportedAppointment>& rows) {
@@ -106,7 +106,25 @@ void importFile(TOrvellaForm& form, const char* folderValue, Read read) {
     if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(*path), errno);
     const ImportedRows found = read(in);
     insertAll(form, found.rows);
-    reportUnreadable(found.unreadable);
+    reportRefused(found);
+}
+
+// Writes an export file through a side file that takes the old file's place only when every
+// byte reached the disk; false, with the user told, when it did not. What write raises leaves
+// the old file as it was.
+bool writeExportFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    vok::ofstream out(vok::STRING::fromUtf8(path), vok::SAFE_WRITE_NEW);
+    if (!out.is_open()) {
+        seam().messageBox("Die Datei \"" + path + "\" konnte nicht angelegt werden.", "Fehler", MB_ICONERROR);
+        return false;
+    }
+    write(out);
+    out.close();
+    if (out.fail()) {
+        seam().messageBox("Die Datei \"" + path + "\" konnte nicht geschrieben werden.", "Fehler", MB_ICONERROR);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -115,16 +133,22 @@ void exportOutlook(TOrvellaForm& form, ExportScope scope) {
     int mark = form.getLastExport();
     const auto path = chooseFile(true, outlookPath, "csv");
     if (!path) return;
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        seam().messageBox("Datei konnte nicht angelegt werden.", "Fehler", MB_ICONERROR);
-        return;
-    }
-    mark = walkExportRows(form, scope, mark, [&](TDataSet& rows) { return writeOutlookCsv(out, rows, mark); });
-    setLastExport(plannerDatabaseName, form.userId, mark);
+    const bool written = writeExportFile(*path, [&](std::ostream& out) {
+        mark = walkExportRows(form, scope, mark, [&](TDataSet& rows) { return writeOutlookCsv(out, rows, mark); });
+    });
+    if (written) setLastExport(plannerDatabaseName, form.userId, mark);
 }
 
-void importOutlook(TOrvellaForm& form) { importFile(form, outlookPath, readOutlookCsv); }
+void importOutlook(TOrvellaForm& form) {
+    importFile(form, outlookPath, [](std::istream& in) {
+        try {
+            return readOutlookCsv(in);
+        } catch (const MissingOutlookColumn& missing) {
+            seam().messageBox(missing.message, "Fehler", MB_ICONERROR);
+            return ImportedRows{};
+        }
+    });
+}
 
 void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
     int mark = form.getLastExport();
@@ -137,10 +161,8 @@ void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
         file = std::move(written.file);
         return written.lastId;
     });
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (!out.write(file.data(), static_cast<std::streamsize>(file.size())) || !out.flush())
-        throw vok::OpenWriteError(vok::STRING::fromUtf8(*path), errno);
-    setLastExport(plannerDatabaseName, form.userId, mark);
+    if (writeExportFile(*path, [&](std::ostream& out) { out.write(file.data(), static_cast<std::streamsize>(file.size())); }))
+        setLastExport(plannerDatabaseName, form.userId, mark);
 }
 
 void importOrganiser(TOrvellaForm& form) {

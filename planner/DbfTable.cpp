@@ -124,6 +124,7 @@ DbfReader::DbfReader(std::istream& in) {
     if (used > recordSize) damaged();
     // A file cut short keeps the records it holds whole.
     const std::size_t available = (file.size() - header) / recordSize;
+    cutShort_ = available < count;
     for (std::size_t r = 0; r < count && r < available; ++r) {
         const std::size_t start = header + r * recordSize;
         if (file[start] == '*') continue;
@@ -141,6 +142,11 @@ const std::string* DbfReader::cell(std::size_t record, const std::string& field)
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (strcasecmp(fields_[i].name.c_str(), field.c_str()) == 0) return &records_.at(record)[i];
     return nullptr;
+}
+
+bool DbfReader::blank(std::size_t record, const std::string& field) const {
+    const std::string* c = cell(record, field);
+    return !c || c->find_first_not_of(' ') == std::string::npos;
 }
 
 std::string DbfReader::text(std::size_t record, const std::string& field) const {

@@ -40,12 +40,17 @@ private:
 
 class DbfReader {
 public:
-    // Reads the whole table; a file whose sizes do not add up raises Exception.
+    // Reads the whole table; a file whose sizes do not add up raises Exception. A file that ends
+    // before its last record does keeps the records it holds whole (see cutShort).
     explicit DbfReader(std::istream& in);
 
     const std::vector<DbfField>& fields() const { return fields_; }
     // The records not marked deleted, each as the raw text of its fields.
     std::size_t recordCount() const { return records_.size(); }
+    // True when the file ends before the last record its header announces.
+    bool cutShort() const { return cutShort_; }
+    // True when the field is unknown or holds nothing but blanks.
+    bool blank(std::size_t record, const std::string& field) const;
     // Text with trailing blanks removed; the empty text for an unknown field.
     std::string text(std::size_t record, const std::string& field) const;
     // Nothing when the field is blank, unknown or holds no number or date.
@@ -56,4 +61,5 @@ private:
     const std::string* cell(std::size_t record, const std::string& field) const;
     std::vector<DbfField> fields_;
     std::vector<std::vector<std::string>> records_;
+    bool cutShort_ = false;
 };

@@ -1,15 +1,25 @@
 #include "planner/ExchangedAppointment.h"
 
+#include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
+#include "vok/charset.h"
 
 namespace {
 
-// The widths of orvella's text columns.
-constexpr int titleWidth = 64;
-constexpr int descriptionWidth = 255;
-constexpr int locationWidth = 64;
+// The widths of orvella's text columns, in characters.
+constexpr std::size_t titleWidth = 64;
+constexpr std::size_t descriptionWidth = 255;
+constexpr std::size_t locationWidth = 64;
 
-vok::STRING fitted(const vok::STRING& text, int width) { return text.length() > width ? text.leftString(width) : text; }
+// The first `width` characters of UTF-8 text.
+std::string fitted(const std::string& text, std::size_t width) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == width) return text.substr(0, at);
+    }
+    return text;
+}
 
 void bindOptional(TParam& param, const std::optional<Timestamp>& value) {
     if (value) param.AsTimestamp(*value);
@@ -17,6 +27,30 @@ void bindOptional(TParam& param, const std::optional<Timestamp>& value) {
 }
 
 }  // namespace
+
+std::string refusedRowsMessage(const ImportedRows& found) {
+    std::string message;
+    auto line = [&](int count, const char* what) {
+        if (count == 0) return;
+        if (!message.empty()) message += "\n";
+        message += std::to_string(count) + what;
+    };
+    line(found.unreadable, " Einträge ohne gültiges Datum wurden nicht importiert.");
+    line(found.outOfRange, " Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum "
+                           "31.12.9999 wurden nicht importiert.");
+    line(found.badTime, " Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.");
+    line(found.textInNumber, " Einträge mit Text in einem Zahlenfeld wurden nicht importiert.");
+    if (found.cutShort) {
+        if (!message.empty()) message += "\n";
+        message += "Die Datei endet mitten in einem Datensatz; er wurde nicht importiert.";
+    }
+    return message;
+}
+
+std::string windows1252Text(TDataSet& source, const char* field) {
+    const vok::STRING text = vok::decodeUTF8(vok::STRING::fromUtf8(source.FieldByName(field).AsUtf8()));
+    return std::string(text.c_str(), static_cast<std::size_t>(text.length()));
+}
 
 void insertImportedAppointment(const std::string& databaseName, int userId, const ImportedAppointment& a) {
     TQuery insert;
@@ -29,9 +63,9 @@ void insertImportedAppointment(const std::string& databaseName, int userId, cons
     insert.ParamByName("StartDate").AsTimestamp(a.start);
     insert.ParamByName("EndDate").AsTimestamp(a.end);
     bindOptional(insert.ParamByName("AlarmDate"), a.alarm);
-    insert.ParamByName("Title").AsString(fitted(a.title, titleWidth));
-    insert.ParamByName("Description").AsString(fitted(a.description, descriptionWidth));
-    if (a.location) insert.ParamByName("Location").AsString(fitted(*a.location, locationWidth));
+    insert.ParamByName("Title").AsUtf8(fitted(a.title, titleWidth));
+    insert.ParamByName("Description").AsUtf8(fitted(a.description, descriptionWidth));
+    if (a.location) insert.ParamByName("Location").AsUtf8(fitted(*a.location, locationWidth));
     else insert.ParamByName("Location").Clear();
     if (a.alarm) insert.ParamByName("AlarmBefore").AsInteger(a.alarmBefore);
     else insert.ParamByName("AlarmBefore").Clear();

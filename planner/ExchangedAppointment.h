@@ -1,32 +1,45 @@
 #pragma once
-// What the Outlook and organiser imports take from a file, and the two statements every
-// exchange ends with: inserting an imported appointment and raising the user's export mark.
+// What the Outlook and organiser imports take from a file, how many rows they refused and why,
+// and what every exchange shares: the texts an export writes, inserting an imported
+// appointment and raising the user's export mark.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/db/Timestamp.h"
-#include "vok/STRING.h"
+
+class TDataSet;
 
 // The category that marks rows the planner exported itself.
 inline constexpr const char* plannerCategory = "Orvellar";
 
 struct ImportedAppointment {
-    vok::STRING title, description;  // as read from the file (Windows-1252)
-    std::optional<vok::STRING> location;
+    std::string title, description;  // UTF-8
+    std::optional<std::string> location;
     Timestamp start, end;
     std::optional<Timestamp> alarm;  // with alarmBefore, or neither
     int alarmBefore = 0;             // minutes
 };
 
-// What an import found in a file.
+// What an import found in a file: the rows to insert and the rows it refused, counted by why.
 struct ImportedRows {
     std::vector<ImportedAppointment> rows;
-    int unreadable = 0;  // rows left out because their day or a time could not be read
+    int unreadable = 0;   // a day or a time that could not be read
+    int outOfRange = 0;   // a date outside the planner's range
+    int badTime = 0;      // hours not 0-23 or minutes not 0-59
+    int textInNumber = 0; // text where a number belongs
+    bool cutShort = false;  // the file ends inside a record
 };
 
+// The closing message of an import, one line per kind of refusal; empty when nothing was refused.
+std::string refusedRowsMessage(const ImportedRows& found);
+
+// A text column of the current row as an export file holds it: Windows-1252, each character
+// that has no byte there written as '?'.
+std::string windows1252Text(TDataSet& source, const char* field);
+
 // Inserts the appointment for the user; the database gives the id. Texts longer than their
-// columns are cut to fit.
+// columns are cut to fit, between characters.
 void insertImportedAppointment(const std::string& databaseName, int userId, const ImportedAppointment& a);
 // The highest appointment id the user has exported so far.
 void setLastExport(const std::string& databaseName, int userId, int lastId);

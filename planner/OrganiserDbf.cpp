@@ -3,26 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
+#include "planner/ExchangeText.h"
 #include "planner/OrvellaTime.h"
+#include "planner/PlannerDateRange.h"
 #include "platform/db/TDataSet.h"
 
 namespace {
 
 // A no-time value in the ENDE and ALARM fields.
 constexpr double noTime = -1;
-// Beyond this a time field holds no time of any day.
-constexpr double largestTime = 1e7;
 
-// hour × 100 + minute as whole minutes after midnight (the hundreds are hours, whatever the
-// remainder); nothing for a value that is no time at all.
-std::optional<int> hundredsValue(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > largestTime) return std::nullopt;
-    return static_cast<int>(value);
+// What a time field of a record holds.
+enum class TimeRead { None, Bad, Text, Read };
+
+// hour × 100 + minute as minutes after midnight. Blank or negative is no time (blank gives
+// `blank`); a value that is not a whole number with hours 0-23 and minutes 0-59 is bad.
+TimeRead readTime(const DbfReader& table, std::size_t record, const char* field, double blank, int& minutes) {
+    if (table.blank(record, field)) {
+        if (blank < 0) return TimeRead::None;
+        minutes = static_cast<int>(blank);
+        return TimeRead::Read;
+    }
+    const auto value = table.number(record, field);
+    if (!value) return TimeRead::Text;
+    if (*value < 0) return TimeRead::None;
+    const double whole = std::floor(*value);
+    if (whole != *value || whole > 2359 || std::fmod(whole, 100) > 59) return TimeRead::Bad;
+    const int hundreds = static_cast<int>(whole);
+    minutes = hundreds / 100 * 60 + hundreds % 100;
+    return TimeRead::Read;
 }
-
-Timestamp at(const Timestamp& day, int hundreds) { return addMinutes(day, (hundreds / 100) * 60 + hundreds % 100); }
-
-std::string windowsText(TDataSet& source, const char* field) { return source.FieldByName(field).AsString().c_str(); }
 
 }  // namespace
 
@@ -42,34 +52,46 @@ OrganiserExport writeOrganiserDbf(TDataSet& source, int lastId, const Timestamp&
         const double alarmTime = alarm.IsNull() ? noTime : hundredsTime(alarm.AsTimestamp());
         table.append({dayOf(start), double(hundredsTime(start)),
                       double(hundredsTime(source.FieldByName("EndDate").AsTimestamp())), alarmTime,
-                      "->" + windowsText(source, "Title") + "<-"});
+                      "->" + windows1252Text(source, "Title") + "<-"});
     }
     return {table.bytes(), lastId};
 }
 
 ImportedRows readOrganiserDbf(const DbfReader& table) {
     ImportedRows result;
+    result.cutShort = table.cutShort();
     for (std::size_t r = 0; r < table.recordCount(); ++r) {
         const std::string text = table.text(r, "TEXT");
         if (text.rfind("->", 0) == 0) continue;
         const auto day = table.date(r, "DATUM");
-        // A blank time field is no time: the start then is the day's midnight.
-        const double endValue = table.number(r, "ENDE").value_or(noTime);
-        const double alarmValue = table.number(r, "ALARM").value_or(noTime);
-        const auto start = hundredsValue(table.number(r, "ANFANG").value_or(0));
-        const auto end = hundredsValue(endValue);
-        const auto alarm = hundredsValue(alarmValue);
-        if (!day || !start || !end || !alarm) {
+        if (!day) {
             ++result.unreadable;
             continue;
         }
+        if (!isPlannerDate(*day)) {
+            ++result.outOfRange;
+            continue;
+        }
+        int start = 0, end = 0, alarm = 0;
+        const TimeRead times[] = {readTime(table, r, "ANFANG", 0, start), readTime(table, r, "ENDE", noTime, end),
+                                  readTime(table, r, "ALARM", noTime, alarm)};
+        auto any = [&](TimeRead what) { return std::find(std::begin(times), std::end(times), what) != std::end(times); };
+        if (any(TimeRead::Text)) {
+            ++result.textInNumber;
+            continue;
+        }
+        // A negative start is no time of the day either.
+        if (any(TimeRead::Bad) || times[0] == TimeRead::None) {
+            ++result.badTime;
+            continue;
+        }
         ImportedAppointment a;
-        a.title = vok::STRING(text.c_str(), static_cast<int>(text.size()));
-        a.start = at(*day, *start);
-        a.end = endValue < 0 ? a.start : at(*day, *end);
-        if (alarmValue >= 0) {
-            a.alarm = at(*day, *alarm);
-            a.alarmBefore = (*start / 100 - *alarm / 100) * 60 + *start % 100 - *alarm % 100;
+        a.title = utf8OfWindows1252(text);
+        a.start = addMinutes(*day, start);
+        a.end = times[1] == TimeRead::Read ? addMinutes(*day, end) : a.start;
+        if (times[2] == TimeRead::Read) {
+            a.alarm = addMinutes(*day, alarm);
+            a.alarmBefore = start - alarm;
         }
         result.rows.push_back(std::move(a));
     }

@@ -3,6 +3,7 @@
 // the remembered folders, and what each import makes of outside files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,6 +117,9 @@ TEST(DbfTable, DamagedFilesAreRefusedOrReadAsFarAsTheyGo) {
     DbfReader reader(cut);
     ASSERT_EQ(reader.recordCount(), 1u) << "the record cut short is left out";
     EXPECT_EQ(reader.number(0, "N"), 1.0);
+    EXPECT_TRUE(reader.cutShort());
+    std::istringstream whole(good);
+    EXPECT_FALSE(DbfReader(whole).cutShort());
 }
 
 class ExchangeTest : public OrvellaTest {
@@ -235,7 +239,8 @@ TEST_P(ExchangeTest, ACancelledOrFailedDialogChangesNothing) {
     EXPECT_EQ(folderStored("CasioPath"), "");
 
     script.expectSaveFile(dir_ + "/missing/folder.csv");
-    script.expectMessage("Datei konnte nicht angelegt werden.", "Fehler", MB_ICONERROR);
+    script.expectMessage("Die Datei \"" + dir_ + "/missing/folder.csv\" konnte nicht angelegt werden.", "Fehler",
+                         MB_ICONERROR);
     exportOutlook(*form, ExportScope::All);
     EXPECT_EQ(lastExport(), 0) << "a file that could not be made leaves the mark";
 
@@ -356,4 +361,201 @@ TEST_P(ExchangeTest, AMultiDayAppointmentKeepsItsStartDayAndTheEndsTime) {
     EXPECT_EQ(reader.date(2, "DATUM"), march(11));
     EXPECT_EQ(reader.number(2, "ENDE"), 1700.0);
     EXPECT_EQ(reader.text(2, "TEXT"), "->Messe<-");
+}
+
+// Both exports, for the tests that run the same case through each.
+struct ExportFormat {
+    const char* file;
+    void (*run)(TOrvellaForm&, ExportScope);
+};
+constexpr ExportFormat exportFormats[] = {{"termine.csv", exportOutlook}, {"casio.dbf", exportOrganiser}};
+
+TEST_P(ExchangeTest, AFailedWriteKeepsTheOldFileAndTheMarkAndSaysSo) {
+    for (const ExportFormat& format : exportFormats) {
+        const std::string path = file(format.file);
+        writeFile(path, "die alte Datei");
+        // The side file lands on a full disk.
+        std::filesystem::create_symlink("/dev/full", path + ".new");
+        script.expectSaveFile(path);
+        script.expectMessage("Die Datei \"" + path + "\" konnte nicht geschrieben werden.", "Fehler", MB_ICONERROR);
+        format.run(*form, ExportScope::All);
+        EXPECT_EQ(readFile(path), "die alte Datei") << format.file;
+        EXPECT_EQ(lastExport(), 0) << format.file;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".new"))) << format.file;
+
+        script.expectSaveFile(path);
+        format.run(*form, ExportScope::All);
+        EXPECT_NE(readFile(path), "die alte Datei") << format.file << ": a good write replaces it";
+        EXPECT_EQ(lastExport(), 5) << format.file;
+        EXPECT_FALSE(std::filesystem::exists(path + ".new")) << format.file;
+        exec("update user_tab set lastexport = 0");
+    }
+}
+
+TEST_P(ExchangeTest, ExportsWriteWindows1252AndAQuestionMarkForWhatItLacks) {
+    exec("delete from orvella");
+    add({.id = 3, .title = "M\xc3\xbcller \xce\xa9 \xe2\x9c\x93 \xe2\x82\xac", .start = march(4, 10), .end = march(4, 11),
+         .description = "\xc3\x9f\xe2\x9c\x93"});
+    exec("update orvella set location = '\xc3\xa4\xce\xa9' where id = 3");
+    form->ButtonAllClick();
+    script.expectSaveFile(file("t.csv"));
+    exportOutlook(*form, ExportScope::All);
+    EXPECT_EQ(readFile(file("t.csv")),
+              std::string(outlookHeader) + "\"M\xfcller ? ? \x80\",\"04.03.2024\",\"10:00:00\",\"04.03.2024\",\"11:00:00\","
+                                           "\"Aus\",\"\",\"\",\"\xe4?\",\"Orvellar\",\"\xdf?\"\n");
+    script.expectSaveFile(file("t.dbf"));
+    exportOrganiser(*form, ExportScope::All);
+    std::ifstream in(file("t.dbf"), std::ios::binary);
+    EXPECT_EQ(DbfReader(in).text(0, "TEXT"), "->M\xfcller ? ? \x80<-");
+}
+
+TEST_P(ExchangeTest, OutlookExportAndImportGiveTheSameRows) {
+    exec("delete from orvella");
+    const std::vector<std::string> texts = {
+        "Komma, und \"Quote\"", "Semi;kolon \\ Backslash", "Zeile 1\r\nZeile 2", "\"\"", "Gr\xc3\xbc\xc3\x9f\x65 \xc3\xa4\xc3\xb6"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int day = 4 + static_cast<int>(i);
+        add({.id = 3 + static_cast<int>(i), .title = texts[i], .start = march(day, 10), .end = march(day, 11),
+             .alarm = march(day, 9, 30), .alarmBefore = 30, .description = texts[texts.size() - 1 - i]});
+        exec(("update orvella set location = description where id = " + std::to_string(3 + i)).c_str());
+    }
+    auto rows = [&](const char* where) {
+        auto q = query({(std::string("select title, startdate, enddate, alarmdate, alarmbefore, location, description "
+                                     "from orvella where ") + where + " order by startdate").c_str()});
+        std::vector<std::string> out;
+        for (q->Open(); !q->Eof(); q->Next()) {
+            std::string r;
+            for (int c = 0; c < q->FieldCount(); ++c) r += q->Fields(c).AsUtf8() + "|";
+            out.push_back(r);
+        }
+        return out;
+    };
+    form->ButtonAllClick();
+    const std::vector<std::string> exported = rows("id <= 7");
+    script.expectSaveFile(file("rund.csv"));
+    exportOutlook(*form, ExportScope::All);
+    // As Outlook would give the file back: the same rows under its own category.
+    std::string csv = readFile(file("rund.csv"));
+    for (std::size_t at; (at = csv.find("\"Orvellar\"")) != std::string::npos;) csv.replace(at, 10, "\"\"");
+    writeFile(file("rund.csv"), csv);
+    script.expectOpenFile(file("rund.csv"));
+    importOutlook(*form);
+    EXPECT_EQ(rows("id > 7"), exported);
+}
+
+TEST_P(ExchangeTest, OutlookImportRecognisesItsFilesEncoding) {
+    const std::string header = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\"\r\n";
+    auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    // "Müller Ω" with its non-ASCII characters spelled out per encoding.
+    const std::string line = "\"M@ller #\",\"07.03.24\",\"10:00:00\",\"7.3.2024\",\"11:00:00\",\"1.1.99\"\r\n";
+    auto spelled = [&](const char* u, const char* omega) {
+        std::string s = header + line;
+        s.replace(s.find('@'), 1, u);
+        s.replace(s.find('#'), 1, omega);
+        return s;
+    };
+    std::string sixteenLittle = utf16(spelled("\xfc", "~"), false), sixteenBig = utf16(spelled("\xfc", "~"), true);
+    // U+00FC and U+03A9 as UTF-16 code units.
+    auto patch16 = [](std::string& s, bool bigEndian) {
+        for (auto [from, to] : {std::pair<char, unsigned>{'\xfc', 0x00FC}, {'~', 0x03A9}})
+            for (std::size_t at = 2; at + 1 < s.size(); at += 2) {
+                const char c = bigEndian ? s[at + 1] : s[at];
+                if (c != from || (bigEndian ? s[at] : s[at + 1]) != '\0') continue;
+                const char high = static_cast<char>(to >> 8), low = static_cast<char>(to & 0xFF);
+                s[at] = bigEndian ? high : low;
+                s[at + 1] = bigEndian ? low : high;
+            }
+    };
+    patch16(sixteenLittle, false);
+    patch16(sixteenBig, true);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* title;
+    } cases[] = {
+        {"Windows-1252", spelled("\xfc", "?"), "Müller ?"},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + spelled("\xc3\xbc", "\xce\xa9"), "Müller Ω"},
+        {"UTF-8 without mark", spelled("\xc3\xbc", "\xce\xa9"), "Müller Ω"},
+        {"UTF-16 little-endian", sixteenLittle, "Müller Ω"},
+        {"UTF-16 big-endian", sixteenBig, "Müller Ω"},
+    };
+    for (const auto& c : cases) {
+        exec("delete from orvella where id > 9");
+        writeFile(file("enc.csv"), c.bytes);
+        script.expectOpenFile(file("enc.csv"));
+        importOutlook(*form);
+        EXPECT_EQ(imported(), (std::vector<std::string>{std::string(c.title) + "|03-07 10:00|03-07 11:00|-||Minuten|1.1.99|"}))
+            << c.name;
+        auto q = query({"select startdate from orvella where id > 9"});
+        q->Open();
+        ASSERT_FALSE(q->Eof()) << c.name;
+        EXPECT_EQ(q->Fields(0).AsTimestamp().year, 2024) << c.name << ": a two-digit year is read in the window";
+    }
+}
+
+TEST_P(ExchangeTest, OutlookImportRefusesAHeaderWithoutItsColumnsAndDatesOutsideTheRange) {
+    for (const char* missing : {"Betreff", "Beginnt am", "Endet um"}) {
+        std::string header = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"";
+        header.replace(header.find(missing), std::strlen(missing), "Anderes");
+        writeFile(file("kopf.csv"), header + "\n\"A\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\"\n");
+        script.expectOpenFile(file("kopf.csv"));
+        script.expectMessage(std::string("Die Datei hat keine Spalte \"") + missing + "\".", "Fehler", MB_ICONERROR);
+        importOutlook(*form);
+        EXPECT_TRUE(imported().empty()) << missing;
+    }
+
+    writeFile(file("bereich.csv"),
+              "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\",\"Erinnerung am\","
+              "\"Erinnerung um\"\n"
+              "\"Alt\",\"31.12.1899\",\"10:00:00\",\"01.01.1900\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
+              "\"Fern\",\"07.03.2024\",\"10:00:00\",\"01.01.10000\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
+              "\"Alarm\",\"01.01.1900\",\"10:00:00\",\"01.01.1900\",\"11:00:00\",\"Ein\",\"31.12.1899\",\"09:00:00\"\n"
+              "\"Kaputt\",\"xx\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
+              "\"Gut\",\"01.01.1900\",\"00:00:00\",\"31.12.9999\",\"23:59:59\",\"Aus\",\"\",\"\"\n");
+    script.expectOpenFile(file("bereich.csv"));
+    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+                         "3 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+                         "wurden nicht importiert.",
+                         "Orvellar", MB_ICONEXCLAMATION);
+    importOutlook(*form);
+    auto q = query({"select title, startdate, enddate from orvella where id > 9"});
+    q->Open();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->Fields(0).AsUtf8(), "Gut");
+    EXPECT_EQ(q->Fields(1).AsTimestamp(), (Timestamp{1900, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(q->Fields(2).AsTimestamp(), (Timestamp{9999, 12, 31, 23, 59, 59, 0}));
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+}
+
+TEST_P(ExchangeTest, OrganiserImportRefusesImpossibleTimesTextInNumbersAndACutRecord) {
+    std::string records = organiserRecord("20240306", "930", "-1", "915", "Gut") +
+                          organiserRecord("20240306", "2575", "-1", "-1", "Minute 75") +
+                          organiserRecord("20240306", "-130", "-1", "-1", "Negativ") +
+                          organiserRecord("20240306", "2400", "-1", "-1", "Stunde 24") +
+                          organiserRecord("20240306", "800", "-1", "9999999", "Alarm fern") +
+                          organiserRecord("20240306", "800", "2360", "-1", "Ende 60") +
+                          organiserRecord("20240306", "800.5", "-1", "-1", "Bruch") +
+                          organiserRecord("20240306", "abc", "-1", "-1", "Text") +
+                          organiserRecord("20240306", "800", "x9", "-1", "Text im Ende") +
+                          organiserRecord("18991231", "800", "-1", "-1", "Zu fr\xfch") +
+                          organiserRecord("20240306", "", "", "", "Leer");
+    const std::string cutRecord = organiserRecord("20240307", "1000", "-1", "-1", "Abgeschnitten").substr(0, 50);
+    writeFile(file("org.dbf"), organiserHeader(12, 2024, 3, 1) + records + cutRecord);
+    script.expectOpenFile(file("org.dbf"));
+    script.expectMessage("1 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+                         "wurden nicht importiert.\n"
+                         "6 Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.\n"
+                         "2 Einträge mit Text in einem Zahlenfeld wurden nicht importiert.\n"
+                         "Die Datei endet mitten in einem Datensatz; er wurde nicht importiert.",
+                         "Orvellar", MB_ICONEXCLAMATION);
+    importOrganiser(*form);
+    EXPECT_EQ(imported(), (std::vector<std::string>{
+                              "Leer|03-06 00:00|03-06 00:00|-||Minuten||",
+                              "Gut|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
+                          }));
 }
