@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "planner/DateFormats.h"
+#include "planner/PlannerDateRange.h"
 #include "platform/app/Seam.h"
 #include "platform/db/TQuery.h"
 
@@ -64,10 +65,25 @@ int leadingInteger(const std::string& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-std::optional<Timestamp> snoozedAlarm(TModalResult result, const std::string& amount, int unit, const Timestamp& now) {
+namespace {
+
+// The snooze's amount when the dialog asks for one; nothing when it clears the alarm.
+std::optional<int> snoozeAmount(TModalResult result, const std::string& amount, int unit) {
     const int n = leadingInteger(amount);
     if (result != mrOk || n <= 0 || unit < auMinutes || unit > auWeeks) return std::nullopt;
-    return addMinutes(now, n * minutesPerUnit[unit]);
+    return n;
+}
+
+}  // namespace
+
+std::optional<Timestamp> snoozedAlarm(TModalResult result, const std::string& amount, int unit, const Timestamp& now) {
+    const auto n = snoozeAmount(result, amount, unit);
+    if (!n) return std::nullopt;
+    return movedPlannerDate(now, *n, minutesPerUnit[unit]);
+}
+
+bool snoozeLeavesRange(TModalResult result, const std::string& amount, int unit, const Timestamp& now) {
+    return snoozeAmount(result, amount, unit) && !snoozedAlarm(result, amount, unit, now);
 }
 
 void prepareDueRowsQuery(TQuery& query, const std::string& databaseName) {
@@ -94,7 +110,11 @@ bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
                 AlarmPrompt prompt =
                     alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), dueRows.FieldByName("STARTDATE").AsTimestamp(),
                                 dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
-                const TModalResult result = present(prompt);
+                TModalResult result = present(prompt);
+                while (snoozeLeavesRange(result, prompt.amount, prompt.unit, seam().now())) {
+                    seam().messageBox(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
+                    result = present(prompt);
+                }
                 run = result == mrOk;
                 if (auto next = snoozedAlarm(result, prompt.amount, prompt.unit, seam().now())) {
                     dueRows.FieldByName("ALARMDATE").AsTimestamp(*next);

@@ -28,8 +28,12 @@ AlarmPrompt alarmPrompt(const std::string& title, const Timestamp& start, const 
 // The leading decimal integer of a text, 0 when it has none.
 int leadingInteger(const std::string& text);
 // The new alarm time after the dialog: now + amount units when confirmed with a positive
-// amount, else none (the alarm is cleared).
+// amount, else none (the alarm is cleared). None as well when the sum would leave the
+// planner's dates (see snoozeLeavesRange).
 std::optional<Timestamp> snoozedAlarm(TModalResult result, const std::string& amount, int unit, const Timestamp& now);
+// True when the dialog asks for a snooze that would put the alarm outside the planner's dates:
+// the check then says so and asks again.
+bool snoozeLeavesRange(TModalResult result, const std::string& amount, int unit, const Timestamp& now);
 
 // The due-rows query: the user's rows with an alarm or a command that is due, live so that the
 // check can write them back.

@@ -1,7 +1,10 @@
 #include "planner/EditDateRules.h"
 
+#include <climits>
 #include <cmath>
 
+#include "planner/PlannerDateRange.h"
+#include "platform/db/TField.h"
 #include "vok/holidays.h"
 
 int alarmUnitIndex(const std::string& name) {
@@ -22,7 +25,15 @@ bool effortFits(const Timestamp& start, const Timestamp& end, double effort, con
     return availableDays(start, end) >= effort;
 }
 
-Timestamp alarmTime(const Timestamp& start, int lead, int unitIndex) {
-    if (unitIndex < 0 || unitIndex > auWeeks) return start;
-    return addMinutes(start, -static_cast<std::int64_t>(lead) * minutesPerUnit[unitIndex]);
+std::optional<Timestamp> alarmTime(const Timestamp& start, long long lead, int unitIndex) {
+    if (unitIndex < 0 || unitIndex > auWeeks) return movedPlannerDate(start, 0, 0);
+    // The most negative amount has no opposite; it leaves the range whatever the unit.
+    if (lead == LLONG_MIN) return std::nullopt;
+    return movedPlannerDate(start, -lead, minutesPerUnit[unitIndex]);
+}
+
+long long typedInteger(const TField& field) {
+    const FieldValue value = field.Value();
+    if (const auto whole = value.integer()) return *whole;
+    return field.AsInteger();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The checks the edit dialog runs before it stores a row: whether the reserved time holds the
 // estimated effort, and when the alarm is due.
+#include <optional>
 #include <string>
 
 #include "planner/OrvellaTime.h"
+
+class TField;
 
 // The alarm lead units of the edit dialog, in list order ("Tage" here, "Tagen" in the alarm
 // dialog).
@@ -16,5 +19,9 @@ int alarmUnitIndex(const std::string& name);
 double availableDays(const Timestamp& start, const Timestamp& end);
 // Whether the span holds the effort; an effort in any unit but "d" counts hours, 8 to a day.
 bool effortFits(const Timestamp& start, const Timestamp& end, double effort, const std::string& unit);
-// start - lead units; with no unit (index -1) the start itself.
-Timestamp alarmTime(const Timestamp& start, int lead, int unitIndex);
+// start - lead units; with no unit (index -1) the start itself. Nothing when the alarm would
+// leave the planner's dates.
+std::optional<Timestamp> alarmTime(const Timestamp& start, long long lead, int unitIndex);
+
+// A whole number the user typed into a field, as typed: no wrap into the int range.
+long long typedInteger(const TField& field);

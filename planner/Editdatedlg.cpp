@@ -2,8 +2,10 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <climits>
 
 #include "planner/EditDateRules.h"
+#include "planner/PlannerDateRange.h"
 #include "planner/PlannerDatabase.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
@@ -201,20 +203,25 @@ void TEditDateDialog::FormClose() {
 }
 
 void TEditDateDialog::OrvellaTableBeforePost(TDataSet& dataSet) {
-    const Timestamp start = dataSet.FieldByName("STARTDATE").AsTimestamp();
-    const double effort = dataSet.FieldByName("ESTEFFORT").AsFloat();
-    if (!effortFits(start, dataSet.FieldByName("ENDDATE").AsTimestamp(), effort,
-                    dataSet.FieldByName("EFFORTUNIT").AsUtf8())) {
-        seam().messageBox("Zu wenig Zeit für den Aufwand reserviert.", "Fehler", MB_ICONERROR);
+    auto refuse = [](const char* message) {
+        seam().messageBox(message, "Fehler", MB_ICONERROR);
         Abort();
-    }
-    const int lead = dataSet.FieldByName("ALARMBEFORE").AsInteger();
+    };
+    const Timestamp start = dataSet.FieldByName("STARTDATE").AsTimestamp();
+    const Timestamp end = dataSet.FieldByName("ENDDATE").AsTimestamp();
+    if (!isPlannerDate(start) || !isPlannerDate(end)) refuse(plannerDateRangeMessage);
+    const double effort = dataSet.FieldByName("ESTEFFORT").AsFloat();
+    if (!effortFits(start, end, effort, dataSet.FieldByName("EFFORTUNIT").AsUtf8()))
+        refuse("Zu wenig Zeit für den Aufwand reserviert.");
+    const long long lead = typedInteger(dataSet.FieldByName("ALARMBEFORE"));
     if (lead < 1) {
         for (const char* name : {"ALARMBEFORE", "ALARMDATE", "ALARMUNIT"}) dataSet.FieldByName(name).Clear();
-    } else {
-        dataSet.FieldByName("ALARMDATE")
-            .AsTimestamp(alarmTime(start, lead, alarmUnitIndex(dataSet.FieldByName("ALARMUNIT").AsUtf8())));
+        return;
     }
+    const auto alarm = alarmTime(start, lead, alarmUnitIndex(dataSet.FieldByName("ALARMUNIT").AsUtf8()));
+    // The column holds an int: a longer lead is beyond the range in any unit.
+    if (!alarm || lead > INT_MAX) refuse(plannerDateRangeMessage);
+    dataSet.FieldByName("ALARMDATE").AsTimestamp(*alarm);
 }
 
 void TEditDateDialog::ButtonNoTaskClick() {

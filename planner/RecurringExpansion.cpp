@@ -4,6 +4,7 @@
 
 #include "planner/ActivityTimes.h"
 #include "planner/EditDateRules.h"
+#include "planner/PlannerDateRange.h"
 #include "planner/RecurringRule.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -35,10 +36,6 @@ void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, 
     if (!due) return;
 
     const int alarmBefore = rules.FieldByName("ALARMBEFORE").AsInteger();
-    const std::string alarmUnit = rules.FieldByName("ALARMUNIT").AsUtf8();
-    const Timestamp startTime = rules.FieldByName("UHRZEITANFANG").AsTimestamp();
-    const Timestamp durationTime = rules.FieldByName("DAUERSTUNDEN").AsTimestamp();
-    const int durationDays = rules.FieldByName("DAUERTAGE").AsInteger();
     insert.ParamByName("theUser").AsInteger(userId);
     insert.ParamByName("ruleId").Value(rules.FieldByName("ID").Value());
     // The appointment's title is required: a rule without one gives rows with an empty title.
@@ -54,12 +51,14 @@ void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, 
     try {
         int id = vok::vcl::getNextId(databaseName, "ORVELLA", "ID");
         for (const vok::Date& date : due->dates) {
-            const OccurrenceTimes times =
-                occurrenceTimes(date, startTime, durationDays, durationTime, alarmBefore, alarmUnit);
+            // A rule stored before its times were checked may leave the planner's dates: such
+            // an occurrence cannot be stored.
+            const auto times = occurrenceOfRule(rules, date);
+            if (!times) continue;
             insert.ParamByName("id").AsInteger(id++);
-            insert.ParamByName("startDate").AsTimestamp(times.start);
-            insert.ParamByName("endDate").AsTimestamp(times.end);
-            insert.ParamByName("alarmDate").Value(times.alarm ? FieldValue(*times.alarm) : FieldValue());
+            insert.ParamByName("startDate").AsTimestamp(times->start);
+            insert.ParamByName("endDate").AsTimestamp(times->end);
+            insert.ParamByName("alarmDate").Value(times->alarm ? FieldValue(*times->alarm) : FieldValue());
             insert.ExecSQL();
         }
         rules.Edit();
@@ -75,13 +74,26 @@ void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, 
 
 }  // namespace
 
-OccurrenceTimes occurrenceTimes(const vok::Date& date, const Timestamp& startTime, int durationDays,
-                                const Timestamp& durationTime, int alarmBefore, const std::string& alarmUnit) {
+std::optional<OccurrenceTimes> occurrenceTimes(const vok::Date& date, const Timestamp& startTime, long long durationDays,
+                                               const Timestamp& durationTime, long long alarmBefore,
+                                               const std::string& alarmUnit) {
     const Timestamp start = combineDayAndTime(Timestamp{date.year, date.month, date.day}, startTime);
-    const Timestamp end = timestampOfMilliseconds(millisecondsOf(addDays(start, durationDays)) + timeOfDay(durationTime));
+    const auto lastDay = movedPlannerDate(start, durationDays, 24 * 60);
+    if (!lastDay) return std::nullopt;
+    const Timestamp end = timestampOfMilliseconds(millisecondsOf(*lastDay) + timeOfDay(durationTime));
+    if (!isPlannerDate(start) || !isPlannerDate(end)) return std::nullopt;
     OccurrenceTimes times{start, end, std::nullopt};
-    if (alarmBefore != 0) times.alarm = alarmTime(start, alarmBefore, alarmUnitIndex(alarmUnit));
+    if (alarmBefore != 0) {
+        times.alarm = alarmTime(start, alarmBefore, alarmUnitIndex(alarmUnit));
+        if (!times.alarm) return std::nullopt;
+    }
     return times;
+}
+
+std::optional<OccurrenceTimes> occurrenceOfRule(TDataSet& rule, const vok::Date& date) {
+    return occurrenceTimes(date, rule.FieldByName("UHRZEITANFANG").AsTimestamp(),
+                           typedInteger(rule.FieldByName("DAUERTAGE")), rule.FieldByName("DAUERSTUNDEN").AsTimestamp(),
+                           typedInteger(rule.FieldByName("ALARMBEFORE")), rule.FieldByName("ALARMUNIT").AsUtf8());
 }
 
 void expandRecurringRules(const std::string& databaseName, int userId, const vok::Date& today) {

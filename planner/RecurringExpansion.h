@@ -7,15 +7,21 @@
 #include "platform/db/Timestamp.h"
 #include "vok/Date.h"
 
+class TDataSet;
+
 // Start, end and alarm of the appointment a rule generates on one date. startTime and
 // durationTime count only with their time of day; alarmUnit is "Minuten", "Stunden", "Tage"
 // or "Wochen" (any other unit puts the alarm at the start); an alarmBefore of 0 means none.
+// Nothing when a time would leave the planner's dates.
 struct OccurrenceTimes {
     Timestamp start, end;
     std::optional<Timestamp> alarm;
 };
-OccurrenceTimes occurrenceTimes(const vok::Date& date, const Timestamp& startTime, int durationDays,
-                                const Timestamp& durationTime, int alarmBefore, const std::string& alarmUnit);
+std::optional<OccurrenceTimes> occurrenceTimes(const vok::Date& date, const Timestamp& startTime, long long durationDays,
+                                               const Timestamp& durationTime, long long alarmBefore,
+                                               const std::string& alarmUnit);
+// The same for the rule the dataset stands on, from its columns as typed.
+std::optional<OccurrenceTimes> occurrenceOfRule(TDataSet& rule, const vok::Date& date);
 
 // Generates the occurrences of every rule of the user that are missing after today (see
 // recurringDates) and records each rule's last generated date in LETZTEREINTRAG. Each rule

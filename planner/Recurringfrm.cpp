@@ -13,6 +13,7 @@
 
 #include "planner/Orvellafrm.h"
 #include "planner/PlannerDatabase.h"
+#include "planner/PlannerDateRange.h"
 #include "planner/RecurringControls.h"
 #include "planner/RecurringExpansion.h"
 #include "planner/RecurringRule.h"
@@ -238,6 +239,11 @@ void TRecurringForm::RecurringQueryBeforePost(TDataSet& dataSet) {
     if (!WeekDayComboBox->isHidden() && WeekDayComboBox->currentIndex() < 0) refuse("Geben Sie einen Wochentag ein");
     if (!MonthComboBox->isHidden() && MonthComboBox->currentIndex() < 0) refuse("Geben Sie einen Monat ein");
     storeControls();
+    // Every occurrence within the year ahead must stay within the planner's dates.
+    const Timestamp now = seam().now();
+    vok::Date first(now.day, now.month, now.year), last = first;
+    last.addDays(recurringHorizonDays);
+    if (!occurrenceOfRule(dataSet, first) || !occurrenceOfRule(dataSet, last)) refuse(plannerDateRangeMessage);
     dataSet.FieldByName("LetzterEintrag").Clear();
     deleteGeneratedRows(plannerDatabaseName, dataSet.FieldByName("ID").AsInteger());
 }

@@ -6,6 +6,7 @@
 #include "OrvellaEntries.h"
 #include "planner/EditDateRules.h"
 #include "planner/Editdatedlg.h"
+#include "planner/PlannerDateRange.h"
 #include "platform/app/Screenshot.h"
 #include "platform/db/Exception.h"
 
@@ -49,6 +50,8 @@ TEST(EditDateRules, AlarmTimeIsTheStartLessTheLead) {
         {5, "Tagen", march(4, 10)},  // not a unit of this list: as no unit
     };
     for (const auto& c : cases) EXPECT_EQ(alarmTime(march(4, 10), c.lead, alarmUnitIndex(c.unit)), c.alarm) << c.unit;
+    EXPECT_EQ(alarmTime(march(4, 10), 5'000'000, alarmUnitIndex("Tage")), std::nullopt) << "before 1900";
+    EXPECT_EQ(alarmTime(march(4, 10), LLONG_MIN, alarmUnitIndex("Wochen")), std::nullopt);
 }
 
 class EditDateDialogTest : public OrvellaTest {
@@ -114,6 +117,33 @@ TEST_P(EditDateDialogTest, ARefusedStoreKeepsTheDialogAndItsIdForTheNextOk) {
         EXPECT_EQ(d.editId, 6);
     });
     EXPECT_EQ(row(6, "title, esteffort"), "Bericht,2");
+}
+
+TEST_P(EditDateDialogTest, ALeadOrDatesBeyondThePlannersRangeAreRefusedBeforeStoring) {
+    add({.id = 3, .title = "Termin", .start = march(4, 10), .end = march(4, 11)});
+    const struct {
+        const char* name;
+        const char* lead;
+        const char* unit;
+        Timestamp start;
+    } cases[] = {
+        {"5,000,000 days", "5000000", "Tage", march(4, 10)},
+        {"a lead that wraps around an int", "4294967311", "Minuten", march(4, 10)},
+        {"one minute before 1900", "1", "Minuten", Timestamp{1900, 1, 1, 0, 0, 0, 0}},
+        {"a start before 1900", "", "Minuten", Timestamp{1899, 12, 31, 10, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        show(3, false, "Termin bearbeiten", [&](TEditDateDialog& d) {
+            setDates(d, c.start, march(4, 11));
+            field(d, "ALARMBEFORE").AsUtf8(c.lead);
+            field(d, "ALARMUNIT").AsUtf8(c.unit);
+            script.expectMessage(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
+            d.ButtonOkClick();
+            EXPECT_EQ(d.OrvellaTable.State(), dsEdit) << c.name << ": the dialog stays open";
+            d.ButtonCancelClick();
+        }, mrCancel);
+        EXPECT_EQ(row(3, "startdate, alarmbefore, alarmdate"), "04.03.2024 10:00:00,,") << c.name;
+    }
 }
 
 TEST_P(EditDateDialogTest, EditingStoresTheDatesAndDerivesTheAlarm) {

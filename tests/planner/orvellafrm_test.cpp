@@ -8,6 +8,7 @@
 #include "OrvellaEntries.h"
 #include "planner/AlarmCheck.h"
 #include "planner/Orvellafrm.h"
+#include "planner/PlannerDateRange.h"
 #include "planner/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/Screenshot.h"
@@ -67,8 +68,18 @@ TEST(AlarmPrompt, SnoozeMovesTheAlarmOrClearsIt) {
         {mrOk, "-3", auDays, std::nullopt},
         {mrCancel, "2", auDays, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(snoozedAlarm(c.result, c.amount, c.unit, now), c.alarm) << c.amount;
+    for (const auto& c : cases) {
+        EXPECT_EQ(snoozedAlarm(c.result, c.amount, c.unit, now), c.alarm) << c.amount;
+        EXPECT_FALSE(snoozeLeavesRange(c.result, c.amount, c.unit, now)) << c.amount;
+    }
+    // Amounts that would leave the planner's dates or overflow on the way are refused, not stored.
+    for (const char* amount : {"500000", "1000000", "99999999", "2147483647", "99999999999999999999"}) {
+        EXPECT_EQ(snoozedAlarm(mrOk, amount, auWeeks, now), std::nullopt) << amount;
+        EXPECT_TRUE(snoozeLeavesRange(mrOk, amount, auWeeks, now)) << amount;
+        EXPECT_FALSE(snoozeLeavesRange(mrCancel, amount, auWeeks, now)) << amount;
+    }
 }
+
 
 class OrvellaFormTest : public OrvellaTest {
 protected:
@@ -337,6 +348,21 @@ TEST_P(OrvellaFormTest, AConfirmedAlarmSnoozesAndRunsItsCommand) {
     script.expectCommand("notify");
     f.theTimerTimer();
     EXPECT_EQ(row(1, "alarmdate, alarmbefore, command"), "06.03.2024 12:00:00,60,");
+}
+
+TEST_P(OrvellaFormTest, ASnoozeBeyondThePlannersDatesIsRefusedAndAskedAgain) {
+    add({.id = 1, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11),
+         .alarmBefore = 60});
+    TOrvellaForm& f = open();
+    answerAlarm("Besprechung", mrOk, "1000000", auWeeks);
+    script.expectMessage(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
+    answerAlarm("Besprechung", mrOk, "2147483647", auWeeks);
+    script.expectMessage(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
+    answerAlarm("Besprechung", mrOk, "2", auDays);
+    f.theTimerTimer();
+    EXPECT_EQ(row(1, "alarmdate, alarmbefore"), "06.03.2024 12:00:00,60");
+    script.setNow(march(4, 12, 1));
+    f.theTimerTimer();  // nothing is due again
 }
 
 TEST_P(OrvellaFormTest, AnAlarmCancelledOrWithoutAmountIsCleared) {

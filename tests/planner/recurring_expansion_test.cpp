@@ -3,6 +3,7 @@
 // catching up, rules that name no date, a failure half-way, deleting a rule's rows).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -228,14 +229,36 @@ TEST(RecurringTimes, StartEndAndAlarmOfAnOccurrence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const OccurrenceTimes t = occurrenceTimes(c.day, c.start, c.days, c.duration, c.before, c.unit);
-        EXPECT_EQ(formatTimestamp(t.start), formatTimestamp(c.expStart));
-        EXPECT_EQ(formatTimestamp(t.end), formatTimestamp(c.expEnd));
-        EXPECT_EQ(t.alarm.has_value(), c.expAlarm.has_value());
-        if (t.alarm && c.expAlarm) {
-            EXPECT_EQ(formatTimestamp(*t.alarm), formatTimestamp(*c.expAlarm));
+        const auto t = occurrenceTimes(c.day, c.start, c.days, c.duration, c.before, c.unit);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(formatTimestamp(t->start), formatTimestamp(c.expStart));
+        EXPECT_EQ(formatTimestamp(t->end), formatTimestamp(c.expEnd));
+        EXPECT_EQ(t->alarm.has_value(), c.expAlarm.has_value());
+        if (t->alarm && c.expAlarm) {
+            EXPECT_EQ(formatTimestamp(*t->alarm), formatTimestamp(*c.expAlarm));
         }
     }
+}
+
+TEST(RecurringTimes, AnOccurrenceLeavingThePlannersDatesIsNone) {
+    const Timestamp eight{1899, 12, 30, 8, 0, 0, 0};
+    const struct {
+        const char* name;
+        vok::Date day;
+        long long days, before;
+        const char* unit;
+    } cases[] = {
+        {"3,000,000 days", date(2025, 1, 16), 3'000'000, 0, ""},
+        {"the largest int of days", date(2025, 1, 16), INT_MAX, 0, ""},
+        {"past the last day", date(9999, 12, 31), 1, 0, ""},
+        {"5,000,000 days of lead", date(2025, 1, 16), 0, 5'000'000, "Tage"},
+        {"a lead before 1900", date(1900, 1, 1), 0, 9, "Stunden"},
+        {"a negative lead past 9999", date(9999, 12, 31), 0, -1'000'000, "Wochen"},
+        {"the smallest lead", date(2025, 1, 16), 0, LLONG_MIN, "Minuten"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(occurrenceTimes(c.day, eight, c.days, {}, c.before, c.unit)) << c.name;
+    EXPECT_TRUE(occurrenceTimes(date(9999, 12, 30), eight, 1, {}, 0, "")) << "the last day still holds";
 }
 
 // ---- the expansion on the database

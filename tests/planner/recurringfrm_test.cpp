@@ -13,6 +13,7 @@
 #include "planner/Alarmdlg.h"
 #include "planner/Editdatedlg.h"
 #include "planner/Orvellafrm.h"
+#include "planner/PlannerDateRange.h"
 #include "planner/RecurringControls.h"
 #include "planner/RecurringExpansion.h"
 #include "planner/RecurringRule.h"
@@ -252,6 +253,26 @@ TEST_P(RecurringFormTest, MissingDayWeekdayOrMonthKeepsTheRuleInEditMode) {
         EXPECT_THROW(q.Post(), EAbort);
         EXPECT_EQ(q.State(), dsEdit);
         EXPECT_EQ(count("recurringid = 1"), 366) << "nothing stored, nothing deleted";
+        q.Cancel();
+    }
+}
+
+TEST_P(RecurringFormTest, DurationsAndLeadsBeyondThePlannersDatesAreRefused) {
+    addRule(1, rkDaily, 0, 0, 0, 0, "Standup");
+    auto f = open();
+    TQuery& q = f->RecurringQuery;
+    const struct {
+        const char* column;
+        const char* value;
+    } cases[] = {{"DAUERTAGE", "3000000"}, {"DAUERTAGE", "4294967296"}, {"ALARMBEFORE", "99999999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        q.Edit();
+        q.FieldByName(c.column).AsUtf8(c.value);
+        script.expectMessage(plannerDateRangeMessage, "Fehler", MB_OK);
+        EXPECT_THROW(q.Post(), EAbort);
+        EXPECT_EQ(count("recurringid = 1"), 366) << "nothing stored, nothing deleted";
+        EXPECT_EQ(count("recurringid = 1 and enddate > '2027-01-01'"), 0);
         q.Cancel();
     }
 }
