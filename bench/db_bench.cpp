@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/db/PlannerTables.h"
+#include "vok/vcl/PlannerSchema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
@@ -29,7 +29,7 @@ struct BenchDatabase {
         Session().Open();
         db.DatabaseName("OrvellarDB");
         db.AliasName("BENCH");
-        CreatePlannerTables(db);
+        vok::vcl::createPlannerTables(db);
     }
     ~BenchDatabase() {
         db.Close();

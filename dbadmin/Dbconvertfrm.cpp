@@ -234,10 +234,12 @@ vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector,
         const auto database = connected(connector, false);
         const auto actual = createSchema();
         actual->readFromDatabase(database.get());
-        vok::STRING differences = actual->compare(reference);
-        if (differences.isEmpty()) return "No errors";
+        // an index the schema file added since the database was made is a difference mended here
+        const vok::STRING created = actual->createMissingIndexes(reference);
+        const vok::STRING differences = actual->compare(reference);
+        if (differences.isEmpty()) return created.isEmpty() ? vok::STRING("No errors") : created;
         vok::vcl::writeActualSchema(*actual, connector.alias);
-        return differences;
+        return created + differences;
     } catch (...) {
         return errorResult(std::current_exception());
     }

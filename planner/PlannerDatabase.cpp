@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/db/PlannerTables.h"
+#include "vok/vcl/PlannerSchema.h"
 #include "platform/db/TSession.h"
 
 PlannerDatabase::PlannerDatabase() {
@@ -23,7 +23,7 @@ void PlannerDatabase::open(const std::string& alias, const std::optional<std::st
     Session().Open();
     prepareEmbeddedFile(alias);
     theDatabase.Open();
-    if (theDatabase.DriverName() == "sqlite") CreatePlannerTablesIfEmpty(theDatabase);
+    if (theDatabase.DriverName() == "sqlite") vok::vcl::createPlannerTablesIfEmpty(theDatabase);
     activeUserQuery.ParamByName("theUser").AsUtf8("VOK");
     activeUserQuery.Open();
     activeUserQuery.Close();

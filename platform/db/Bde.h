@@ -24,6 +24,9 @@ struct FLDDesc {
     std::uint16_t iSubType = 0;
     std::int16_t iUnits1 = 0;
     std::int16_t iUnits2 = 0;
+    // An insert without a value for this integer key takes the highest value + 1 (SQLite's
+    // rowid key; a default on PostgreSQL). Beyond the engine's record.
+    std::uint16_t bAutoKey = 0;
 };
 
 struct IDXDesc {
@@ -34,6 +37,8 @@ struct IDXDesc {
     std::uint16_t bMaintained = 0;
     std::uint16_t iFldsInKey = 0;
     std::uint16_t aiKeyFld[16] = {};
+    // Text keys compare without regard to case. Beyond the engine's record.
+    std::uint16_t bCaseInsensitive = 0;
 };
 
 struct VCHKDesc {

@@ -85,6 +85,7 @@ std::vector<Bde::FLDDesc> ListFields(TDatabase& db, const std::string& table) {
         DeclaredType t = fieldTypeOf(column.declaredType);
         d.iFldType = engineTypeCode(t.type);
         d.iUnits1 = static_cast<std::int16_t>(t.size);
+        d.bAutoKey = column.autoKey;
         out.push_back(d);
     }
     return out;
@@ -100,6 +101,7 @@ std::vector<Bde::IDXDesc> ListIndexes(TDatabase& db, const std::string& table) {
         d.bUnique = index.unique || index.primary;
         d.bDescending = index.descending;
         d.bMaintained = 1;
+        d.bCaseInsensitive = index.caseInsensitive;
         d.iFldsInKey = fillNumbers(d.aiKeyFld, columns, index.columns);
         out.push_back(d);
     }

@@ -19,6 +19,9 @@ struct TableColumn {
     std::string name;
     std::string declaredType;  // as the table was created ("VARCHAR(64)", "integer", ...)
     bool notNull = false;
+    // An insert without a value takes the highest + 1: SQLite's rowid key, or on PostgreSQL
+    // the default <table>_<column>_NEXT() that the schema kit creates.
+    bool autoKey = false;
 };
 
 struct TableIndex {

@@ -212,11 +212,13 @@ std::vector<std::string> PgConnection::listTables() {
 
 std::vector<TableColumn> PgConnection::listColumns(const std::string& table) {
     std::vector<TableColumn> columns;
-    for (auto& row : rows(std::string("select attname, format_type(atttypid, atttypmod), attnotnull from pg_attribute "
-                                      "where attrelid = ") +
-                              kTableOid + " and attnum > 0 and not attisdropped order by attnum",
-                          {FieldValue(table)}))
-        columns.push_back({row[0], row[1], row[2] == "1"});
+    const std::string sql = std::string("select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                                        "coalesce(pg_get_expr(d.adbin, d.adrelid), '') from pg_attribute a "
+                                        "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+                                        "where a.attrelid = ") +
+                            kTableOid + " and a.attnum > 0 and not a.attisdropped order by a.attnum";
+    for (auto& row : rows(sql, {FieldValue(table)}))
+        columns.push_back({row[0], row[1], row[2] == "1", sameName(row[3], table + "_" + row[0] + "_next()")});
     return columns;
 }
 

@@ -161,8 +161,14 @@ std::vector<std::string> SqliteConnection::listTables() {
 std::vector<TableColumn> SqliteConnection::listColumns(const std::string& table) {
     std::vector<TableColumn> columns;
     // cid, name, type, notnull, dflt_value, pk
-    for (auto& row : rows("select name, type, \"notnull\" from pragma_table_info(?1) order by cid", table))
-        columns.push_back({row[0], row[1], row[2] == "1"});
+    int keyColumns = 0;
+    for (auto& row : rows("select name, type, \"notnull\", pk from pragma_table_info(?1) order by cid", table)) {
+        keyColumns += row[3] != "0";
+        // the rowid itself: the one key column, declared exactly INTEGER
+        columns.push_back({row[0], row[1], row[2] == "1", row[3] == "1" && sameName(row[1], "integer")});
+    }
+    if (keyColumns != 1)
+        for (auto& column : columns) column.autoKey = false;
     return columns;
 }
 

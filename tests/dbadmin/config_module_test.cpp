@@ -11,6 +11,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped()) return;
         module_.setDatabase(db_.get());
+        exec("delete from config");  // each test writes the entries it reads, the version too
     }
     TConfigDataModule module_;
 };

@@ -98,7 +98,7 @@ TEST_P(ProbingTest, ConnectorsAndTypesFollowTheMainAlias) {
     EXPECT_EQ(form.mainConnector.alias.toStdString(), "ORVELLA");
     EXPECT_EQ(form.oldConnector.alias.toStdString(), "ORVELLA_OLD");
     EXPECT_EQ(form.backupConnector.alias.toStdString(), "ORVELLA_BACKUP");
-    const std::uint8_t type = isPostgres() ? vok::vcl::DATABASE_POSTGRESQL : vok::vcl::DATABASE_OTHER;
+    const std::uint8_t type = isPostgres() ? vok::vcl::DATABASE_POSTGRESQL : vok::vcl::DATABASE_SQLITE;
     EXPECT_EQ(form.mainType, type);
     EXPECT_EQ(form.oldType, type);
     EXPECT_EQ(form.backupType, type);

@@ -358,9 +358,12 @@ TEST_P(ExchangeTest, AMultiDayAppointmentKeepsItsStartDayAndTheEndsTime) {
     std::ifstream in(file("messe.dbf"), std::ios::binary);
     DbfReader reader(in);
     ASSERT_EQ(reader.recordCount(), 3u);
-    EXPECT_EQ(reader.date(2, "DATUM"), march(11));
-    EXPECT_EQ(reader.number(2, "ENDE"), 1700.0);
-    EXPECT_EQ(reader.text(2, "TEXT"), "->Messe<-");
+    // the export takes the rows in the database's order, which its indexes decide
+    std::size_t messe = 0;
+    while (messe < 3 && reader.text(messe, "TEXT") != "->Messe<-") ++messe;
+    ASSERT_LT(messe, 3u);
+    EXPECT_EQ(reader.date(messe, "DATUM"), march(11));
+    EXPECT_EQ(reader.number(messe, "ENDE"), 1700.0);
 }
 
 // Both exports, for the tests that run the same case through each.

@@ -11,6 +11,7 @@ std::uint8_t getDatabaseType(const STRING& driverName) {
     if (driver == "INTERBASE") return DATABASE_INTERBASE;
     if (driver == "STANDARD") return DATABASE_STANDARD;
     if (driver == "POSTGRESQL") return DATABASE_POSTGRESQL;
+    if (driver == "SQLITE") return DATABASE_SQLITE;
     return DATABASE_OTHER;
 }
 

@@ -5,6 +5,7 @@
 // runs through the virtual hooks, which a program may override.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "vok/ArrayOfStrings.h"
 #include "vok/SortedArray.h"
@@ -14,21 +15,27 @@
 class TDatabase;
 class TDataSet;
 
+namespace vok::xml {
+class Parser;
+}  // namespace vok::xml
+
 namespace vok::vcl {
 
 class ProgressLoger;
 
-// Database type codes derived from an alias's driver name; only the Oracle code and the
-// PostgreSQL code change the SQL text.
+// Database type codes derived from an alias's driver name; the Oracle, PostgreSQL and SQLite
+// codes change the SQL text.
 enum DatabaseType : std::uint8_t {
     DATABASE_STANDARD = 0,
     DATABASE_ORACLE = 1,
     DATABASE_INTERBASE = 2,
     DATABASE_OTHER = 3,
     DATABASE_POSTGRESQL = 4,
+    DATABASE_SQLITE = 5,
 };
 
-// "ORACLE" 1, "INTERBASE" 2, "STANDARD" 0, "POSTGRESQL" 4, anything else 3 (any case).
+// "ORACLE" 1, "INTERBASE" 2, "STANDARD" 0, "POSTGRESQL" 4, "SQLITE" 5, anything else 3 (any
+// case).
 std::uint8_t getDatabaseType(const STRING& driverName);
 
 // The tables ordered by name without regard to case, no two names equal.
@@ -77,10 +84,13 @@ public:
     int findTable(const STRING& name) const;
     void clearFlags();
 
-    // The schema file: replaces tables and version by the file's content (a file without
-    // DATABASE element leaves the schema as it is). OpenReadError when the file cannot be
-    // read, BadNumericFormatError for a malformed number.
+    // The schema file: replaces tables and version by the file's content. OpenReadError when
+    // the file cannot be read; Exception, the schema unchanged, when the parser had problems
+    // (its messages, with line and column) or the file defines no table;
+    // BadNumericFormatError for a malformed number.
     void readFromXmlFile(const STRING& path);
+    // The same from a schema file's text; the source name goes into the messages.
+    void readFromXmlText(const std::string& text, const STRING& sourceName);
     // The DATABASE element holding the whole schema; the caller owns it.
     std::unique_ptr<xml::Any> toXml() const;
 
@@ -90,11 +100,20 @@ public:
 
     // The statements of a table after those of its masters.
     void collectCreateStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
-    // Every table's statements (masters first) and the version row; writes alias + ".sql" to
-    // the temporary folder, connects (owned connection) and runs them in one transaction. A
-    // failing statement rolls the transaction back and is not reported; an unknown field
-    // type raises before anything is written or run.
+    // Every table's statements, masters first. Exception for a schema without tables or a
+    // field type that has no column type.
+    ArrayOfStrings getCreateStatements(std::uint8_t databaseType);
+    // Every table's statements and the version row; writes alias + ".sql" to the temporary
+    // folder, connects (owned connection) and runs them in one transaction: a failing
+    // statement rolls everything back, the version row too, and raises. An unknown field
+    // type or a schema without tables raises before anything is written or run.
     void createDatabase(const DBconnector& connector, std::uint8_t databaseType);
+    // The same on a database the caller keeps open, in the SQL of its backend; no script.
+    void createTables(TDatabase& database);
+    // Creates, on this (actual) schema's connection, every secondary index of the reference
+    // that a table here lacks, in one transaction, and reads the schema again; one line
+    // "Index created: P.name" each.
+    STRING createMissingIndexes(const DatabaseSchema& reference);
     // The DROP statements of a table after those of the tables depending on it.
     void collectDropStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
     // alias + "_drop.sql" and alias + "_synonym.sql" in the temporary folder; nothing is run.
@@ -113,6 +132,9 @@ public:
     int copyDatabase(DatabaseSchema& source, ProgressLoger* logger);
 
 private:
+    void readFromParser(xml::Parser& parser, const STRING& sourceName);
+    void runCreateStatements(TDatabase& database, const ArrayOfStrings& statements) const;
+
     TDatabase* connection_ = nullptr;
     std::unique_ptr<TDatabase> owned_;
 };

@@ -70,17 +70,27 @@ public:
     // becomes 16-bit; floating-point and large-object fields take the reference's size and scale.
     STRING compare(const TableSchema& reference);
 
-    // Appends the CREATE TABLE statement and one CREATE INDEX per secondary index. The schema
-    // names the fields of the tables that links refer to. Exception "unkown type" for a field
-    // type that has no column type.
+    // Whether this (actual) table has an index that answers by name to the reference's index
+    // (its definition may still differ).
+    bool answersTo(const TableSchema& reference, const Bde::IDXDesc& wanted) const;
+
+    // Appends the CREATE TABLE statement and one CREATE INDEX per secondary index (on
+    // PostgreSQL an automatic key's function comes first). The schema names the fields of the
+    // tables that links refer to. Exception "unkown type" for a field type that has no column
+    // type.
     void getCreateStatements(std::uint8_t databaseType, const DatabaseSchema& schema,
                              ArrayOfStrings& statements) const;
+    // The CREATE INDEX statement of one secondary index of this table.
+    STRING getIndexStatement(const Bde::IDXDesc& index, std::uint8_t databaseType) const;
 
     // The TABLE element of the schema file; the caller owns it.
     std::unique_ptr<xml::Any> toXml() const;
     // Fills the arrays from a TABLE element. BadNumericFormatError for a missing or
     // malformed number; what was read until then stays.
     void readFromXml(const xml::Element& table);
+
+private:
+    const Bde::IDXDesc* indexByName(const TableSchema& reference, const Bde::IDXDesc& wanted) const;
 };
 
 template <std::size_t N>

@@ -33,6 +33,8 @@ bool flag(std::uint16_t value) { return value != 0; }
 const Bde::IDXDesc* sameDefinition(const TableSchema& actual, const TableSchema& reference, const Bde::IDXDesc& wanted) {
     for (const Bde::IDXDesc& index : actual.indexes) {
         if (flag(index.bUnique) != flag(wanted.bUnique) || index.iFldsInKey != wanted.iFldsInKey) continue;
+        // a reference that ignores case is not answered by an index that does not
+        if (flag(wanted.bCaseInsensitive) && !flag(index.bCaseInsensitive)) continue;
         bool same = true;
         for (unsigned k = 0; k < wanted.iFldsInKey && k < 16 && same; ++k)
             same = CI_STRING(actual.fieldName(index.aiKeyFld[k])) == reference.fieldName(wanted.aiKeyFld[k]);
@@ -42,6 +44,19 @@ const Bde::IDXDesc* sameDefinition(const TableSchema& actual, const TableSchema&
 }
 
 }  // namespace
+
+const Bde::IDXDesc* TableSchema::indexByName(const TableSchema& reference, const Bde::IDXDesc& wanted) const {
+    const STRING wantedName = recordName(wanted.szName);
+    const Bde::IDXDesc* byName = flag(wanted.bPrimary) ? findPrimaryIndex() : findIndex(wantedName);
+    // an index named like a field is created as P_name_IDX
+    if (!byName && findField(wantedName)) byName = findIndex(getPhysicalName() + "_" + wantedName + "_IDX");
+    if (wantedName.isEmpty() && !byName) byName = sameDefinition(*this, reference, wanted);
+    return byName;
+}
+
+bool TableSchema::answersTo(const TableSchema& reference, const Bde::IDXDesc& wanted) const {
+    return indexByName(reference, wanted) != nullptr;
+}
 
 STRING TableSchema::compare(const TableSchema& reference) {
     Differences out(getPhysicalName());
@@ -63,16 +78,13 @@ STRING TableSchema::compare(const TableSchema& reference) {
             out.expected("Bad field size: ", wanted.szName, int{wanted.iUnits1}, int{found->iUnits1});
         if (found->iUnits2 != wanted.iUnits2)
             out.expected("Bad field scale: ", wanted.szName, int{wanted.iUnits2}, int{found->iUnits2});
+        if (flag(wanted.bAutoKey) && !flag(found->bAutoKey)) out.member("Automatic key missing: ", wanted.szName);
     }
 
     if (indexes.getCount() != reference.indexes.getCount()) out.table("Index count differ: ");
     for (const Bde::IDXDesc& wanted : reference.indexes) {
-        const STRING wantedName = recordName(wanted.szName);
-        const Bde::IDXDesc* byName = flag(wanted.bPrimary) ? findPrimaryIndex() : findIndex(wantedName);
-        // an index named like a field is created as P_name_IDX
-        if (!byName && findField(wantedName)) byName = findIndex(out.physical + "_" + wantedName + "_IDX");
+        const Bde::IDXDesc* byName = indexByName(reference, wanted);
         const Bde::IDXDesc* byDefinition = sameDefinition(*this, reference, wanted);
-        if (wantedName.isEmpty() && !byName) byName = byDefinition;
         if (!byName)
             out.member("Index missing: ", wanted.szName);
         else if (byName != byDefinition)

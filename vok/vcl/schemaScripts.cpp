@@ -27,7 +27,10 @@ STRING columnType(const Bde::FLDDesc& field, std::uint8_t databaseType) {
         case Bde::fldINT16:
         case Bde::fldINT32: return oracle ? "NUMBER(10,0)" : "INTEGER";
         case Bde::fldFLOAT: return oracle ? "NUMBER" : "FLOAT";
-        case Bde::fldTIMESTAMP: return oracle ? "DATE" : "TIMESTAMP";
+        case Bde::fldTIMESTAMP:
+            if (oracle) return "DATE";
+            // the milliseconds the programs keep, as SQLite's text form holds them
+            return databaseType == DATABASE_POSTGRESQL ? "TIMESTAMP(3)" : "TIMESTAMP";
         default: throw Exception("unkown type");
     }
 }
@@ -41,6 +44,30 @@ STRING fieldNames(const TableSchema* table, const std::uint16_t* numbers, unsign
         if (table) names += table->fieldName(numbers[i]);
     }
     return names;
+}
+
+// The key of an index: its fields by name, each compared without regard to case where the
+// index asks for it and the database can say so.
+STRING indexKey(const TableSchema& table, const Bde::IDXDesc& index, std::uint8_t databaseType) {
+    if (!index.bCaseInsensitive) return fieldNames(&table, index.aiKeyFld, index.iFldsInKey);
+    STRING key;
+    for (unsigned i = 0; i < index.iFldsInKey && i < 16; ++i) {
+        if (i > 0) key += ',';
+        const STRING name = table.fieldName(index.aiKeyFld[i]);
+        if (databaseType == DATABASE_POSTGRESQL)
+            key += "LOWER(" + name + ")";
+        else if (databaseType == DATABASE_SQLITE)
+            key += name + " COLLATE NOCASE";
+        else
+            key += name;
+    }
+    return key;
+}
+
+// The function that gives an automatic key its next value on PostgreSQL: the highest + 1, as
+// the programs compute their ids themselves (a sequence would fall out of step with them).
+STRING autoKeyFunction(const STRING& physical, const Bde::FLDDesc& field) {
+    return physical + "_" + recordName(field.szName) + "_NEXT()";
 }
 
 // Each statement followed by "\n/\n"; a file that cannot be opened is skipped.
@@ -57,11 +84,19 @@ void TableSchema::getCreateStatements(std::uint8_t databaseType, const DatabaseS
                                       ArrayOfStrings& statements) const {
     const STRING physical = getPhysicalName();
     const Bde::IDXDesc* primary = findPrimaryIndex();
+    const bool postgres = databaseType == DATABASE_POSTGRESQL;
     STRING sql = "CREATE TABLE " + physical + " (";
     for (std::uint32_t i = 0; i < fields.getCount(); ++i) {
         const Bde::FLDDesc& field = fields[i];
         if (i > 0) sql += ',';
         sql += recordName(field.szName) + " " + columnType(field, databaseType);
+        if (field.bAutoKey && postgres) {
+            const STRING function = autoKeyFunction(physical, field);
+            statements.push("CREATE OR REPLACE FUNCTION " + function + " RETURNS INTEGER LANGUAGE plpgsql AS "
+                            "'BEGIN RETURN (SELECT COALESCE(MAX(" + recordName(field.szName) + "), 0) + 1 FROM " +
+                            physical + "); END'");
+            sql += " DEFAULT " + function;
+        }
         for (const Bde::VCHKDesc& check : validities)
             if (check.bRequired && check.iFldNum == i + 1) sql += " NOT NULL";
         if (primary && primary->iFldsInKey == 1 && primary->aiKeyFld[0] == i + 1) sql += " PRIMARY KEY";
@@ -83,13 +118,16 @@ void TableSchema::getCreateStatements(std::uint8_t databaseType, const DatabaseS
     sql += ')';
     statements.push(sql);
 
-    for (const Bde::IDXDesc& index : indexes) {
-        if (index.bPrimary) continue;
-        STRING name = recordName(index.szName);
-        if (findField(name)) name = physical + "_" + name + "_IDX";  // an index may not be named like a field
-        statements.push(STRING("CREATE ") + (index.bUnique ? "UNIQUE " : "") + "INDEX " + name + " ON " + physical + " (" +
-                        fieldNames(this, index.aiKeyFld, index.iFldsInKey) + ")");
-    }
+    for (const Bde::IDXDesc& index : indexes)
+        if (!index.bPrimary) statements.push(getIndexStatement(index, databaseType));
+}
+
+STRING TableSchema::getIndexStatement(const Bde::IDXDesc& index, std::uint8_t databaseType) const {
+    const STRING physical = getPhysicalName();
+    STRING name = recordName(index.szName);
+    if (findField(name)) name = physical + "_" + name + "_IDX";  // an index may not be named like a field
+    return STRING("CREATE ") + (index.bUnique ? "UNIQUE " : "") + "INDEX " + name + " ON " + physical + " (" +
+           indexKey(*this, index, databaseType) + ")";
 }
 
 void DatabaseSchema::collectCreateStatements(const STRING& tableName, std::uint8_t databaseType,
@@ -109,12 +147,18 @@ void DatabaseSchema::collectDropStatements(const STRING& tableName, std::uint8_t
     walkTable(*this, tableName, 0, append);
 }
 
-void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t databaseType) {
+ArrayOfStrings DatabaseSchema::getCreateStatements(std::uint8_t databaseType) {
+    if (tables.isEmpty()) throw Exception("The schema holds no table");
     ArrayOfStrings statements;
     walkAllTables(*this, [&](const STRING& name) {
         collectCreateStatements(name, databaseType, statements);
         return 0;
     });
+    return statements;
+}
+
+void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t databaseType) {
+    const ArrayOfStrings statements = getCreateStatements(databaseType);
     ArrayOfStrings script(statements);
     if (dbVersion > 0)
         script.push("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', " + formatNumber(dbVersion) + ")");
@@ -124,11 +168,19 @@ void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t d
     auto database = std::make_unique<TDatabase>();
     connector.connect(database.get(), false);
     adoptConnection(std::move(database));
+    runCreateStatements(*connection_, statements);
+}
 
+void DatabaseSchema::createTables(TDatabase& database) {
+    const std::uint8_t type = getDatabaseType(STRING::fromUtf8(database.DriverName()));
+    runCreateStatements(database, getCreateStatements(type));
+}
+
+void DatabaseSchema::runCreateStatements(TDatabase& database, const ArrayOfStrings& statements) const {
     TQuery query;
-    query.DatabaseName(connection_->DatabaseName());
-    // nothing of a failed creation stays, and the caller hears of it
-    inOwnTransaction(*connection_, [&] {
+    query.DatabaseName(database.DatabaseName());
+    // nothing of a failed creation stays, not even the version row, and the caller hears of it
+    inOwnTransaction(database, [&] {
         for (const STRING& statement : statements) {
             query.SQL().Clear();
             query.SQL().Add(statement.toStdString());
@@ -142,6 +194,30 @@ void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t d
         }
         return 0;
     });
+}
+
+STRING DatabaseSchema::createMissingIndexes(const DatabaseSchema& reference) {
+    const std::uint8_t type = getDatabaseType(STRING::fromUtf8(connection_->DriverName()));
+    STRING created;
+    TQuery query;
+    query.DatabaseName(connection_->DatabaseName());
+    inOwnTransaction(*connection_, [&] {
+        for (const TableSchema& wanted : reference.tables) {
+            const int at = findTable(wanted.name);
+            if (at < 0) continue;
+            TableSchema& actual = tables[static_cast<std::uint32_t>(at)];
+            for (const Bde::IDXDesc& index : wanted.indexes) {
+                if (index.bPrimary || actual.answersTo(wanted, index)) continue;
+                query.SQL().Clear();
+                query.SQL().Add(wanted.getIndexStatement(index, type).toStdString());
+                query.ExecSQL();
+                created += "Index created: " + actual.getPhysicalName() + "." + recordName(index.szName) + "\n";
+            }
+        }
+        return 0;
+    });
+    if (!created.isEmpty()) readFromDatabase(connection_);
+    return created;
 }
 
 void DatabaseSchema::writeDropScript(const DBconnector& connector, std::uint8_t databaseType) {

@@ -1,7 +1,9 @@
 // The schema file: DATABASE with TABLE elements holding FIELD, INDEX, VALIDITY and REFERENCES.
 #include <cstring>
 #include <limits>
+#include <sstream>
 
+#include "platform/db/Exception.h"
 #include "vok/exceptions.h"
 #include "vok/formatNumber.h"
 #include "vok/textToNumber.h"
@@ -71,6 +73,7 @@ void TableSchema::readFromXml(const xml::Element& table) {
         f.iSubType = number<std::uint16_t>(e, "subType");
         f.iUnits1 = number<std::int16_t>(e, "unit1");
         f.iUnits2 = number<std::int16_t>(e, "unit2");
+        f.bAutoKey = attributeIs(e, "autoKey", "true");  // optional: older files lack it
     }
     const xml::XmlArray indexElements = children(table, "INDEX");
     for (std::uint32_t i = 0; i < indexElements.getCount(); ++i) {
@@ -81,6 +84,7 @@ void TableSchema::readFromXml(const xml::Element& table) {
         x.bUnique = attributeIs(e, "unique", "UNIQUE");
         x.bDescending = attributeIs(e, "descending", "DESC");
         x.bMaintained = attributeIs(e, "maintained", "true");
+        x.bCaseInsensitive = attributeIs(e, "caseInsensitive", "true");  // optional: older files lack it
         const xml::XmlArray keys = children(e, "FIELD");
         x.iFldsInKey = keyCount(keys);
         for (std::uint16_t k = 0; k < x.iFldsInKey; ++k) x.aiKeyFld[k] = number<std::uint16_t>(*keys[k], "fldNum");
@@ -112,9 +116,27 @@ void DatabaseSchema::readFromXmlFile(const STRING& path) {
     STRING fileName = path;
     fileName.replaceChar('\\', '/');  // a path written with the other separator
     xml::Parser parser(fileName);
+    readFromParser(parser, fileName);
+}
+
+void DatabaseSchema::readFromXmlText(const std::string& text, const STRING& sourceName) {
+    std::istringstream stream(text);
+    xml::Parser parser(stream, sourceName);
+    readFromParser(parser, sourceName);
+}
+
+void DatabaseSchema::readFromParser(xml::Parser& parser, const STRING& sourceName) {
     const std::unique_ptr<xml::Document> document = parser.readFile(false);
+    // A damaged file would create or check part of the tables: it is refused with the
+    // parser's own messages, before the schema changes.
+    if (!parser.getErrors().isEmpty()) {
+        STRING message = "The schema file " + sourceName + " is damaged:";
+        for (const STRING& problem : parser.getErrors()) message += "\n" + problem;
+        throw Exception(message.toStdString());
+    }
     const xml::Element* root = document->findElement("DATABASE", STRING());
-    if (!root) return;
+    if (!root || children(*root, "TABLE").isEmpty())
+        throw Exception(("The schema file " + sourceName + " defines no table").toStdString());
     const STRING version = root->getAttribute("dbVersion");
     dbVersion = version.isEmpty() ? -1 : number<std::int32_t>(*root, "dbVersion");
     tables.clear();
@@ -130,6 +152,7 @@ std::unique_ptr<xml::Any> TableSchema::toXml() const {
         field.number("fldNum", unsigned{f.iFldNum}).set("name", recordName(f.szName));
         field.number("type", unsigned{f.iFldType}).number("subType", unsigned{f.iSubType});
         field.number("unit1", int{f.iUnits1}).number("unit2", int{f.iUnits2});
+        if (f.bAutoKey) field.set("autoKey", formatBool(true));
         table.add(field);
     }
     for (const Bde::IDXDesc& x : indexes) {
@@ -137,6 +160,7 @@ std::unique_ptr<xml::Any> TableSchema::toXml() const {
         index.set("name", recordName(x.szName)).set("primary", x.bPrimary ? "PRIMARY" : "SECONDARY");
         index.set("unique", x.bUnique ? "UNIQUE" : "NON-UNIQUE").set("descending", x.bDescending ? "DESC" : "ASC");
         index.set("maintained", formatBool(x.bMaintained != 0));
+        if (x.bCaseInsensitive) index.set("caseInsensitive", formatBool(true));
         for (std::uint16_t k = 0; k < x.iFldsInKey && k < 16; ++k) {
             Writer key("FIELD");
             index.add(key.number("fldNum", unsigned{x.aiKeyFld[k]}));

@@ -14,7 +14,7 @@
 
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
-#include "platform/db/PlannerTables.h"
+#include "vok/vcl/PlannerSchema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
@@ -39,7 +39,7 @@ protected:
         db_->DatabaseName("OrvellarDB");
         db_->AliasName("TESTDB");
         db_->LoginPrompt(false);
-        CreatePlannerTablesIfEmpty(*db_);
+        vok::vcl::createPlannerTablesIfEmpty(*db_);
     }
 
     void TearDown() override {

@@ -235,9 +235,9 @@ TEST_P(QueryTest, TransactionsCommitAndRollBack) {
 
 TEST_P(QueryTest, PlannerTablesAreCreatedOnlyInAnEmptyDatabase) {
     addUser(1, 0, "anna", -1);
-    CreatePlannerTablesIfEmpty(*db_);  // the tables are there: nothing happens
+    vok::vcl::createPlannerTablesIfEmpty(*db_);  // the tables are there: nothing happens
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
-    EXPECT_THROW(CreatePlannerTables(*db_), EDatabaseError);
+    EXPECT_THROW(vok::vcl::createPlannerTables(*db_), EDatabaseError);
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");  // the failed creation left nothing behind
 }
 

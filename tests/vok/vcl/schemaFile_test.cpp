@@ -8,6 +8,7 @@
 
 #include "../TemporaryDirectory.h"
 #include "SchemaBuilders.h"
+#include "platform/db/Exception.h"
 #include "vok/exceptions.h"
 #include "vok/vcl/schemaFile.h"
 
@@ -66,6 +67,9 @@ TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
     schema.dbVersion = 3;
     projectsAndActivities(schema);
     index(schema.getTable("PROJECT"), "NAME", false, true, {2});
+    // the two additions older files lack
+    schema.getTable("PROJECT").fields[0].bAutoKey = 1;
+    schema.getTable("PROJECT").indexes[1].bCaseInsensitive = 1;
     TableSchema& typed = schema.getTable("TYPED");
     for (std::uint16_t type : {1, 3, 5, 6, 7, 11, 2}) field(typed, ("F" + std::to_string(type)).c_str(), type, 10, 2);
     index(typed, "BY_THREE", false, false, {3, 1, 2});
@@ -81,6 +85,11 @@ TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
     EXPECT_EQ(text(schemaFileText(read)), text(written));
     EXPECT_EQ(read.getTable("TYPED").indexes[0].iFldsInKey, 3);
     EXPECT_EQ(read.getTable("TYPED").indexes[0].aiKeyFld[0], 3);
+    EXPECT_EQ(read.getTable("PROJECT").fields[0].bAutoKey, 1);
+    EXPECT_EQ(read.getTable("PROJECT").fields[1].bAutoKey, 0);
+    EXPECT_EQ(read.getTable("PROJECT").findIndex("NAME")->bCaseInsensitive, 1);
+    EXPECT_NE(text(written).find("name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\" autoKey=\"true\""),
+              std::string::npos);
 }
 
 TEST_F(SchemaFile, NamesAreWrittenAsTheDeclarationSaysAndReadBack) {
@@ -170,12 +179,42 @@ TEST_F(SchemaFile, KeysLinksAndSeparators) {
     EXPECT_EQ(l.aiThisTabFld[1] * 10 + l.aiOthTabFld[1], 25);
 }
 
-TEST_F(SchemaFile, FileWithoutDatabaseLeavesTheSchemaAndMissingFileRaises) {
-    schema.dbVersion = 4;
-    schema.getTable("KEEP");
-    schema.readFromXmlFile(fileWith("<OTHER><TABLE name=\"T\"/></OTHER>"));
-    EXPECT_EQ(schema.dbVersion, 4);
-    EXPECT_EQ(schema.tables.getCount(), 1u);
+TEST_F(SchemaFile, DamagedOrEmptyFileIsRefusedWithTheParsersMessages) {
+    // Each would otherwise create or check only part of the tables.
+    struct Case {
+        const char* what;
+        std::string content;  // after the XML declaration
+        std::string message;  // contained in the refusal
+    } cases[] = {
+        {"garbage", "\x01\x02<<<>>>", "defines no table"},
+        {"end tag that closes nothing open", "<DATABASE><TABLE name=\"A\"></FIELD></TABLE></DATABASE>",
+         "is damaged:\n2."},
+        {"nothing after the declaration", "", "defines no table"},
+        {"no DATABASE element", "<OTHER><TABLE name=\"T\"/></OTHER>", "defines no table"},
+        {"DATABASE without tables", "<DATABASE dbVersion=\"3\"></DATABASE>", "defines no table"},
+        {"cut inside a table",
+         "<DATABASE dbVersion=\"3\"><TABLE name=\"A\"><FIELD fldNum=\"1\" name=\"X\" type=\"6\" subType=\"0\" "
+         "unit1=\"0\" unit2=\"0\"/></TABLE><TABLE name=\"B\"><FIELD fldNum=\"1\" na",
+         "is damaged:\n2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatabaseSchema kept;
+        kept.dbVersion = 4;
+        kept.getTable("KEEP");
+        const STRING path = fileWith(c.content);
+        try {
+            kept.readFromXmlFile(path);
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("The schema file " + text(path) + " ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+        EXPECT_EQ(kept.dbVersion, 4);
+        EXPECT_EQ(kept.tables.getCount(), 1u);
+        EXPECT_EQ(kept.findTable("KEEP"), 0);
+    }
     EXPECT_THROW(schema.readFromXmlFile(dir.string("missing.xml")), vok::OpenReadError);
 }
 

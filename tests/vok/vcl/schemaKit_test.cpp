@@ -48,7 +48,7 @@ TEST(SchemaNames, PhysicalNameAddsDbfForDbaseTablesOnly) {
 
 TEST(SchemaNames, DatabaseTypeFromDriverName) {
     struct Case { const char* driver; int code; } cases[] = {
-        {"ORACLE", 1}, {"oracle", 1}, {"INTERBASE", 2}, {"STANDARD", 0}, {"POSTGRESQL", 4}, {"SQLITE", 3}, {"", 3},
+        {"ORACLE", 1}, {"oracle", 1}, {"INTERBASE", 2}, {"STANDARD", 0}, {"POSTGRESQL", 4}, {"sqlite", 5}, {"PARADOX", 3}, {"", 3},
     };
     for (const Case& c : cases) EXPECT_EQ(getDatabaseType(c.driver), c.code) << c.driver;
 }
@@ -278,7 +278,7 @@ TEST(CreateStatements, ColumnTypesByDatabaseType) {
     struct Case { int code; const char* statement; } cases[] = {
         {0, "CREATE TABLE T (S VARCHAR(12),B BLOB(240,1),I INTEGER,J INTEGER,F FLOAT,D TIMESTAMP)|"},
         {1, "CREATE TABLE T (S VARCHAR(12),B CLOB,I NUMBER(10,0),J NUMBER(10,0),F NUMBER,D DATE)|"},
-        {4, "CREATE TABLE T (S VARCHAR(12),B TEXT,I INTEGER,J INTEGER,F FLOAT,D TIMESTAMP)|"},
+        {4, "CREATE TABLE T (S VARCHAR(12),B TEXT,I INTEGER,J INTEGER,F FLOAT,D TIMESTAMP(3))|"},
     };
     for (const Case& c : cases) {
         vok::ArrayOfStrings out;

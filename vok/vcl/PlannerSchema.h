@@ -1,0 +1,20 @@
+#pragma once
+// The planner's tables as the shipped schema file (data/ORVELLA.XML) defines them, built into
+// the programs, so that the planner creates its own database exactly as the administration
+// program does.
+#include "vok/vcl/DatabaseSchema.h"
+
+namespace vok::vcl {
+
+// The schema file's text as it was built in.
+const char* plannerSchemaText();
+// Fills the schema from it: tables and version.
+void readPlannerSchema(DatabaseSchema& schema);
+// Creates the planner's tables and the version row in one transaction, in the SQL of the
+// database's backend.
+void createPlannerTables(TDatabase& database);
+// The same for a database that holds no tables yet (a first start); one with tables is left
+// as it is.
+void createPlannerTablesIfEmpty(TDatabase& database);
+
+}  // namespace vok::vcl
