@@ -1,7 +1,5 @@
 #include "platform/controls/DataLinkFn.h"
 
-#include "platform/controls/DataSetRows.h"
-
 DataLinkFn::DataLinkFn(std::function<void(TDataEvent)> onEvent) : onEvent_(std::move(onEvent)) {}
 
 DataLinkFn::~DataLinkFn() {
@@ -26,9 +24,6 @@ bool DataLinkFn::editing() const {
 }
 
 void DataLinkFn::dataEvent(TDataEvent event) {
-    // A grid reading every row moves the cursor; nobody else needs to hear of it.
-    TDataSet* ds = source_ ? source_->DataSet() : nullptr;
-    if (ds && DataSetRows::walking(*ds)) return;
     if (onEvent_) onEvent_(event);
 }
 

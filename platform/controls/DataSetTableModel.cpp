@@ -3,15 +3,6 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
-namespace {
-// The position of the field among the dataset's fields, which is its place in a row; -1 for none.
-int positionOf(TDataSet& ds, const TField* field) {
-    for (int i = 0; field && i < ds.FieldCount(); ++i)
-        if (&ds.Fields(i) == field) return i;
-    return -1;
-}
-}  // namespace
-
 DataSetTableModel::DataSetTableModel() : link_([this](TDataEvent e) { dataEvent(e); }) {}
 
 void DataSetTableModel::Columns(std::vector<TColumn> columns) {
@@ -29,57 +20,49 @@ void DataSetTableModel::reset() {
     beginResetModel();
     TDataSet* ds = link_.activeDataSet();
     columns_ = given_;
-    std::vector<std::string> names;
-    if (ds)
-        for (int i = 0; i < ds->FieldCount(); ++i) {
-            TField& f = ds->Fields(i);
-            names.push_back(f.FieldName());
-            if (given_.empty() && f.Visible()) columns_.push_back(TColumn{f.FieldName(), {}, 0, false});
-        }
-    rows_.fields(std::move(names));
-    rows_.reload(ds);
+    if (ds && given_.empty())
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (TField& f = ds->Fields(i); f.Visible()) columns_.push_back(TColumn{f.FieldName(), {}, 0, false});
+    // The scroll bar spans every record, so all of them are read now, once.
+    if (ds) ds->FetchAll();
+    rows_ = ds ? ds->BufferCount() : 0;
     endResetModel();
     if (onCurrentChanged) onCurrentChanged();
 }
 
 void DataSetTableModel::dataEvent(TDataEvent event) {
     TDataSet* ds = link_.activeDataSet();
-    int before = rows_.count();
-    switch (event) {
-        case deDataSetChange: return reset();
-        case deDataSetScroll:
-            if (ds) rows_.follow(*ds);
-            break;
-        case deUpdateState:
-        case deRecordChange:
-            if (ds) rows_.refreshCurrent(*ds);
-            break;
-    }
-    if (rows_.count() != before) {
-        // The insert row came or went.
-        beginResetModel();
-        endResetModel();
-    } else if (rows_.current() >= 0) {
-        emit dataChanged(index(rows_.current(), 0), index(rows_.current(), columnCount() - 1));
+    if (event == deDataSetChange || !ds) return reset();
+    const int count = ds->BufferCount(), at = ds->BufferIndex();
+    if (count == rows_ + 1 && ds->State() == dsInsert) {
+        // The record being inserted shows where it will be stored.
+        beginInsertRows({}, at, at);
+        rows_ = count;
+        endInsertRows();
+    } else if (count != rows_) {
+        return reset();
+    } else if (at >= 0) {
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
     if (onCurrentChanged) onCurrentChanged();
 }
 
+int DataSetTableModel::current() const {
+    TDataSet* ds = link_.activeDataSet();
+    return ds ? ds->BufferIndex() : -1;
+}
+
 FieldValue DataSetTableModel::value(int row, const std::string& fieldName) const {
     TDataSet* ds = link_.activeDataSet();
-    if (!ds || row < 0 || row >= rows_.count()) return {};
-    int at = positionOf(*ds, ds->FindField(fieldName));
-    const DataSetRows::Row& r = rows_.row(row);
-    return at >= 0 && at < static_cast<int>(r.values.size()) ? r.values[static_cast<std::size_t>(at)] : FieldValue();
+    TField* field = ds ? ds->FindField(fieldName) : nullptr;
+    return field ? field->ValueAt(row) : FieldValue();
 }
 
 void DataSetTableModel::moveTo(int row) {
     TDataSet* ds = link_.activeDataSet();
-    if (!ds || row < 0 || row >= rows_.count() || row == rows_.current()) return;
-    TBookmark target = rows_.row(row).bookmark;
-    if (!target.valid()) return;
+    if (!ds || row < 0 || row >= ds->BufferCount() || row == ds->BufferIndex()) return;
     try {
-        ds->GotoBookmark(target);
+        ds->GotoBufferIndex(row);
     } catch (...) {
         // A pending edit that cannot be posted keeps the cursor; show why, and where it is.
         showException(std::current_exception());
@@ -87,7 +70,7 @@ void DataSetTableModel::moveTo(int row) {
     }
 }
 
-int DataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.count(); }
+int DataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int DataSetTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
@@ -95,11 +78,10 @@ int DataSetTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    TDataSet* ds = link_.activeDataSet();
-    if (!ds) return {};
-    int at = positionOf(*ds, fieldOf(index.column()));
-    const DataSetRows::Row& r = rows_.row(index.row());
-    return at >= 0 && at < static_cast<int>(r.texts.size()) ? toQString(r.texts[static_cast<std::size_t>(at)]) : QVariant();
+    // While its controls are disabled the dataset may hold other records than the view knows.
+    TField* field = fieldOf(index.column());
+    if (!field || index.row() >= field->DataSet()->BufferCount()) return {};
+    return toQString(field->TextAt(index.row()));
 }
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -129,7 +111,7 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
         moveTo(index.row());
         TDataSet* ds = link_.activeDataSet();
         TField* field = fieldOf(index.column());
-        if (!ds || !field || index.row() != rows_.current()) return;
+        if (!ds || !field || index.row() != ds->BufferIndex()) return;
         std::string text = toUtf8(value.toString());
         if (ds->State() == dsBrowse && text == field->AsUtf8()) return;  // nothing changed
         ds->Edit();

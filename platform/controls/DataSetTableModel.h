@@ -1,12 +1,12 @@
 #pragma once
-// The table model behind the data grid: the rows of a data source's dataset in the grid's
-// columns, kept in step with the dataset's events, and writing edited cells into its fields.
+// The table model behind the data grid: a data source's dataset in the grid's columns. It keeps
+// no rows of its own: a cell is read from the dataset's records when the view asks for it, and
+// the current row is the dataset's current record. Edited cells are written into its fields.
 #include <QAbstractTableModel>
 #include <functional>
 #include <vector>
 
 #include "platform/controls/DataLinkFn.h"
-#include "platform/controls/DataSetRows.h"
 #include "platform/controls/TDBGrid.h"
 
 class DataSetTableModel : public QAbstractTableModel {
@@ -20,10 +20,11 @@ public:
     const std::vector<TColumn>& Columns() const { return columns_; }
     void ReadOnly(bool v) { readOnly_ = v; }
 
-    const DataSetRows& rows() const { return rows_; }
-    // The field value of a row by field name (null when the grid does not show that field).
+    // The row of the dataset's current record; -1 when none.
+    int current() const;
+    // The field value of a row by field name (null when the dataset has no such field).
     FieldValue value(int row, const std::string& fieldName) const;
-    // Moves the dataset to the row (posting a pending edit); false when it is not there.
+    // Moves the dataset to the row (posting a pending edit).
     void moveTo(int row);
 
     // Called after the rows changed or the current row moved.
@@ -42,7 +43,7 @@ private:
     TField* fieldOf(int column) const;
 
     DataLinkFn link_;
-    DataSetRows rows_;
     std::vector<TColumn> given_, columns_;
+    int rows_ = 0;  // as the view was last told
     bool readOnly_ = false;
 };

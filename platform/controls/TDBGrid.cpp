@@ -29,7 +29,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(std::make_unique<
     ReadOnly(false);
     model_->onCurrentChanged = [this] {
         following_ = true;
-        int row = model_->rows().current();
+        int row = model_->current();
         if (row >= 0)
             setCurrentIndex(model_->index(row, std::max(currentIndex().column(), 0)));
         else
@@ -65,7 +65,7 @@ void TDBGrid::ReadOnly(bool v) {
                             QAbstractItemView::AnyKeyPressed);
 }
 
-int TDBGrid::currentRow() const { return model_->rows().current(); }
+int TDBGrid::currentRow() const { return model_->current(); }
 
 QString TDBGrid::cellText(int row, int column) const {
     return model_->data(model_->index(row, column), Qt::DisplayRole).toString();

@@ -2,7 +2,6 @@
 
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
-#include "platform/controls/DataSetRows.h"
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
     : FieldControl(parent), list_([this](TDataEvent e) {
@@ -15,12 +14,14 @@ void TDBLookupComboBox::loadList() {
     showing_ = true;
     clear();
     keys_.clear();
-    DataSetRows rows;
-    rows.fields({KeyField, ListField});
-    rows.reload(list_.activeDataSet());
-    for (int i = 0; i < rows.count(); ++i) {
-        keys_.push_back(rows.row(i).values[0]);
-        addItem(toQString(rows.row(i).texts[1]));
+    if (TDataSet* ds = list_.activeDataSet()) {
+        ds->FetchAll();
+        TField* key = ds->FindField(KeyField);
+        TField* text = ds->FindField(ListField);
+        for (int i = 0; i < ds->BufferCount(); ++i) {
+            keys_.push_back(key ? key->ValueAt(i) : FieldValue());
+            addItem(text ? toQString(text->TextAt(i)) : QString());
+        }
     }
     showing_ = false;
     showField();

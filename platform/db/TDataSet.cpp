@@ -199,6 +199,47 @@ void TDataSet::Refresh() {
     notify(deDataSetChange);
 }
 
+// ---- the records as a grid shows them
+
+void TDataSet::FetchAll() {
+    checkActive();
+    if (!uniDirectional()) fetchAll();
+}
+
+int TDataSet::BufferCount() const {
+    if (!Active()) return 0;
+    return static_cast<int>(rows_.size()) + (state_ == dsInsert ? 1 : 0);
+}
+
+int TDataSet::BufferIndex() const {
+    if (state_ == dsInsert) return static_cast<int>(insertAt_);
+    return Active() && !rows_.empty() ? static_cast<int>(cur_) : -1;
+}
+
+FieldValue TDataSet::BufferValue(int index, int column) const {
+    if (index < 0 || index >= BufferCount() || column < 0 || static_cast<std::size_t>(column) >= columns_.size())
+        return {};
+    auto at = static_cast<std::size_t>(index);
+    if ((state_ == dsInsert && at == insertAt_) || (state_ == dsEdit && at == cur_))
+        return edit_.values[static_cast<std::size_t>(column)];
+    if (state_ == dsInsert && at > insertAt_) --at;
+    return rows_[at].values[static_cast<std::size_t>(column)];
+}
+
+void TDataSet::GotoBufferIndex(int index) {
+    checkActive();
+    if (index == BufferIndex()) return;
+    if (index < 0 || index >= BufferCount()) DatabaseError("Record not found");
+    auto at = static_cast<std::size_t>(index);
+    // An insert left unchanged is dropped, and the records after it move up.
+    if (state_ == dsInsert && !modified_ && at > insertAt_) --at;
+    CheckBrowseMode();
+    fire(BeforeScroll, *this);
+    cur_ = at;
+    eof_ = bof_ = false;
+    afterMove();
+}
+
 // ---- moving
 
 const TDataSet::Record* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }

@@ -66,6 +66,17 @@ public:
     // Reads the rows again, staying on the same record where it is still there.
     void Refresh();
 
+    // The records as a grid shows them: those read so far, in order, with a record being
+    // inserted at its place. A unidirectional dataset holds only its current record.
+    void FetchAll();
+    int BufferCount() const;
+    // The place of the current record among them; -1 when there is none.
+    int BufferIndex() const;
+    // A column's value in one of them (the values being edited for the current record).
+    FieldValue BufferValue(int index, int column) const;
+    // Moves to one of them, after posting or dropping a pending edit.
+    void GotoBufferIndex(int index);
+
     virtual bool CanModify() const;
     void Insert();
     void Append();

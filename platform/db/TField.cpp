@@ -89,15 +89,24 @@ FieldValue TField::Value() const {
 
 const FieldValue& TField::current(FieldValue& scratch) const {
     if (kind_ == fkData) return dataSet_->columnValue(column_);
-    return scratch = lookupValue();
-}
-
-FieldValue TField::lookupValue() const {
     std::vector<FieldValue> keys;
     for (const auto& name : splitNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
+    return scratch = lookupValue(keys);
+}
+
+FieldValue TField::lookupValue(const std::vector<FieldValue>& keys) const {
     if (!LookupDataSet || !LookupDataSet->Active()) return FieldValue();
     return LookupDataSet->Lookup(LookupKeyFields, keys, LookupResultField);
 }
+
+FieldValue TField::ValueAt(int index) const {
+    if (kind_ == fkData) return dataSet_->BufferValue(index, column_);
+    std::vector<FieldValue> keys;
+    for (const auto& name : splitNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).ValueAt(index));
+    return lookupValue(keys);
+}
+
+std::string TField::TextAt(int index) const { return textOf(ValueAt(index)); }
 
 void TField::Value(FieldValue v) {
     if (readOnly_) DatabaseError("Field '" + DisplayLabel() + "' cannot be modified");
@@ -151,7 +160,10 @@ bool TField::AsBoolean() const {
 
 std::string TField::AsUtf8() const {
     FieldValue scratch;
-    const FieldValue& v = current(scratch);
+    return textOf(current(scratch));
+}
+
+std::string TField::textOf(const FieldValue& v) const {
     if (auto d = v.real()) return germanNumber(*d);
     if (auto t = v.timestamp()) return germanDate(*t, type_ != ftDate);
     if (auto s = v.text(); s && (type_ == ftDate || type_ == ftDateTime))

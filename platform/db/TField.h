@@ -2,6 +2,7 @@
 // A field of a dataset: one column of the current record, or a lookup into another dataset.
 // A null reads as 0, false or empty text.
 #include <string>
+#include <vector>
 
 #include "platform/db/FieldValue.h"
 #include "platform/db/TFieldType.h"
@@ -52,6 +53,10 @@ public:
     void AsBoolean(bool v) { Value(FieldValue(v)); }
     // Text as UTF-8 (what the database and the widgets speak).
     std::string AsUtf8() const;
+    // The value and the text of this field in one of the dataset's buffered records
+    // (TDataSet::BufferCount), without moving to it.
+    FieldValue ValueAt(int index) const;
+    std::string TextAt(int index) const;
     void AsUtf8(std::string v);
     Timestamp AsTimestamp() const;
     void AsTimestamp(const Timestamp& v) { Value(FieldValue(v)); }
@@ -69,7 +74,9 @@ public:
 private:
     // The column's value where it lies, or the lookup's result placed in scratch.
     const FieldValue& current(FieldValue& scratch) const;
-    FieldValue lookupValue() const;
+    // The lookup's result for these values of the key fields.
+    FieldValue lookupValue(const std::vector<FieldValue>& keys) const;
+    std::string textOf(const FieldValue& v) const;
     TDataSet* dataSet_;
     std::string name_;
     TFieldType type_;

@@ -1,6 +1,9 @@
 #include "platform/controls/TDBGrid.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include "tests/platform/controls/SqliteDataSet.h"
 
@@ -19,6 +22,50 @@ protected:
     // The row the view shows as current.
     int viewRow() const { return grid.currentIndex().row(); }
     void choose(int row) { grid.setCurrentIndex(grid.model()->index(row, 0)); }
+};
+
+// A list long enough to scroll, driven by keys and clicks as a user drives it.
+class LongGridTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        tasks.Close();
+        exec("with recursive n(i) as (select 4 union all select i + 1 from n where i < 200) "
+             "insert into task select i, 'Aufgabe ' || i, 1 + i % 2, NULL, i % 10 from n");
+        tasks.Open();
+        grid.show();
+        grid.setFocus();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&grid, static_cast<Qt::Key>(k), modifiers);
+    }
+    void click(int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(row, 0)).center());
+    }
+    int currentId() { return tasks.FieldByName("id").AsInteger(); }
+    // Every row in the view's window shows the stored values of the dataset's statement, and
+    // the view's current row is the dataset's record.
+    void expectShownAsStored() {
+        TQuery q;
+        q.DatabaseName("OrvellarDB");
+        q.SQL().Text(tasks.SQL().Text());
+        q.Open();
+        std::vector<std::vector<std::string>> rows;
+        for (; !q.Eof(); q.Next())
+            rows.push_back({q.FieldByName("title").AsUtf8(), q.FieldByName("effort").AsUtf8(),
+                            q.FieldByName("id").AsUtf8()});
+        ASSERT_EQ(grid.model()->rowCount(), static_cast<int>(rows.size()));
+        int first = grid.rowAt(0), last = grid.rowAt(grid.viewport()->height() - 1);
+        if (last < 0) last = grid.model()->rowCount() - 1;
+        ASSERT_GE(first, 0);
+        for (int r = first; r <= last; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(grid.cellText(r, c).toStdString(), rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+                    << "row " << r << " column " << c;
+        EXPECT_EQ(viewRow(), tasks.BufferIndex());
+        EXPECT_GE(viewRow(), first);
+        EXPECT_LE(viewRow(), last);
+    }
 };
 
 TEST_F(GridTest, ShowsTheColumnsWithTitlesWidthsAndRows) {
@@ -151,6 +198,84 @@ TEST_F(GridTest, ClosingTheDatasetEmptiesTheGrid) {
     tasks.Close();
     EXPECT_EQ(grid.model()->rowCount(), 0);
     EXPECT_EQ(grid.currentRow(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LongGridTest, KeysAndClicksMoveTheDatasetAndTheViewShowsItsRows) {
+    expectShownAsStored();
+    key(Qt::Key_Down);
+    EXPECT_EQ(currentId(), 2);
+    key(Qt::Key_PageDown);
+    EXPECT_GT(currentId(), 3);
+    expectShownAsStored();
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(currentId(), 200);
+    expectShownAsStored();
+    int row = grid.rowAt(grid.viewport()->height() / 2);
+    click(row);
+    EXPECT_EQ(currentId(), row + 1);
+    expectShownAsStored();
+    // The dataset moved by the program takes the view with it.
+    tasks.First();
+    EXPECT_EQ(grid.rowAt(0), 0);
+    expectShownAsStored();
+    tasks.Locate("id", {150});
+    expectShownAsStored();
+}
+
+TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
+    click(10);
+    ASSERT_EQ(currentId(), 11);
+    tasks.Delete();
+    EXPECT_EQ(currentId(), 12);
+    expectShownAsStored();
+
+    key(Qt::Key_PageDown);
+    const int before = currentId();
+    tasks.Insert();
+    const int at = tasks.BufferIndex();
+    EXPECT_EQ(viewRow(), at);
+    EXPECT_EQ(grid.model()->rowCount(), 200);
+    EXPECT_EQ(grid.cellText(at, 0), "");
+    tasks.FieldByName("title").AsUtf8("Neu");
+    tasks.FieldByName("effort").AsInteger(4);
+    EXPECT_EQ(grid.cellText(at, 0), "Neu");
+    EXPECT_EQ(grid.cellText(at + 1, 2).toInt(), before);
+    key(Qt::Key_Down);  // posts, and the new row stays where it was shown until the list is read again
+    EXPECT_EQ(tasks.State(), dsBrowse);
+    EXPECT_EQ(stored("select count(*) from task where title = 'Neu'"), "1");
+    EXPECT_EQ(viewRow(), at + 1);
+    EXPECT_EQ(currentId(), before);
+    EXPECT_EQ(grid.cellText(at, 0), "Neu");
+    tasks.Refresh();
+    expectShownAsStored();
+
+    // Edited in place by keys, posted by moving on.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_F2);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Angebot 2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor hands its text over from the event loop
+    EXPECT_EQ(tasks.State(), dsEdit);
+    key(Qt::Key_Down);
+    EXPECT_EQ(stored("select title from task where id = 1"), "Angebot 2");
+    expectShownAsStored();
+
+    // Another statement: the view shows its rows from the top.
+    key(Qt::Key_PageDown);
+    tasks.Close();
+    tasks.SQL().Clear();
+    tasks.SQL().Add("select * from task where effort > 4 order by title desc");
+    tasks.Open();
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(grid.rowAt(0), 0);
+    expectShownAsStored();
 }
 
 }  // namespace

@@ -247,6 +247,46 @@ TEST_P(DataSetTest, MovingBookmarksAndLocate) {
     EXPECT_TRUE(table.Lookup("ID", {99}, "NAME").isNull());
 }
 
+// What a grid reads: every record by its place, the one being edited or inserted included.
+TEST_P(DataSetTest, BufferedRecordsIncludeTheEditAndTheInsertAtTheirPlace) {
+    TField& name = table.FieldByName("NAME");
+    auto shown = [&] {
+        std::string out;
+        for (int i = 0; i < table.BufferCount(); ++i) out += name.TextAt(i) + (i == table.BufferIndex() ? "*;" : ";");
+        return out;
+    };
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(table.BufferIndex(), -1);
+    table.Open();
+    table.FetchAll();
+    EXPECT_EQ(shown(), "Alpha*;Beta;Gamma;");
+    table.Next();
+    table.Edit();
+    name.AsUtf8("Bet");
+    EXPECT_EQ(shown(), "Alpha;Bet*;Gamma;");
+    table.Cancel();
+    table.Insert();
+    EXPECT_EQ(shown(), "Alpha;*;Beta;Gamma;");
+    EXPECT_TRUE(table.FieldByName("ID").ValueAt(1).isNull());
+    EXPECT_EQ(table.FieldByName("ID").ValueAt(2), FieldValue(2));
+    EXPECT_TRUE(name.ValueAt(9).isNull());
+
+    // Leaving an unchanged insert drops it: the row chosen is still the one reached.
+    take();
+    table.GotoBufferIndex(3);
+    EXPECT_EQ(take(), (Events{"AfterCancel", "AfterScroll"}));
+    EXPECT_EQ(shown(), "Alpha;Beta;Gamma*;");
+    // A changed one is posted first and stays where it was shown.
+    table.Insert();
+    table.FieldByName("ID").AsInteger(4);
+    name.AsUtf8("Delta");
+    table.GotoBufferIndex(0);
+    EXPECT_EQ(shown(), "Alpha*;Beta;Delta;Gamma;");
+    EXPECT_EQ(names(), "Alpha;Beta;Gamma;Delta;");
+    EXPECT_THROW(table.GotoBufferIndex(4), EDatabaseError);
+    EXPECT_EQ(table.BufferIndex(), 0);
+}
+
 TEST_P(DataSetTest, ARowChangedByAnotherUserIsNotReportedAsWritten) {
     table.Open();
     exec("delete from project where id = 1");
