@@ -5,6 +5,7 @@
 
 #include "planner/DateFormats.h"
 #include "planner/PlannerDateRange.h"
+#include "planner/StoredPlannerDate.h"
 #include "platform/app/Seam.h"
 #include "platform/db/TQuery.h"
 
@@ -108,7 +109,7 @@ bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
             bool run = true;
             if (!dueRows.FieldByName("ALARMDATE").IsNull()) {
                 AlarmPrompt prompt =
-                    alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), dueRows.FieldByName("STARTDATE").AsTimestamp(),
+                    alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), storedPlannerDate(dueRows.FieldByName("STARTDATE")),
                                 dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
                 TModalResult result = present(prompt);
                 while (snoozeLeavesRange(result, prompt.amount, prompt.unit, seam().now())) {

@@ -7,6 +7,7 @@
 #include "planner/EditDateRules.h"
 #include "planner/PlannerDateRange.h"
 #include "planner/PlannerDatabase.h"
+#include "planner/StoredPlannerDate.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
@@ -156,8 +157,8 @@ void TEditDateDialog::FormShow() {
     OrvellaTable.Open();
     if (editId != 0) {
         if (!readOnly) OrvellaTable.Edit();
-        toPickers(OrvellaTable.FieldByName("STARTDATE").AsTimestamp(), startDatePicker, startTimePicker);
-        toPickers(OrvellaTable.FieldByName("ENDDATE").AsTimestamp(), endDatePicker, endTimePicker);
+        toPickers(storedPlannerDate(OrvellaTable.FieldByName("STARTDATE")), startDatePicker, startTimePicker);
+        toPickers(storedPlannerDate(OrvellaTable.FieldByName("ENDDATE")), endDatePicker, endTimePicker);
         setWindowTitle("Termin bearbeiten");
     } else {
         const Timestamp now = seam().now();

@@ -6,6 +6,7 @@
 #include "planner/ExchangeText.h"
 #include "planner/OrvellaTime.h"
 #include "planner/PlannerDateRange.h"
+#include "planner/StoredPlannerDate.h"
 #include "platform/db/TDataSet.h"
 
 namespace {
@@ -46,12 +47,12 @@ OrganiserExport writeOrganiserDbf(TDataSet& source, int lastId, const Timestamp&
     DbfWriter table(organiserFields(), today);
     for (source.First(); !source.Eof(); source.Next()) {
         lastId = std::max(lastId, source.FieldByName("ID").AsInteger());
-        const Timestamp start = source.FieldByName("StartDate").AsTimestamp();
+        const Timestamp start = storedPlannerDate(source.FieldByName("StartDate"));
         TField& alarm = source.FieldByName("AlarmDate");
         // The organiser reads a negative alarm as none; 0 would ring at midnight.
-        const double alarmTime = alarm.IsNull() ? noTime : hundredsTime(alarm.AsTimestamp());
+        const double alarmTime = alarm.IsNull() ? noTime : hundredsTime(storedPlannerDate(alarm));
         table.append({dayOf(start), double(hundredsTime(start)),
-                      double(hundredsTime(source.FieldByName("EndDate").AsTimestamp())), alarmTime,
+                      double(hundredsTime(storedPlannerDate(source.FieldByName("EndDate")))), alarmTime,
                       "->" + windows1252Text(source, "Title") + "<-"});
     }
     return {table.bytes(), lastId};

@@ -11,6 +11,7 @@
 #include "planner/AlarmCheck.h"
 #include "planner/AppointmentExchange.h"
 #include "planner/PlannerDatabase.h"
+#include "planner/StoredPlannerDate.h"
 #include "planner/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
@@ -139,7 +140,7 @@ void TOrvellaForm::setUser(int id, const vok::STRING& userName, int rights) {
 int TOrvellaForm::getLastExport() { return lastExport(plannerDatabaseName, userId); }
 
 void TOrvellaForm::requery(int id) {
-    const Timestamp remembered = datesQuery.FieldByName("ENDDATE").AsTimestamp();
+    const Timestamp remembered = storedPlannerDate(datesQuery.FieldByName("ENDDATE"));
     datesQuery.DisableControls();
     try {
         datesQuery.Close();
@@ -147,7 +148,7 @@ void TOrvellaForm::requery(int id) {
         if (id != 0) {
             while (!datesQuery.Eof() && datesQuery.FieldByName("ID").AsInteger() != id) datesQuery.Next();
         } else {
-            while (!datesQuery.Eof() && datesQuery.FieldByName("ENDDATE").AsTimestamp() < remembered) datesQuery.Next();
+            while (!datesQuery.Eof() && storedPlannerDate(datesQuery.FieldByName("ENDDATE")) < remembered) datesQuery.Next();
         }
     } catch (...) {
         datesQuery.EnableControls();

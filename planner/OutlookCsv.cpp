@@ -13,6 +13,7 @@
 #include "planner/DateFormats.h"
 #include "planner/ExchangeText.h"
 #include "planner/PlannerDateRange.h"
+#include "planner/StoredPlannerDate.h"
 #include "platform/db/TDataSet.h"
 #include "vok/STRING.h"
 
@@ -150,11 +151,11 @@ int writeOutlookCsv(std::ostream& out, TDataSet& source, int lastId) {
     writeLine(out, std::vector<std::string>(std::begin(columns), std::end(columns)));
     for (source.First(); !source.Eof(); source.Next()) {
         lastId = std::max(lastId, source.FieldByName("ID").AsInteger());
-        const Timestamp start = source.FieldByName("StartDate").AsTimestamp();
-        const Timestamp end = source.FieldByName("EndDate").AsTimestamp();
+        const Timestamp start = storedPlannerDate(source.FieldByName("StartDate"));
+        const Timestamp end = storedPlannerDate(source.FieldByName("EndDate"));
         TField& alarmField = source.FieldByName("AlarmDate");
         const bool alarm = !alarmField.IsNull();
-        const Timestamp alarmAt = alarm ? alarmField.AsTimestamp() : Timestamp{};
+        const Timestamp alarmAt = alarm ? storedPlannerDate(alarmField) : Timestamp{};
         writeLine(out, {windows1252Text(source, "Title"), formatDate(start), formatTime(start), formatDate(end),
                         formatTime(end), alarm ? "Ein" : "Aus", alarm ? formatDate(alarmAt) : "",
                         alarm ? formatTime(alarmAt) : "", windows1252Text(source, "Location"), plannerCategory,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <fstream>
+#include <iterator>
 
 #include "OrvellaEntries.h"
 #include "planner/AlarmCheck.h"
@@ -221,6 +223,46 @@ TEST_P(OrvellaFormTest, EditingOpensTheCurrentRowAndAnEmptyListNothing) {
     f.TerminLschenClick();  // read-only: no question
     f.BitBtnDeleteAllClick();
     EXPECT_EQ(row(4, "title"), "fremd");
+}
+
+TEST_P(OrvellaFormTest, ARowOutsideThePlannersDatesIsListedAndCanBeCorrected) {
+    // Rows an older planner stored: an alarm snoozed into the year 21189, an end in the year
+    // 10237 (and on SQLite, which keeps any text, a start far before the year 1).
+    add({.id = 1, .title = "gut", .start = march(5, 10), .end = march(5, 11)});
+    add({.id = 2, .title = "fern", .start = march(6, 10), .end = march(6, 11), .alarm = march(6, 9), .alarmBefore = 60});
+    const bool sqlite = std::string(GetParam()) == "sqlite";
+    exec(sqlite ? "update orvella set alarmdate = '21189-05-01 10:00:00.000', enddate = '10237-01-01 00:00:00.000', "
+                  "startdate = '-11666-08-22 00:00:00.000' where id = 2"
+                : "update orvella set alarmdate = '21189-05-01 10:00:00', enddate = '10237-01-01 00:00:00' where id = 2");
+    TOrvellaForm& f = open();
+    const std::string listed = sqlite ? "fern;gut;" : "gut;fern;";  // SQLite orders the text as it stands
+    EXPECT_EQ(titles(), listed);
+    f.theTimerTimer();  // nothing is due, and the check goes through the rows it reads
+    ASSERT_TRUE(f.datesQuery.Locate("ID", {FieldValue(2)}));
+    script.expectModal("Termin bearbeiten", mrOk, [&](QDialog& d) {
+        auto& edit = static_cast<TEditDateDialog&>(d);
+        EXPECT_EQ(edit.endDatePicker->date(), QDate(9999, 12, 31)) << "shown at the nearest end of the range";
+        EXPECT_EQ(edit.startDatePicker->date(), sqlite ? QDate(1900, 1, 1) : QDate(2024, 3, 6));
+        edit.startDatePicker->setDate(QDate(2024, 3, 7));
+        edit.startTimePicker->setTime(QTime(10, 0));
+        edit.endDatePicker->setDate(QDate(2024, 3, 7));
+        edit.endTimePicker->setTime(QTime(11, 0));
+        edit.ButtonOkClick();
+    });
+    f.TerminBearbeitenClick();
+    EXPECT_EQ(row(2, "startdate, enddate, alarmdate"), "07.03.2024 10:00:00,07.03.2024 11:00:00,07.03.2024 09:00:00");
+    EXPECT_EQ(titles(), "gut;fern;");
+
+    // The exports write such a row at the nearest end of the range instead of stopping.
+    exec(sqlite ? "update orvella set enddate = '10237-01-01 00:00:00.000' where id = 2"
+                : "update orvella set enddate = '10237-01-01 00:00:00' where id = 2");
+    f.ButtonAllClick();
+    script.expectSaveFile(dir_ + "/alle.csv");
+    f.ExportAlle1Click();
+    std::ifstream csv(dir_ + "/alle.csv", std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(csv), {}};
+    EXPECT_NE(written.find("\"fern\",\"07.03.2024\",\"10:00:00\",\"31.12.9999\",\"23:59:59\""), std::string::npos)
+        << written;
 }
 
 TEST_P(OrvellaFormTest, AfterADeleteTheNextRowByEndIsCurrent) {
