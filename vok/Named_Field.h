@@ -9,9 +9,9 @@ namespace vok {
 
 struct Named_Field {
     Named_Field() noexcept = default;
-    explicit Named_Field(const char* name) noexcept : name(name) {}
-    // A copy gets a fresh name string made from the name's text (its character-set mark is
-    // detected anew) and the value copied by type.
+    explicit Named_Field(const STRING& name) noexcept;
+    // A copy gets a fresh name string holding the name's text with its character-set mark,
+    // and the value copied by type.
     Named_Field(const Named_Field& other) noexcept;
     Named_Field& operator=(const Named_Field& other) noexcept;
     Named_Field(Named_Field&&) noexcept = default;

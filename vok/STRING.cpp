@@ -131,7 +131,7 @@ void STRING::detectCharset() noexcept {
   if (charset != buffer_->charset && unshare()) buffer_->charset = charset;
 }
 
-void STRING::setCharset(int charset) {
+void STRING::setCharset(int charset) noexcept {
   if (!buffer_) take(strBufResize(nullptr, 0, false));
   if (buffer_ && buffer_->charset != charset && unshare()) buffer_->charset = charset;
 }
@@ -163,8 +163,7 @@ void STRING::appendAsUtf8(const char* bytes, int n) {
   // The bytes may lie inside this buffer; find them again after it has moved.
   const bool inside = strBufContains(buffer_, bytes);
   const std::ptrdiff_t offset = inside ? bytes - buffer_->text() : 0;
-  if (!buffer_ || encodedLength > buffer_->capacity)
-    take(strBufReserveFixed(buffer_, static_cast<int>(encodedLength)));
+  take(strBufGrow(buffer_, encodedLength));  // geometric growth, as every other append
   if (!buffer_) return;
   const char* source = inside ? buffer_->text() + offset : bytes;
   char* out = buffer_->text() + buffer_->length;

@@ -89,26 +89,32 @@ class STRING {
   void padOrCut(int width, bool padRight);
   void reserveFixed(int n);
 
-  // Parts of the text; the results are marked unknown.
+  // Parts of the text, marked as the whole. In UTF-8 text a position inside a
+  // character falls back to the character's start, here and in every edit.
   STRING leftString(int n) const;
   STRING rightString(int n) const;
   STRING subString(int position, int n) const;
 
   // Searching and testing.
+  // A C text pattern or character counts as Windows-1252; in UTF-8 text it is looked
+  // for in its UTF-8 form. A STRING pattern is looked for in this text's set.
   int searchText(const char* pattern, int start = 0, bool wholeWord = false,
-                 bool caseSensitive = true, bool forward = true) const noexcept;
-  int searchChar(char c, int start = 0) const noexcept;
-  int searchCharBackward(char c) const noexcept;
-  bool beginsWith(const char* pattern) const noexcept;
-  bool endsWith(const char* pattern) const noexcept;
-  bool beginsWithIgnoreCase(const char* pattern) const noexcept;
-  bool endsWithIgnoreCase(const char* pattern) const noexcept;
+                 bool caseSensitive = true, bool forward = true) const;
+  int searchText(const STRING& pattern, int start = 0, bool wholeWord = false,
+                 bool caseSensitive = true, bool forward = true) const;
+  int searchChar(char c, int start = 0) const;
+  int searchCharBackward(char c) const;
+  bool beginsWith(const char* pattern) const;
+  bool endsWith(const char* pattern) const;
+  bool beginsWithIgnoreCase(const char* pattern) const;
+  bool endsWithIgnoreCase(const char* pattern) const;
   bool matchWildcard(const char* pattern) const noexcept;
   int getNewlineStyle() const noexcept;
   int countLines() const noexcept;
 
   // Three-way comparison by the collation weights; only sign and zero count.
-  int compareText(const char* text) const noexcept;
+  // A C text counts as Windows-1252.
+  int compareText(const char* text) const;
   int compare(const STRING& other) const;
 
   // Character access: NUL at or beyond the length; never grows the string.
@@ -118,7 +124,7 @@ class STRING {
 
   // Character sets.
   int getCharset() const noexcept { return buffer_ ? buffer_->charset : CHARSET_UNKNOWN; }
-  void setCharset(int charset);
+  void setCharset(int charset) noexcept;
   void detectCharset() noexcept;
   STRING convertCharset(int charset) const;
   std::string toStdString() const;  // the text as UTF-8
@@ -129,11 +135,9 @@ class STRING {
   const STRING_BUFFER* getBuffer() const noexcept { return buffer_; }
 
   bool operator==(const STRING& other) const { return compare(other) == 0; }
-  bool operator==(const char* text) const noexcept { return compareText(text) == 0; }
+  bool operator==(const char* text) const { return compareText(text) == 0; }
   std::weak_ordering operator<=>(const STRING& other) const { return compare(other) <=> 0; }
-  std::weak_ordering operator<=>(const char* text) const noexcept {
-    return compareText(text) <=> 0;
-  }
+  std::weak_ordering operator<=>(const char* text) const { return compareText(text) <=> 0; }
 
  protected:
   // Makes the buffer this string's own (count 1) before a change; false when empty.
@@ -171,15 +175,13 @@ class CI_STRING : public STRING {
   CI_STRING() noexcept = default;
   CI_STRING(const STRING& other) noexcept : STRING(other) {}  // NOLINT: implicit by design
 
-  int compareText(const char* text) const noexcept;
+  int compareText(const char* text) const;
   int compare(const STRING& other) const;
 
   bool operator==(const STRING& other) const { return compare(other) == 0; }
-  bool operator==(const char* text) const noexcept { return compareText(text) == 0; }
+  bool operator==(const char* text) const { return compareText(text) == 0; }
   std::weak_ordering operator<=>(const STRING& other) const { return compare(other) <=> 0; }
-  std::weak_ordering operator<=>(const char* text) const noexcept {
-    return compareText(text) <=> 0;
-  }
+  std::weak_ordering operator<=>(const char* text) const { return compareText(text) <=> 0; }
 };
 
 // Inline because texts are built piece by piece everywhere: an unshared 8-bit

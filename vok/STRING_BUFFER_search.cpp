@@ -1,5 +1,6 @@
 // Searching and testing primitives of STRING_BUFFER.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "vok/STRING_BUFFER.h"
@@ -89,11 +90,12 @@ int strBufSearchText(const STRING_BUFFER* buffer, const char* pattern, int start
   const int step = forward ? 1 : -1;
   const char* text = buffer->text();
   const ByteCompare equal = caseSensitive ? equalBytes : equalAsciiIgnoreCase;
-  for (int i = forward ? std::max(start, 0) : std::min(start - 1, last); i >= 0 && i <= last;
-       i += step) {
+  // Counted in 64 bits: a start of INT_MIN or INT_MAX must not overflow.
+  const int64_t first = forward ? std::max<int64_t>(start, 0) : std::min<int64_t>(int64_t{start} - 1, last);
+  for (int64_t i = first; i >= 0 && i <= last; i += step) {
     if (!equal(text + i, pattern, n)) continue;
-    if (!wholeWord) return i;
-    if ((i == 0 || isWordBoundary(text[i - 1])) && isWordBoundary(text[i + n])) return i;
+    if (!wholeWord) return static_cast<int>(i);
+    if ((i == 0 || isWordBoundary(text[i - 1])) && isWordBoundary(text[i + n])) return static_cast<int>(i);
   }
   return -1;
 }

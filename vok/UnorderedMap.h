@@ -18,16 +18,17 @@ public:
     using Array<T, Alloc>::Array;
 
     // Index of the first field whose name equals key ignoring case; -1 when absent.
-    int findField(const char* key) const
+    // Names and key compare as characters, whatever set each is marked with.
+    int findField(const STRING& key) const
     {
         for (std::uint32_t i = 0; i < this->count; ++i)
-            if (this->elements[i].name.compareText(key) == 0)
+            if (this->elements[i].name.compare(key) == 0)
                 return static_cast<int>(i);
         return -1;
     }
 
     // The field of that name; a new field with an empty value is appended when absent.
-    T& getOrCreateField(const char* key)
+    T& getOrCreateField(const STRING& key)
     {
         const int at = findField(key);
         if (at >= 0)
@@ -37,7 +38,7 @@ public:
 
     // Finds or creates the field and gives it a copy of value (the copy is taken before the
     // old value is cleared, so value may be the field's own).
-    T& setField(const char* name, const DynamicVar& value)
+    T& setField(const STRING& name, const DynamicVar& value)
     {
         DynamicVar copy(value);
         T& field = getOrCreateField(name);

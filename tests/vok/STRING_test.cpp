@@ -400,7 +400,9 @@ TEST(StringParts, LeftRightSubStringAndCutLeft) {
                {s.rightString(-1), ""}, {s.subString(1, 2), "r\xFC"},          {s.subString(9, 1), ""}};
   for (const Case& c : cases) {
     EXPECT_EQ(bytes(c.part), c.expected);
-    EXPECT_EQ(c.part.getCharset(), CHARSET_UNKNOWN);
+    if (!c.part.isEmpty()) {
+      EXPECT_EQ(c.part.getCharset(), CHARSET_ANSI);
+    }
   }
   STRING cut(s);
   cut.cutLeft(2);

@@ -11,7 +11,11 @@ namespace vok::testing {
 // A string holding text with the given mark; mark 0 as the substring primitives leave it.
 inline STRING marked(const char* text, int charset) {
   STRING s(text);
-  if (charset == CHARSET_UNKNOWN) return s.leftString(INT_MAX);
+  if (charset == CHARSET_UNKNOWN) {
+    STRING unknown;
+    unknown.attachBuffer(strBufLeft(s.getBuffer(), INT_MAX));
+    return unknown;
+  }
   s.setCharset(charset);
   return s;
 }

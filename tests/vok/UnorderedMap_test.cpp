@@ -35,6 +35,19 @@ TEST(FieldSetTest, FindFieldIgnoresCase)
     EXPECT_EQ(FieldSet().findField("x"), -1);
 }
 
+TEST(FieldSetTest, NamesMatchWhateverTheirCharacterSet)
+{
+    FieldSet fields;
+    fields.getOrCreateField(STRING::fromUtf8("Stra\xC3\x9F" "e")).value.setString("utf-8");
+    fields.getOrCreateField(STRING("Gr\xF6\xDF" "e")).value.setString("1252");
+    EXPECT_EQ(fields.findField("STRA\xDF" "E"), 0);
+    EXPECT_EQ(fields.findField(STRING::fromUtf8("stra\xC3\x9F" "e")), 0);
+    EXPECT_EQ(fields.findField(STRING::fromUtf8("GR\xC3\x96\xC3\x9F" "E")), 1);
+    fields.setField(STRING::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), DynamicVar(STRING("again")));
+    EXPECT_EQ(fields.getCount(), 2u);
+    EXPECT_EQ(fields[0].name.toStdString(), "Stra\xC3\x9F" "e") << "the name keeps its mark";
+}
+
 TEST(FieldSetTest, GetOrCreateFieldAddsOnlyNewNames)
 {
     FieldSet fields;
@@ -121,7 +134,7 @@ TEST(NamedFieldTest, CopyMakesAFreshName)
     const vok::Named_Field copy(original);
     EXPECT_NE(copy.name.getBuffer(), original.name.getBuffer());
     EXPECT_STREQ(copy.name.c_str(), original.name.c_str());
-    EXPECT_EQ(copy.name.getCharset(), vok::CHARSET_ANSI); // detected afresh from the bytes
+    EXPECT_EQ(copy.name.getCharset(), vok::CHARSET_UTF8); // the bytes mean what they meant
     EXPECT_EQ(copy.value.getString().getBuffer(), original.value.getString().getBuffer());
 
     vok::Named_Field assigned;

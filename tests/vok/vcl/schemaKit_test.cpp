@@ -437,6 +437,17 @@ TEST(SchemaFilePaths, FullPathRelativeToTheFolderOfAFile) {
     for (const Case& c : cases) EXPECT_EQ(text(vok::makeFullPath(c.base, c.relative)), c.full) << c.base << " " << c.relative;
 }
 
+TEST(SchemaFilePaths, ProgramFolderWithLettersBeyondAscii) {
+    // The program's path comes from the system as UTF-8; the schema file name is plain text.
+    for (const char* folder : {"/tmp/\xC3\x9C" "bung \xC3\x84", "/tmp/\xD0\x96", "/tmp/\xD0\x96/\xC3\x84/../b"}) {
+        const std::string base = std::string(folder) + "/OrvellarDB";
+        const std::string expected = std::string(folder) + "/ORVELLA.XML";
+        EXPECT_EQ(vok::makeFullPath(STRING::fromUtf8(base), "ORVELLA.XML").toStdString(), expected);
+        EXPECT_EQ(vok::makeFullPath(STRING::fromUtf8(base), "../ORVELLA.XML").toStdString(),
+                  expected.substr(0, expected.rfind('/', expected.rfind('/') - 1)) + "/ORVELLA.XML");
+    }
+}
+
 TEST(SchemaFilePaths, WriteToFileKeepsBytesAndReportsFailure) {
     TemporaryDirectory dir;
     STRING bytes("caf\xE9\r\n", 6);
