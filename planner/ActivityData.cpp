@@ -32,6 +32,19 @@ std::optional<Timestamp> optionalTime(TField& field) {
     return field.AsTimestamp();
 }
 
+ActivityRow rowOf(TDataSet& list) {
+    ActivityRow row;
+    row.id = list.FieldByName("ID").AsInteger();
+    row.task = list.FieldByName("Task").AsInteger();
+    row.start = optionalTime(list.FieldByName("StartTime"));
+    row.end = optionalTime(list.FieldByName("EndTime"));
+    row.transfered = list.FieldByName("Transfered").AsString();
+    row.title = list.FieldByName("title").AsString();
+    row.projectName = list.FieldByName("projectName").AsString();
+    row.projectID = list.FieldByName("projectID").AsInteger();
+    return row;
+}
+
 void bindRow(TQuery& query, int id, int task, const Timestamp& start, const Timestamp& end) {
     query.ParamByName("id").AsInteger(id);
     query.ParamByName("task").AsInteger(task);
@@ -110,22 +123,24 @@ void ActivityData::writeLastTask(int userId, int task) {
 }
 
 ActivityRow ActivityData::currentActivity() {
-    ActivityRow row;
-    if (!ActivityQuery.Active() || ActivityQuery.IsEmpty()) return row;
-    row.id = ActivityQuery.FieldByName("ID").AsInteger();
-    row.task = ActivityQuery.FieldByName("Task").AsInteger();
-    row.start = optionalTime(ActivityQuery.FieldByName("StartTime"));
-    row.end = optionalTime(ActivityQuery.FieldByName("EndTime"));
-    row.transfered = ActivityQuery.FieldByName("Transfered").AsString();
-    row.title = ActivityQuery.FieldByName("title").AsString();
-    row.projectName = ActivityQuery.FieldByName("projectName").AsString();
-    row.projectID = ActivityQuery.FieldByName("projectID").AsInteger();
-    return row;
+    if (!ActivityQuery.Active() || ActivityQuery.IsEmpty()) return ActivityRow();
+    return rowOf(ActivityQuery);
 }
 
 std::vector<ActivityRow> ActivityData::activityRows() {
     std::vector<ActivityRow> rows;
     if (!ActivityQuery.Active()) return rows;
     for (ActivityQuery.First(); !ActivityQuery.Eof(); ActivityQuery.Next()) rows.push_back(currentActivity());
+    return rows;
+}
+
+std::vector<ActivityRow> ActivityData::listedActivities() {
+    TQuery listed;
+    listed.DatabaseName(plannerDatabaseName);
+    listed.SQL().Text(ActivityQuery.SQL().Text());
+    listed.UniDirectional(true);
+    listed.ParamByName("theUser").Value(ActivityQuery.ParamByName("theUser").Value());
+    std::vector<ActivityRow> rows;
+    for (listed.Open(); !listed.Eof(); listed.Next()) rows.push_back(rowOf(listed));
     return rows;
 }

@@ -47,6 +47,9 @@ public:
 
     // Walks the activity list from its first row (latest start) to its end.
     std::vector<ActivityRow> activityRows();
+    // The rows of the activity list, latest start first, read by a query of their own: the
+    // list itself does not move.
+    std::vector<ActivityRow> listedActivities();
     // The row the activity list stands on.
     ActivityRow currentActivity();
 

@@ -1,33 +1,82 @@
 #pragma once
 // Importing the recorder's activity file: each start record gives the interval from its own
-// time to the time of the next record (another start or a stop); an interval already in the
-// list is counted as present, any other inserted. Per-record errors are counted, not raised.
-#include <functional>
+// time to the time of the next record (another start or a stop). Reading the records needs no
+// database and may run on any thread; booking them runs on the planner's connection (the GUI
+// thread), in one transaction, in pieces that a caller can spread over several calls so that
+// the window keeps painting. Only the user's own tasks are booked; an interval already stored
+// for the user counts as present; everything else that fails counts as one error.
+#include <chrono>
+#include <cstdint>
+#include <exception>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
-#include "planner/ActivityData.h"
+#include "platform/db/TQuery.h"
 
-class ActivityFileImport {
+class TtheDataModule;
+
+// One interval of the file.
+struct RecordedInterval {
+    int task = 0;
+    Timestamp start, end;
+    bool unfinished = false;  // the last start record, closed by nothing: start = end
+};
+
+struct RecordedActivities {
+    std::vector<RecordedInterval> intervals;
+    int errors = 0;  // intervals whose times could not be read
+    // An ID that is no decimal integer ends the reading: raised once the intervals before it
+    // are booked.
+    std::exception_ptr abort;
+};
+
+// Reads the header line and the records up to the end of the input (a last line without a
+// line end is not read).
+RecordedActivities readRecordedActivities(std::istream& in);
+
+class ActivityBooking {
 public:
-    // Inserts one activity; whatever it raises counts as one error.
-    using Insert = std::function<void(int task, const Timestamp& start, const Timestamp& end)>;
+    // Reads the user's tasks and stored intervals and opens the transaction.
+    ActivityBooking(TtheDataModule& dataModule, int userId);
+    ActivityBooking(const ActivityBooking&) = delete;
+    ActivityBooking& operator=(const ActivityBooking&) = delete;
+    // Rolls back when finish was not reached.
+    ~ActivityBooking();
 
-    // `known`: the activity list as it stood before the import.
-    ActivityFileImport(std::vector<ActivityRow> known, Insert insert);
-
-    // Reads the header line and the records up to the end of the input (a last line without a
-    // line end is not read). An ID that is no decimal integer raises the library's
-    // numeric-format error; rows inserted before it stay. Returns the report in Windows-1252.
-    std::string run(std::istream& in);
+    // Books the intervals from `next` on until all are booked or `budget` has passed; returns
+    // the index of the first interval not booked yet.
+    std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
+                     std::chrono::milliseconds budget = std::chrono::milliseconds::max());
+    // Commits; then the report (Windows-1252), counting the reading's errors as well.
+    std::string finish(const RecordedActivities& read);
 
     int created = 0, present = 0, errors = 0;
 
 private:
-    bool isKnown(int task, const Timestamp& start, const Timestamp& end) const;
-    bool insert(int task, const Timestamp& start, const Timestamp& end);
+    struct Key {
+        int task;
+        long long start, end;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept;
+    };
+    void bookOne(const RecordedInterval& interval);
+    bool insert(const RecordedInterval& interval);
 
-    std::vector<ActivityRow> known_;
-    Insert insert_;
+    TDatabase& database_;
+    bool savepoints_;  // a failed statement spoils a PostgreSQL transaction unless undone
+    bool open_ = false;
+    bool unfinishedCreated_ = false;
+    int nextId_ = 1;
+    std::unordered_set<int> ownTasks_;
+    std::unordered_set<Key, KeyHash> known_;
+    TQuery insert_, savepoint_, release_, undo_;
 };
+
+// Reads and books a whole stream for the user at once; raises the reading's abort after
+// committing what came before it.
+std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId);

@@ -20,11 +20,13 @@
 #include "planner/PickerValues.h"
 #include "planner/PlannerForms.h"
 #include "planner/StatusClock.h"
+#include "planner/TimeCheck.h"
 #include "planner/TaskFile.h"
 #include "planner/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
+#include "platform/app/WaitCursor.h"
 #include "vok/exceptions.h"
 #include "vok/vcl/rights.h"
 
@@ -201,19 +203,19 @@ int TActivityForm::getLastTask() { return readLastTask(userId); }
 void TActivityForm::setLastTask(int taskId) { writeLastTask(userId, taskId); }
 
 bool TActivityForm::checkTimes(bool reportSuccess) {
-    std::optional<Timestamp> previousStart;
-    for (ActivityQuery.First(); !ActivityQuery.Eof(); ActivityQuery.Next()) {
-        const ActivityRow row = currentActivity();
-        const Timestamp start = row.start.value_or(Timestamp{}), end = row.end.value_or(Timestamp{});
-        if (previousStart && *previousStart < end) {
+    TimeProblem problem;
+    {
+        WaitCursor wait;
+        problem = findTimeProblem(listedActivities());
+    }
+    switch (problem) {
+        case TimeProblem::overlap:
             seam().messageBox("\xc3\x9c" "berschneidung gefunden", "Fehler", MB_ICONERROR);
             return true;
-        }
-        if (end < start) {
+        case TimeProblem::endBeforeStart:
             seam().messageBox("Endezeit vor Startzeit", "Fehler", MB_ICONERROR);
             return true;
-        }
-        previousStart = row.start;
+        case TimeProblem::none: break;
     }
     if (reportSuccess) seam().messageBox("Keine \xc3\x9c" "berschneidung gefunden", "Morvanta", MB_ICONINFORMATION);
     return false;
@@ -362,11 +364,17 @@ void TActivityForm::showEvent(QShowEvent* event) {
 }
 
 std::string TActivityForm::importActivityFile(std::istream& in) {
-    ActivityFileImport import(activityRows(), [this](int task, const Timestamp& start, const Timestamp& end) {
-        insertActivity(task, start, end);
-    });
-    const std::string report = import.run(in);
-    RestartButtonClick();
+    std::string report;
+    {
+        WaitCursor wait;
+        try {
+            report = importRecordedActivities(in, dataModule_, userId);
+        } catch (...) {
+            RestartButtonClick();  // also after an aborted import the lists show what was stored
+            throw;
+        }
+        RestartButtonClick();
+    }
     return report;
 }
 
@@ -400,8 +408,11 @@ void TActivityForm::ExportProtocolClick() {
     options.readOnly = readOnly;
     options.monthName = ansiOfUtf8(monthName(exportDialog_.MonthCombo->currentIndex() + 1));
     options.year = exportDialog_.YearSelect->value();
-    HoursReport(activityRows(), options).write(out, project, from, to);
-    out.close();
+    {
+        WaitCursor wait;
+        HoursReport(listedActivities(), options).write(out, project, from, to);
+        out.close();
+    }
     seam().openDocument(path);
     if (exportDialog_.DeleteCheckBox->isChecked() && !readOnly) {
         deleteActivities(project, from, to);

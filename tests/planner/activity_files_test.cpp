@@ -84,10 +84,7 @@ protected:
 
     std::string importFile(const std::string& text) {
         std::istringstream in(text);
-        ActivityFileImport import(data_->activityRows(), [this](int task, const Timestamp& s, const Timestamp& e) {
-            data_->insertActivity(task, s, e);
-        });
-        const std::string report = import.run(in);
+        const std::string report = importRecordedActivities(in, module_, 1);
         reopen();
         return report;
     }
@@ -173,13 +170,44 @@ TEST_P(ActivityFilesTest, ActivityFileWithABadIdStopsTheImport) {
     EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00"});
 }
 
-TEST_P(ActivityFilesTest, ActivityFileInsertErrorsAreCounted) {
-    // Every interval is written under the same key: the second insert fails on it.
-    std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
-                          "0,\"-\",\"-\",3.7.2001 10:00:00\n");
-    ActivityFileImport import({}, [this](int task, const Timestamp& s, const Timestamp& e) { activity(1, task, s, e); });
-    EXPECT_EQ(import.run(in), report(1, 0, 1));
-    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00"});
+TEST_P(ActivityFilesTest, ActivityFileInsertErrorsAreCountedAndTheRestIsBooked) {
+    const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
+                             "0,\"-\",\"-\",3.7.2001 10:00:00\n";
+    std::istringstream in(file);
+    const RecordedActivities read = readRecordedActivities(in);
+    ActivityBooking booking(module_, 1);
+    // Another writer takes the id the first interval would get: its insert fails.
+    activity(module_.getNextActivityId(), 17, at(9, 8, 0), at(9, 9, 0));
+    EXPECT_EQ(booking.book(read.intervals, 0), 2u);
+    EXPECT_EQ(booking.finish(read), report(1, 0, 1));
+    EXPECT_EQ(activities(), (std::vector<std::string>{"18 2001-07-03 09:00:00-10:00:00", "17 2001-07-09 08:00:00-09:00:00"}));
+}
+
+TEST_P(ActivityFilesTest, ActivityFileBooksOnlyOnTheUsersOwnTasks) {
+    // 8 is otto's task, 99 nobody's; 5 (no project) and 7 (made by a rule) are maria's own.
+    const std::string file = "ID,PROJECT,TITLE,START_TIME\n"
+                             "8,\"A\",\"x\",3.7.2001 8:00:00\n99,\"A\",\"x\",3.7.2001 9:00:00\n"
+                             "17,\"A\",\"x\",3.7.2001 10:00:00\n5,\"A\",\"x\",3.7.2001 11:00:00\n"
+                             "7,\"A\",\"x\",3.7.2001 12:00:00\n0,\"-\",\"-\",3.7.2001 13:00:00\n8,\"A\",\"x\",3.7.2001 14:00:00\n";
+    EXPECT_EQ(importFile(file), report(3, 0, 3));
+    EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 10:00:00-11:00:00", "5 2001-07-03 11:00:00-12:00:00",
+                                                      "7 2001-07-03 12:00:00-13:00:00"}));
+    // Booked for otto, the same file stores only his task's two intervals.
+    std::istringstream again(file);
+    EXPECT_EQ(importRecordedActivities(again, module_, 2),
+              "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n"
+              "4 Fehler\n");
+    EXPECT_EQ(scalar("select count(*) from activities where task = 8"), "2");
+}
+
+TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {
+    std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n");
+    const RecordedActivities read = readRecordedActivities(in);
+    {
+        ActivityBooking booking(module_, 1);
+        EXPECT_EQ(booking.book(read.intervals, 0), 1u);
+    }
+    EXPECT_TRUE(activities().empty()) << "one transaction: a booking that never finished is rolled back";
 }
 
 TEST_P(ActivityFilesTest, CsvExportWritesOneLinePerActivityLatestFirst) {

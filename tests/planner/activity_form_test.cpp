@@ -208,10 +208,6 @@ TEST_P(ActivityFormTest, RecordingEndsWithoutSaveWhenTheListMovesOrRestarts) {
     } cases[] = {
         {"user moves to another row", [](TActivityForm& f) { f.ActivityQuery.Next(); }},
         {"Neustart", [](TActivityForm& f) { f.RestartButtonClick(); }},
-        {"time check", [this](TActivityForm& f) {
-             script_.expectMessage("Keine Überschneidung gefunden", "Morvanta", MB_ICONINFORMATION);
-             f.TestClick();
-         }},
     };
     int id = 1;
     for (const Case& c : cases) {
@@ -337,6 +333,51 @@ TEST_P(ActivityFormTest, TimeCheckReportsTheFirstProblem) {
         TActivityForm& f = open();
         script_.expectMessage(c.message, c.caption, c.icon);
         EXPECT_EQ(f.checkTimes(true), c.found) << c.name;
+    }
+}
+
+TEST_P(ActivityFormTest, TimeCheckAndHoursReportLeaveTheListTheTaskAndTheRecordingAsTheyWere) {
+    activity(2, 17, at(3, 8, 0), at(3, 10, 0));
+    activity(3, 18, at(4, 8, 0), at(4, 9, 0));
+    const std::string file = path("report.csv");
+    struct Case {
+        const char* name;
+        std::function<void(TActivityForm&)> command;
+    } cases[] = {
+        {"time check", [this](TActivityForm& f) {
+             script_.expectMessage("Keine Überschneidung gefunden", "Morvanta", MB_ICONINFORMATION);
+             f.TestClick();
+         }},
+        {"hours report", [&](TActivityForm& f) {
+             script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
+                 static_cast<TExportActivitiesDialog&>(d).FileEdit->setText(toQString(file));
+             });
+             script_.expectOpenDocument(file);
+             f.ExportProtocolClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        // A row in the middle of the list, another task picked in the box.
+        TActivityForm& f = open();
+        f.ActivityQuery.Next();
+        ASSERT_EQ(f.currentActivity().id, 2);
+        pick("Kunde A-Pflege");
+        c.command(f);
+        EXPECT_EQ(f.currentActivity().id, 2) << c.name;
+        EXPECT_EQ(f.TaskComboBox->currentText().toStdString(), "Kunde A-Pflege") << c.name;
+
+        // While recording: the recording runs on and its next save still lands on its row.
+        script_.setNow(at(9, 12, 0));
+        f.StartButtonClick();
+        const int recording = f.recordingId;
+        c.command(f);
+        EXPECT_EQ(f.recordingId, recording) << c.name;
+        EXPECT_TRUE(f.AutoSaveTimer.isActive()) << c.name;
+        script_.setNow(at(9, 12, 0, 10));
+        f.AutoSaveTimerTimer();
+        EXPECT_EQ(row(recording), "18 12:00:00.000-12:00:10.000") << c.name;
+        f.StopButtonClick();
+        exec("delete from activities where id > 3");
     }
 }
 
