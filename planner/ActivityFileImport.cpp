@@ -51,27 +51,25 @@ RecordedActivities readRecordedActivities(std::istream& in) {
     RecordedActivities read;
     vok::ArrayOfStrings header;
     vok::readCSVLine(in, header);
-    std::optional<Record> open;
-    Record record;
+    Record open, record;  // open.id 0: no start record is open
     try {
         while (readRecord(in, header, record)) {
-            if (open) {
-                if (open->time && record.time)
-                    read.intervals.push_back({open->id, *open->time, *record.time});
+            if (open.id != 0) {
+                if (open.time && record.time)
+                    read.intervals.push_back({open.id, *open.time, *record.time});
                 else
                     ++read.errors;
-                open.reset();
             }
-            // A stop record that closes nothing would open an interval of no task: dropped.
-            if (record.id != 0) open = record;
+            // A stop record closes the open interval; one that closes nothing is dropped.
+            open = record;
         }
     } catch (const vok::LibraryException&) {
         read.abort = std::current_exception();
         return read;
     }
-    if (open) {
-        if (open->time)
-            read.intervals.push_back({open->id, *open->time, *open->time, true});
+    if (open.id != 0) {
+        if (open.time)
+            read.intervals.push_back({open.id, *open.time, *open.time, true});
         else
             ++read.errors;
     }
@@ -164,7 +162,9 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t n = 1; next < intervals.size(); ++next, ++n) {
         bookOne(intervals[next]);
-        if (n % clockEvery == 0 && std::chrono::steady_clock::now() - started >= budget) return next + 1;
+        if (n % clockEvery == 0 &&
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >= budget)
+            return next + 1;
     }
     return next;
 }

@@ -44,29 +44,21 @@ constexpr const char* weekdayNames[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"
 
 }  // namespace
 
-void TitleHours::add(const vok::STRING& title, double hours) {
-    for (auto& [t, h] : entries_)
-        if (t == title) {
-            h += hours;
-            return;
-        }
-    entries_.emplace_back(title, hours);
+double& TitleHours::entry(const vok::STRING& title) {
+    const auto [at, added] = index_.try_emplace(std::string(title.c_str(), static_cast<std::size_t>(title.length())),
+                                                entries_.size());
+    if (added) entries_.emplace_back(title, 0.0);
+    return entries_[at->second].second;
 }
+
+void TitleHours::add(const vok::STRING& title, double hours) { entry(title) += hours; }
 
 double TitleHours::get(const vok::STRING& title) const {
-    for (const auto& [t, h] : entries_)
-        if (t == title) return h;
-    return 0;
+    const auto at = index_.find(std::string(title.c_str(), static_cast<std::size_t>(title.length())));
+    return at == index_.end() ? 0 : entries_[at->second].second;
 }
 
-void TitleHours::set(const vok::STRING& title, double hours) {
-    for (auto& [t, h] : entries_)
-        if (t == title) {
-            h = hours;
-            return;
-        }
-    entries_.emplace_back(title, hours);
-}
+void TitleHours::set(const vok::STRING& title, double hours) { entry(title) = hours; }
 
 std::string reportNumber(double value) {
     char text[64];
@@ -114,8 +106,8 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         line(out, {label("Monat:"), std::string(options_.monthName.c_str()) + ' ' + std::to_string(options_.year)});
 
     TitleHours period, untransferred;
-    int projectId = 0;
-    bool anyCounted = false;
+    // None until a row counts: then no task, not even one without a project, is analysed.
+    std::optional<int> projectId;
     std::optional<Timestamp> previousStart;
     for (const ActivityRow& row : rows_) {
         if (!row.start || !row.end) continue;
@@ -129,8 +121,7 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         }
         if (!(row.projectName == project) || start < from || !(start < to)) continue;
         const double h = hoursBetween(start, end);
-        if (!anyCounted) projectId = row.projectID;
-        anyCounted = true;
+        if (!projectId) projectId = row.projectID;
         OneDay& day = days[static_cast<std::size_t>(dayNumber(start) - first)];
         if (day.hours == 0) {
             day.start = start;
@@ -181,8 +172,12 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
     };
     double sumSoll = 0, sumIst = 0, sumDiff = 0, sumMonat = 0;
     bool projection = false;
+    auto ofProject = [&] {
+        TField& project = tasks->FieldByName("PROJECT");
+        return projectId && !project.IsNull() && project.AsInteger() == *projectId;
+    };
     for (tasks->Open(); !tasks->Eof(); tasks->Next()) {
-        if (tasks->FieldByName("PROJECT").AsInteger() != projectId) continue;
+        if (!ofProject()) continue;
         const vok::STRING title = tasks->FieldByName("TITLE").AsString();
         const double s = soll();
         const double ist = tasks->FieldByName("ACTEFFORT").AsFloat() + untransferred.get(title);
@@ -212,8 +207,7 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
     line(out, {label("Soll"), label("Ist"), label("Grad(%)"), label("Neu"), label("Ver\xe4nd."), label("Aufgabe")});
     double pSoll = 0, pIst = 0, pNeu = 0;
     for (tasks->First(); !tasks->Eof(); tasks->Next()) {
-        if (tasks->FieldByName("PROJECT").AsInteger() != projectId || tasks->FieldByName("PERCENTCOMPLETED").IsNull())
-            continue;
+        if (!ofProject() || tasks->FieldByName("PERCENTCOMPLETED").IsNull()) continue;
         const vok::STRING title = tasks->FieldByName("TITLE").AsString();
         const double s = soll();
         const double ist = period.get(title);

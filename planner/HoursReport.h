@@ -6,6 +6,7 @@
 // Windows-1252. Optionally the hours are transferred into the tasks' actual effort.
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,9 @@ public:
     const std::vector<std::pair<vok::STRING, double>>& entries() const { return entries_; }
 
 private:
+    double& entry(const vok::STRING& title);
     std::vector<std::pair<vok::STRING, double>> entries_;
+    std::unordered_map<std::string, std::size_t> index_;  // title bytes -> entry
 };
 
 struct OneDay {

@@ -200,6 +200,31 @@ TEST_P(ActivityFilesTest, ActivityFileBooksOnlyOnTheUsersOwnTasks) {
     EXPECT_EQ(scalar("select count(*) from activities where task = 8"), "2");
 }
 
+TEST_P(ActivityFilesTest, ActivityFileIsBookedWholeAlsoInPieces) {
+    std::string file = "ID,PROJECT,TITLE,START_TIME\n";
+    for (int minute = 0; minute < 300; ++minute)
+        file += std::to_string(minute % 2 ? 17 : 18) + ",\"A\",\"x\",3.7.2001 " + std::to_string(8 + minute / 60) + ':' +
+                std::to_string(minute % 60) + ":00\n";
+    file += "0,\"-\",\"-\",3.7.2001 13:00:00\n";
+    std::istringstream in(file);
+    const RecordedActivities read = readRecordedActivities(in);
+    ASSERT_EQ(read.intervals.size(), 300u);
+    ActivityBooking booking(module_, 1);
+    int pieces = 0;
+    for (std::size_t next = 0; next < read.intervals.size(); ++pieces) {
+        const std::size_t reached = booking.book(read.intervals, next, std::chrono::milliseconds(0));
+        ASSERT_GT(reached, next) << "every piece books something";
+        next = reached;
+    }
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(booking.finish(read), report(300, 0, 0));
+    EXPECT_EQ(scalar("select count(*) from activities"), "300");
+
+    // The same file at once: all present.
+    std::istringstream again(file);
+    EXPECT_EQ(importRecordedActivities(again, module_, 1), report(0, 300, 0));
+}
+
 TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {
     std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n");
     const RecordedActivities read = readRecordedActivities(in);

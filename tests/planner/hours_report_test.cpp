@@ -210,7 +210,18 @@ TEST_P(HoursReportTest, TransferMovesHoursOnceIntoTheTasks) {
 
 TEST_P(HoursReportTest, ProjectWithoutActivitiesStopsAtTheSums) {
     project(3, "Leer");
-    EXPECT_THROW(report("Leer", at(1, 0, 0), at(1, 0, 0, 0, 8)), vok::InvalidResultError);
+    task({21, 1, 0, "Ohne Projekt", 1});
+    task({22, 1, 3, "Leere Aufgabe", 1});
+    HoursReportOptions options;
+    options.userId = 1;
+    std::ostringstream out;
+    EXPECT_THROW(HoursReport(rows(), options).write(out, "Leer", at(1, 0, 0), at(1, 0, 0, 0, 8)),
+                 vok::InvalidResultError);
+    // The analysis lists no task: neither one without a project nor one of the project.
+    EXPECT_TRUE(out.str().ends_with("\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"\r\n")) << out.str();
+    // A task without a project is never analysed under a project that has activities either.
+    const std::string kundeA = report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8));
+    EXPECT_EQ(kundeA.find("Ohne Projekt"), std::string::npos) << kundeA;
 }
 
 TEST_P(HoursReportTest, DeletingAPeriodKeepsOtherProjectsAndUsers) {
