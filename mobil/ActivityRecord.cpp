@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "vok/csv.h"
+
 namespace {
 
 std::string number(long long value) {
@@ -11,17 +13,6 @@ std::string number(long long value) {
 }
 
 std::string twoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + number(value); }
-
-// The text between double quotes, its bytes unchanged except that '"' and '\' are doubled.
-std::string label(const vok::STRING& text) {
-    std::string quoted = "\"";
-    const char* bytes = text.c_str();
-    for (int i = 0; i < text.length(); ++i) {
-        if (bytes[i] == '"' || bytes[i] == '\\') quoted += bytes[i];
-        quoted += bytes[i];
-    }
-    return quoted + '"';
-}
 
 }  // namespace
 
@@ -33,7 +24,7 @@ std::string recordTime(const Timestamp& at) {
 }
 
 std::string startRecord(const TASK_ENTRY& task, const Timestamp& at) {
-    return number(task.id) + ',' + label(task.project) + ',' + label(task.title) + ',' + recordTime(at) + "\r\n";
+    return number(task.id) + ',' + vok::csvLabel(task.project) + ',' + vok::csvLabel(task.title) + ',' + recordTime(at) + "\r\n";
 }
 
 std::string stopRecord(const Timestamp& at) { return "0,\"-\",\"-\"," + recordTime(at) + "\r\n"; }

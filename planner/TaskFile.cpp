@@ -6,6 +6,7 @@
 #include "planner/PlannerDatabase.h"
 #include "platform/db/TQuery.h"
 #include "vok/STRING.h"
+#include "vok/csv.h"
 
 void writeTaskList(std::ostream& out, int userId, const char* lineEnd) {
     TQuery query;
@@ -19,8 +20,8 @@ void writeTaskList(std::ostream& out, int userId, const char* lineEnd) {
     query.Open();
     out << "\"PROJECT\",\"TITLE\",\"ID\"" << lineEnd;
     for (; !query.Eof(); query.Next()) {
-        out << '"' << query.FieldByName("ProjectName").AsString().c_str() << "\",\""
-            << query.FieldByName("Title").AsString().c_str() << "\",\""
+        out << vok::csvLabel(query.FieldByName("ProjectName").AsString()) << ','
+            << vok::csvLabel(query.FieldByName("Title").AsString()) << ",\""
             << std::to_string(query.FieldByName("ID").AsInteger()) << '"' << lineEnd;
         out.flush();
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 namespace vok {
 
@@ -42,6 +43,10 @@ int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, Fie
 // Reads one line (its separator detected afresh) and pairs it with `header` as makeFieldSet does.
 int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
                   CSVEscape escape = CSVEscape::Backslash);
+
+// The text as one quoted field that the reader above gives back unchanged: between double quotes,
+// its bytes as they are except that '"' and '\' are doubled.
+std::string csvLabel(const STRING& text);
 
 // Splits `buffer` in place at every ' ', ',' or ';' (replaced by NUL) into at most `capacity` words
 // stored in `words`; consecutive separators give empty words. Scanning stops at NUL or LF, and an LF

@@ -3,10 +3,12 @@
 // and the date and time rules beneath them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "ActivityTestData.h"
 #include "mobil/ActivityRecord.h"
+#include "mobil/TaskList.h"
 #include "planner/ActivityCsv.h"
 #include "planner/ActivityData.h"
 #include "planner/ActivityFileImport.h"
@@ -104,7 +106,7 @@ TEST_P(ActivityFilesTest, TaskFileListsOpenTasksByEndDateWithTheirBytesUnchanged
     exec("update project set name = 'K\xc3\xbc" "che' where id = 1");
     const std::string rows =
         "\"\",\"Ohne Projekt\",\"5\"" "|"
-        "\"Kunde \"B\"\",\"Pflege, \"neu\"\",\"18\"" "|"
+        "\"Kunde \"\"B\"\"\",\"Pflege, \"\"neu\"\"\",\"18\"" "|"
         "\"K\xfc" "che\",\"Angebot\",\"17\"" "|";
     for (const char* end : {"\r\n", "\n"}) {
         std::ostringstream out;
@@ -116,6 +118,28 @@ TEST_P(ActivityFilesTest, TaskFileListsOpenTasksByEndDateWithTheirBytesUnchanged
     std::ostringstream none;
     writeTaskList(none, 99);
     EXPECT_EQ(none.str(), "\"PROJECT\",\"TITLE\",\"ID\"\r\n");
+}
+
+TEST_P(ActivityFilesTest, TheRecorderReadsTheTaskFileBackExactly) {
+    const char* titles[] = {"Sag \"hallo\" ok", "Pfad C:\\temp\\", "\"quoted\", with comma", "a;b,c", "\\\"",
+                            "Gr\xc3\xbc\xc3\x9f" "e \xc3\xa4\xc3\xb6\xc3\xbc"};
+    exec("delete from orvella");
+    exec("update project set name = 'K\xc3\xbc" "che \"1\"; 2, \\' where id = 1");
+    int id = 100;
+    for (const char* title : titles) task({++id, 1, 1, title});
+    std::ostringstream out;
+    writeTaskList(out, 1);
+    std::istringstream in(out.str());
+    TaskEntries entries;
+    readTaskList(in, entries);
+    std::map<int, std::pair<std::string, std::string>> read;
+    for (const TASK_ENTRY& e : entries) read[e.id] = {e.project.c_str(), e.title.c_str()};
+    ASSERT_EQ(read.size(), std::size(titles)) << out.str();
+    id = 100;
+    for (const char* title : titles) {
+        EXPECT_EQ(read[++id].second, ansiOfUtf8(title).c_str()) << out.str();
+        EXPECT_EQ(read[id].first, "K\xfc" "che \"1\"; 2, \\");
+    }
 }
 
 TEST_P(ActivityFilesTest, RecorderFileImportsOnceAndIsFoundPresentAfterwards) {
