@@ -3,6 +3,7 @@
 #include "planner/RegistryKey.h"
 #include "platform/app/Seam.h"
 #include "platform/settings/TRegistry.h"
+#include "platform/system/SystemInfo.h"
 
 std::string folderOf(const std::string& path) {
     const std::size_t at = path.rfind('/');
@@ -13,6 +14,9 @@ void presetFolder(FileDialogOptions& dialog, const char* folderValue) {
     TRegistry registry;
     if (registry.OpenKeyReadOnly(orvellarKey) && registry.ValueExists(folderValue))
         dialog.initialDir = registry.ReadString(folderValue).toStdString();
+    else
+        dialog.initialDir.clear();
+    if (dialog.initialDir.empty()) dialog.initialDir = documentsDirectory();
 }
 
 void storeFolder(const char* folderValue, const std::string& path, const char* fileValue) {

@@ -9,7 +9,8 @@ struct FileDialogOptions;
 
 // The folder of a chosen file: the name up to, not including, its last '/'; empty without one.
 std::string folderOf(const std::string& path);
-// Starts the dialog in the folder stored under that name, when the key holds it.
+// Starts the dialog in the folder stored under that name, or in the user's documents folder
+// when the key holds none.
 void presetFolder(FileDialogOptions& dialog, const char* folderValue);
 // Stores the folder of the chosen file (and, with a file value, the file itself).
 void storeFolder(const char* folderValue, const std::string& path, const char* fileValue = nullptr);

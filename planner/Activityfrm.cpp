@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 
 #include "planner/ActivityCsv.h"
@@ -395,7 +396,13 @@ void TActivityForm::ExportProtocolClick() {
     if (checkTimes(false)) return;
     const vok::STRING project = ansiOfUtf8(toUtf8(exportDialog_.ProjectCombo->currentText()));
     const auto [from, to] = exportDialog_.getRange();
-    const std::string path = toUtf8(exportDialog_.FileEdit->text());
+    // Opened by the desktop later: a name alone would be read against some other folder.
+    std::string path = toUtf8(exportDialog_.FileEdit->text());
+    if (!path.empty()) path = std::filesystem::absolute(path).string();
+    if (std::filesystem::exists(path) && path != exportDialog_.confirmedFile &&
+        seam().messageBox("Die Datei " + path + " existiert bereits.\nSoll sie ersetzt werden?", "Achtung",
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         seam().messageBox("Datei konnte nicht erzeugt werden.", "Fehler", MB_ICONERROR);
@@ -423,6 +430,9 @@ void TActivityForm::ExportProtocolClick() {
 void TActivityForm::ExportCSVClick() {
     setPlannerDateFormats();
     presetFolder(SaveDialog, "ExportActivitiesPath");
+    // The dialog is shared with the task file: its name and its permission to replace go.
+    SaveDialog.fileName.clear();
+    SaveDialog.overwritePrompt = true;
     const auto chosen = seam().saveFileName(SaveDialog);
     if (!chosen) return;
     std::ofstream out(*chosen, std::ios::binary | std::ios::trunc);
@@ -437,6 +447,7 @@ void TActivityForm::ImportCSVClick() {
     if (readOnly) return;
     setPlannerDateFormats();
     presetFolder(OpenDialog, "ExportActivitiesPath");
+    OpenDialog.fileName.clear();
     const auto chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;
     std::ifstream in(*chosen, std::ios::binary);
@@ -469,6 +480,8 @@ void TActivityForm::ImportCSVClick() {
 void TActivityForm::ExportAufgaben1Click() {
     presetFolder(SaveDialog, "TaskPath");
     SaveDialog.fileName = "Tasks.csv";
+    // The recorder's task file is rewritten without a question, as every export renews it.
+    SaveDialog.overwritePrompt = false;
     const auto chosen = seam().saveFileName(SaveDialog);
     if (!chosen) return;
     storeFolder("TaskPath", *chosen, "TaskFile");

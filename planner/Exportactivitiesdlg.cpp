@@ -39,6 +39,7 @@ TExportActivitiesDialog::TExportActivitiesDialog(QWidget* parent)
     SaveDialog.title = "Exportdatei";
     SaveDialog.defaultExt = "csv";
     SaveDialog.filter = "CSV-Dateien(*.csv)|*.csv";
+    SaveDialog.overwritePrompt = true;
 
     for (int m = 1; m <= 12; ++m) MonthCombo->addItem(QString::fromUtf8(monthName(m)));
     YearSelect->setRange(1900, 2999);
@@ -114,8 +115,8 @@ TModalResult TExportActivitiesDialog::execute(const vok::STRING& projectName, co
     }
     ProjectQuery.Close();
     ProjectCombo->setCurrentIndex(chosen >= 0 ? chosen : std::min(1, ProjectCombo->count() - 1));
-    SaveDialog.initialDir.clear();
     presetFolder(SaveDialog, "ExportActivitiesPath");
+    confirmedFile.clear();
     RoundComboBox->setCurrentIndex(readSetting("ExportRound").value_or(0));
     setFileName(ProjectCombo->currentText(), date);
     setMonthRange();
@@ -132,9 +133,7 @@ void TExportActivitiesDialog::setFileName(const QString& project, const Timestam
     MonthCombo->setCurrentIndex(date.month - 1);
     filling_ = wasFilling;
     SaveDialog.fileName = reportFileName(toUtf8(project), date.year, date.month);
-    // Without a folder the name alone: the file goes to the working folder, not the root.
-    FileEdit->setText(toQString(SaveDialog.initialDir.empty() ? SaveDialog.fileName
-                                                               : SaveDialog.initialDir + '/' + SaveDialog.fileName));
+    FileEdit->setText(toQString(SaveDialog.initialDir + '/' + SaveDialog.fileName));
 }
 
 void TExportActivitiesDialog::setMonthRange() {
@@ -158,7 +157,10 @@ void TExportActivitiesDialog::ValueChange() {
 }
 
 void TExportActivitiesDialog::ButtonBrowseClick() {
-    if (const auto chosen = seam().saveFileName(SaveDialog)) FileEdit->setText(toQString(*chosen));
+    if (const auto chosen = seam().saveFileName(SaveDialog)) {
+        FileEdit->setText(toQString(*chosen));
+        confirmedFile = *chosen;
+    }
 }
 
 void TExportActivitiesDialog::ButtonOkClick() {

@@ -32,6 +32,8 @@ public:
     QPushButton* ButtonCancel;
     TQuery ProjectQuery;
     FileDialogOptions SaveDialog;
+    // The file the browse dialog chose, its replacement already confirmed there.
+    std::string confirmedFile;
 
     // Fills the project list (choosing that project, else the first after "Alle"), the folder
     // and rounding last used, the month of the date, and runs the dialog.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -24,6 +26,12 @@ vok::STRING TempDir() {
     for (const char* name : {"TEMP", "TMPDIR"})
         if (const char* dir = std::getenv(name); dir && dir[0]) return vok::STRING::fromUtf8(dir);
     return vok::STRING::fromUtf8("/tmp");
+}
+
+std::string documentsDirectory() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty()) dir = QDir::homePath();
+    return QDir(dir).absolutePath().toStdString();
 }
 
 bool makePrivateDirectory(const std::string& path) {

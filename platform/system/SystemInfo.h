@@ -9,6 +9,9 @@
 vok::STRING GetWindowsUserName();
 // $TEMP, else $TMPDIR, else "/tmp".
 vok::STRING TempDir();
+// The user's documents folder as the desktop names it (XDG_DOCUMENTS_DIR, else ~/Documents),
+// absolute; the home folder when the desktop names none.
+std::string documentsDirectory();
 // Creates the folder with mode 0700 when it is missing; an existing folder must belong to the
 // user and be closed to everyone else. False when that cannot be had.
 bool makePrivateDirectory(const std::string& path);

@@ -24,6 +24,7 @@
 #include "platform/app/Screenshot.h"
 #include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
+#include "platform/system/SystemInfo.h"
 #include "vok/exceptions.h"
 #include "madeUserWindow.h"
 
@@ -349,6 +350,7 @@ TEST_P(ActivityFormTest, TimeCheckAndHoursReportLeaveTheListTheTaskAndTheRecordi
              f.TestClick();
          }},
         {"hours report", [&](TActivityForm& f) {
+             std::filesystem::remove(file);
              script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
                  static_cast<TExportActivitiesDialog&>(d).FileEdit->setText(toQString(file));
              });
@@ -422,6 +424,56 @@ TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
     script_.expectSaveFile("");  // cancelled
     f.ExportAufgaben1Click();
     EXPECT_EQ(script_.calls().at(1).file.initialDir, dir_);
+}
+
+TEST_P(ActivityFormTest, EachSaveDialogKeepsItsOwnFolderAndNameAndAsksBeforeReplacing) {
+    TActivityForm& f = open();
+    std::filesystem::create_directory(path("mobil"));
+    const std::string tasks = path("mobil") + "/Tasks.csv";
+    script_.expectSaveFile(tasks);
+    f.ExportAufgaben1Click();
+    script_.expectSaveFile("");
+    f.ExportCSVClick();
+    script_.expectSaveFile(tasks);  // the recorder's own file again
+    f.ExportAufgaben1Click();
+    const auto& calls = script_.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    // The task file: proposed by name, replaced without a question.
+    EXPECT_EQ(calls[0].file.fileName, "Tasks.csv");
+    EXPECT_FALSE(calls[0].file.overwritePrompt);
+    EXPECT_EQ(calls[0].file.initialDir, documentsDirectory()) << "no folder stored yet";
+    // The CSV export: neither the task file's folder nor its name, and a question before replacing.
+    EXPECT_EQ(calls[1].file.fileName, "");
+    EXPECT_EQ(calls[1].file.initialDir, documentsDirectory());
+    EXPECT_TRUE(calls[1].file.overwritePrompt);
+    EXPECT_EQ(calls[2].file.initialDir, path("mobil"));
+    EXPECT_FALSE(calls[2].file.overwritePrompt);
+}
+
+TEST_P(ActivityFormTest, HoursReportAsksBeforeReplacingAFileAndOpensItByItsFullPath) {
+    activity(2, 17, at(3, 8, 0), at(3, 10, 0));
+    TActivityForm& f = open();
+    const std::string file = path("report.csv");
+    std::ofstream(file) << "kept";
+    auto dialog = [&](const std::string& name) {
+        script_.expectModal("Export Stundenabrechnung", mrOk, [name](QDialog& d) {
+            static_cast<TExportActivitiesDialog&>(d).FileEdit->setText(toQString(name));
+        });
+    };
+    const std::string question = "Die Datei " + file + " existiert bereits.\nSoll sie ersetzt werden?";
+    dialog(file);
+    script_.expectMessage(question, "Achtung", MB_YESNO | MB_ICONQUESTION, IDNO);
+    f.ExportProtocolClick();
+    EXPECT_EQ(readFile(file), "kept");
+
+    // A name without a folder is written and opened in the working folder, by its full path.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    dialog("report.csv");
+    script_.expectMessage(question, "Achtung", MB_YESNO | MB_ICONQUESTION, IDYES).expectOpenDocument(file);
+    f.ExportProtocolClick();
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(readFile(file).substr(0, 19), "\"Stundenabrechnung\"");
 }
 
 TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {

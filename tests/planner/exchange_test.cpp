@@ -17,6 +17,7 @@
 #include "planner/RegistryKey.h"
 #include "platform/db/Exception.h"
 #include "platform/settings/TRegistry.h"
+#include "platform/system/SystemInfo.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_P(ExchangeTest, OutlookExportWritesTheListAndRaisesTheMark) {
     EXPECT_EQ(dialog.title, "Export...");
     EXPECT_EQ(dialog.defaultExt, "csv");
     EXPECT_EQ(dialog.filterIndex, 2) << "Outlook's entry of the filter list";
-    EXPECT_EQ(dialog.initialDir, "") << "nothing stored before";
+    EXPECT_EQ(dialog.initialDir, documentsDirectory()) << "nothing stored before";
     EXPECT_TRUE(dialog.overwritePrompt);
 
     script.expectSaveFile(path);
@@ -235,8 +236,8 @@ TEST_P(ExchangeTest, ACancelledOrFailedDialogChangesNothing) {
     script.expectOpenFile("");
     importOrganiser(*form);
     EXPECT_EQ(lastExport(), 0);
-    EXPECT_EQ(folderStored("OutlookPath"), "");
-    EXPECT_EQ(folderStored("CasioPath"), "");
+    EXPECT_EQ(folderStored("OutlookPath"), documentsDirectory()) << "none stored";
+    EXPECT_EQ(folderStored("CasioPath"), documentsDirectory()) << "none stored";
 
     script.expectSaveFile(dir_ + "/missing/folder.csv");
     script.expectMessage("Die Datei \"" + dir_ + "/missing/folder.csv\" konnte nicht angelegt werden.", "Fehler",

@@ -16,6 +16,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/Screenshot.h"
 #include "platform/settings/TRegistry.h"
+#include "platform/system/SystemInfo.h"
 #include "vok/exceptions.h"
 
 TEST(HoursReportRounding, StartsGoDownAndEndsGoUp) {
@@ -280,7 +281,7 @@ TEST_P(HoursReportTest, ExportDialogOffersTheProjectMonthAndLastSettings) {
     script.expectModal("Export Stundenabrechnung", mrCancel, [](QDialog& d) {
         auto& dialog = static_cast<TExportActivitiesDialog&>(d);
         EXPECT_EQ(dialog.ProjectCombo->currentText().toStdString(), "Kunde A");
-        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "Kunde A2024 12.csv");
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), documentsDirectory() + "/Kunde A2024 12.csv");
         EXPECT_EQ(dialog.roundingMinutes(), 0);
     });
     EXPECT_EQ(dialog.execute("nicht da", {2024, 12, 24, 0, 0, 0, 0}), mrCancel);
