@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <unordered_set>
 
 #include "planner/ActivityTimes.h"
 #include "planner/DateFormats.h"
@@ -24,14 +25,29 @@ std::string activityCsvLine(const ActivityRow& row) {
            row.projectName.c_str() + "\"\r\n";
 }
 
-void writeActivityCsv(std::ostream& out, const std::vector<ActivityRow>& rows) {
-    for (const ActivityRow& row : rows) out << activityCsvLine(row);
+void writeActivityCsv(std::ostream& out, ActivityData& data) {
+    data.forEachActivity([&](const ActivityRow& row) { out << activityCsvLine(row); });
 }
 
 Timestamp activityCsvTimestamp(const vok::STRING& text) {
     const auto t = readDayMonthYearTime(std::string_view(text.c_str(), static_cast<std::size_t>(text.length())));
     if (!t) throw Exception("'" + text.toStdString() + "' ist kein g\xc3\xbcltiges Datum und keine g\xc3\xbcltige Zeit");
     return *t;
+}
+
+namespace {
+
+// A moment to the second, as one number that orders as the moments do.
+long long secondsOf(const Timestamp& t) {
+    return ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+}
+
+}  // namespace
+
+std::size_t ActivityCsvImport::KnownActivity::Hash::operator()(const KnownActivity& k) const noexcept {
+    std::size_t h = std::hash<long long>()(k.start);
+    h = h * 1000003u ^ std::hash<long long>()(k.end);
+    return h * 1000003u ^ std::hash<int>()(k.task);
 }
 
 ActivityCsvImport::ActivityCsvImport(ActivityData& data, TtheDataModule& dataModule, int userId)
@@ -66,14 +82,17 @@ void ActivityCsvImport::createTask(const vok::STRING& title, const vok::STRING& 
 }
 
 void ActivityCsvImport::run(std::istream& in) {
-    // Duplicates are told by the text the export writes, so keep the list's texts once.
-    struct Known {
-        std::string start, end;
-        int task;
+    // Duplicates are told by the text the export writes: the same task, and start and end to the
+    // second, each written in the export's own form.
+    std::unordered_set<KnownActivity, KnownActivity::Hash> known;
+    data_.forEachActivity([&](const ActivityRow& row) {
+        if (row.start && row.end) known.insert({row.task, secondsOf(*row.start), secondsOf(*row.end)});
+    });
+    auto isKnown = [&](int task, const vok::STRING& start, const Timestamp& startTime, const vok::STRING& end,
+                       const Timestamp& endTime) {
+        return activityCsvTime(startTime) == start.c_str() && activityCsvTime(endTime) == end.c_str() &&
+               known.contains({task, secondsOf(startTime), secondsOf(endTime)});
     };
-    std::vector<Known> known;
-    for (const ActivityRow& row : data_.activityRows())
-        known.push_back({activityCsvTime(row.start), activityCsvTime(row.end), row.task});
 
     vok::ArrayOfStrings fields;
     for (int line = 1;; ++line) {
@@ -90,10 +109,7 @@ void ActivityCsvImport::run(std::istream& in) {
             ++created;
         }
         if (tasks.size() == 1) {
-            bool present = false;
-            for (const Known& k : known)
-                present = present || (k.start == start.c_str() && k.end == end.c_str() && k.task == tasks[0]);
-            if (present) {
+            if (isKnown(tasks[0], start, startTime, end, endTime)) {
                 duplicates += std::to_string(line) + ": T\xe4tigkeit schon gefunden\n";
                 ++rejected;
             } else {

@@ -13,8 +13,8 @@
 std::string activityCsvTime(const std::optional<Timestamp>& t);
 // start,end,"title","project" and CR LF; the texts as they are, quotes inside not doubled.
 std::string activityCsvLine(const ActivityRow& row);
-// Writes one line per row.
-void writeActivityCsv(std::ostream& out, const std::vector<ActivityRow>& rows);
+// Writes one line per row of the activity list, from its first row.
+void writeActivityCsv(std::ostream& out, ActivityData& data);
 
 // The time of a start or end field; a text without all six numbers or naming no existing
 // moment raises the conversion error (an Exception with the offending text).
@@ -35,6 +35,14 @@ public:
     std::string summary() const;
 
 private:
+    struct KnownActivity {
+        int task;
+        long long start, end;  // to the second
+        bool operator==(const KnownActivity&) const = default;
+        struct Hash {
+            std::size_t operator()(const KnownActivity& k) const noexcept;
+        };
+    };
     std::vector<int> findTasks(const vok::STRING& title, const vok::STRING& project);
     void createTask(const vok::STRING& title, const vok::STRING& project);
 

@@ -4,6 +4,7 @@
 
 #include "planner/Dataunit.h"
 #include "planner/PlannerDatabase.h"
+#include "platform/db/DataSetWalk.h"
 #include "vok/charset.h"
 
 namespace {
@@ -127,10 +128,13 @@ ActivityRow ActivityData::currentActivity() {
     return rowOf(ActivityQuery);
 }
 
+void ActivityData::forEachActivity(const std::function<void(const ActivityRow&)>& each) {
+    if (ActivityQuery.Active()) walkRecords(ActivityQuery, [&] { each(currentActivity()); });
+}
+
 std::vector<ActivityRow> ActivityData::activityRows() {
     std::vector<ActivityRow> rows;
-    if (!ActivityQuery.Active()) return rows;
-    for (ActivityQuery.First(); !ActivityQuery.Eof(); ActivityQuery.Next()) rows.push_back(currentActivity());
+    forEachActivity([&](const ActivityRow& row) { rows.push_back(row); });
     return rows;
 }
 

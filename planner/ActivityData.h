@@ -1,6 +1,7 @@
 #pragma once
 // The activity window's data: the user's task list and activity list, the statements that
 // write `activities`, and the user's last recorded task. All on the planner's connection.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ public:
     static int readLastTask(int userId);
     static void writeLastTask(int userId, int task);
 
-    // Walks the activity list from its first row (latest start) to its end.
+    // Walks the activity list from its first row (latest start) to its end, quietly: the
+    // window hears only of the last row.
+    void forEachActivity(const std::function<void(const ActivityRow&)>& each);
     std::vector<ActivityRow> activityRows();
     // The rows of the activity list, latest start first, read by a query of their own: the
     // list itself does not move.

@@ -175,7 +175,8 @@ void TActivityForm::requery(bool plain) {
     const int id = currentActivity().id;
     ActivityQuery.Close();
     ActivityQuery.Open();
-    while (!ActivityQuery.Eof() && ActivityQuery.FieldByName("ID").AsInteger() != id) ActivityQuery.Next();
+    // Back on the row by its key in one move; at the end of the list when the row is gone.
+    if (!ActivityQuery.IsEmpty() && !ActivityQuery.Locate("ID", {id})) ActivityQuery.Last();
 }
 
 QString TActivityForm::taskText() { return toQString(TaskQuery.FieldByName("title").AsUtf8()); }
@@ -437,7 +438,7 @@ void TActivityForm::ExportCSVClick() {
     if (!chosen) return;
     std::ofstream out(*chosen, std::ios::binary | std::ios::trunc);
     if (out)
-        writeActivityCsv(out, activityRows());
+        writeActivityCsv(out, *this);
     else
         seam().messageBox("Datei konnte nicht erzeugt werden.", "Morvanta", MB_ICONERROR);
     storeFolder("ExportActivitiesPath", *chosen);

@@ -264,7 +264,7 @@ TEST_P(ActivityFilesTest, CsvExportWritesOneLinePerActivityLatestFirst) {
     activity(2, 18, at(4, 0, 0), at(4, 9, 5, 7));
     reopen();
     std::ostringstream out;
-    writeActivityCsv(out, data_->activityRows());
+    writeActivityCsv(out, *data_);
     EXPECT_EQ(out.str(),
               "04.07.2001,04.07.2001 09:05:07,\"Pflege, \"neu\"\",\"Kunde \"B\"\"\r\n"
               "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n");
@@ -294,7 +294,7 @@ TEST_P(ActivityCsvImportTest, ExportedFileIsRecognisedLineByLine) {
     activity(2, 17, at(4, 8, 0), at(4, 9, 0));
     reopen();
     std::ostringstream out;
-    writeActivityCsv(out, data_->activityRows());
+    writeActivityCsv(out, *data_);
     importCsv(out.str(), 1, "0 Zeile(n) importiert,\n2 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
     EXPECT_EQ(import_->duplicates, "1: T\xe4tigkeit schon gefunden\n2: T\xe4tigkeit schon gefunden\n");
     EXPECT_EQ(activities().size(), 2u);

@@ -23,6 +23,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/Screenshot.h"
 #include "platform/app/TApplication.h"
+#include "platform/controls/DataLinkFn.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/exceptions.h"
@@ -509,6 +510,55 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
     script_.expectSaveFile(dir_ + "/no/such/folder.csv")
         .expectMessage("Datei konnte nicht erzeugt werden.", "Morvanta", MB_ICONERROR);
     f.ExportCSVClick();
+}
+
+// Commands that read the whole list, or look for one row in it, cost one step per row: the grid
+// and the row handler (pickers, task box) hear of one move at the end, not of every row.
+TEST_P(ActivityFormTest, CommandsOverTheWholeListMoveItOnce) {
+    for (int i = 2; i <= 40; ++i) activity(i, 17, at(3, 1, i), at(3, 1, i, 30));
+    TActivityForm& f = open();
+    int moves = 0, scrolls = 0;
+    auto handler = f.ActivityQuery.AfterScroll;
+    f.ActivityQuery.AfterScroll = [&](TDataSet& list) {
+        ++moves;
+        handler(list);
+    };
+    DataLinkFn grid([&](TDataEvent e) { scrolls += e == deDataSetScroll; });
+    grid.DataSource(&f.ActivitySqlSource);
+    const std::string file = path("list.csv");
+    std::ofstream(path("new.csv"), std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        int maxMoves;
+    } cases[] = {
+        {"Export -> CSV", [&] { script_.expectSaveFile(file); f.ExportCSVClick(); }, 1},
+        {"Import -> CSV",
+         [&] {
+             script_.expectOpenFile(path("new.csv"))
+                 .expectMessage("1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n", "Morvanta",
+                                MB_ICONINFORMATION);
+             f.ImportCSVClick();
+         },
+         2},  // the end of the walk, and the list opened again
+        {"Speichern",
+         [&] {
+             f.ActivityQuery.Locate("ID", {10});
+             moves = scrolls = 0;
+             f.SaveButtonClick();
+             EXPECT_EQ(f.currentActivity().id, 10);
+         },
+         2},  // the list opened again, and back on the row
+    };
+    for (const Case& c : cases) {
+        moves = scrolls = 0;
+        c.run();
+        EXPECT_LE(moves, c.maxMoves) << c.command;
+        EXPECT_LE(scrolls, c.maxMoves) << c.command;
+    }
+    std::ifstream written(file, std::ios::binary);
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(written), {}, '\n'), 40);
+    f.ActivityQuery.AfterScroll = handler;
 }
 
 TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {

@@ -1,10 +1,12 @@
 // Dataset states, events and moving, on both backends, over the project table.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "DbTestEnvironment.h"
+#include "platform/db/DataSetWalk.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
 
@@ -285,6 +287,34 @@ TEST_P(DataSetTest, BufferedRecordsIncludeTheEditAndTheInsertAtTheirPlace) {
     EXPECT_EQ(names(), "Alpha;Beta;Gamma;Delta;");
     EXPECT_THROW(table.GotoBufferIndex(4), EDatabaseError);
     EXPECT_EQ(table.BufferIndex(), 0);
+}
+
+TEST_P(DataSetTest, AWalkIsQuietAndEndsWithOneMove) {
+    table.Open();
+    int changes = 0, scrolls = 0;
+    struct Counter : TDataLink {
+        int &changes, &scrolls;
+        Counter(int& c, int& s) : changes(c), scrolls(s) {}
+        void dataEvent(TDataEvent e) override { (e == deDataSetScroll ? scrolls : changes) += 1; }
+        void dataSourceGone() override {}
+    } counter(changes, scrolls);
+    TDataSource source(table);
+    source.addLink(counter);
+    take();
+    std::string seen;
+    walkRecords(table, [&] { seen += table.FieldByName("NAME").AsUtf8() + ";"; });
+    EXPECT_EQ(seen, "Alpha;Beta;Gamma;");
+    EXPECT_EQ(take(), (Events{"AfterScroll"}));  // once, on the record the walk ended on
+    EXPECT_EQ(table.FieldByName("NAME").AsUtf8(), "Gamma");
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(changes, 1);
+
+    // A walk that fails gives the handlers back and tells them nothing.
+    EXPECT_THROW(walkRecords(table, [&] { throw std::runtime_error("stop"); }), std::runtime_error);
+    EXPECT_EQ(take(), Events{});
+    EXPECT_FALSE(table.ControlsDisabled());
+    table.First();
+    EXPECT_EQ(take(), (Events{"AfterScroll"}));
 }
 
 TEST_P(DataSetTest, ARowChangedByAnotherUserIsNotReportedAsWritten) {
