@@ -6,6 +6,7 @@
 #include "platform/db/TDatabase.h"
 #include "vok/exceptions.h"
 #include "vok/vcl/DatabaseSchema.h"
+#include "vok/vcl/schemaTransaction.h"
 
 namespace {
 void lines(TQuery& query, std::initializer_list<const char*> sql) {
@@ -66,6 +67,10 @@ void TConfigDataModule::emptyDatabase(TDatabase* db) {
     const int version = readInteger("dbVersion", -1);
     vok::vcl::DatabaseSchema schema;
     schema.readFromDatabase(db);
-    schema.emptyDatabase();
-    writeInteger("dbVersion", version);
+    // all tables or none, and never without the version row
+    vok::vcl::inOwnTransaction(*db, [&] {
+        schema.emptyDatabase();
+        writeInteger("dbVersion", version);
+        return 0;
+    });
 }

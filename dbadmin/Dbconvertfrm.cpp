@@ -18,6 +18,7 @@
 #include "vok/STRINGstream.h"
 #include "vok/exceptions.h"
 #include "vok/vcl/schemaFile.h"
+#include "vok/vcl/schemaTransaction.h"
 
 namespace {
 
@@ -28,11 +29,43 @@ bool fileExists(const vok::STRING& path) {
     return std::filesystem::is_regular_file(path.toStdString(), error);
 }
 
+// How long an action waits for a lock another program holds before it fails and says so.
+constexpr int lockWaitMs = 5000;
+
+// Runs work; an error of the database layer comes out with the alias in front of its message.
+template <class Work>
+auto namingAlias(const vok::STRING& alias, Work work) {
+    try {
+        return work();
+    } catch (const EDatabaseError& error) {
+        throw EDatabaseError(alias.toStdString() + ": " + error.what());
+    }
+}
+
+// Opens a database set up for an alias; it waits for other programs' locks only so long.
+void open(TDatabase& database, const vok::vcl::DBconnector& connector) {
+    namingAlias(connector.alias, [&] {
+        database.Open();
+        database.connection().lockTimeout(lockWaitMs);
+    });
+}
+
 // A database of its own for one action, opened through the connector.
 std::unique_ptr<TDatabase> connected(const vok::vcl::DBconnector& connector, bool exclusive) {
     auto database = std::make_unique<TDatabase>();
-    connector.connect(database.get(), exclusive);
+    connector.setUp(*database, exclusive);
+    open(*database, connector);
     return database;
+}
+
+// A copy into the database it reads from would empty it: refused before either is touched.
+void refuseSameDatabase(TDatabase& source, const vok::STRING& sourceAlias, TDatabase& destination,
+                        const vok::STRING& destinationAlias) {
+    const std::string from = namingAlias(sourceAlias, [&] { return source.Identity(); });
+    const std::string to = namingAlias(destinationAlias, [&] { return destination.Identity(); });
+    if (from == to)
+        throw Exception((sourceAlias + " and " + destinationAlias + " name the same database; nothing was copied")
+                            .toStdString());
 }
 
 // The message of the layer's or the library's exception, "unknown error" for anything else.
@@ -254,11 +287,8 @@ void TDbConvertForm::ButtonCheckClick() {
 }
 
 void TDbConvertForm::UpgradeButtonClick() {
-    std::int32_t version = -1;
-    onMainDatabase([&] { version = config_.readInteger(versionEntry, -1); });
-    // The copy brings the old database's version along; the main database keeps its own.
+    // The main database keeps its own version: the copy writes it back in its transaction.
     const auto finish = [&] {
-        onMainDatabase([&] { config_.writeInteger(versionEntry, version); });
         UpgradeButton->setText("Finish");
         UpgradeButton->setEnabled(false);
     };
@@ -269,14 +299,6 @@ void TDbConvertForm::UpgradeButtonClick() {
         throw;
     }
     finish();
-}
-
-void TDbConvertForm::onMainDatabase(const std::function<void()>& use) {
-    // Closed and gone before anything else connects under the same name.
-    const auto database = connected(mainConnector, true);
-    config_.setDatabase(database.get());
-    use();
-    config_.setDatabase(nullptr);
 }
 
 void TDbConvertForm::EmptyButtonClick() {
@@ -315,49 +337,54 @@ void TDbConvertForm::SessionButtonClick() {
 
 void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBconnector& destination) {
     InputHeldOff heldOff(*this);
-    vok::STRING logText;
-    vok::oSTRINGstream log(&logText);
-    DBlogger logger(log, std::make_unique<TStatusForm>());
     // The databases outlive the schemas read from them.
     const auto sourceDb = std::make_unique<TDatabase>();
     const auto destinationDb = std::make_unique<TDatabase>();
+    source.setUp(*sourceDb, true);
+    destination.setUp(*destinationDb, true);
+    refuseSameDatabase(*sourceDb, source.alias, *destinationDb, destination.alias);
+
+    vok::STRING logText;
+    vok::oSTRINGstream log(&logText);
+    DBlogger logger(log, std::make_unique<TStatusForm>());
     const auto sourceSchema = createSchema();
     const auto destinationSchema = createSchema();
     logger.showProgress();
     log << "Copying tables\n";
 
-    std::int32_t destinationVersion = -1;
     int records = 0;
     try {
-        source.connect(sourceDb.get(), true);
-        destination.connect(destinationDb.get(), true);
+        open(*sourceDb, source);
+        open(*destinationDb, destination);
         log << "Source\n";
         describeDatabase(*sourceDb, log);
         log << "Destination\n";
         describeDatabase(*destinationDb, log);
-        config_.setDatabase(destinationDb.get());
-        destinationVersion = config_.readInteger(versionEntry, -1);
-        config_.setDatabase(nullptr);
         sourceSchema->readFromDatabase(sourceDb.get());
-        destinationSchema->readFromDatabase(destinationDb.get());
-        if (fileExists(schemaFilePath())) {
-            const vok::STRING differences = destinationSchema->compare(*readReference());
-            if (!differences.isEmpty())
-                throw Exception(("Database check failed for " + destination.alias + ":\n" + differences).toStdString());
-        }
-        records = destinationSchema->copyDatabase(*sourceSchema, &logger);
+        records = namingAlias(destination.alias, [&] {
+            config_.setDatabase(destinationDb.get());
+            const std::int32_t destinationVersion = config_.readInteger(versionEntry, -1);
+            destinationSchema->readFromDatabase(destinationDb.get());
+            // One transaction: a copy that fails or is killed leaves the destination as it was.
+            return vok::vcl::inOwnTransaction(*destinationDb, [&] {
+                if (fileExists(schemaFilePath())) {
+                    const auto reference = readReference();
+                    destinationSchema->createMissingIndexes(*reference);
+                    const vok::STRING differences = destinationSchema->compare(*reference);
+                    if (!differences.isEmpty())
+                        throw Exception(
+                            ("Database check failed for " + destination.alias + ":\n" + differences).toStdString());
+                }
+                const int copied = destinationSchema->copyDatabase(*sourceSchema, &logger);
+                // the copy brought the source's version row; the destination keeps its own
+                if (destinationVersion >= 0) config_.writeInteger(versionEntry, destinationVersion);
+                return copied;
+            });
+        });
+        config_.setDatabase(nullptr);
         sourceDb->Close();
         destinationDb->Close();
     } catch (...) {
-        if (destinationVersion > 0) {
-            // Emptying may have taken the version row with it.
-            try {
-                config_.setDatabase(destinationDb.get());
-                config_.writeInteger(versionEntry, destinationVersion);
-            } catch (...) {
-                // the copy's own error is the one to show
-            }
-        }
         config_.setDatabase(nullptr);
         throw;
     }

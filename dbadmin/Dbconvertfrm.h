@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -86,8 +85,6 @@ private:
     vok::STRING checkDatabase(vok::vcl::DBconnector& connector, const vok::vcl::DatabaseSchema& reference);
     // The version of an alias the session knows, -1 when it has none; sets its type code.
     std::int32_t probe(TDatabase& database, const vok::vcl::DBconnector& connector, std::uint8_t& type);
-    // Runs use with the configuration module on a connection of its own to the main database.
-    void onMainDatabase(const std::function<void()>& use);
     // The reference schema from the schema file.
     std::unique_ptr<vok::vcl::DatabaseSchema> readReference() const;
     void connectClick(QPushButton* button, void (TDbConvertForm::*handler)());

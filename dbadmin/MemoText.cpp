@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextCursor>
 
 #include "platform/app/QtText.h"
 #include "vok/T_STRING.h"
@@ -25,6 +26,9 @@ void setMemoText(QPlainTextEdit* memo, const STRING& text) {
     QStringList lines;
     for (const STRING& line : memoLines(text)) lines << toQString(line);
     memo->setPlainText(lines.join('\n'));
+    // the end of a copy's log is what matters: its totals, or the error
+    memo->moveCursor(QTextCursor::End);
+    memo->ensureCursorVisible();
 }
 
 void addMemoLine(QPlainTextEdit* memo, const STRING& line) { memo->appendPlainText(toQString(line)); }

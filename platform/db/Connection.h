@@ -49,12 +49,32 @@ public:
     virtual long rowsAffected() const = 0;
 };
 
+// Adds rows to one table as fast as the backend allows: SQLite through one prepared statement,
+// PostgreSQL through COPY. The rows are complete only after finish().
+class BulkInsert {
+public:
+    virtual ~BulkInsert() = default;
+    // Values in the order of the columns named when it was made.
+    virtual void add(const std::vector<FieldValue>& row) = 0;
+    virtual void finish() = 0;
+};
+
 class Connection {
 public:
     virtual ~Connection() = default;
     // The statement's parameters are written "?1".."?n" (SQLite) or "$1".."$n" (PostgreSQL).
     virtual char placeholder() const = 0;
     virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
+    // A statement whose rows come from the database as the cursor moves rather than all at
+    // once; nothing else may run on the connection until its last row is read.
+    virtual std::unique_ptr<Statement> prepareStreaming(const std::string& sql) { return prepare(sql); }
+    virtual std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) = 0;
+    // A read-only transaction that sees the database as it was when it began.
+    virtual void beginSnapshot() = 0;
+    // How long a statement waits for a lock another session holds before it fails.
+    virtual void lockTimeout(int milliseconds) = 0;
+    // What tells this database apart from every other the session can reach.
+    virtual std::string identity() = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

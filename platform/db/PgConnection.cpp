@@ -60,19 +60,68 @@ private:
     PGresult* r_ = nullptr;
 };
 
-PgResult run(pg_conn* conn, const std::string& sql, const std::vector<FieldValue>& params) {
-    std::vector<std::string> texts;
-    std::vector<const char*> values;
-    texts.reserve(params.size());
-    for (const auto& p : params) texts.push_back(p.toSqlText());
-    for (std::size_t i = 0; i < params.size(); ++i) values.push_back(params[i].isNull() ? nullptr : texts[i].c_str());
-    PgResult res(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                              nullptr, 0));
-    auto status = PQresultStatus(res.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char* primary = PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY);
-        DatabaseError(trimmed(primary ? primary : PQerrorMessage(conn)));
+
+
+// The value of one cell of a result, typed by its column.
+FieldValue cellValue(const PGresult* res, int row, int c) {
+    if (PQgetisnull(res, row, c)) return FieldValue();
+    std::string_view text(PQgetvalue(res, row, c), static_cast<std::size_t>(PQgetlength(res, row, c)));
+    switch (PQftype(res, c)) {
+        case BOOLOID: return FieldValue(text == "t");
+        case INT2OID:
+        case INT4OID:
+        case INT8OID: {
+            long long v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            return FieldValue(v);
+        }
+        case FLOAT4OID:
+        case FLOAT8OID:
+        case NUMERICOID: {
+            double v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            return FieldValue(v);
+        }
+        case DATEOID:
+        case TIMESTAMPOID:
+            if (auto t = parseTimestamp(text)) return FieldValue(*t);
+            break;
+        default: break;
     }
+    return FieldValue(std::string(text));
+}
+
+// The parameters as texts, null as a null pointer.
+class ParamTexts {
+public:
+    explicit ParamTexts(const std::vector<FieldValue>& params) {
+        texts_.reserve(params.size());
+        for (const auto& p : params) texts_.push_back(p.toSqlText());
+        for (std::size_t i = 0; i < params.size(); ++i) values_.push_back(params[i].isNull() ? nullptr : texts_[i].c_str());
+    }
+    int count() const { return static_cast<int>(values_.size()); }
+    const char* const* values() const { return values_.data(); }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<const char*> values_;
+};
+
+[[noreturn]] void failWith(pg_conn* conn, const PGresult* res) {
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    DatabaseError(trimmed(primary ? primary : PQerrorMessage(conn)));
+}
+
+// Reads and frees every result still pending on the connection.
+void drain(pg_conn* conn) {
+    while (PGresult* left = PQgetResult(conn)) PQclear(left);
+}
+
+PgResult run(pg_conn* conn, const std::string& sql, const std::vector<FieldValue>& params) {
+    const ParamTexts texts(params);
+    PgResult res(PQexecParams(conn, sql.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0));
+    auto status = PQresultStatus(res.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) failWith(conn, res.get());
     return res;
 }
 
@@ -94,34 +143,7 @@ public:
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
 
-    FieldValue value(std::size_t column) const override {
-        int c = static_cast<int>(column);
-        if (PQgetisnull(res_.get(), row_, c)) return FieldValue();
-        std::string_view text(PQgetvalue(res_.get(), row_, c), static_cast<std::size_t>(PQgetlength(res_.get(), row_, c)));
-        switch (PQftype(res_.get(), c)) {
-            case BOOLOID: return FieldValue(text == "t");
-            case INT2OID:
-            case INT4OID:
-            case INT8OID: {
-                long long v = 0;
-                std::from_chars(text.data(), text.data() + text.size(), v);
-                return FieldValue(v);
-            }
-            case FLOAT4OID:
-            case FLOAT8OID:
-            case NUMERICOID: {
-                double v = 0;
-                std::from_chars(text.data(), text.data() + text.size(), v);
-                return FieldValue(v);
-            }
-            case DATEOID:
-            case TIMESTAMPOID:
-                if (auto t = parseTimestamp(text)) return FieldValue(*t);
-                break;
-            default: break;
-        }
-        return FieldValue(std::string(text));
-    }
+    FieldValue value(std::size_t column) const override { return cellValue(res_.get(), row_, static_cast<int>(column)); }
 
     long rowsAffected() const override { return affected_; }
 
@@ -132,6 +154,124 @@ private:
     int row_ = -1;
     std::vector<ColumnInfo> columns_;
     long affected_ = 0;
+};
+
+// Rows arrive one at a time (libpq's single-row mode): a table of any size takes the memory of
+// one row.
+class PgStreamingStatement : public Statement {
+public:
+    PgStreamingStatement(pg_conn* conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
+    ~PgStreamingStatement() override { finishResults(); }
+
+    void execute(const std::vector<FieldValue>& params) override {
+        finishResults();
+        const ParamTexts texts(params);
+        if (!PQsendQueryParams(conn_, sql_.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
+            failWith(conn_, nullptr);
+        PQsetSingleRowMode(conn_);
+        pending_ = true;
+    }
+
+    bool fetch() override {
+        if (!pending_) return false;
+        res_ = PgResult(PQgetResult(conn_));
+        switch (PQresultStatus(res_.get())) {
+            case PGRES_SINGLE_TUPLE: takeColumns(); return true;
+            case PGRES_TUPLES_OK:
+            case PGRES_COMMAND_OK:
+                takeColumns();
+                finishResults();
+                return false;
+            default: {
+                const std::string message = trimmed(PQresultErrorField(res_.get(), PG_DIAG_MESSAGE_PRIMARY));
+                finishResults();
+                DatabaseError(message.empty() ? trimmed(PQerrorMessage(conn_)) : message);
+            }
+        }
+    }
+
+    const std::vector<ColumnInfo>& columns() const override { return columns_; }
+    FieldValue value(std::size_t column) const override { return cellValue(res_.get(), 0, static_cast<int>(column)); }
+    long rowsAffected() const override { return 0; }
+
+private:
+    void takeColumns() {
+        if (!columns_.empty()) return;
+        for (int i = 0, n = PQnfields(res_.get()); i < n; ++i) columns_.push_back(columnOf(res_.get(), i));
+    }
+    // A statement left before its last row reads the rest away, so that the connection is free.
+    void finishResults() {
+        if (!pending_) return;
+        pending_ = false;
+        drain(conn_);
+    }
+
+    pg_conn* conn_;
+    std::string sql_;
+    PgResult res_;
+    bool pending_ = false;
+    std::vector<ColumnInfo> columns_;
+};
+
+// COPY ... FROM STDIN in text form: each row one line, values separated by tabs, null as \N.
+class PgCopyInsert : public BulkInsert {
+public:
+    PgCopyInsert(pg_conn* conn, const std::string& table, const std::vector<std::string>& columns) : conn_(conn) {
+        std::string names;
+        for (const auto& c : columns) names += (names.empty() ? "" : ", ") + c;
+        PgResult res(PQexec(conn_, ("copy " + table + " (" + names + ") from stdin").c_str()));
+        if (PQresultStatus(res.get()) != PGRES_COPY_IN) failWith(conn_, res.get());
+        open_ = true;
+    }
+    ~PgCopyInsert() override {
+        if (!open_) return;
+        PQputCopyEnd(conn_, "abandoned");  // the copy fails and leaves the connection usable
+        drain(conn_);
+    }
+
+    void add(const std::vector<FieldValue>& row) override {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i) buffer_ += '\t';
+            if (row[i].isNull()) {
+                buffer_ += "\\N";
+                continue;
+            }
+            for (char c : row[i].toSqlText()) {
+                switch (c) {
+                    case '\\': buffer_ += "\\\\"; break;
+                    case '\t': buffer_ += "\\t"; break;
+                    case '\n': buffer_ += "\\n"; break;
+                    case '\r': buffer_ += "\\r"; break;
+                    default: buffer_ += c;
+                }
+            }
+        }
+        buffer_ += '\n';
+        if (buffer_.size() >= kBatchBytes) send();
+    }
+
+    void finish() override {
+        send();
+        open_ = false;
+        if (PQputCopyEnd(conn_, nullptr) != 1) failWith(conn_, nullptr);
+        PgResult res(PQgetResult(conn_));
+        const bool ok = PQresultStatus(res.get()) == PGRES_COMMAND_OK;
+        const std::string message = ok ? std::string() : trimmed(PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY));
+        drain(conn_);
+        if (!ok) DatabaseError(message.empty() ? trimmed(PQerrorMessage(conn_)) : message);
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = 256 * 1024;
+    void send() {
+        if (buffer_.empty()) return;
+        if (PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) failWith(conn_, nullptr);
+        buffer_.clear();
+    }
+
+    pg_conn* conn_;
+    std::string buffer_;
+    bool open_ = false;
 };
 
 void ignoreNotice(void*, const char*) {}
@@ -187,6 +327,29 @@ PgConnection::~PgConnection() { PQfinish(conn_); }
 
 std::unique_ptr<Statement> PgConnection::prepare(const std::string& sql) {
     return std::make_unique<PgStatement>(conn_, sql);
+}
+
+std::unique_ptr<Statement> PgConnection::prepareStreaming(const std::string& sql) {
+    return std::make_unique<PgStreamingStatement>(conn_, sql);
+}
+
+std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table, const std::vector<std::string>& columns) {
+    return std::make_unique<PgCopyInsert>(conn_, table, columns);
+}
+
+void PgConnection::beginSnapshot() { run(conn_, "begin transaction isolation level repeatable read, read only", {}); }
+
+void PgConnection::lockTimeout(int milliseconds) {
+    run(conn_, "set lock_timeout = " + std::to_string(milliseconds), {});
+}
+
+std::string PgConnection::identity() {
+    // the server by the moment it started and its port, then the database and the schema the
+    // unqualified table names reach
+    auto row = rows("select pg_postmaster_start_time()::text, coalesce(inet_server_port(), 0)::text, "
+                    "current_database(), coalesce(current_schema(), '')",
+                    {});
+    return "postgresql " + row.at(0).at(0) + " " + row[0][1] + " " + row[0][2] + " " + row[0][3];
 }
 
 void PgConnection::begin() { run(conn_, "begin", {}); }

@@ -15,6 +15,11 @@ public:
 
     char placeholder() const override { return '$'; }
     std::unique_ptr<Statement> prepare(const std::string& sql) override;
+    std::unique_ptr<Statement> prepareStreaming(const std::string& sql) override;
+    std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
+    void beginSnapshot() override;
+    void lockTimeout(int milliseconds) override;
+    std::string identity() override;
     void begin() override;
     void commit() override;
     void rollback() override;

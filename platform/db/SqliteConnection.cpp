@@ -105,9 +105,29 @@ private:
     long changes_ = 0;
 };
 
+// The rows go through one statement prepared once, each row's values bound anew.
+class SqliteBulkInsert : public BulkInsert {
+public:
+    SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
+        : statement_(db, insertStatement(table, columns)) {}
+    void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
+    void finish() override {}
+
+private:
+    static std::string insertStatement(const std::string& table, const std::vector<std::string>& columns) {
+        std::string names, values;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            names += (i ? ", " : "") + columns[i];
+            values += (i ? ", ?" : "?") + std::to_string(i + 1);
+        }
+        return "insert into " + table + " (" + names + ") values (" + values + ")";
+    }
+    SqliteStatement statement_;
+};
+
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) {
+SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : path_(path) {
     makeParentDirectories(path);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -135,6 +155,25 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const std::string& sql) {
 
 void SqliteConnection::run(const std::string& sql) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
+}
+
+std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
+                                                         const std::vector<std::string>& columns) {
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns);
+}
+
+void SqliteConnection::beginSnapshot() {
+    run("BEGIN");
+    // the read begins, and with it the snapshot, at the first statement that reads
+    run("select count(*) from sqlite_master");
+}
+
+void SqliteConnection::lockTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
+std::string SqliteConnection::fileIdentity(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return "sqlite path " + path;
+    return "sqlite file " + std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino);
 }
 
 void SqliteConnection::begin() { run("BEGIN"); }

@@ -13,6 +13,13 @@ public:
 
     char placeholder() const override { return '?'; }
     std::unique_ptr<Statement> prepare(const std::string& sql) override;
+    std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
+    void beginSnapshot() override;
+    void lockTimeout(int milliseconds) override;
+    std::string identity() override { return fileIdentity(path_); }
+    // The file by device and inode, so that links and other spellings of its path count as
+    // the same; the path as written when there is no file yet.
+    static std::string fileIdentity(const std::string& path);
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -31,4 +38,5 @@ private:
     std::vector<std::vector<std::string>> rows(const std::string& sql, const std::string& param = {});
     std::string tableSql(const std::string& table);
     sqlite3* db_ = nullptr;
+    std::string path_;
 };

@@ -76,6 +76,18 @@ void TDatabase::StartTransaction() {
     inTransaction_ = true;
 }
 
+void TDatabase::StartSnapshot() {
+    if (inTransaction_) DatabaseError("A transaction is already active");
+    connection().beginSnapshot();
+    inTransaction_ = true;
+}
+
+std::string TDatabase::Identity() {
+    const AliasDefinition& alias = Session().alias(aliasName_);
+    if (alias.driver == "sqlite") return SqliteConnection::fileIdentity(alias.path);
+    return connection().identity();
+}
+
 void TDatabase::Commit() {
     if (!inTransaction_) DatabaseError("No transaction is active");
     connection().commit();

@@ -45,6 +45,13 @@ public:
     std::string DriverName() const;
 
     void StartTransaction();
+    // A read-only transaction that sees the database as it was when it began; Commit or
+    // Rollback ends it.
+    void StartSnapshot();
+    // What tells the database apart from every other: an SQLite file by device and inode,
+    // found without opening it; a PostgreSQL database by server, database and schema, which
+    // opens the connection.
+    std::string Identity();
     void Commit();
     void Rollback();
     bool InTransaction() const { return inTransaction_; }

@@ -101,7 +101,8 @@ protected:
         for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
                                     {"ORVELLA_BACKUP", backupState}}) {
             if (state == aliasAbsent) continue;
-            aliases += aliasSection(alias);
+            sections_[alias] = aliasSection(alias);
+            aliases += sections_[alias];
         }
         useAliases(aliases);
         for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
@@ -176,6 +177,7 @@ protected:
     std::string memo() { return forms_->MainForm->Memo->toPlainText().toStdString(); }
 
     std::string dir_;
+    std::map<std::string, std::string> sections_;  // of the aliases databases() made
     ScriptedSeam seam_;
     std::unique_ptr<AdminForms> forms_;
 

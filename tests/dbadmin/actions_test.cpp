@@ -287,7 +287,7 @@ class WatchingSchema : public vok::vcl::OrvellarSchema {
 public:
     explicit WatchingSchema(const QWidget& window, std::vector<bool>& windowEnabled)
         : window_(window), windowEnabled_(windowEnabled) {}
-    void beforePost(TDataSet& destination, const vok::STRING& physicalName) override {
+    void beforePost(vok::vcl::CopiedRecord& destination, const vok::STRING& physicalName) override {
         windowEnabled_.push_back(window_.isEnabled());
         OrvellarSchema::beforePost(destination, physicalName);
     }

@@ -15,6 +15,8 @@ struct DBconnector {
     // passes on user and password where known and opens it. A known password switches the
     // login prompt off; without one the database layer may still ask for a login.
     TDatabase* connect(TDatabase* database, bool exclusive) const;
+    // All of that but the opening.
+    void setUp(TDatabase& database, bool exclusive) const;
 };
 
 }  // namespace vok::vcl

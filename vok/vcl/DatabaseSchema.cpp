@@ -54,8 +54,8 @@ void DatabaseSchema::clearFlags() {
     }
 }
 
-bool DatabaseSchema::acceptRecord(TDataSet&, const STRING&) { return true; }
+bool DatabaseSchema::acceptRecord(const CopiedRecord&, const STRING&) { return true; }
 
-void DatabaseSchema::beforePost(TDataSet&, const STRING&) {}
+void DatabaseSchema::beforePost(CopiedRecord&, const STRING&) {}
 
 }  // namespace vok::vcl

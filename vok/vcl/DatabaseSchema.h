@@ -9,11 +9,12 @@
 
 #include "vok/ArrayOfStrings.h"
 #include "vok/SortedArray.h"
+#include "vok/vcl/CopiedRecord.h"
 #include "vok/vcl/DBconnector.h"
 #include "vok/vcl/TableSchema.h"
 
+class BulkInsert;
 class TDatabase;
-class TDataSet;
 
 namespace vok::xml {
 class Parser;
@@ -51,18 +52,17 @@ public:
     virtual ~DatabaseSchema();
 
     // Hooks of the table copy.
-    // A new table on the connection's database, opened.
-    virtual std::unique_ptr<TDataSet> openTable(const STRING& physicalName);
-    // Appends the source's current record to the destination, fields matched by name.
-    virtual void copyRecord(TDataSet& source, TDataSet& destination, const STRING& physicalName);
-    virtual void closeTable(std::unique_ptr<TDataSet> dataSet, const STRING& physicalName);
-    // Copies every accepted record of the source schema's table into this schema's, in one
-    // transaction; the number of records.
+    // Adds one record to the destination table: beforePost, then the values.
+    virtual void copyRecord(CopiedRecord& record, BulkInsert& destination, const STRING& physicalName);
+    // Copies every accepted record of the source schema's table into this schema's, streaming
+    // the rows (one statement prepared once, or COPY), in a transaction unless one is open;
+    // the number of records. Values pass unchanged: integers in full width, nulls as null
+    // (a null text only becomes '' where the destination column requires a value).
     virtual int copyTable(DatabaseSchema& source, const STRING& physicalName, ProgressLoger* logger);
     // Asked of the source schema for every record; false skips it.
-    virtual bool acceptRecord(TDataSet& source, const STRING& physicalName);
-    // Called on the destination schema after the fields are set, before the post.
-    virtual void beforePost(TDataSet& destination, const STRING& physicalName);
+    virtual bool acceptRecord(const CopiedRecord& source, const STRING& physicalName);
+    // Called on the destination schema after the values are set, before they are written.
+    virtual void beforePost(CopiedRecord& destination, const STRING& physicalName);
 
     // The database read from or written to; null in a new schema.
     TDatabase* connection() const { return connection_; }
@@ -128,7 +128,9 @@ public:
     // on; the number of records.
     int copyTableRecursive(DatabaseSchema& source, const STRING& tableName, ProgressLoger* logger);
     // Empties this (destination) database, then copies every table of it that the source
-    // has, masters first; the number of records.
+    // has, masters first; the number of records. All or nothing: emptying and copying run in
+    // one transaction of the destination (unless the caller holds one), and the source is
+    // read in one snapshot (unless the caller holds a transaction on it).
     int copyDatabase(DatabaseSchema& source, ProgressLoger* logger);
 
 private:

@@ -7,7 +7,7 @@ namespace vok::vcl {
 
 class OrvellarSchema : public DatabaseSchema {
 public:
-    void beforePost(TDataSet& destination, const STRING& physicalName) override;
+    void beforePost(CopiedRecord& destination, const STRING& physicalName) override;
 };
 
 }  // namespace vok::vcl

@@ -1,6 +1,7 @@
 // Emptying and copying databases table by table, honouring their links: a table is emptied
 // after the tables depending on it and filled after the tables it depends on.
-#include "platform/db/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
 #include "vok/formatNumber.h"
 #include "vok/vcl/DatabaseSchema.h"
@@ -14,44 +15,47 @@ namespace {
 
 constexpr int progressStep = 1000;
 
-void transferValue(const TField& from, TField& to) {
-    switch (from.DataType()) {
-        case ftString:
-        case ftMemo: to.AsUtf8(from.AsUtf8()); return;  // a null arrives as empty text
-        default: break;
+// How the rows of one table travel: the destination's columns, each with the source column
+// it takes its value from (none: it stays null), and whether a null must become empty text
+// because the destination column requires a value.
+struct ColumnPlan {
+    CopiedRecord record;
+    std::vector<int> sourceColumn;
+    std::vector<bool> emptyForNull;
+    std::string select;
+
+    ColumnPlan(const TableSchema& from, const TableSchema& to, const STRING& physicalName) {
+        std::string selected;
+        int read = 0;
+        for (const Bde::FLDDesc& field : to.fields) {
+            const STRING name = recordName(field.szName);
+            const Bde::VCHKDesc* check = to.findValidity(name);
+            record.names.push_back(name.toStdString());
+            emptyForNull.push_back(check && check->bRequired &&
+                                   (field.iFldType == Bde::fldZSTRING || field.iFldType == Bde::fldBLOB));
+            const Bde::FLDDesc* source = from.findField(name);
+            sourceColumn.push_back(source ? read++ : -1);
+            if (source) selected += (selected.empty() ? "" : ", ") + recordName(source->szName).toStdString();
+        }
+        record.values.resize(record.names.size());
+        if (read > 0) select = "select " + selected + " from " + physicalName.toStdString();
     }
-    if (from.IsNull()) return;  // the destination keeps what the insert gave it
-    switch (from.DataType()) {
-        case ftSmallint:
-        case ftInteger: to.AsInteger(from.AsInteger()); return;
-        case ftBoolean: to.AsBoolean(from.AsBoolean()); return;
-        case ftFloat: to.AsFloat(from.AsFloat()); return;
-        case ftDate:
-        case ftDateTime: to.AsTimestamp(from.AsTimestamp()); return;
-        default: throw Exception("Unknown Type");
+
+    // The current row of the source statement into the record.
+    void take(Statement& row) {
+        for (std::size_t i = 0; i < record.values.size(); ++i) {
+            FieldValue value = sourceColumn[i] < 0 ? FieldValue() : row.value(static_cast<std::size_t>(sourceColumn[i]));
+            if (value.isNull() && emptyForNull[i]) value = FieldValue(std::string());
+            record.values[i] = std::move(value);
+        }
     }
-}
+};
 
 }  // namespace
 
-std::unique_ptr<TDataSet> DatabaseSchema::openTable(const STRING& physicalName) {
-    auto table = std::make_unique<TTable>();
-    table->DatabaseName(connection_->DatabaseName());
-    table->TableName(physicalName.toStdString());
-    table->Open();
-    return table;
-}
-
-void DatabaseSchema::closeTable(std::unique_ptr<TDataSet> dataSet, const STRING&) { dataSet->Close(); }
-
-void DatabaseSchema::copyRecord(TDataSet& source, TDataSet& destination, const STRING& physicalName) {
-    destination.Append();
-    for (int i = 0; i < source.FieldCount(); ++i) {
-        const TField& from = source.Fields(i);
-        if (TField* to = destination.FindField(from.FieldName())) transferValue(from, *to);
-    }
-    beforePost(destination, physicalName);
-    destination.Post();
+void DatabaseSchema::copyRecord(CopiedRecord& record, BulkInsert& destination, const STRING& physicalName) {
+    beforePost(record, physicalName);
+    destination.add(record.values);
 }
 
 int DatabaseSchema::copyTable(DatabaseSchema& source, const STRING& physicalName, ProgressLoger* logger) {
@@ -64,20 +68,25 @@ int DatabaseSchema::copyTable(DatabaseSchema& source, const STRING& physicalName
     int count = 0;
     try {
         inOwnTransaction(*connection_, [&] {
-            std::unique_ptr<TDataSet> from = source.openTable(physicalName);
-            std::unique_ptr<TDataSet> to = openTable(physicalName);
-            for (; !from->Eof(); from->Next()) {
-                if (!source.acceptRecord(*from, physicalName)) continue;
+            const STRING name = getTableName(physicalName);
+            ColumnPlan plan(source.getTable(name), getTable(name), physicalName);
+            if (plan.select.empty()) return 0;
+            const std::unique_ptr<Statement> rows = source.connection()->connection().prepareStreaming(plan.select);
+            const std::unique_ptr<BulkInsert> insert =
+                connection_->connection().bulkInsert(physicalName.toStdString(), plan.record.names);
+            rows->execute({});
+            while (rows->fetch()) {
+                plan.take(*rows);
+                if (!source.acceptRecord(plan.record, physicalName)) continue;
                 ++count;
                 if (logger) {
                     ++logger->tableCount;
                     ++logger->totalCount;
                     if (count % progressStep == 0) logger->showProgress();
                 }
-                copyRecord(*from, *to, physicalName);
+                copyRecord(plan.record, *insert, physicalName);
             }
-            closeTable(std::move(to), physicalName);
-            closeTable(std::move(from), physicalName);
+            insert->finish();
             return 0;
         });
     } catch (...) {
@@ -117,8 +126,21 @@ int DatabaseSchema::copyTableRecursive(DatabaseSchema& source, const STRING& tab
 }
 
 int DatabaseSchema::copyDatabase(DatabaseSchema& source, ProgressLoger* logger) {
-    emptyDatabase();
-    return walkAllTables(*this, [&](const STRING& name) { return copyTableRecursive(source, name, logger); });
+    TDatabase& from = *source.connection();
+    const bool snapshot = !from.InTransaction();
+    if (snapshot) from.StartSnapshot();
+    try {
+        // a destination is never left half emptied or half filled
+        const int copied = inOwnTransaction(*connection_, [&] {
+            emptyDatabase();
+            return walkAllTables(*this, [&](const STRING& name) { return copyTableRecursive(source, name, logger); });
+        });
+        if (snapshot) from.Commit();  // it only read
+        return copied;
+    } catch (...) {
+        if (snapshot && from.InTransaction()) from.Rollback();
+        throw;
+    }
 }
 
 }  // namespace vok::vcl

@@ -267,8 +267,8 @@ TEST_P(SchemaCopy, CopiesMastersFirstAfterEmptyingDependentsFirst) {
     EXPECT_EQ(rows(second(), "select id, name from project order by id"), "1,Alpha;2,Beta;");
     EXPECT_EQ(rows(second(), "select id, project from activities order by id"), "10,2;11,1;12,~;");
     EXPECT_EQ(rows(second(), "select id, book from chapters order by id"), "1,1;2,1;");
-    // a null text arrives empty, other nulls stay null; EXTRA has no source column
-    EXPECT_EQ(rows(second(), "select id, note, amount, extra from notes where id = 1"), "1,,~,~;");
+    // nulls stay null, texts too; EXTRA has no source column
+    EXPECT_EQ(rows(second(), "select id, note, amount, extra from notes where id = 1"), "1,~,~,~;");
     EXPECT_EQ(rows(second(), "select id, note from notes where amount = 2.5 and extra is null"), "2,x;");
     EXPECT_EQ(rows(second(), "select at from notes where id = 2"), rows(first(), "select at from notes where id = 2"));
     EXPECT_EQ(rows(second(), "select count(*) from only_dest"), "0;");
@@ -282,17 +282,19 @@ TEST_P(SchemaCopy, CopiesMastersFirstAfterEmptyingDependentsFirst) {
 
 // A source that skips odd ids, and a destination that fails on the second record of T3.
 struct FilteringSchema : DatabaseSchema {
-    bool acceptRecord(TDataSet& source, const STRING&) override { return source.FieldByName("ID").AsInteger() % 2 == 0; }
+    bool acceptRecord(const vok::vcl::CopiedRecord& source, const STRING&) override {
+        return *source.find("ID")->integer() % 2 == 0;
+    }
 };
 struct FailingSchema : DatabaseSchema {
-    void beforePost(TDataSet& destination, const STRING& name) override {
+    void beforePost(vok::vcl::CopiedRecord& destination, const STRING& name) override {
         if (vok::CI_STRING(name) == "T3" && ++posted == 2) throw EDatabaseError("refused");
         DatabaseSchema::beforePost(destination, name);
     }
     int posted = 0;
 };
 
-TEST_P(SchemaDb, FailureInTheThirdTableKeepsTheFirstTwoAndRollsBackTheThird) {
+TEST_P(SchemaDb, FailureInTheThirdTableLeavesTheDestinationAsItWas) {
     DatabaseSchema shape;
     for (const char* name : {"T1", "T2", "T3"}) field(shape.getTable(name), "ID", Bde::fldINT32);
     shape.createDatabase(connector("FIRST"), databaseType());
@@ -305,6 +307,7 @@ TEST_P(SchemaDb, FailureInTheThirdTableKeepsTheFirstTwoAndRollsBackTheThird) {
     target.getTable("T3");
     for (TableSchema& t : target.tables) field(t, "ID", Bde::fldINT32);
     target.createDatabase(connector("SECOND"), databaseType());
+    for (const char* table : {"t1", "t2", "t3"}) run(*target.connection(), std::string("insert into ") + table + " (id) values (9)");
 
     FilteringSchema source;
     source.readFromDatabase(&from);
@@ -314,10 +317,10 @@ TEST_P(SchemaDb, FailureInTheThirdTableKeepsTheFirstTwoAndRollsBackTheThird) {
     EXPECT_THROW(destination.copyDatabase(source, &logger), EDatabaseError);
     EXPECT_EQ(upper(logger.out.str()), "COPY TABLE T1 2 RECORD(S)\nCOPY TABLE T2 2 RECORD(S)\nCOPY TABLE T3 ERROR\n");
     TDatabase& to = *target.connection();
-    EXPECT_EQ(rows(to, "select id from t1 order by id"), "2;4;");
-    EXPECT_EQ(rows(to, "select id from t2 order by id"), "2;4;");
-    EXPECT_EQ(rows(to, "select count(*) from t3"), "0;");
+    for (const char* table : {"t1", "t2", "t3"})
+        EXPECT_EQ(rows(to, std::string("select id from ") + table), "9;") << "emptied and filled in one transaction";
     EXPECT_FALSE(to.InTransaction());
+    EXPECT_FALSE(from.InTransaction()) << "the source's snapshot ends too";
 }
 
 TEST_P(SchemaDb, ProgressEveryThousandRecords) {
