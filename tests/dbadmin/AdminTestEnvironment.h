@@ -22,6 +22,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 // The schema the tests ship as the program's schema file, and the statements that build a
 // database matching it.
@@ -66,8 +67,7 @@ constexpr int noVersion = -1;    // the tables without a version row
 class AdminTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvadmin.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
+        dir_ = folder_.getRoot();
         if (isPostgres()) {
             try {
                 admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
@@ -88,7 +88,6 @@ protected:
         Session().Close();
         if (admin_)
             for (const auto& schema : schemas_) admin_->prepare("drop schema " + schema + " cascade")->execute({});
-        std::filesystem::remove_all(dir_);
         ::unsetenv("VOK_ALIASES");
         for (const auto& problem : seam_.problems()) ADD_FAILURE() << problem;
     }
@@ -176,6 +175,7 @@ protected:
 
     std::string memo() { return forms_->MainForm->Memo->toPlainText().toStdString(); }
 
+    TemporaryDirectory folder_;
     std::string dir_;
     std::map<std::string, std::string> sections_;  // of the aliases databases() made
     ScriptedSeam seam_;

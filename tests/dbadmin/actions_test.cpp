@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "AdminTestEnvironment.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "vok/vcl/OrvellarSchema.h"
 
 namespace {
@@ -173,10 +173,7 @@ TEST_P(ActionsTest, BackupAndRestoreCopyEveryRecord) {
     EXPECT_TRUE(log.ends_with("\n5 records copied")) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << "a password never reaches the log";
     EXPECT_FALSE(statusWindowLeft());
-    if (!isPostgres()) {
-        std::filesystem::create_directories("/tmp/shots/dbadmin");
-        EXPECT_TRUE(saveScreenshot(form, "/tmp/shots/dbadmin/after_backup.png"));
-    }
+    if (!isPostgres()) keptScreenshot(form, "dbadmin/after_backup.png");
 
     exec("ORVELLA", "delete from project");
     exec("ORVELLA", "insert into project (id, name) values (3, 'Gamma')");
@@ -261,10 +258,7 @@ TEST_P(ActionsTest, ButtonsRunTheirActionsAndShowErrors) {
     form.BackupButton->click();
     form.SessionButton->click();
     EXPECT_EQ(form.SessionButton->text().toStdString(), "Finish");
-    if (!isPostgres()) {
-        std::filesystem::create_directories("/tmp/shots/dbadmin");
-        EXPECT_TRUE(saveScreenshot(form, "/tmp/shots/dbadmin/main_window.png"));
-    }
+    if (!isPostgres()) keptScreenshot(form, "dbadmin/main_window.png");
 }
 
 TEST_P(ActionsTest, TheShippedSchemaFileCreatesADatabaseThatChecksClean) {

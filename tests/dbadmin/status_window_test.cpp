@@ -14,10 +14,11 @@
 #include "dbadmin/Dbconvertfrm.h"
 #include "dbadmin/DescribeDatabase.h"
 #include "dbadmin/MemoText.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
+#include "tests/vok/TemporaryDirectory.h"
 #include "vok/STRINGstream.h"
 
 namespace {
@@ -88,8 +89,7 @@ TEST(StatusWindow, ProgressShowsTableAndCounts) {
     logger->totalCount = 3500;
     logger->showProgress();
     EXPECT_EQ(status(form), "Copy PROJECT (1000 Total:3500)");
-    std::filesystem::create_directories("/tmp/shots/dbadmin");
-    EXPECT_TRUE(saveScreenshot(form, "/tmp/shots/dbadmin/status_window.png"));
+    keptScreenshot(form, "dbadmin/status_window.png");
 
     // Closing the window hides it; the copy goes on and the next step shows it again.
     form.close();
@@ -138,8 +138,8 @@ TEST(StatusWindow, StopAsksAWatchedThreadToStop) {
 }
 
 TEST(CopyLog, DescribesADatabaseWithoutItsPassword) {
-    char pattern[] = "/tmp/orvdescribe.XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    const TemporaryDirectory folder;
+    const std::string& dir = folder.getRoot();
     std::ofstream(dir + "/aliases.ini") << "[ORVELLA]\ndriver=sqlite\npath=" << dir << "/Übung.db\n";
     ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
     Session().Close();
@@ -166,5 +166,4 @@ TEST(CopyLog, DescribesADatabaseWithoutItsPassword) {
     }
     Session().Close();
     ::unsetenv("VOK_ALIASES");
-    std::filesystem::remove_all(dir);
 }

@@ -21,22 +21,13 @@
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/exceptions.h"
 #include "madeUserWindow.h"
-
-namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 class ActivityFormTest : public ActivityDbTest {
 protected:
@@ -112,7 +103,7 @@ TEST_P(ActivityFormTest, SetUpShowsTheUsersTasksAndActivities) {
                                               "-", "Export &Aufgaben für Mobil", "Import &Tätigkeiten vom Mobil", "-",
                                               "&Prüfe Zeiten"}));
     f.resize(581, 495);
-    saveScreenshot(f, "/tmp/shots/activities/activity_window.png");
+    keptScreenshot(f, "activities/activity_window.png");
 }
 
 TEST_P(ActivityFormTest, ActivationRefillsTheTasksAndFollowsTheRow) {

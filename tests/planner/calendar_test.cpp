@@ -20,7 +20,7 @@
 #include "planner/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "platform/app/TApplication.h"
 #include "vok/holidays.h"
 #include "madeUserWindow.h"
@@ -533,7 +533,7 @@ TEST_P(CalendarFormTest, TheMainWindowMakesItWithThePlannersEditDialog) {
     EXPECT_TRUE(script.problems().empty()) << script.problems().front();
 }
 
-TEST_P(CalendarFormTest, Screenshot) {
+TEST_P(CalendarFormTest, ScreenshotColoursTheDayPlan) {
     if (isPostgres()) GTEST_SKIP() << "one picture is enough";
     script.setNow(at(24, 12, 2025, 8, 0));
     addAppointment(30, 7, at(24, 12, 2025, 8, 0), at(24, 12, 2025, 9, 30), "Geschenke abholen");
@@ -543,5 +543,12 @@ TEST_P(CalendarFormTest, Screenshot) {
     auto form = openForm();
     form->show();
     form->DayView->scrollToItem(form->DayView->item(14, 0), QAbstractItemView::PositionAtTop);
-    EXPECT_TRUE(saveScreenshot(*form, "/tmp/shots/calendar/calendar.png"));
+    const QImage picture = keptScreenshot(*form, "calendar/calendar.png");
+    // Free time red, working time yellow, appointments white in the day plan.
+    const struct {
+        int row;
+        QColor colour;
+    } plan[] = {{15, Qt::red}, {16, Qt::white}, {18, Qt::white}, {19, Qt::yellow}, {20, Qt::white}};
+    for (const auto& slot : plan)
+        EXPECT_EQ(cellColour(picture, *form, *form->DayView, slot.row, 1), slot.colour) << "row " << slot.row;
 }

@@ -7,7 +7,7 @@
 #include "planner/EditDateRules.h"
 #include "planner/Editdatedlg.h"
 #include "planner/PlannerDateRange.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "platform/db/Exception.h"
 
 TEST(EditDateRules, EffortMustFitTheReservedWorkingTime) {
@@ -226,7 +226,7 @@ TEST_P(EditDateDialogTest, ListsOfferTheProjectsAndTheUsersOwnTasks) {
         EXPECT_EQ(projects, (std::vector<std::string>{"Alpha", "Zebra"}));
         EXPECT_EQ(d.ProjectDBLookupComboBox->currentText(), "Zebra");
         EXPECT_EQ(d.RequiredDBLookupComboBox->currentText(), "Aufgabe B");
-        saveScreenshot(d, "/tmp/shots/appointments/editdatedlg.png");
+        keptScreenshot(d, "appointments/editdatedlg.png");
         d.ButtonNoTaskClick();
         d.ButtonOkClick();
     });

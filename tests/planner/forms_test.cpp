@@ -14,6 +14,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 TEST(PermissionBits, LevelsFromTheBits) {
     struct Case {
@@ -67,14 +68,12 @@ TEST(SetupValues, LeadingNumberOfThePortField) {
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvsetup.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
+        dir_ = folder_.getRoot();
         previous_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }
     void TearDown() override {
         ::setenv("XDG_CONFIG_HOME", previous_.c_str(), 1);
-        std::filesystem::remove_all(dir_);
     }
     static TRegistry writable() {
         TRegistry r;
@@ -90,6 +89,7 @@ protected:
         r.OpenKeyReadOnly(orvellarKey);
         return r.ReadInteger(name, -99);
     }
+    TemporaryDirectory folder_;
     std::string dir_, previous_;
 };
 

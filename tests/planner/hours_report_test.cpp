@@ -14,7 +14,7 @@
 #include "planner/RegistryKey.h"
 #include "platform/app/QtText.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/exceptions.h"
@@ -239,7 +239,7 @@ TEST_P(HoursReportTest, ExportDialogOffersTheProjectMonthAndLastSettings) {
     {
         TRegistry key;
         key.OpenKey(orvellarKey, true);
-        key.WriteString("ExportActivitiesPath", "/tmp/reports");
+        key.WriteString("ExportActivitiesPath", "/home/anna/Berichte");
         key.WriteInteger("ExportRound", 4);
     }
     TExportActivitiesDialog dialog;
@@ -251,17 +251,17 @@ TEST_P(HoursReportTest, ExportDialogOffersTheProjectMonthAndLastSettings) {
         for (int i = 0; i < dialog.ProjectCombo->count(); ++i) projects << dialog.ProjectCombo->itemText(i);
         EXPECT_EQ(projects.join('|').toStdString(), "Alle|Kunde A|Kunde B");
         EXPECT_EQ(dialog.ProjectCombo->currentText().toStdString(), "Kunde B");
-        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/tmp/reports/Kunde B2001 07.csv");
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/home/anna/Berichte/Kunde B2001 07.csv");
         EXPECT_EQ(dialog.roundingMinutes(), 15);
         EXPECT_EQ(dialog.getRange(), std::make_pair(at(1, 0, 0), at(1, 0, 0, 0, 8)));
         EXPECT_FALSE(dialog.TransferCheckBox->isChecked());
-        saveScreenshot(dialog, "/tmp/shots/activities/export_dialog.png");
+        keptScreenshot(dialog, "activities/export_dialog.png");
         dialog.MonthCombo->setCurrentIndex(1);
-        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/tmp/reports/Kunde B2001 02.csv");
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/home/anna/Berichte/Kunde B2001 02.csv");
         EXPECT_EQ(dialog.getRange(), std::make_pair(at(1, 0, 0, 0, 2), at(1, 0, 0, 0, 3)));
         dialog.ProjectCombo->setCurrentIndex(0);
-        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/tmp/reports/Alle2001 02.csv");
-        dialog.FileEdit->setText("/tmp/other/r.csv");
+        EXPECT_EQ(dialog.FileEdit->text().toStdString(), "/home/anna/Berichte/Alle2001 02.csv");
+        dialog.FileEdit->setText("/home/anna/Andere/r.csv");
         dialog.RoundComboBox->setCurrentIndex(2);
         dialog.ButtonOkClick();
     });
@@ -269,7 +269,7 @@ TEST_P(HoursReportTest, ExportDialogOffersTheProjectMonthAndLastSettings) {
     EXPECT_EQ(dialog.execute("Kunde B", at(17, 9, 30)), mrOk);
     TRegistry key;
     ASSERT_TRUE(key.OpenKeyReadOnly(orvellarKey));
-    EXPECT_EQ(key.ReadString("ExportActivitiesPath").toStdString(), "/tmp/other");
+    EXPECT_EQ(key.ReadString("ExportActivitiesPath").toStdString(), "/home/anna/Andere");
     EXPECT_EQ(key.ReadInteger("ExportRound"), 2);
 
     // An unknown project chooses the first after "Alle"; no folder gives the name alone.

@@ -17,15 +17,7 @@
 #include "planner/OrvellarServer.h"
 #include "planner/StartupSequence.h"
 #include "platform/app/ScriptedSeam.h"
-
-namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
+#include "tests/vok/TemporaryDirectory.h"
 
 TEST(MobilePath, NameAndPasswordFromThePath) {
     struct Case {
@@ -51,15 +43,14 @@ TEST(MobilePath, NameAndPasswordFromThePath) {
 }
 
 TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
-    char pattern[] = "/tmp/orv-upload-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    const TemporaryDirectory folder;
+    const std::string& dir = folder.getRoot();
     std::filesystem::create_directory(dir + "/anna1.csv");  // a folder takes a number too
     EXPECT_EQ(storeUpload(dir, "anna", "a\nb\r\nc"), dir + "/anna0.csv");
     EXPECT_EQ(storeUpload(dir + "/", "anna", ""), dir + "/anna2.csv");
     EXPECT_EQ(readFile(dir + "/anna0.csv"), "a\r\nb\r\r\nc");
     EXPECT_EQ(readFile(dir + "/anna2.csv"), "");
     EXPECT_EQ(storeUpload(dir + "/missing", "anna", "x"), dir + "/missing/anna0.csv") << "named though not written";
-    std::filesystem::remove_all(dir);
 }
 
 class MobileServiceTest : public PlannerFormsTest {

@@ -13,7 +13,7 @@
 #include "planner/PlannerDateRange.h"
 #include "planner/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "madeUserWindow.h"
 
 TEST(AlarmPrompt, SnoozePresetFollowsTheTimeToTheStart) {
@@ -385,7 +385,7 @@ TEST_P(OrvellaFormTest, AConfirmedAlarmSnoozesAndRunsItsCommand) {
         EXPECT_EQ(a.AlarmText->text(), "04.03.2024 15:00:00:\r\nRaum 4");
         EXPECT_EQ(a.RedoEdit->text(), "1");
         EXPECT_EQ(a.RedoUnitCombo->currentText(), "Stunden");
-        saveScreenshot(a, "/tmp/shots/appointments/alarmdlg.png");
+        keptScreenshot(a, "appointments/alarmdlg.png");
     });
     script.expectCommand("notify");
     f.theTimerTimer();
@@ -470,7 +470,7 @@ TEST_P(OrvellaFormTest, ACheckWaitsWhileTheSharedAlarmIsOpen) {
     EXPECT_EQ(row(2, "alarmdate"), "");
 }
 
-TEST_P(OrvellaFormTest, Screenshot) {
+TEST_P(OrvellaFormTest, ScreenshotColoursPastAndRunningAppointments) {
     addProject(1, "Projekt");
     add({.id = 1, .title = "vorbei", .start = march(1, 9), .end = march(1, 10), .alarm = march(1, 8)});
     add({.id = 2, .title = "läuft", .start = march(4, 9), .end = march(4, 17), .effort = 4, .project = 1,
@@ -478,7 +478,13 @@ TEST_P(OrvellaFormTest, Screenshot) {
     add({.id = 3, .title = "kommt", .start = march(8, 9), .end = march(8, 10)});
     TOrvellaForm& f = open();
     f.show();
-    EXPECT_TRUE(saveScreenshot(f, "/tmp/shots/appointments/orvellafrm.png"));
+    ASSERT_TRUE(f.datesQuery.Locate("ID", {FieldValue(3)}));
+    const QImage picture = keptScreenshot(f, "appointments/orvellafrm.png");
+    ASSERT_EQ(f.OrvellaGrid->cellText(0, 0).toStdString(), "01.03.2024 08:00:00") << "the ended one's alarm";
+    EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 0, 0), QColor(255, 0, 0)) << "ended";
+    EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 1, 0), QColor(0, 128, 0)) << "running";
+    EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 2, 0), f.OrvellaGrid->palette().color(QPalette::Highlight))
+        << "the current row, still to come";
 }
 
 TEST_P(OrvellaFormTest, TheMainWindowMakesItWithTheSharedDialogsAndItsMenu) {

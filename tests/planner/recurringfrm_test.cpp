@@ -20,7 +20,7 @@
 #include "planner/Recurringfrm.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_P(RecurringFormTest, OpeningExpandsTheUsersRulesAndShowsThem) {
     EXPECT_EQ(f->DBGridTitleList->cellText(0, 0).toStdString(), "Standup");
     EXPECT_EQ(f->DBEditLetzterEintrag->text().toStdString(), "16.01.2026");
     EXPECT_TRUE(f->DBEditLetzterEintrag->isReadOnly());
-    ASSERT_TRUE(saveScreenshot(*f, "/tmp/shots/recurring/rules_" + QString(GetParam()) + ".png"));
+    keptScreenshot(*f, "recurring/rules_" + QString(GetParam()) + ".png");
 }
 
 TEST_P(RecurringFormTest, ShowingARuleSetsListsPickersAndControls) {
@@ -164,7 +164,7 @@ TEST_P(RecurringFormTest, ShowingARuleSetsListsPickersAndControls) {
         EXPECT_EQ(q.State(), dsBrowse) << "showing a rule changes nothing";
     }
     ASSERT_TRUE(q.Locate("WIEDERHOLUNG;ZAEHLER", {FieldValue(rkYearly), FieldValue(-2)}));
-    ASSERT_TRUE(saveScreenshot(*f, "/tmp/shots/recurring/yearly_" + QString(GetParam()) + ".png"));
+    keptScreenshot(*f, "recurring/yearly_" + QString(GetParam()) + ".png");
 }
 
 TEST_P(RecurringFormTest, ANewRuleStartsDailyKeepsTheListsAndIsExpandedWhenStored) {

@@ -40,7 +40,7 @@ public:
         return settings;
     }
     vok::STRING systemUserName() override { return s_.user; }
-    vok::STRING tempDir() override { return "/tmp/t"; }
+    vok::STRING tempDir() override { return "/fake/temp"; }
     bool instanceRunning(const vok::STRING& title) override {
         log.push_back("find " + title.toStdString());
         return s_.instance;
@@ -89,21 +89,21 @@ const char* const prefix = "Fehler beim Öffnen der Datenbank:\n";
 }  // namespace
 
 TEST(StartupSequence, RunsItsStepsInOrderAndEndsOnEveryFailure) {
-    const std::string priv = "private /tmp/t/Orvellarmaria";
+    const std::string priv = "private /fake/temp/Orvellarmaria";
     const Case cases[] = {
         {"automatic mode on the main alias", {}, {"find Morvanta maria", priv, "open ORVELLA", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
         {"automatic mode falls back silently",
          {.mainFails = true, .failure = Failure::databaseError},
-         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/tmp/t", "login", "loggedIn Morvanta maria / maria"},
+         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"},
          nullptr, 0, true},
         {"automatic mode falls back on any error",
          {.mainFails = true, .failure = Failure::otherError},
-         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/tmp/t", "login", "loggedIn Morvanta maria / maria"},
+         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"},
          nullptr, 0, true},
         {"automatic mode: the local alias fails too",
          {.mainFails = true, .localFails = true, .failure = Failure::databaseError},
-         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/tmp/t", "fail"}, "no such file", MB_OK, false},
-        {"local mode", {.mode = 1}, {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/tmp/t", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
+         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "fail"}, "no such file", MB_OK, false},
+        {"local mode", {.mode = 1}, {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
         {"network mode", {.mode = 2}, {"find Morvanta maria", priv, "open ORVELLA", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
         {"unknown mode opens nothing", {.mode = 7}, {"find Morvanta maria", priv, "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
         {"network mode, database error",
@@ -111,7 +111,7 @@ TEST(StartupSequence, RunsItsStepsInOrderAndEndsOnEveryFailure) {
          {"find Morvanta maria", priv, "open ORVELLA", "fail"}, "no such file", MB_OK, false},
         {"local mode, a library error",
          {.mode = 1, .localFails = true, .failure = Failure::libraryError},
-         {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/tmp/t", "fail"}, "Unbekannter Fehler beim Öffnen der Datenbank", MB_OK, false},
+         {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/fake/temp", "fail"}, "Unbekannter Fehler beim Öffnen der Datenbank", MB_OK, false},
         {"a database error during the login",
          {.failure = Failure::databaseError, .loginFails = true},
          {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"}, "no such file", MB_OK, false},

@@ -12,7 +12,7 @@
 #include "planner/ProjectDlg.h"
 #include "planner/UserDlg.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/Screenshot.h"
+#include "tests/platform/Screenshots.h"
 #include "platform/db/Exception.h"
 #include "platform/system/SystemInfo.h"
 
@@ -219,13 +219,25 @@ TEST_P(UserDialogTest, ADoubleClickChoosesTheRowAndClosingChoosesNothing) {
     EXPECT_EQ(dialog.selectedId(), 0) << "each showing starts without a choice";
 }
 
-TEST_P(UserDialogTest, Screenshots) {
+TEST_P(UserDialogTest, ScreenshotsShowTheUsersThenTheGroups) {
+    const auto listed = [](TUserDialog& d) {
+        std::string out;
+        for (int row = 0; row < d.DBGridUser->model()->rowCount(); ++row)
+            out += d.DBGridUser->cellText(row, 0).toStdString() + ";";
+        return out;
+    };
     whileShown(0x8, [&](TUserDialog& d) {
         ASSERT_TRUE(locate(d, 1));
-        EXPECT_TRUE(saveScreenshot(d, "/tmp/shots/exchange/userdlg-users.png"));
+        keptScreenshot(d, "exchange/userdlg-users.png");
+        EXPECT_EQ(listed(d), "admin;chef;gast;maria;");
+        EXPECT_EQ(d.PageControl->currentWidget(), d.TabSheetUser);
+        EXPECT_EQ(d.DBEditUsername->text().toStdString(), "admin");
+        EXPECT_EQ(boxes(d), "1001");
         d.BitBtnGroupsClick();
         ASSERT_TRUE(locate(d, 10));
-        EXPECT_TRUE(saveScreenshot(d, "/tmp/shots/exchange/userdlg-groups.png"));
+        keptScreenshot(d, "exchange/userdlg-groups.png");
+        EXPECT_EQ(listed(d), "team;vertrieb;");
+        EXPECT_EQ(d.PageControl->currentWidget(), d.TabSheetGroup);
     });
 }
 
@@ -242,7 +254,7 @@ TEST_P(UserDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
         t.Append();
         t.FieldByName("NAME").AsUtf8("Anbau");
         t.Post();
-        EXPECT_TRUE(saveScreenshot(projects, "/tmp/shots/exchange/projectdlg.png"));
+        keptScreenshot(projects, "exchange/projectdlg.png");
     });
     projects.ShowModal();
     EXPECT_FALSE(dataModule.ProjectTable.Active());

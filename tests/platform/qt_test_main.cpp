@@ -1,15 +1,16 @@
 // The main of the window-layer tests: a QApplication on the offscreen platform, private
-// configuration and runtime folders for the whole run, and the child mode of ChildProcess.h.
+// folders for the whole run, and the child mode of ChildProcess.h.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "tests/PrivateFolders.h"
 #include "tests/platform/ChildProcess.h"
 
 namespace {
@@ -19,21 +20,6 @@ constexpr const char* childVariable = "ORV_TEST_CHILD";
 std::map<std::string, ChildMain>& children() {
     static std::map<std::string, ChildMain> all;
     return all;
-}
-
-// Folders the tests may fill freely: settings and sockets never touch the user's own.
-std::string privateFolders() {
-    char pattern[] = "/tmp/orvplatform.XXXXXX";
-    std::string dir = ::mkdtemp(pattern);
-    for (const char* sub : {"config", "data", "runtime", "temp"}) {
-        std::filesystem::create_directory(dir + "/" + sub);
-        std::filesystem::permissions(dir + "/" + sub, std::filesystem::perms::owner_all);
-    }
-    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
-    ::setenv("TEMP", (dir + "/temp").c_str(), 1);
-    return dir;
 }
 
 }  // namespace
@@ -66,14 +52,15 @@ int runChild(const char* name, const QStringList& args, int timeoutMs) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const char* child = std::getenv(childVariable);
-    std::string folders = child ? std::string() : privateFolders();
+    // A child works in the folders of the test that started it. Static, so that a test
+    // program ended by exit() removes them too.
+    static std::optional<PrivateFolders> folders;
+    if (!child) folders.emplace();
     QApplication app(argc, argv);
     if (child) {
         auto it = children().find(child);
         return it == children().end() ? 99 : it->second(QCoreApplication::arguments().mid(1));
     }
     ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all(folders);
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -1,11 +1,10 @@
-// Test helpers for file tests: a private directory removed with everything in it when the
+// Test helpers for file tests: a private directory (in the temporary folder, $TMPDIR) removed with everything in it when the
 // test ends, small file utilities, and a file-size limit that makes writes fail.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,8 +19,7 @@ class TemporaryDirectory {
 public:
     TemporaryDirectory()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vok-files-XXXXXX";
+        std::string pattern = (std::filesystem::temp_directory_path() / "vok-files-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         root = pattern;

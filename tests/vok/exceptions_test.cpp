@@ -203,10 +203,10 @@ TEST(IOerrorTest, FileNameAndCauses)
         std::string expected;
     };
     const Case cases[] = {
-        {"open read, no errno", 0, [] { throw vok::OpenReadError(" /tmp/x* ", ENOENT); },
-         "File Open For Read Failed: /tmp/x*: " + causeText(ENOENT)},
-        {"open read, errno set", ENOENT, [] { throw vok::OpenReadError("/tmp/x*", ENOENT); },
-         "File Open For Read Failed: /tmp/x*: " + causeText(ENOENT) + ": " + causeText(ENOENT)},
+        {"open read, no errno", 0, [] { throw vok::OpenReadError(" /nowhere/x* ", ENOENT); },
+         "File Open For Read Failed: /nowhere/x*: " + causeText(ENOENT)},
+        {"open read, errno set", ENOENT, [] { throw vok::OpenReadError("/nowhere/x*", ENOENT); },
+         "File Open For Read Failed: /nowhere/x*: " + causeText(ENOENT) + ": " + causeText(ENOENT)},
         {"open write", 0, [] { throw vok::OpenWriteError("out.txt", EACCES); },
          "File Open For Write Failed: out.txt: " + causeText(EACCES)},
         {"write", 0, [] { throw vok::WriteError("out.txt", ENOSPC); },

@@ -10,17 +10,17 @@ namespace {
 TEST(ScriptedSeam, AnswersInScriptOrderAndRecordsEveryCall) {
     ScriptedSeam script;
     script.expectMessage("Wollen Sie den Termin löschen?", "Achtung", MB_YESNO | MB_ICONQUESTION, IDYES)
-        .expectSaveFile("/tmp/out.csv")
+        .expectSaveFile("/home/anna/out.csv")
         .expectOpenFile("")
-        .expectOpenDocument("/tmp/report.html")
+        .expectOpenDocument("/home/anna/report.html")
         .expectCommand("notepad \"a b.txt\"", false);
     SeamOverride inForce(script);
 
     EXPECT_EQ(seam().messageBox("Wollen Sie den Termin löschen?", "Achtung", MB_YESNO | MB_ICONQUESTION), IDYES);
     FileDialogOptions save{"Export...", "Mobile Erfassung (*.csv)|*.csv", "/home", "Activity.csv", "CSV", true};
-    EXPECT_EQ(seam().saveFileName(save), "/tmp/out.csv");
+    EXPECT_EQ(seam().saveFileName(save), "/home/anna/out.csv");
     EXPECT_EQ(seam().openFileName({}), std::nullopt);  // cancelled
-    EXPECT_TRUE(seam().openDocument("/tmp/report.html"));
+    EXPECT_TRUE(seam().openDocument("/home/anna/report.html"));
     EXPECT_FALSE(seam().startCommand("notepad \"a b.txt\""));
 
     EXPECT_TRUE(script.problems().empty());
@@ -102,10 +102,10 @@ TEST(QtSeam, DefaultExtensionOnlyForNamesWithout) {
         const char* ext;
         const char* expected;
     } cases[] = {
-        {"/tmp/Activity", "csv", "/tmp/Activity.csv"},
-        {"/tmp/Activity.txt", "csv", "/tmp/Activity.txt"},
-        {"/tmp/my.folder/Activity", "CSV", "/tmp/my.folder/Activity.CSV"},
-        {"/tmp/Activity", "", "/tmp/Activity"},
+        {"/home/anna/Activity", "csv", "/home/anna/Activity.csv"},
+        {"/home/anna/Activity.txt", "csv", "/home/anna/Activity.txt"},
+        {"/home/anna/my.folder/Activity", "CSV", "/home/anna/my.folder/Activity.CSV"},
+        {"/home/anna/Activity", "", "/home/anna/Activity"},
         {"", "csv", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(withDefaultExtension(c.name, c.ext), c.expected) << c.name;

@@ -1,19 +1,17 @@
-// A small window with a navigator over a grid, saved as a picture for looking at the
-// controls (ORV_DEMO_PNG names the file; /tmp/orv_grid_demo.png by default).
-#include <QImage>
+// A small window with a navigator over a grid whose rows the program colours, kept as a
+// picture for looking at the controls.
 #include <QVBoxLayout>
-#include <cstdlib>
 
-#include "platform/app/Screenshot.h"
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBNavigator.h"
+#include "tests/platform/Screenshots.h"
 #include "tests/platform/controls/SqliteDataSet.h"
 
 namespace {
 
 using DemoWindow = SqliteDataSet;
 
-TEST_F(DemoWindow, GridAndNavigatorAreSavedAsAPicture) {
+TEST_F(DemoWindow, GridShowsTheRowColoursTheProgramChooses) {
     QWidget window;
     window.setWindowTitle("Tätigkeiten");
     auto* layout = new QVBoxLayout(&window);
@@ -36,11 +34,11 @@ TEST_F(DemoWindow, GridAndNavigatorAreSavedAsAPicture) {
     };
     tasks.Open();
     window.resize(480, 200);
-    const char* path = std::getenv("ORV_DEMO_PNG");
-    QString file = path ? path : "/tmp/orv_grid_demo.png";
-    ASSERT_TRUE(saveScreenshot(window, file));
-    QImage saved(file);
-    EXPECT_EQ(saved.size(), window.size());
+    const QImage picture = keptScreenshot(window, "controls/grid_demo.png");
+    EXPECT_EQ(cellColour(picture, window, *grid, 1, 1), QColor(255, 0, 0)) << "transferred";
+    EXPECT_EQ(cellColour(picture, window, *grid, 2, 1), QColor(0, 128, 0)) << "a full day's effort";
+    EXPECT_EQ(cellColour(picture, window, *grid, 0, 1), grid->palette().color(QPalette::Highlight))
+        << "the current row";
 }
 
 }  // namespace

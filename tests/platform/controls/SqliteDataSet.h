@@ -14,12 +14,12 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 class SqliteDataSet : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvcontrols.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
+        dir_ = folder_.getRoot();
         std::ofstream(dir_ + "/aliases.ini") << "[TESTDB]\ndriver=sqlite\npath=" << dir_ << "/test.db\n";
         ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
         Session().Close();
@@ -44,7 +44,6 @@ protected:
         db.Close();
         Session().Close();
         ::unsetenv("VOK_ALIASES");
-        std::filesystem::remove_all(dir_);
     }
 
     void exec(const std::string& sql) {
@@ -62,6 +61,7 @@ protected:
         return q.Fields(0).AsUtf8();
     }
 
+    TemporaryDirectory folder_;
     std::string dir_;
     ScriptedSeam script;
     SeamOverride inForce{script};

@@ -18,12 +18,12 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 class DbTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvdb.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
+        dir_ = folder_.getRoot();
         if (isPostgres()) {
             try {
                 admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
@@ -46,7 +46,6 @@ protected:
         db_.reset();
         Session().Close();
         if (admin_ && !schema_.empty()) admin_->prepare("drop schema " + schema_ + " cascade")->execute({});
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
         ::unsetenv("VOK_ALIASES");
     }
 
@@ -89,6 +88,7 @@ protected:
         return q->Fields(0).AsUtf8();
     }
 
+    TemporaryDirectory folder_;
     std::string dir_, schema_;
     std::unique_ptr<PgConnection> admin_;
     std::unique_ptr<TDatabase> db_;

@@ -13,12 +13,12 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvsession.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
+        dir_ = folder_.getRoot();
         for (const char* name : {"VOK_ALIASES", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
             const char* v = std::getenv(name);
             saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
@@ -27,7 +27,6 @@ protected:
     void TearDown() override {
         Session().Close();
         for (auto& [name, value] : saved_) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-        std::filesystem::remove_all(dir_);
     }
     void aliases(const std::string& text) {
         std::ofstream(dir_ + "/aliases.ini") << text;
@@ -36,6 +35,7 @@ protected:
         Session().Open();
     }
 
+    TemporaryDirectory folder_;
     std::string dir_;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
@@ -91,8 +91,8 @@ TEST_F(SessionTest, PrivateDirIsMadeForTheUserOnlyAndNetFileDirIsKept) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     Session().PrivateDir(dir);  // an existing directory is fine
     EXPECT_EQ(Session().PrivateDir(), dir);
-    Session().NetFileDir("/tmp");
-    EXPECT_EQ(Session().NetFileDir(), "/tmp");
+    Session().NetFileDir("/srv/orvellar");
+    EXPECT_EQ(Session().NetFileDir(), "/srv/orvellar");
 }
 
 TEST_F(SessionTest, AliasDescriptionNeverShowsAPassword) {

@@ -439,7 +439,7 @@ TEST(SchemaFilePaths, FullPathRelativeToTheFolderOfAFile) {
 
 TEST(SchemaFilePaths, ProgramFolderWithLettersBeyondAscii) {
     // The program's path comes from the system as UTF-8; the schema file name is plain text.
-    for (const char* folder : {"/tmp/\xC3\x9C" "bung \xC3\x84", "/tmp/\xD0\x96", "/tmp/\xD0\x96/\xC3\x84/../b"}) {
+    for (const char* folder : {"/opt/\xC3\x9C" "bung \xC3\x84", "/opt/\xD0\x96", "/opt/\xD0\x96/\xC3\x84/../b"}) {
         const std::string base = std::string(folder) + "/OrvellarDB";
         const std::string expected = std::string(folder) + "/ORVELLA.XML";
         EXPECT_EQ(vok::makeFullPath(STRING::fromUtf8(base), "ORVELLA.XML").toStdString(), expected);

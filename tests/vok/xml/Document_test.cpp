@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dumpTree.h"
+#include "xmllint.h"
 #include "vok/xml/Any.h"
 #include "vok/xml/DocType.h"
 #include "vok/xml/Mark.h"
@@ -39,15 +40,7 @@ std::unique_ptr<vok::xml::Document> parse(const std::string& text)
 // xmllint over the exact bytes of a text (the library's UTF-8 helper would convert them).
 ::testing::AssertionResult bytesAreWellFormed(const STRING& text)
 {
-    char path[] = "/tmp/vok-xmlbytes-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
-        return ::testing::AssertionFailure() << "mkstemp failed";
-    ::close(fd);
-    std::ofstream(path, std::ios::binary).write(text.c_str(), text.length());
-    const int status = std::system(("xmllint --noout '" + std::string(path) + "' 2>/dev/null").c_str());
-    std::remove(path);
-    if (status == 0)
+    if (runXmllintOnBytes("--noout", std::string(text.c_str(), text.length())).status == 0)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "xmllint refused: " << text.c_str();
 }

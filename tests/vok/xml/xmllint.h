@@ -3,15 +3,13 @@
 #pragma once
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "tests/vok/TemporaryDirectory.h"
 #include "vok/STRING.h"
 
 struct XmllintResult {
@@ -19,16 +17,12 @@ struct XmllintResult {
     std::string output;
 };
 
-// document is written as UTF-8 (the library converts other marks), so no declaration is needed.
-inline XmllintResult runXmllint(const std::string& options, const vok::STRING& document)
+// The exact bytes are written to a file in a private folder and checked there.
+inline XmllintResult runXmllintOnBytes(const std::string& options, const std::string& bytes)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string path = std::string(base && *base ? base : "/tmp") + "/vok-xmllint-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        throw std::runtime_error("mkstemp failed");
-    ::close(fd);
-    std::ofstream(path, std::ios::binary) << document.toStdString();
+    const TemporaryDirectory folder;
+    const std::string path = folder.path("document.xml");
+    std::ofstream(path, std::ios::binary) << bytes;
     const std::string command = "xmllint " + options + " '" + path + "' 2>&1";
     XmllintResult result{-1, {}};
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -38,8 +32,13 @@ inline XmllintResult runXmllint(const std::string& options, const vok::STRING& d
         const int status = ::pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::remove(path.c_str());
     return result;
+}
+
+// document is written as UTF-8 (the library converts other marks), so no declaration is needed.
+inline XmllintResult runXmllint(const std::string& options, const vok::STRING& document)
+{
+    return runXmllintOnBytes(options, document.toStdString());
 }
 
 // Passes when xmllint reads the text as well-formed XML; its complaint otherwise.
