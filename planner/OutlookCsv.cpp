@@ -166,7 +166,9 @@ int writeOutlookCsv(std::ostream& out, TDataSet& source, int lastId) {
 }
 
 ImportedRows readOutlookCsv(std::istream& in) {
-    const std::string text = utf8OfTextFile(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string text = utf8OfTextFile(std::string(std::istreambuf_iterator<char>(in), {}));
+    // A NUL byte is no character of any text the database keeps.
+    std::erase(text, '\0');
     const char separator = separatorOf(text);
     std::size_t at = 0;
     Record header, record;
