@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "planner/ActivityFileImport.h"
 #include "planner/Activityfrm.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/PlannerForms.h"
@@ -118,15 +121,43 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
     const std::string path = storeUpload(TempDir().toStdString(), who.userName, body);
 
-    const std::optional<std::string> report = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
-        // The window may have been closed while the body arrived.
-        TActivityForm* window = activityWindowOf(id);
-        if (!window) return std::nullopt;
-        std::istringstream copy(body);
-        return window->importActivityFile(copy);
-    });
+    std::istringstream copy(body);
+    const RecordedActivities read = readRecordedActivities(copy);
+    const std::optional<std::string> report = bookUpload(read, id);
     if (!report) return notFound;
+    if (read.abort) std::rethrow_exception(read.abort);
     const std::string answer = *report + "\nDaten gespeichert in " + path + "\n";
     response.setBody(vok::STRING(answer.c_str(), static_cast<int>(answer.size())));
     return 200;
+}
+
+std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& read, int userId) {
+    // One booking at a time: each holds the connection's transaction until it is done.
+    static std::mutex oneAtATime;
+    std::lock_guard<std::mutex> lock(oneAtATime);
+    // Made, used and destroyed on the GUI thread; released there also when a step fails.
+    std::shared_ptr<ActivityBooking> booking;
+    struct Release {
+        std::shared_ptr<ActivityBooking>& booking;
+        ~Release() {
+            if (booking) guithread::post([held = std::move(booking)]() mutable { held.reset(); });
+        }
+    } release{booking};
+
+    const bool found = onGuiThread<bool>([&] {
+        // The window may have been closed while the body arrived.
+        if (!activityWindowOf(userId)) return false;
+        booking = std::make_shared<ActivityBooking>(*forms().theDataModule, userId);
+        return true;
+    });
+    if (!found) return std::nullopt;
+    // In pieces, so that the windows paint and answer between them.
+    for (std::size_t next = 0; next < read.intervals.size();)
+        next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
+    return onGuiThread<std::string>([&] {
+        const std::string report = booking->finish(read);
+        booking.reset();
+        if (TActivityForm* window = activityWindowOf(userId)) window->RestartButtonClick();
+        return report;
+    });
 }

@@ -3,6 +3,8 @@
 // task list, a POST to the same path uploads recorded activities into the user's open activity
 // window. Handlers run on a pool worker; everything that touches the database or a window is
 // handed to the GUI thread while the worker waits.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "vok/STRING.h"
@@ -20,12 +22,22 @@ MobileCredentials parseMobilePath(const vok::STRING& url);
 // chosen; a file that cannot be written is left as it is.
 std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body);
 
+struct RecordedActivities;
+
 class OrvellarServer : public vok::net::HTTPserverBase {
 public:
     static constexpr const char* taskListType = "application/orvellar.tasks";
     // How long a worker waits for the GUI thread to take a step.
     static constexpr int guiStepTimeoutMs = 60000;
 
+    // The longest step of an upload's booking on the GUI thread.
+    static constexpr std::chrono::milliseconds guiPiece{100};
+
     int handleGetRequest(const vok::STRING& url) override;
     int handlePostRequest(const vok::STRING& url) override;
+
+private:
+    // Books the upload for the user in one transaction, in GUI-thread steps of at most guiPiece;
+    // nothing when the user's activity window is gone. Ends with the window's "Neustart".
+    static std::optional<std::string> bookUpload(const RecordedActivities& read, int userId);
 };

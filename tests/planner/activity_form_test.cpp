@@ -403,6 +403,20 @@ TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuAndTheServiceEntry) {
     r.ImportTtigkeiten1Click();  // a read-only window asks nothing
 }
 
+TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuRefusesOtherUsersTasks) {
+    user(2, "otto");
+    task({30, 2, 1, "Fremd"});
+    const std::string file = path("Activity.csv");
+    std::ofstream(file, std::ios::binary) << activityFileHeader() << startRecord({30, "Kunde A", "Fremd", ""}, at(3, 8, 0))
+                                          << startRecord({17, "Kunde A", "Angebot", ""}, at(3, 9, 0))
+                                          << startRecord({31, "Kunde A", "Keine", ""}, at(3, 10, 0)) << stopRecord(at(3, 11, 0));
+    TActivityForm& f = open();
+    script_.expectOpenFile(file).expectMessage(
+        "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n2 Fehler\n", "Import", MB_OK);
+    f.ImportTtigkeiten1Click();
+    EXPECT_EQ(activities(), (std::vector<std::string>{"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 09:00:00-10:00:00"}));
+}
+
 TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
     TActivityForm& f = open();
     const std::string file = path("Tasks.csv");

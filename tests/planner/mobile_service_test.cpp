@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <iostream>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -210,6 +213,47 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
                            "\nDaten gespeichert in " + temp_ + "/anna1.csv\n");
     EXPECT_EQ(stored(), (std::vector<std::string>{"anna0.csv", "anna1.csv"}));
     EXPECT_EQ(activities(), 1);
+}
+
+TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
+    openActivityWindow(7, "anna");
+    // 23 is bert's task, 999 nobody's: refused and counted; 22 (no project) and 21 are anna's.
+    const Answer a = post("/anna/geheim", "\"ID\",\"START_TIME\"\n\"23\",\"04.03.2024 08:00:00\"\n"
+                                          "\"999\",\"04.03.2024 09:00:00\"\n\"22\",\"04.03.2024 10:00:00\"\n"
+                                          "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n");
+    EXPECT_EQ(a.status, "200");
+    EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
+              "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n");
+    EXPECT_EQ(scalar("select count(*) from activities where task in (23, 999)"), "0");
+    EXPECT_EQ(activities(), 2);
+}
+
+TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
+    openActivityWindow(7, "anna");
+    std::string upload = "\"ID\",\"START_TIME\"\n";
+    const int records = 30000;
+    for (int i = 0; i < records; ++i)
+        upload += "\"21\",\"" + std::to_string(1 + i / 1440 % 28) + '.' + std::to_string(1 + i / 40320) + ".2024 " +
+                  std::to_string(i / 60 % 24) + ':' + std::to_string(i % 60) + ":00\"\n";
+    upload += "\"\",\"1.12.2024 00:00:00\"\n";
+    // The GUI thread's longest pause between two turns of its event loop during the upload.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(0);
+    const Answer a = post("/anna/geheim", upload);
+    tick.stop();
+    EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
+              std::to_string(records) + " T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n");
+    EXPECT_EQ(activities(), records) << "answered when all is stored";
+    std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, longest pause " << longest << " ms\n";
+    // Booked in one step, the pause would take nearly the whole upload.
+    EXPECT_LT(longest * 3, clock.elapsed()) << "booked in pieces";
 }
 
 TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange) {
