@@ -6,6 +6,7 @@
 #include "planner/ActivityTimes.h"
 #include "planner/Dataunit.h"
 #include "planner/PlannerDatabase.h"
+#include "planner/PlannerDateRange.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TSession.h"
 #include "vok/ArrayOfStrings.h"
@@ -33,7 +34,9 @@ bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out
     const vok::STRING id = fieldText(fields, "ID");
     out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
     const vok::STRING time = fieldText(fields, "START_TIME");
-    out.time = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())));
+    out.time = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())), true);
+    // A time outside the planner's dates is refused like one that cannot be read.
+    if (out.time && !isPlannerDate(*out.time)) out.time.reset();
     return true;
 }
 

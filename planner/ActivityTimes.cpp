@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "planner/PlannerDateRange.h"
+
 namespace {
 
 constexpr long long msPerDay = 86'400'000;
@@ -68,8 +70,9 @@ bool isValidTimestamp(const Timestamp& t) {
            t.millisecond >= 0 && t.millisecond < 1000;
 }
 
-std::optional<Timestamp> readDayMonthYearTime(std::string_view text) {
+std::optional<Timestamp> readDayMonthYearTime(std::string_view text, bool windowedYears) {
     std::size_t at = 0;
+    std::size_t digits = 0;  // of the number read last
     // One number after optional blanks, then the separator that must follow it (0: none).
     auto number = [&](int& out, char separator) {
         while (at < text.size() && text[at] == ' ') ++at;
@@ -77,6 +80,7 @@ std::optional<Timestamp> readDayMonthYearTime(std::string_view text) {
         long long value = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 9) value = value * 10 + (text[at++] - '0');
         if (at == first) return false;
+        digits = at - first;
         out = static_cast<int>(value);
         if (separator == 0) return true;
         if (separator != ' ' && (at >= text.size() || text[at] != separator)) return false;
@@ -84,9 +88,9 @@ std::optional<Timestamp> readDayMonthYearTime(std::string_view text) {
         return true;
     };
     Timestamp t;
-    if (!number(t.day, '.') || !number(t.month, '.') || !number(t.year, ' ') || !number(t.hour, ':') ||
-        !number(t.minute, ':') || !number(t.second, 0))
-        return std::nullopt;
+    if (!number(t.day, '.') || !number(t.month, '.') || !number(t.year, ' ')) return std::nullopt;
+    if (windowedYears) t.year = windowedYear(t.year, static_cast<int>(digits));
+    if (!number(t.hour, ':') || !number(t.minute, ':') || !number(t.second, 0)) return std::nullopt;
     t.millisecond = 0;
     if (!isValidTimestamp(t)) return std::nullopt;
     return t;

@@ -27,8 +27,9 @@ bool isValidTimestamp(const Timestamp& t);
 
 // Six decimal numbers in the pattern day "." month "." year " " hour ":" minute ":" second;
 // blanks and leading zeros before each number are allowed. Nothing when a number is missing or
-// the date or time does not exist (31.4., hour 24, minute 60).
-std::optional<Timestamp> readDayMonthYearTime(std::string_view text);
+// the date or time does not exist (31.4., hour 24, minute 60). With windowed years a year of one
+// or two digits is read in the planner's window (00-29 -> 20xx, 30-99 -> 19xx); else as written.
+std::optional<Timestamp> readDayMonthYearTime(std::string_view text, bool windowedYears = false);
 
 // Rounding to whole steps of `minutes` (> 0): the start goes down, seconds dropped; the end goes
 // up, a started minute counting as a whole one, minute 60 carried into the hour and hour 24
