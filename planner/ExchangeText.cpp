@@ -8,24 +8,6 @@ namespace {
 
 constexpr std::uint32_t replacementCharacter = 0xFFFD;
 
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // UTF-8 with every invalid sequence replaced; `clean` tells whether there was none.
 std::string checkedUtf8(std::string_view bytes, bool& clean) {
     std::string out;
@@ -40,10 +22,10 @@ std::string checkedUtf8(std::string_view bytes, bool& clean) {
         }
         const vok::UTF8SequenceDecoder sequence = vok::decodeUTF8Sequence(p, end);
         if (sequence.isValid()) {
-            appendUtf8(out, sequence.code());
+            vok::appendUTF8(out, sequence.code());
         } else {
             clean = false;
-            appendUtf8(out, replacementCharacter);
+            vok::appendUTF8(out, replacementCharacter);
         }
     }
     return out;
@@ -63,9 +45,9 @@ std::string utf8OfUtf16(std::string_view bytes, bool bigEndian) {
         } else if (code >= 0xD800 && code < 0xE000) {
             code = replacementCharacter;
         }
-        appendUtf8(out, code);
+        vok::appendUTF8(out, code);
     }
-    if (bytes.size() % 2 != 0) appendUtf8(out, replacementCharacter);
+    if (bytes.size() % 2 != 0) vok::appendUTF8(out, replacementCharacter);
     return out;
 }
 
@@ -83,6 +65,6 @@ std::string utf8OfTextFile(std::string_view bytes) {
 std::string utf8OfWindows1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) appendUtf8(out, vok::ansiToUnicode(static_cast<unsigned char>(c)));
+    for (char c : bytes) vok::appendUTF8(out, vok::ansiToUnicode(static_cast<unsigned char>(c)));
     return out;
 }

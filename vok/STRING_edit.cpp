@@ -100,13 +100,15 @@ void STRING::insertChar(int position, char c, int n) {
 void STRING::replaceRange(int position, int n, const char* text) {
   const STRING piece = text ? textFor(buffer_, text) : STRING();
   const auto [start, end] = cutRange(buffer_, position, n);
-  mutate([&](STRING_BUFFER* b) { return strBufReplaceRange(b, start, end - start, piece.c_str()); });
+  mutate([&, start = start, end = end](STRING_BUFFER* b) {
+    return strBufReplaceRange(b, start, end - start, piece.c_str());
+  });
   detectCharset();
 }
 
 void STRING::deleteRange(int position, int n) {
   const auto [start, end] = cutRange(buffer_, position, n);
-  mutate([&](STRING_BUFFER* b) { return strBufDeleteRange(b, start, end - start); });
+  mutate([start = start, end = end](STRING_BUFFER* b) { return strBufDeleteRange(b, start, end - start); });
 }
 
 void STRING::cutLeft(int n) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "vok/STRING.h"
 
@@ -20,6 +21,8 @@ unsigned char unicodeToAnsi(uint32_t code) noexcept;
 uint32_t encodeUTF8Char(uint16_t code) noexcept;
 // Writes the bytes packed by encodeUTF8Char, highest first; returns how many.
 int unpackUTF8Char(uint32_t packed, char* out) noexcept;
+// Appends the UTF-8 bytes of any code point up to U+10FFFF.
+void appendUTF8(std::string& out, uint32_t code);
 
 // Windows-1252 text to UTF-8 (mark 4). A UTF-8 or empty string comes back shared.
 STRING encodeUTF8(const STRING& text);

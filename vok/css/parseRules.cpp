@@ -43,7 +43,7 @@ void parseRules(Rules& rules, const STRING& text)
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f')
             ++p;
         // An at-rule without a block ("@import ...;") ends at its semicolon.
-        if (*p == '@' && std::strcspn(p, ";{") < std::strcspn(p, "{")) {
+        if (*p == '@' && p[std::strcspn(p, ";{")] == ';') {
             readUpTo(p, ';');
             continue;
         }

@@ -85,46 +85,51 @@ void skipComment(std::istream& in)
 
 STRING readToken(std::istream& in, bool lowerCase)
 {
-    const char first = skipBlanks(in);
-    if (first == '\0')
-        return STRING();
-    std::string token(1, first);
-    if (std::strchr(",.#<>{}[]():+@'=", first) != nullptr)
-        return finish(token, lowerCase);
-    if (isAlphanumeric(first)) {
-        for (;;) {
+    // A comment stands for nothing: the token after it is read in its place.
+    for (;;) {
+        const char first = skipBlanks(in);
+        if (first == '\0')
+            return STRING();
+        std::string token(1, first);
+        if (std::strchr(",.#<>{}[]():+@'=", first) != nullptr)
+            return finish(token, lowerCase);
+        if (isAlphanumeric(first)) {
+            for (;;) {
+                const char c = getChar(in);
+                if (endsLine(c))
+                    break;
+                if (!isAlphanumeric(c) && c != '-' && c != '_') {
+                    in.unget();
+                    break;
+                }
+                token += c;
+            }
+            return finish(token, lowerCase);
+        }
+        // Any other start runs until it forms a comment marker or the line ends.
+        while (token != "/*" && token != "*/" && token != "//") {
             const char c = getChar(in);
             if (endsLine(c))
                 break;
-            if (!isAlphanumeric(c) && c != '-' && c != '_') {
-                in.unget();
-                break;
-            }
             token += c;
         }
-        return finish(token, lowerCase);
-    }
-    // Any other start runs until it forms a comment marker or the line ends.
-    while (token != "/*" && token != "*/" && token != "//") {
-        const char c = getChar(in);
-        if (endsLine(c))
-            break;
-        token += c;
-    }
-    if (token == "/*") {
+        if (token != "/*")
+            return finish(token, lowerCase);
         skipComment(in);
-        return readToken(in, lowerCase);
     }
-    return finish(token, lowerCase);
 }
 
-Value readValue(std::istream& in)
+namespace {
+
+// One piece of a value, trimmed; `last` is the character that ended it (the first
+// character itself when nothing more was read, 0 at the end of the text).
+STRING readValuePiece(std::istream& in, char& last)
 {
     const char first = skipBlanks(in);
+    last = first;
     if (first == '\0')
-        return Value();
+        return STRING();
     std::string text(1, first);
-    char last = first;
     if (isAlphanumeric(first) || first == '#') {
         for (last = getChar(in); !endsLine(last) && last != ';' && last != '}' && last != '!';
              last = getChar(in))
@@ -132,11 +137,22 @@ Value readValue(std::istream& in)
     } else if (first == '"' || first == '\'' || first == '-' || first == '.') {
         last = readWholeValue(in, text);
     }
-    Value value(STRING(text.c_str()));
-    value.trim();
-    if (last == '!') {
-        const Value priority = readValue(in);
-        if (CI_STRING(priority) == "important")
+    STRING piece(text.c_str());
+    piece.trim();
+    return piece;
+}
+
+}  // namespace
+
+Value readValue(std::istream& in)
+{
+    char last = '\0';
+    Value value(readValuePiece(in, last));
+    // Every '!' is followed by a further piece; only the first says whether the value is
+    // important. A loop, so that a run of '!' cannot deepen the stack.
+    for (bool first = true; last == '!'; first = false) {
+        const CI_STRING priority(readValuePiece(in, last));
+        if (first && priority == "important")
             value.important = 1;
     }
     return value;

@@ -6,8 +6,8 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
-#include "vok/SortedArray.h"
 #include "vok/TextReader.h"
 #include "vok/xml/Document.h"
 #include "vok/xml/Factory.h"
@@ -31,7 +31,8 @@ public:
 
     // The next name="value" pair of a tag; an empty name when the tag has no further one.
     virtual void readAttribute(STRING& name, STRING& value);
-    // The character an entity ("&amp;", "&#65;") stands for; 0 for an unknown one.
+    // The character an entity ("&amp;", "&#65;") stands for; 0 for an unknown one. A decimal
+    // reference above 255 names a Unicode character: its Windows-1252 byte, 0 when it has none.
     virtual char decodeEntity(const STRING& entity);
     // The element for a tag, made by the factory.
     virtual std::unique_ptr<Element> createElement(const STRING& tag);
@@ -62,8 +63,7 @@ private:
     STRING readTagName();
     STRING markedText(const std::string& bytes) const;
     STRING intern(const STRING& name);
-    std::string decodeEntities(const std::string& raw);
-    void appendDecoded(std::string& out, char c) const;
+    STRING decodedText(const std::string& raw);
 
     // Content and elements (ParserContent.cpp).
     Outcome readContent(Element& container, bool keepBlanks, int depth);
@@ -83,7 +83,8 @@ private:
     static void addNode(Element& container, std::unique_ptr<Element> node);
 
     std::unique_ptr<Factory> factory;
-    Set<STRING> names{FixedComparator<STRING>(), 32};
+    // Every name met so far, by its bytes and mark: equal names share one string.
+    std::unordered_map<std::string, STRING> names;
     bool utf8Document = false;
 };
 

@@ -1,4 +1,6 @@
 // The parser's reading pieces: characters, names, texts and entity decoding.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "vok/STRING_marks.h"
@@ -84,7 +86,9 @@ STRING Parser::markedText(const std::string& bytes) const
 // Equal names share one string.
 STRING Parser::intern(const STRING& name)
 {
-    return names.findOrInsert(name);
+    std::string key(name.c_str(), static_cast<std::size_t>(name.length()));
+    key += static_cast<char>(name.getCharset());
+    return names.try_emplace(std::move(key), name).first->second;
 }
 
 // The characters before the first one that stops, which is given back.
@@ -108,7 +112,7 @@ STRING Parser::readName()
 
 STRING Parser::readText()
 {
-    return markedText(decodeEntities(collectUntil([](int c) { return c == '<'; })));
+    return decodedText(collectUntil([](int c) { return c == '<'; }));
 }
 
 STRING Parser::readTagName()
@@ -124,51 +128,95 @@ STRING Parser::readTagName()
     return readName();
 }
 
-// A decoded character in the text's own encoding: in a UTF-8 document a byte from 0x80 on
-// stands for its Windows-1252 character and is written as UTF-8.
-void Parser::appendDecoded(std::string& out, char c) const
+namespace {
+
+// The character a decimal reference above 255 names ("&#8364;"), or 0 when the entity is
+// none such. Those at or below 255 keep the byte rule of decodeEntity.
+std::uint32_t wideReference(const std::string& entity)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!utf8Document || byte < 0x80) {
-        out += c;
-        return;
-    }
-    char sequence[4];
-    const int n = unpackUTF8Char(encodeUTF8Char(ansiToUnicode(byte)), sequence);
-    out.append(sequence, static_cast<std::size_t>(n));
+    if (entity.size() < 4 || entity[1] != '#')
+        return 0;
+    std::uint32_t code = 0;
+    std::size_t i = 2;
+    for (; i < entity.size() && entity[i] >= '0' && entity[i] <= '9'; ++i)
+        code = std::min<std::uint32_t>(code * 10 + static_cast<std::uint32_t>(entity[i] - '0'), 0x110000);
+    const bool character = i + 1 == entity.size() && code > 0xFF && code < 0x110000 && (code < 0xD800 || code > 0xDFFF);
+    return character ? code : 0;
 }
 
-std::string Parser::decodeEntities(const std::string& raw)
+// Windows-1252 text in its UTF-8 form.
+std::string ansiAsUtf8(const std::string& ansi)
 {
     std::string out;
+    for (const char c : ansi)
+        appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+// The decoded text: entities and references replaced, in the document's encoding; an 8-bit
+// text that a reference gives a character Windows-1252 lacks becomes UTF-8 as a whole.
+STRING Parser::decodedText(const std::string& raw)
+{
+    bool wide = utf8Document;
+    std::string out;
+    const auto appendByte = [&](char c) {
+        if (wide && static_cast<unsigned char>(c) >= 0x80 && !utf8Document)
+            appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
+        else
+            out += c;
+    };
     std::size_t i = 0;
     while (i < raw.size()) {
         if (raw[i] != '&') {
-            out += raw[i++];
+            appendByte(raw[i++]);
             continue;
         }
         std::size_t end = i + 1;
         while (end < raw.size() && raw[end] != ';' && !isParserSpace(static_cast<unsigned char>(raw[end])))
             ++end;
         if (end < raw.size() && raw[end] == ';') {
-            const char c = decodeEntity(markedText(raw.substr(i, end + 1 - i)));
-            if (c != 0)
-                appendDecoded(out, c);
+            const std::string entity = raw.substr(i, end + 1 - i);
             i = end + 1;
+            const std::uint32_t code = wideReference(entity);
+            const unsigned char ansi = code != 0 ? unicodeToAnsi(code) : 0;
+            if (code != 0 && (ansi == 0 || wide)) {
+                if (!wide) {
+                    out = ansiAsUtf8(out);
+                    wide = true;
+                }
+                appendUTF8(out, code);
+                continue;
+            }
+            const char c = code != 0 ? static_cast<char>(ansi) : decodeEntity(markedText(entity));
+            if (c == 0)
+                continue;
+            if (wide)
+                appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
+            else
+                out += c;
             continue;
         }
         // No ';' before white space or the end: the text stays as written.
         const std::size_t stop = end < raw.size() ? end + 1 : end;
         const std::string literal = raw.substr(i, stop - i);
         reportError("Invalid entity " + markedText(literal));
-        out += literal;
+        for (const char c : literal)
+            appendByte(c);
         i = stop;
     }
-    return out;
+    const int n = static_cast<int>(out.size());
+    STRING text;
+    if (n > 0)
+        text.assignBytes(out.data(), n, isSevenBit(out.data(), n) ? CHARSET_ASCII : (wide ? CHARSET_UTF8 : CHARSET_ANSI));
+    return text;
 }
 
 char Parser::decodeEntity(const STRING& entity)
 {
+    if (const std::uint32_t code = wideReference(entity.c_str()))
+        return static_cast<char>(unicodeToAnsi(code));
     if (entity[1] == '#') {
         // Decimal, taken modulo 256 like any unsigned 8-bit number.
         int i = 2;

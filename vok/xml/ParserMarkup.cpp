@@ -19,7 +19,7 @@ void Parser::readAttribute(STRING& name, STRING& value)
     std::string raw;
     if (quote != 0)
         readUntil(static_cast<char>(quote), raw);
-    value = markedText(decodeEntities(raw));
+    value = decodedText(raw);
 }
 
 void Parser::readAttributesInto(Element& element)

@@ -1,6 +1,7 @@
 // Attribute storage: insertion order, names matched without regard to case.
 #include "vok/xml/XmlWithAttributes.h"
 
+#include "vok/collation_keys.h"
 #include "vok/exceptions.h"
 #include "vok/xml/Validator.h"
 
@@ -12,6 +13,9 @@ bool inRange(int index, const FieldSet& attributes)
 {
     return index >= 0 && static_cast<std::uint32_t>(index) < attributes.getCount();
 }
+
+// Up to this many attributes a lookup walks them; beyond, it goes through the index.
+constexpr std::uint32_t indexedFrom = 16;
 
 }  // namespace
 
@@ -38,8 +42,17 @@ void XmlWithAttributes::getValidValues(int index, ArrayOfStrings& values)
 
 Element* XmlWithAttributes::setAttribute(const STRING& name, const STRING& value)
 {
-    if (unchecked || checkAttribute(name, value))
-        attributes.setField(name.c_str(), DynamicVar(value));
+    if (!unchecked && !checkAttribute(name, value))
+        return this;
+    DynamicVar copy(value);
+    const int at = indexOf(name);
+    if (at >= 0) {
+        attributes[static_cast<std::uint32_t>(at)].value = std::move(copy);
+        return this;
+    }
+    attributes.push(Named_Field(name)).value = std::move(copy);
+    if (byName)
+        byName->emplace(foldedKey(name), attributes.getCount() - 1);
     return this;
 }
 
@@ -56,15 +69,29 @@ void XmlWithAttributes::setAttributeName(int index, const STRING& name)
     if (!inRange(index, attributes))
         throw IndexError();
     attributes[static_cast<std::uint32_t>(index)].name = name;
+    byName.reset();
+}
+
+int XmlWithAttributes::indexOf(const STRING& name) const
+{
+    if (attributes.getCount() < indexedFrom)
+        return attributes.findField(name);
+    if (!byName) {
+        byName = std::make_unique<std::unordered_map<std::string, std::uint32_t>>();
+        for (std::uint32_t i = 0; i < attributes.getCount(); ++i)
+            byName->emplace(foldedKey(attributes[i].name), i);
+    }
+    const auto found = byName->find(foldedKey(name));
+    return found == byName->end() ? -1 : static_cast<int>(found->second);
 }
 
 int XmlWithAttributes::findAttribute(const STRING& name) const
 {
     if (isCaseSensitive())
-        return attributes.findField(name.c_str());
+        return indexOf(name);
     STRING lower = name;
     lower.toLower();
-    return attributes.findField(lower.c_str());
+    return indexOf(lower);
 }
 
 void XmlWithAttributes::removeAttribute(const STRING& name)
@@ -76,8 +103,10 @@ void XmlWithAttributes::removeAttribute(const STRING& name)
 
 void XmlWithAttributes::removeAttribute(int index)
 {
-    if (inRange(index, attributes))
+    if (inRange(index, attributes)) {
         attributes.removeElementAt(static_cast<std::uint32_t>(index));
+        byName.reset();
+    }
 }
 
 STRING XmlWithAttributes::getAttribute(const STRING& name) const

@@ -2,6 +2,11 @@
 // without regard to case.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include "vok/UnorderedMap.h"
 #include "vok/xml/Element.h"
 
@@ -28,8 +33,13 @@ public:
 private:
     // Index of the attribute of that name (lower-cased first for a case-blind element).
     int findAttribute(const STRING& name) const;
+    // Index of the first attribute whose name equals name ignoring case; -1 when none.
+    int indexOf(const STRING& name) const;
 
     FieldSet attributes;
+    // First position of each name (folded), made once an element has many attributes so
+    // that a lookup does not walk them all; dropped when a removal or rename moves names.
+    mutable std::unique_ptr<std::unordered_map<std::string, std::uint32_t>> byName;
 };
 
 }  // namespace vok::xml

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "../repeatedText.h"
 #include "../xml/Node.h"
 #include "../xml/texts.h"
 #include "vok/STRINGstream.h"
+#include "vok/css/Rules.h"
 #include "vok/css/parse.h"
 #include "vok/css/propertyTable.h"
 #include "vok/css/reader.h"
+
+using vok::testing::repeatedText;
 
 using namespace vok::css;
 using vok::STRING;
@@ -226,3 +230,45 @@ TEST(CssElementStyles, CacheIsMadeOnceFromTheStyleAttribute)
 }
 
 }  // namespace
+
+
+// A megabyte of what a hostile style text may hold (far more '!', comments or brackets than
+// a stack has room for frames): the reader keeps no stack per piece, and the declarations
+// after the damage still count where the token rules let them. Ten megabytes of each, and
+// the time they take, are in bench/markup_bench.cpp.
+TEST(CssReader, AMegabyteOfHostileInput)
+{
+    constexpr std::size_t megabyte = 1u << 20;
+    const struct {
+        const char* what;
+        std::string style;
+        const char* color;       // what color holds afterwards, or how it begins
+        std::size_t atLeast;     // 0: exactly that text; else at least that many bytes
+    } cases[] = {
+        {"a run of '!'", "color: red" + repeatedText("!", megabyte), "red", 0},
+        {"'!' with blanks", "color: red" + repeatedText(" !", megabyte), "red", 0},
+        {"comments", repeatedText("/**/", megabyte) + " color: blue", "blue", 0},
+        {"an unclosed comment", "/*" + repeatedText("*", megabyte), "", 0},
+        {"nested brackets in a value", "color: 'x' " + repeatedText("(", megabyte), "'x' ((", megabyte},
+        {"one long name", repeatedText("a", megabyte) + ": red", "", 0},
+        {"one long value", "color: " + repeatedText("b", megabyte), "bbb", megabyte},
+        {"colons and semicolons", repeatedText(":;", megabyte) + "\ncolor: green", "green", 0},
+    };
+    for (const auto& c : cases) {
+        Styles styles;
+        parseStyle(styles, c.style.c_str(), false);
+        const std::string color = styles[COLOR].c_str();
+        if (c.atLeast == 0) {
+            EXPECT_EQ(color, c.color) << c.what;
+        } else {
+            EXPECT_TRUE(color.starts_with(c.color)) << c.what;
+            EXPECT_GE(color.size(), c.atLeast) << c.what;
+        }
+    }
+    // The rule reader over the same kind of text.
+    for (const std::string& text : {repeatedText("@a;", megabyte), repeatedText("{", megabyte), repeatedText("a", megabyte)}) {
+        Rules rules;
+        parseRules(rules, text.c_str());
+        EXPECT_LE(rules.getCount(), 1u);
+    }
+}

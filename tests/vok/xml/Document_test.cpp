@@ -215,13 +215,49 @@ TEST(XmlHeader, DeclarationDoctypeAndStylesheetLines)
 
 TEST(XmlHeader, WritesSingleByteTextAsTheDeclarationSays)
 {
+    // ISO-8859-1 bytes; every character outside it (the euro sign of Windows-1252, Cyrillic)
+    // as a character reference, whatever the mark of the text it came from.
     Any root("r");
     root.setAttribute("name", STRING::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
-    root.addObject(new vok::xml::PCData(STRING::fromUtf8("\xC3\xA4")));
+    root.setAttribute("ansi", STRING("\x80\xE4"));
+    root.addObject(new vok::xml::PCData(STRING::fromUtf8("\xC3\xA4\xD0\x96")));
     const STRING text = vok::xml::writeXmlHeader(root, "", "");
     EXPECT_NE(text.getCharset(), vok::CHARSET_UTF8);
-    EXPECT_NE(std::string(text.c_str()).find("<r name=\"Gr\xFC\xDF" "e \x80\">\xE4</r>"), std::string::npos);
+    EXPECT_NE(std::string(text.c_str()).find("<r name=\"Gr\xFC\xDF" "e &#8364;\" ansi=\"&#8364;\xE4\">\xE4&#1046;</r>"),
+              std::string::npos) << text.c_str();
+    for (const char c : std::string(text.c_str()))
+        EXPECT_FALSE(static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) << "no C1 bytes";
     EXPECT_TRUE(bytesAreWellFormed(text));
+
+    // Read back, the references are the characters again.
+    const std::unique_ptr<vok::xml::Document> document = parse(text.c_str());
+    const Element* parsed = document->findElement("r", "");
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->getAttribute("name").toStdString(), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    EXPECT_EQ(parsed->getAttribute("ansi").toStdString(), "\xE2\x82\xAC\xC3\xA4");
+    EXPECT_EQ(parsed->getValue(vok::xml::MODE_RAW).toStdString(), "\xC3\xA4\xD0\x96");
+}
+
+// A UTF-8 document with names and texts beyond ASCII: written again it is well-formed for an
+// outside reader and reads back to the same tree.
+TEST(XmlHeader, Utf8DocumentReadAndWrittenAgainReadsBackEqual)
+{
+    const std::string source = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<Stra\xC3\x9F" "e \xC3\x84rger=\"\xE2\x82\xAC 5\" x=\"\xD0\xB6\">"
+                               "<Gr\xC3\xBC\xC3\x9F" "e>\xC3\xA4 &amp; \xD0\x96</Gr\xC3\xBC\xC3\x9F" "e></Stra\xC3\x9F" "e>";
+    const std::unique_ptr<vok::xml::Document> first = parse(source.c_str());
+    const Element* root = first->findElement(STRING::fromUtf8("Stra\xC3\x9F" "e"), "");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getAttributeName(0).getCharset(), vok::CHARSET_UTF8) << "attribute names keep their mark";
+    EXPECT_EQ(root->getAttribute(STRING("\xE4RGER")).toStdString(), "\xE2\x82\xAC 5") << "found by a 1252 name";
+
+    const STRING written = vok::xml::writeXmlHeader(*root, "", "");
+    EXPECT_TRUE(bytesAreWellFormed(written));
+    const std::unique_ptr<vok::xml::Document> second = parse(written.c_str());
+    const Element* again = second->findElement(STRING::fromUtf8("Stra\xC3\x9F" "e"), "");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->generate(vok::xml::MODE_XML).toStdString(), root->generate(vok::xml::MODE_XML).toStdString());
+    EXPECT_EQ(vok::xml::writeXmlHeader(*again, "", "").toStdString(), written.toStdString());
 }
 
 TEST(XmlHeader, RoundTripThroughTheParserGivesTheSameText)

@@ -1,3 +1,4 @@
+#include "../repeatedText.h"
 #include "vok/xml/Parser.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "vok/exceptions.h"
 #include "vok/xml/Any.h"
 #include "vok/xml/XmlText.h"
+
+using vok::testing::repeatedText;
 
 using vok::STRING;
 using vok::xml::Element;
@@ -70,7 +73,9 @@ const Case cases[] = {
     {"blanks beside an element are dropped", "<a> <b/> </a>", "{a{b}}", {}},
     {"text is trimmed", "<a>\n  some text\n</a>", "{a{\"some text\"}}", {}},
     {"decimal reference, hex and unknown entities", "<a>&#65;&#x41;&euro;&quot;&apos;B</a>", "{a{\"A\"'B\"}}", {}},
-    {"references wrap modulo 256", "<a>&#321;&#-191;</a>", "{a{\"AA\"}}", {}},
+    {"small references wrap modulo 256", "<a>&#-191;&#-447;</a>", "{a{\"AA\"}}", {}},
+    {"references above 255 name characters, the text turns UTF-8 for one 1252 lacks",
+     "<a>\xE4&#8364;&#321;</a>", "{a{\"\xC3\xA4\xE2\x82\xAC\xC5\x81\"}}", {}},
     {"entity with a blank before the semicolon", "<a>a &b c;</a>", "{a{\"a &b c;\"}}", {"1.10: Invalid entity &b "}},
     {"entity without semicolon at the end", "<a>x &amp</a>", "{a{\"x &amp\"}}", {"1.9: Invalid entity &amp"}},
     {"entities in attribute values", "<a v=\"&lt;&gt;&amp;&#34;\"/>", "{a(v=<>&\")}", {}},
@@ -326,4 +331,49 @@ TEST(Parser, DerivedParserDecodesItsOwnEntities)
     std::istringstream in("<a v='5 &euro;'>&euro;&amp;</a>");
     EuroParser parser(in);
     EXPECT_EQ(dumpTree(*parser.readFile(false)), "{a(v=5 \x80){\"\x80&\"}}");
+}
+
+
+// A megabyte of each kind of hostile markup: nothing deepens the stack, and what follows the
+// damage is still read. Ten megabytes of each, and the time they take, are in
+// bench/markup_bench.cpp.
+TEST(Parser, AMegabyteOfHostileInput)
+{
+    constexpr std::size_t megabyte = 1u << 20;
+    const struct {
+        const char* what;
+        std::string input;
+        std::size_t children;  // of the document
+    } cases[] = {
+        {"deep nesting", repeatedText("<a>", megabyte), 1},
+        {"deep nesting of distinct names", [] {
+             std::string text;
+             for (int i = 0; text.size() < megabyte; ++i)
+                 text += "<n" + std::to_string(i) + ">";
+             return text;
+         }(), 1},
+        {"a long text", "<a>" + repeatedText("t", megabyte) + "</a><b/>", 2},
+        {"a run of ampersands", "<a>" + repeatedText("&", megabyte) + "</a><b/>", 2},
+        {"an entity that never ends", "<a>&" + repeatedText("x", megabyte) + "</a><b/>", 2},
+        {"a long attribute value", "<a v='" + repeatedText("&amp;", megabyte) + "'/><b/>", 2},
+        {"a comment full of '>'", "<!--" + repeatedText(">", megabyte) + "--><b/>", 2},
+        {"an instruction full of '>'", "<?pi " + repeatedText(">", megabyte) + "?><b/>", 2},
+        {"a doctype full of '<'", "<!DOCTYPE " + repeatedText("<", megabyte) + repeatedText(">", megabyte) + "><b/>", 2},
+        {"a run of '<!'", repeatedText("<!", megabyte) + "<b/>", 1},
+        {"end tags that match nothing", "<a>" + repeatedText("</x>", megabyte) + "</a><b/>", 2},
+        {"many attributes", "<a " + [] {
+             std::string text;
+             for (int i = 0; text.size() < megabyte; ++i)
+                 text += "x" + std::to_string(i) + "='' ";
+             return text;
+         }() + "/><b/>", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parsed parsed = parse(c.input);
+        EXPECT_EQ(parsed.document->getNumObjects(), static_cast<int>(c.children));
+        if (c.children == 2) {
+            EXPECT_EQ(parsed.document->getElement(1)->getTag(), STRING("b"));
+        }
+    }
 }
