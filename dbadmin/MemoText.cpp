@@ -2,7 +2,9 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "platform/app/QtText.h"
 #include "vok/T_STRING.h"
@@ -26,9 +28,10 @@ void setMemoText(QPlainTextEdit* memo, const STRING& text) {
     QStringList lines;
     for (const STRING& line : memoLines(text)) lines << toQString(line);
     memo->setPlainText(lines.join('\n'));
-    // the end of a copy's log is what matters: its totals, or the error
+    // the end of a copy's log is what matters: its totals; the text is laid out when the
+    // events waiting now have been handled, so the scroll comes after them
     memo->moveCursor(QTextCursor::End);
-    memo->ensureCursorVisible();
+    QTimer::singleShot(0, memo, [memo] { memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum()); });
 }
 
 void addMemoLine(QPlainTextEdit* memo, const STRING& line) { memo->appendPlainText(toQString(line)); }

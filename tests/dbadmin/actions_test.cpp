@@ -2,6 +2,7 @@
 // Restore, Upgrade and Unlock, with what each leaves in the databases, the text area and on
 // its button.
 #include <QApplication>
+#include <QScrollBar>
 
 #include "AdminTestEnvironment.h"
 #include "tests/platform/Screenshots.h"
@@ -313,4 +314,19 @@ TEST_P(ActionsTest, TheWindowTakesNoInputWhileACopyRuns) {
     form.BackupButtonClick();
     EXPECT_EQ(form.windowEnabled, std::vector<bool>(5, false)) << "one entry per copied record";
     EXPECT_TRUE(form.isEnabled());
+}
+
+TEST_P(ActionsTest, TheCopyLogShowsItsLastLine) {
+    databases(12, aliasAbsent, 12);
+    someData("ORVELLA");
+    TOrvellarDbManagementForm& form = program();
+    form.show();
+    form.resize(682, 150);  // a text area shorter than the log
+    form.FormShow();
+    form.BackupButtonClick();
+    QApplication::processEvents();
+    QScrollBar* bar = form.Memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the log is longer than the text area";
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the totals are in view";
+    EXPECT_TRUE(memo().ends_with("records copied"));
 }

@@ -109,7 +109,12 @@ TEST_P(ProbingTest, ADatabaseThatCannotBeOpenedEndsTheProbing) {
     // A database inside a file cannot be made.
     useAliases("[ORVELLA]\ndriver=sqlite\npath=" + dir_ + "/ORVELLA.XML/orvella.db\n");
     TOrvellarDbManagementForm& form = program();
-    EXPECT_THROW(form.FormShow(), EDatabaseError);
+    try {
+        form.FormShow();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ORVELLA: ", 0), 0u) << "the message names the alias: " << e.what();
+    }
     EXPECT_EQ(memo(), "");
     // The buttons keep the states they were made with.
     EXPECT_EQ(offered(form), "Create Check Empty Backup Restore Unlock");
