@@ -4,6 +4,11 @@
 // an upload are tested on their own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -254,6 +259,36 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, longest pause " << longest << " ms\n";
     // Booked in one step, the pause would take nearly the whole upload.
     EXPECT_LT(longest * 3, clock.elapsed()) << "booked in pieces";
+}
+
+TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
+    openActivityWindow(7, "anna");
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port_)));
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string head = "POST /anna/geheim HTTP/1.1\r\nContent-Length: 12\r\n\r\nI";
+    ASSERT_EQ(::send(client, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    std::atomic<bool> quit{false};
+    std::thread trickle([&] {
+        while (!quit && ::send(client, "D", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    // Long enough for the login on the GUI thread; the worker then waits for the body.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QElapsedTimer stopping;
+    stopping.start();
+    stopMobileService();  // what the planner does as it quits
+    const qint64 took = stopping.elapsed();
+    quit = true;
+    trickle.join();
+    ::close(client);
+    EXPECT_LT(took, 1000);
+    EXPECT_FALSE(mobileServiceRunning());
+    EXPECT_EQ(activities(), 0);
 }
 
 TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange) {

@@ -1,6 +1,7 @@
 #include "vok/net/HTTPserverBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -50,8 +51,9 @@ void HTTPserverBase::beginRequest()
     headStatus_ = 0;
     transferCoded_ = false;
     announcedLength_ = 0;
-    headDeadline_ = std::chrono::steady_clock::now()
-                    + std::chrono::milliseconds(limits.headDeadlineMs);
+    const auto now = std::chrono::steady_clock::now();
+    idleDeadline_ = now + std::chrono::milliseconds(limits.idleMs);
+    deadline_ = now + std::chrono::milliseconds(limits.requestDeadlineMs);
     request.method.clear();
     request.url.clear();
     request.contentLength = 0;
@@ -149,6 +151,9 @@ int HTTPserverBase::checkBody() const
 void HTTPserverBase::beginBody()
 {
     request.contentLength = static_cast<std::int32_t>(announcedLength_);
+    if (limits.minimumBytesPerSecond > 0)
+        deadline_ += std::chrono::milliseconds(static_cast<std::int64_t>(announcedLength_) * 1000
+                                               / limits.minimumBytesPerSecond);
     const std::int64_t buffered = egptr() - gptr();
     bodyLimit_ = received_ - buffered + request.contentLength;
     if (buffered > request.contentLength)
@@ -171,25 +176,27 @@ int HTTPserverBase::dispatch()
 
 HTTPserverBase::int_type HTTPserverBase::underflow()
 {
-    int_type result;
+    using namespace std::chrono;
+    int maxBytes = getBufferSize();
     if (!headerMode_) {
         const std::int64_t left = bodyLimit_ - received_;
         if (left <= 0)
             return traits_type::eof();
-        result = receive(static_cast<int>(std::min<std::int64_t>(left, getBufferSize())), -1);
-    } else {
-        using namespace std::chrono;
-        // Rounded up, so that a wait that ends early never looks like silence before the deadline.
-        const auto left = ceil<milliseconds>(headDeadline_ - steady_clock::now()).count();
-        result = left > 0 ? receive(getBufferSize(), static_cast<int>(std::min<std::int64_t>(
-                                                         left, getWaitTime())))
-                          : traits_type::eof();
-        if (traits_type::eq_int_type(result, traits_type::eof())
-            && steady_clock::now() >= headDeadline_ && !headStatus_)
-            headStatus_ = 400; // the head took too long
+        maxBytes = static_cast<int>(std::min<std::int64_t>(left, maxBytes));
     }
-    if (!traits_type::eq_int_type(result, traits_type::eof()))
+    // Nothing received yet: the client must begin soon; else the whole request has its deadline.
+    const auto deadline = received_ == 0 ? std::min(idleDeadline_, deadline_) : deadline_;
+    // Rounded up, so that a wait that ends early never looks like silence before the deadline.
+    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+    const int_type result
+        = left > 0 ? receive(maxBytes, static_cast<int>(std::min<std::int64_t>(left, getWaitTime())))
+                   : traits_type::eof();
+    if (!traits_type::eq_int_type(result, traits_type::eof())) {
         received_ += egptr() - gptr();
+    } else if (headerMode_ && !headStatus_
+               && (getLastError() == ECANCELED || steady_clock::now() >= deadline)) {
+        headStatus_ = 400; // too late, or the server stops: the head is not taken
+    }
     return result;
 }
 

@@ -5,9 +5,10 @@
 // handler returns the status for the framework to send, or 0 when it has answered itself.
 //
 // The service faces the network, so a request is held to limits: an over-long line, too many
-// or too large header lines answer 431, a head that does not arrive in time or a malformed
-// Content-Length 400, a body over the limit 413, a POST without a length 411, any transfer
-// coding 501.
+// or too large header lines answer 431, a client that sends nothing at first, a request whose
+// head and body do not arrive in time or a malformed Content-Length 400, a body over the limit
+// 413, a POST without a length 411, any transfer coding 501. A cancel (the server stopping)
+// ends every wait at once.
 #pragma once
 
 #include <chrono>
@@ -40,7 +41,10 @@ public:
         int lineBytes = 8 * 1024;   // the request line and each header line
         int headerLines = 100;
         int headBytes = 64 * 1024;  // request line and header lines together
-        int headDeadlineMs = 30000; // from the start of the request to the end of its head
+        int idleMs = 5000;             // from the start of the request to its first byte
+        int requestDeadlineMs = 30000; // from the start of the request to the end of its body
+        // A body gets its announced length at this rate on top of the deadline.
+        std::int32_t minimumBytesPerSecond = 64 * 1024;
         std::int32_t bodyBytes = 16 * 1024 * 1024;
     };
 
@@ -97,7 +101,7 @@ private:
     int headStatus_ = 0;         // a limit of the head that was passed: the status to answer
     std::uint64_t announcedLength_ = 0;
     bool transferCoded_ = false;
-    std::chrono::steady_clock::time_point headDeadline_;
+    std::chrono::steady_clock::time_point idleDeadline_, deadline_;
 };
 
 } // namespace vok::net

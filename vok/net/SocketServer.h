@@ -63,6 +63,10 @@ public:
         void ExecuteThread() override
         {
             ThreadPool<ClientConnection, PoolThread<T>> pool(static_cast<std::uint32_t>(poolSize_));
+            // The stop's wake ends every wait of the workers' connections too, so that no client
+            // holds the stop up.
+            for (std::uint32_t i = 0; i < pool.getWorkerCount(); ++i)
+                pool.worker(i).server().setCancelDescriptor(wake_.descriptor());
             pool.start();
             while (!isTerminated()) {
                 ClientConnection connection = socket_.accept(wake_.descriptor());
@@ -108,8 +112,8 @@ public:
         return true;
     }
 
-    // Stops the listener and waits until it has ended; the requests being served are
-    // finished first.
+    // Stops the listener and waits until it has ended; the requests being served end at once
+    // (their reads and writes are cancelled) and their workers with them.
     void stop()
     {
         if (listener_) {

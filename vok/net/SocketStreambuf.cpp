@@ -24,16 +24,6 @@ std::int64_t nowMs() noexcept
         .count();
 }
 
-// Waits until the descriptor is ready for events (or fails); false on a time-out.
-bool waitFor(int descriptor, short events, int timeoutMs) noexcept
-{
-    pollfd watch{descriptor, events, 0};
-    int ready;
-    while ((ready = ::poll(&watch, 1, timeoutMs)) < 0 && errno == EINTR) {
-    }
-    return ready != 0;
-}
-
 int makeTcpSocket() noexcept
 {
     return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -79,6 +69,18 @@ void SocketStreambuf::resetPutArea() noexcept
 {
     if (buffer_)
         setp(putStart(), putStart() + bufferSize_);
+}
+
+SocketStreambuf::Wait SocketStreambuf::waitFor(short events, int timeoutMs) const noexcept
+{
+    pollfd watch[2] = {{socket_, events, 0}, {cancelDescriptor_, POLLIN, 0}};
+    const nfds_t count = cancelDescriptor_ >= 0 ? 2 : 1;
+    int ready;
+    while ((ready = ::poll(watch, count, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (count == 2 && (watch[1].revents & POLLIN))
+        return Wait::cancelled;
+    return ready == 0 ? Wait::timedOut : Wait::ready; // a failed poll lets the call report it
 }
 
 void SocketStreambuf::fail(int error, const char* text)
@@ -139,8 +141,9 @@ int SocketStreambuf::sendPiece(const char* bytes, int length)
             fail(errno, "Send failed");
             return 0;
         }
-        if (!waitFor(socket_, POLLOUT, waitMs_)) {
-            fail(ETIMEDOUT, "Send failed");
+        const Wait wait = waitFor(POLLOUT, waitMs_);
+        if (wait != Wait::ready) {
+            fail(wait == Wait::cancelled ? ECANCELED : ETIMEDOUT, "Send failed");
             return 0;
         }
     }
@@ -170,7 +173,7 @@ void SocketStreambuf::drain() noexcept
     std::int64_t wait = inputComplete_ ? 0 : drainMs;
     char sink[4096];
     for (int left = drainBytes; left > 0; wait = deadline - nowMs()) {
-        if (wait < 0 || !waitFor(socket_, POLLIN, static_cast<int>(wait)))
+        if (wait < 0 || waitFor(POLLIN, static_cast<int>(wait)) != Wait::ready)
             return;
         const ssize_t n = ::recv(socket_, sink, sizeof sink, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
@@ -269,7 +272,10 @@ SocketStreambuf::int_type SocketStreambuf::receive(int maxBytes, int waitMs)
     if (!buffer_ || maxBytes <= 0)
         return traits_type::eof();
     int_type result = traits_type::eof();
-    if (waitFor(socket_, POLLIN, waitMs < 0 ? waitMs_ : waitMs)) {
+    const Wait wait = waitFor(POLLIN, waitMs < 0 ? waitMs_ : waitMs);
+    if (wait == Wait::cancelled) {
+        fail(ECANCELED, "Receive failed");
+    } else if (wait == Wait::ready) {
         ssize_t n;
         while ((n = ::recv(socket_, getStart(), static_cast<std::size_t>(std::min(maxBytes, bufferSize_)), 0)) < 0
                && errno == EINTR) {

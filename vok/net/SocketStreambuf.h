@@ -68,6 +68,9 @@ public:
     bool isConnected() const noexcept { return connected_; }
     int getLastError() const noexcept { return lastError_; }
     int getSocket() const noexcept { return socket_; }
+    // A descriptor whose becoming readable cancels every wait of this buffer at once: reads and
+    // blocked writes fail with ECANCELED, a close does not drain. -1 (the default): none.
+    void setCancelDescriptor(int descriptor) noexcept { cancelDescriptor_ = descriptor; }
     // The wait of one read or blocked write; the default is defaultWaitMs.
     void setWaitTime(int milliseconds) noexcept { waitMs_ = milliseconds; }
     int getWaitTime() const noexcept { return waitMs_; }
@@ -103,6 +106,9 @@ private:
     void resetPutArea() noexcept;
     int sendPiece(const char* bytes, int length);
     void drain() noexcept;
+    enum class Wait { ready, timedOut, cancelled };
+    // Waits until the socket is ready for events, the wait ends or the cancel descriptor fires.
+    Wait waitFor(short events, int timeoutMs) const noexcept;
 
     int socket_ = -1;
     bool connected_ = false;
@@ -113,6 +119,7 @@ private:
     int lastError_ = 0;
     STRING errorText_;
     int waitMs_ = defaultWaitMs;
+    int cancelDescriptor_ = -1;
     std::int64_t openTime_ = 0;
     std::int64_t connectTime_ = 0;
     std::int64_t sendTime_ = 0;

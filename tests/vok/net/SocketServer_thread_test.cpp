@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -234,19 +235,6 @@ TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce)
     EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
 }
 
-TEST_F(SocketServerTest, AStopFinishesTheRequestThatIsBeingServed)
-{
-    start(2);
-    Client slow(port);
-    ASSERT_TRUE(slow.send("POST /up HTTP/1.1\r\nContent-Length: 6\r\n\r\nabc"));
-    std::this_thread::sleep_for(milliseconds(100)); // a worker waits for the rest of the body
-    auto stopping = std::async(std::launch::async, [this] { server->stop(); });
-    EXPECT_EQ(stopping.wait_for(milliseconds(200)), std::future_status::timeout);
-    ASSERT_TRUE(slow.send("def"));
-    stopping.get();
-    EXPECT_EQ(masked(slow.readToEnd()), answer(200, "OK", "/up 6:abcdef"));
-}
-
 TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce)
 {
     start(1, 2);
@@ -308,22 +296,67 @@ TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedComple
     server->stop();
 }
 
-TEST_F(SocketServerTest, AHeadThatTricklesPastItsDeadlineIsRefused)
+TEST_F(SocketServerTest, ARequestThatTricklesPastItsDeadlineIsRefused)
 {
     start(1);
-    Client client(port);
-    const std::string request = "GET /hello HTTP/1.1\r\nX-Slow: " + std::string(100, 'x') + "\r\n\r\n";
-    auto answered = std::async(std::launch::async, [&client] { return client.readToEnd(); });
-    const auto started = steady_clock::now();
-    for (char c : request) { // one byte every 100 ms: never silent long, never done in time
-        if (answered.wait_for(milliseconds(100)) == std::future_status::ready)
-            break;
-        (void)client.send(std::string(1, c));
+    struct Case {
+        const char* name;
+        std::string atOnce, trickled;
+    } cases[] = {
+        {"the head", "", "GET /hello HTTP/1.1\r\nX-Slow: " + std::string(100, 'x') + "\r\n\r\n"},
+        {"the body", "POST /p HTTP/1.1\r\nContent-Length: 100\r\n\r\n", std::string(100, 'b')},
+    };
+    for (const Case& c : cases) {
+        Client client(port);
+        auto answered = std::async(std::launch::async, [&client] { return client.readToEnd(); });
+        const auto started = steady_clock::now();
+        (void)client.send(c.atOnce);
+        for (char byte : c.trickled) { // one byte every 100 ms: never silent long, never done in time
+            if (answered.wait_for(milliseconds(100)) == std::future_status::ready)
+                break;
+            (void)client.send(std::string(1, byte));
+        }
+        EXPECT_EQ(masked(answered.get()), answer(400, "Bad Request")) << c.name;
+        const auto took = steady_clock::now() - started;
+        EXPECT_GE(took, milliseconds(TestServer::requestDeadlineMs - 200)) << c.name;
+        EXPECT_LT(took, milliseconds(TestServer::requestDeadlineMs + 2000)) << c.name;
     }
-    EXPECT_EQ(masked(answered.get()), answer(400, "Bad Request"));
+}
+
+TEST_F(SocketServerTest, ASilentClientIsLetGoAfterTheIdleTime)
+{
+    start(1);
+    Client silent(port);
+    const auto started = steady_clock::now();
+    EXPECT_EQ(masked(silent.readToEnd()), answer(400, "Bad Request"));
     const auto took = steady_clock::now() - started;
-    EXPECT_GE(took, milliseconds(TestServer::headDeadlineMs - 200));
-    EXPECT_LT(took, milliseconds(TestServer::headDeadlineMs + 2000));
+    EXPECT_GE(took, milliseconds(TestServer::idleMs - 200));
+    EXPECT_LT(took, milliseconds(TestServer::idleMs + 1500));
+    // The worker is free again for the next client.
+    EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
+}
+
+TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce)
+{
+    start(2);
+    // One client trickles its body, one is silent after its first byte: both hold a worker.
+    Client trickling(port), silent(port);
+    ASSERT_TRUE(trickling.send("POST /p HTTP/1.1\r\nContent-Length: 12\r\n\r\na"));
+    ASSERT_TRUE(silent.send("G"));
+    std::atomic<bool> stopped{false};
+    std::thread trickle([&] {
+        while (!stopped && trickling.send("b"))
+            std::this_thread::sleep_for(milliseconds(100));
+    });
+    std::this_thread::sleep_for(milliseconds(300));
+    const auto started = steady_clock::now();
+    server->stop();
+    const auto took = steady_clock::now() - started;
+    stopped = true;
+    trickle.join();
+    EXPECT_LT(took, seconds(1));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_EQ(silent.readToEnd(2000).find("<silence>"), std::string::npos) << "the connection was closed";
 }
 
 TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinning)

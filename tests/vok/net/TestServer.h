@@ -18,17 +18,20 @@
 namespace vok::net::test {
 
 // GET answers by path; HEAD answers 200 without a body; POST echoes the body; PUT keeps the
-// framework's answer. Bodies above 64 KiB are refused, and a head must arrive within 3 s.
+// framework's answer. Bodies above 64 KiB are refused, a request must arrive within 3 s and
+// begin within 1 s.
 class TestServer : public HTTPserverBase {
 public:
     static constexpr std::int32_t bodyLimit = 64 * 1024;
-    static constexpr int headDeadlineMs = 3000;
+    static constexpr int requestDeadlineMs = 3000;
+    static constexpr int idleMs = 1000;
     static constexpr int slowMs = 50;
 
     TestServer()
     {
         limits.bodyBytes = bodyLimit;
-        limits.headDeadlineMs = headDeadlineMs;
+        limits.requestDeadlineMs = requestDeadlineMs;
+        limits.idleMs = idleMs;
     }
 
     int handleGetRequest(const STRING& url) override
