@@ -42,12 +42,7 @@ TSetupDialog::TSetupDialog(QWidget* parent)
             accept();
         });
     });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            ButtonCancelClick();
-            reject();
-        });
-    });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { reject(); });
     arrange(fields, {ButtonOK, ButtonCancel});
     FormCreate();
 }
@@ -85,6 +80,11 @@ void TSetupDialog::FormCreate() {
 }
 
 void TSetupDialog::ButtonOKClick() { storeSetupValues(values()); }
+
+void TSetupDialog::reject() {
+    guarded([this] { ButtonCancelClick(); });
+    TPlannerDialog::reject();
+}
 
 void TSetupDialog::ButtonCancelClick() {
     SetupValues v = values();

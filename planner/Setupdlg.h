@@ -34,6 +34,9 @@ public:
     SetupValues values() const;
     void showValues(const SetupValues& values);
 
+    // "A&bbruch", Escape and the window's close box all end the dialog the cancelling way.
+    void reject() override;
+
 private:
     QButtonGroup* databaseItems_;
 };

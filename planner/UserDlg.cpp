@@ -46,6 +46,8 @@ TUserDialog::TUserDialog(QWidget* parent)
     bar->addWidget(BitBtnUsers);
     bar->addWidget(BitBtnGroups);
     DBNavigatorUser->DataSource(&DataSourceUser);
+    // Choosing the list is no answer to the dialog: Enter in a field must never click it.
+    for (QPushButton* list : {BitBtnUsers, BitBtnGroups}) list->setAutoDefault(false);
     connect(BitBtnUsers, &QPushButton::clicked, this, [this] { BitBtnUsersClick(); });
     connect(BitBtnGroups, &QPushButton::clicked, this, [this] { BitBtnGroupsClick(); });
 

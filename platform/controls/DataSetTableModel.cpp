@@ -94,29 +94,68 @@ QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation,
     return toQString(field ? field->DisplayLabel() : c.FieldName);
 }
 
+namespace {
+// A lookup column is changed through its key fields, which must be writable data fields.
+bool writableLookup(TDataSet& ds, const TField& field) {
+    if (!field.LookupDataSet) return false;
+    for (const std::string& name : splitFieldNames(field.KeyFields)) {
+        TField* key = ds.FindField(name);
+        if (!key || key->FieldKind() != fkData || key->ReadOnly()) return false;
+    }
+    return true;
+}
+}  // namespace
+
 Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     TDataSet* ds = link_.activeDataSet();
     TField* field = fieldOf(index.column());
-    if (!readOnly_ && ds && field && ds->CanModify() && !field->ReadOnly() && field->FieldKind() == fkData &&
-        !columns_[static_cast<std::size_t>(index.column())].ReadOnly)
-        f |= Qt::ItemIsEditable;
+    if (readOnly_ || !ds || !field || !ds->CanModify() || field->ReadOnly() ||
+        columns_[static_cast<std::size_t>(index.column())].ReadOnly)
+        return f;
+    if (field->FieldKind() == fkData || writableLookup(*ds, *field)) f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+bool DataSetTableModel::editRow(const QModelIndex& index, const std::function<bool(TDataSet&, TField&)>& set) {
+    if (!(flags(index) & Qt::ItemIsEditable)) return false;
     bool done = false;
     guarded([&] {
         moveTo(index.row());
         TDataSet* ds = link_.activeDataSet();
         TField* field = fieldOf(index.column());
         if (!ds || !field || index.row() != ds->BufferIndex()) return;
-        std::string text = toUtf8(value.toString());
-        if (ds->State() == dsBrowse && text == field->AsUtf8()) return;  // nothing changed
-        ds->Edit();
-        field->AsUtf8(text);
-        done = true;
+        done = set(*ds, *field);
     });
     return done;
+}
+
+bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole) return false;
+    const std::string text = toUtf8(value.toString());
+    return editRow(index, [&](TDataSet& ds, TField& field) {
+        if (ds.State() == dsBrowse && text == field.AsUtf8()) return false;  // nothing changed
+        ds.Edit();
+        field.AsUtf8(text);
+        return true;
+    });
+}
+
+void DataSetTableModel::beginEdit(const QModelIndex& index) {
+    editRow(index, [](TDataSet& ds, TField&) {
+        if (ds.State() == dsBrowse) ds.Edit();
+        return true;
+    });
+}
+
+bool DataSetTableModel::chooseLookupRow(const QModelIndex& index, const std::vector<FieldValue>& lookupKeys) {
+    return editRow(index, [&](TDataSet& ds, TField& field) {
+        if (ds.State() == dsBrowse) ds.Edit();
+        field.ChooseLookupRow(lookupKeys);
+        return true;
+    });
+}
+
+void DataSetTableModel::post() {
+    if (TDataSet* ds = link_.activeDataSet(); ds && editing()) guarded([ds] { ds->Post(); });
 }

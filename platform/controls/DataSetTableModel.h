@@ -26,6 +26,15 @@ public:
     FieldValue value(int row, const std::string& fieldName) const;
     // Moves the dataset to the row (posting a pending edit).
     void moveTo(int row);
+    // The field a column shows, on an open dataset; none otherwise.
+    TField* fieldOf(int column) const;
+    // Puts the row into edit state (moving there first).
+    void beginEdit(const QModelIndex& index);
+    // Sets a lookup column of the row to the lookup row with these keys (editing the row).
+    bool chooseLookupRow(const QModelIndex& index, const std::vector<FieldValue>& lookupKeys);
+    // Whether the current row is being edited or inserted, and posting it then.
+    bool editing() const { return link_.editing(); }
+    void post();
 
     // Called after the rows changed or the current row moved.
     std::function<void()> onCurrentChanged;
@@ -40,7 +49,9 @@ public:
 private:
     void dataEvent(TDataEvent event);
     void reset();
-    TField* fieldOf(int column) const;
+    // Runs set on the row's field after moving there and starting an edit; false when the
+    // row could not be reached or set failed (the user has been told).
+    bool editRow(const QModelIndex& index, const std::function<bool(TDataSet&, TField&)>& set);
 
     DataLinkFn link_;
     std::vector<TColumn> given_, columns_;

@@ -4,10 +4,11 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/controls/DataControl.h"
 #include "platform/controls/FieldDataLink.h"
 
 template <class Widget>
-class FieldControl : public Widget {
+class FieldControl : public Widget, public DataControl {
 public:
     TDataSource* DataSource() const { return link_.DataSource(); }
     void DataSource(TDataSource* source) { link_.DataSource(source); }
@@ -17,6 +18,14 @@ public:
     void ReadOnly(bool v) {
         link_.ReadOnly = v;
         showField();
+    }
+
+    TDataSource* controlSource() const override { return DataSource(); }
+    void handOver() override {}
+    bool takeTyping() override {
+        if (!link_.canModify() || !this->isEnabled() || !this->isVisible()) return false;
+        this->setFocus(Qt::OtherFocusReason);
+        return true;
     }
 
 protected:

@@ -21,9 +21,13 @@ void TDBComboBox::showField() {
     showing_ = false;
 }
 
+void TDBComboBox::handOver() {
+    if (isEditable()) chosen(currentText());
+}
+
 void TDBComboBox::focusOutEvent(QFocusEvent* event) {
     // A typed text counts once the user leaves the box.
-    if (isEditable()) chosen(currentText());
+    handOver();
     QComboBox::focusOutEvent(event);
 }
 

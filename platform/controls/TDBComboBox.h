@@ -8,6 +8,8 @@
 class TDBComboBox : public FieldControl<QComboBox> {
 public:
     explicit TDBComboBox(QWidget* parent = nullptr);
+    // A typed text goes into the field.
+    void handOver() override;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

@@ -1,5 +1,8 @@
 #include "platform/controls/TDBEdit.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
+
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
@@ -13,8 +16,32 @@ TDBEdit::TDBEdit(QWidget* parent) : FieldControl(parent) {
     showField();
 }
 
+namespace {
+constexpr int unlimitedLength = 32767;  // what a QLineEdit takes unless told otherwise
+
+bool hasDefaultButton(const QWidget& window) {
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) return true;
+    return false;
+}
+}  // namespace
+
+void TDBEdit::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || hasDefaultButton(*window())) {
+        if (enter) commit();
+        return QLineEdit::keyPressEvent(event);
+    }
+    commit();
+    if (TField* f = link_.Field(); f && (f->DataSet()->State() == dsEdit || f->DataSet()->State() == dsInsert))
+        guarded([f] { f->DataSet()->Post(); });
+    event->accept();
+}
+
 void TDBEdit::showField() {
     if (link_.writing()) return;
+    TField* f = link_.Field();
+    setMaxLength(f && f->DataType() == ftString && f->Size() > 0 ? f->Size() : unlimitedLength);
     setText(toQString(link_.text()));
     setModified(false);
     setReadOnly(!link_.canModify());

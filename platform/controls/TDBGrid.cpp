@@ -1,13 +1,46 @@
 #include "platform/controls/TDBGrid.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/DataSetTableModel.h"
+#include "platform/controls/LookupList.h"
 
-// Paints through the grid, so that the form's drawing callback sees every cell.
+namespace {
+
+// The drop-down of a lookup column: every row of the lookup dataset, shown by its result text.
+class LookupEditor : public QComboBox {
+public:
+    LookupEditor(const TField& field, QWidget* parent) : QComboBox(parent) {
+        rows_.load(field.LookupDataSet, splitFieldNames(field.LookupKeyFields), field.LookupResultField);
+        for (int i = 0; i < rows_.count(); ++i) addItem(toQString(rows_.text(i)));
+    }
+    // Shows the lookup row the record's key fields name (none when they name none).
+    void showKeysOf(const TField& field) {
+        std::vector<FieldValue> keys;
+        for (const std::string& name : splitFieldNames(field.KeyFields))
+            keys.push_back(field.DataSet()->FieldByName(name).Value());
+        setCurrentIndex(rows_.indexOf(keys));
+    }
+    const std::vector<FieldValue>* chosenKeys() const {
+        return currentIndex() >= 0 ? &rows_.keys(currentIndex()) : nullptr;
+    }
+
+private:
+    LookupList rows_;
+};
+
+}  // namespace
+
+// Paints through the grid, so that the form's drawing callback sees every cell, and makes the
+// editor each column's field wants.
 class TDBGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(TDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
@@ -15,8 +48,45 @@ public:
         grid_.drawCell(painter, option, index,
                        [&](const QStyleOptionViewItem& o) { QStyledItemDelegate::paint(painter, o, index); });
     }
+    // The first change typed into an editor puts the row into edit state, as the navigator
+    // then shows.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const TField* field = grid_.model_->fieldOf(index.column());
+        auto edits = [this, index] { grid_.model_->beginEdit(index); };
+        if (field && field->FieldKind() == fkLookup) {
+            auto* lookup = new LookupEditor(*field, parent);
+            connect(lookup, &QComboBox::currentIndexChanged, lookup, [lookup, edits] {
+                if (lookup->property(loaded).toBool()) edits();
+            });
+            return lookup;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (field && field->DataType() == ftString && field->Size() > 0) line->setMaxLength(field->Size());
+            connect(line, &QLineEdit::textEdited, line, edits);
+        }
+        return editor;
+    }
+    // Only once per editor: the row changing state must not undo what is being typed.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (editor->property(loaded).toBool()) return;
+        const TField* field = grid_.model_->fieldOf(index.column());
+        if (auto* lookup = dynamic_cast<LookupEditor*>(editor); lookup && field)
+            lookup->showKeysOf(*field);
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+        editor->setProperty(loaded, true);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* lookup = dynamic_cast<LookupEditor*>(editor)) {
+            if (const std::vector<FieldValue>* keys = lookup->chosenKeys()) grid_.model_->chooseLookupRow(index, *keys);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 
 private:
+    static constexpr const char* loaded = "orvEditorLoaded";
     TDBGrid& grid_;
 };
 
@@ -69,6 +139,44 @@ int TDBGrid::currentRow() const { return model_->current(); }
 
 QString TDBGrid::cellText(int row, int column) const {
     return model_->data(model_->index(row, column), Qt::DisplayRole).toString();
+}
+
+void TDBGrid::handOver() {
+    QWidget* editor = QApplication::focusWidget();
+    if (state() != EditingState || !editor || !viewport()->isAncestorOf(editor)) return;
+    commitData(editor);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool TDBGrid::takeTyping() {
+    const int row = model_->current();
+    if (readOnly_ || row < 0 || !isVisible()) return false;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QModelIndex cell = model_->index(row, column);
+        if (!(model_->flags(cell) & Qt::ItemIsEditable) || isColumnHidden(column)) continue;
+        setFocus(Qt::OtherFocusReason);
+        setCurrentIndex(cell);
+        edit(cell);
+        return true;
+    }
+    return false;
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return QTableView::keyPressEvent(event);
+    // An open editor commits on Enter and the row is posted as it closes; a row being edited
+    // is posted; otherwise Enter is the window's.
+    if (state() == EditingState) return event->accept();
+    if (!model_->editing()) return QTableView::keyPressEvent(event);
+    model_->post();
+    event->accept();
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Enter in the editor submits; moving to another row submits too, but there the move posts.
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && currentIndex().row() == model_->current();
+    QTableView::closeEditor(editor, hint);
+    if (enter) model_->post();
 }
 
 void TDBGrid::rowChosen(int row) {

@@ -1,8 +1,11 @@
 #pragma once
 // A grid over a data source: chosen columns (field, title, width, read-only), the current row
 // following the dataset and the dataset following the grid, editing in place where the grid
-// and the dataset allow it (a pending edit posts when the row changes), and a per-cell drawing
-// callback that may set the background and fall back to the default drawing.
+// and the dataset allow it, and a per-cell drawing callback that may set the background and
+// fall back to the default drawing. A lookup column is edited with a drop-down of the lookup
+// values (typing a value's first letters chooses it), which sets the key fields; a text column
+// takes no more characters than its field holds. Enter in a cell, or on a row being edited,
+// posts the row; so does moving to another row.
 #include <QColor>
 #include <QTableView>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/DataControl.h"
 #include "platform/db/TDataSource.h"
 
 class QPainter;
@@ -41,7 +45,7 @@ struct TDrawCellInfo {
     std::function<void()> DefaultDrawColumnCell;
 };
 
-class TDBGrid : public QTableView {
+class TDBGrid : public QTableView, public DataControl {
 public:
     explicit TDBGrid(QWidget* parent = nullptr);
     ~TDBGrid() override;
@@ -62,6 +66,16 @@ public:
     int currentRow() const;
     // The shown text of a cell.
     QString cellText(int row, int column) const;
+
+    TDataSource* controlSource() const override { return DataSource(); }
+    // Writes an open cell editor's text into the record and closes it.
+    void handOver() override;
+    // Focuses the current row's first editable cell and opens its editor.
+    bool takeTyping() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     class Delegate;

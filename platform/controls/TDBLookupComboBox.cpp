@@ -13,16 +13,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent)
 void TDBLookupComboBox::loadList() {
     showing_ = true;
     clear();
-    keys_.clear();
-    if (TDataSet* ds = list_.activeDataSet()) {
-        ds->FetchAll();
-        TField* key = ds->FindField(KeyField);
-        TField* text = ds->FindField(ListField);
-        for (int i = 0; i < ds->BufferCount(); ++i) {
-            keys_.push_back(key ? key->ValueAt(i) : FieldValue());
-            addItem(text ? toQString(text->TextAt(i)) : QString());
-        }
-    }
+    rows_.load(list_.activeDataSet(), {KeyField}, ListField);
+    for (int i = 0; i < rows_.count(); ++i) addItem(toQString(rows_.text(i)));
     showing_ = false;
     showField();
 }
@@ -31,24 +23,17 @@ void TDBLookupComboBox::showField() {
     if (link_.writing()) return;
     showing_ = true;
     TField* f = link_.Field();
-    int at = -1;
-    if (f && !f->IsNull()) {
-        // Keys compare as their text, so that an integer column matches an integer read as text.
-        std::string key = f->Value().toSqlText();
-        for (std::size_t i = 0; i < keys_.size() && at < 0; ++i)
-            if (keys_[i].toSqlText() == key) at = static_cast<int>(i);
-    }
-    setCurrentIndex(at);
+    setCurrentIndex(f ? rows_.indexOf({f->Value()}) : -1);
     setEnabled(link_.canModify());
     showing_ = false;
 }
 
 FieldValue TDBLookupComboBox::KeyValue() const {
     int at = currentIndex();
-    return at >= 0 && at < static_cast<int>(keys_.size()) ? keys_[static_cast<std::size_t>(at)] : FieldValue();
+    return at >= 0 && at < rows_.count() ? rows_.keys(at).front() : FieldValue();
 }
 
 void TDBLookupComboBox::chosen(int index) {
-    if (showing_ || index < 0 || index >= static_cast<int>(keys_.size())) return;
-    guarded([&] { link_.write(keys_[static_cast<std::size_t>(index)]); });
+    if (showing_ || index < 0 || index >= rows_.count()) return;
+    guarded([&] { link_.write(rows_.keys(index).front()); });
 }

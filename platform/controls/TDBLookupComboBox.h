@@ -3,9 +3,9 @@
 // dataset: the list shows ListField of every row of ListSource, choosing a row writes its
 // KeyField into DataField. A key without a list row shows nothing chosen.
 #include <QComboBox>
-#include <vector>
 
 #include "platform/controls/FieldControl.h"
+#include "platform/controls/LookupList.h"
 
 class TDBLookupComboBox : public FieldControl<QComboBox> {
 public:
@@ -23,6 +23,6 @@ private:
     void loadList();
     void chosen(int index);
     DataLinkFn list_;
-    std::vector<FieldValue> keys_;
+    LookupList rows_;
     bool showing_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/controls/TDBNavigator.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -51,8 +52,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), link_([this](TDat
         auto* b = new QToolButton(this);
         b->setText(QString::fromUtf8(looks[i].glyph));
         b->setToolTip(QString::fromUtf8(looks[i].hint));
-        // Taking the focus lets a data-aware edit hand over its text before the button acts.
-        b->setFocusPolicy(Qt::ClickFocus);
+        b->setFocusPolicy(Qt::NoFocus);
         auto which = static_cast<TNavigateBtn>(i);
         connect(b, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
         layout->addWidget(b);
@@ -80,7 +80,24 @@ void TDBNavigator::updateButtons() {
     }
 }
 
+DataControl* TDBNavigator::focusedControl() const {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* control = dynamic_cast<DataControl*>(w)) return control->controlSource() == DataSource() ? control : nullptr;
+    return nullptr;
+}
+
+void TDBNavigator::giveNewRowTheCursor() {
+    // In tab order, from the navigator on.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (auto* control = dynamic_cast<DataControl*>(w);
+            control && control->controlSource() == DataSource() && w->window() == window() && control->takeTyping())
+            return;
+}
+
 void TDBNavigator::BtnClick(TNavigateBtn button) {
+    if (!buttonEnabled(button)) return;
+    if (button != nbCancel)
+        if (DataControl* typing = focusedControl()) guarded([typing] { typing->handOver(); });
     if (!buttonEnabled(button)) return;
     TDataSet& ds = *link_.activeDataSet();
     guarded([&] {
@@ -103,4 +120,5 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     });
     // Moving within the rows read so far sends no event when nothing changes (at an end).
     updateButtons();
+    if (button == nbInsert && ds.State() == dsInsert) giveNewRowTheCursor();
 }

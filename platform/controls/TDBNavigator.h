@@ -1,10 +1,13 @@
 #pragma once
 // A row of buttons that move through and edit a data source's dataset. Each button is enabled
-// as the dataset's state allows; deleting asks first (through the seam).
+// as the dataset's state allows; deleting asks first (through the seam). The buttons never take
+// the focus: the control being typed in hands over its text before a button acts, and after
+// "+" the first control of the data source that takes typing gets the cursor.
 #include <QWidget>
 #include <array>
 #include <string>
 
+#include "platform/controls/DataControl.h"
 #include "platform/controls/DataLinkFn.h"
 
 class QToolButton;
@@ -38,6 +41,9 @@ public:
 
 private:
     void updateButtons();
+    // The data-aware control of this data source that has the focus, if any.
+    DataControl* focusedControl() const;
+    void giveNewRowTheCursor();
     DataLinkFn link_;
     TButtonSet visible_ = allNavigateButtons;
     std::array<QToolButton*, navigateButtonCount> buttons_{};

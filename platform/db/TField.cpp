@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<std::string> splitNames(const std::string& names) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= names.size()) {
-        std::size_t end = std::min(names.find(';', start), names.size());
-        out.push_back(names.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string trimmed(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t");
     if (b == std::string::npos) return {};
@@ -68,6 +57,17 @@ std::string germanDate(const Timestamp& t, bool withTime) {
 
 }  // namespace
 
+std::vector<std::string> splitFieldNames(const std::string& names) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        std::size_t end = std::min(names.find(';', start), names.size());
+        out.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
 TField::TField(TDataSet& dataSet, std::string name, TFieldType type, int size, TFieldKind kind)
     : dataSet_(&dataSet), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
 
@@ -90,7 +90,7 @@ FieldValue TField::Value() const {
 const FieldValue& TField::current(FieldValue& scratch) const {
     if (kind_ == fkData) return dataSet_->columnValue(column_);
     std::vector<FieldValue> keys;
-    for (const auto& name : splitNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
+    for (const auto& name : splitFieldNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
     return scratch = lookupValue(keys);
 }
 
@@ -102,7 +102,7 @@ FieldValue TField::lookupValue(const std::vector<FieldValue>& keys) const {
 FieldValue TField::ValueAt(int index) const {
     if (kind_ == fkData) return dataSet_->BufferValue(index, column_);
     std::vector<FieldValue> keys;
-    for (const auto& name : splitNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).ValueAt(index));
+    for (const auto& name : splitFieldNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).ValueAt(index));
     return lookupValue(keys);
 }
 
@@ -111,12 +111,19 @@ std::string TField::TextAt(int index) const { return textOf(ValueAt(index)); }
 void TField::Value(FieldValue v) {
     if (readOnly_) DatabaseError("Field '" + DisplayLabel() + "' cannot be modified");
     if (kind_ == fkData) return dataSet_->setColumnValue(column_, std::move(v));
-    // Choosing a result sets the key fields to the lookup row's keys.
-    auto keyNames = splitNames(KeyFields), lookupNames = splitNames(LookupKeyFields);
-    if (!LookupDataSet || keyNames.size() != lookupNames.size()) DatabaseError("Lookup field '" + name_ + "' is incomplete");
-    for (std::size_t i = 0; i < keyNames.size(); ++i)
-        dataSet_->FieldByName(keyNames[i])
-            .Value(v.isNull() ? FieldValue() : LookupDataSet->Lookup(LookupResultField, {v}, lookupNames[i]));
+    // Choosing a result chooses the first lookup row that shows it.
+    std::vector<FieldValue> keys;
+    for (const auto& name : splitFieldNames(LookupKeyFields))
+        keys.push_back(v.isNull() || !LookupDataSet ? FieldValue() : LookupDataSet->Lookup(LookupResultField, {v}, name));
+    ChooseLookupRow(keys);
+}
+
+void TField::ChooseLookupRow(const std::vector<FieldValue>& lookupKeys) {
+    if (readOnly_) DatabaseError("Field '" + DisplayLabel() + "' cannot be modified");
+    auto keyNames = splitFieldNames(KeyFields);
+    if (kind_ != fkLookup || !LookupDataSet || keyNames.size() != lookupKeys.size())
+        DatabaseError("Lookup field '" + name_ + "' is incomplete");
+    for (std::size_t i = 0; i < keyNames.size(); ++i) dataSet_->FieldByName(keyNames[i]).Value(lookupKeys[i]);
 }
 
 int TField::AsInteger() const {

@@ -12,6 +12,9 @@ class TDataSet;
 
 enum TFieldKind { fkData, fkLookup };
 
+// The names of a list of field names separated by ';', in order.
+std::vector<std::string> splitFieldNames(const std::string& names);
+
 class TField {
 public:
     TField(TDataSet& dataSet, std::string name, TFieldType type, int size, TFieldKind kind);
@@ -39,6 +42,8 @@ public:
     // LookupKeyFields equal this dataset's KeyFields (names separated by ';').
     std::string KeyFields, LookupKeyFields, LookupResultField;
     TDataSet* LookupDataSet = nullptr;
+    // Choosing the lookup row whose LookupKeyFields hold these values sets KeyFields to them.
+    void ChooseLookupRow(const std::vector<FieldValue>& lookupKeys);
 
     FieldValue Value() const;
     void Value(FieldValue v);

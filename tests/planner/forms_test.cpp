@@ -1,9 +1,12 @@
 // The dialogs' own logic without a database: the rights bits behind the permissions form's
 // radio groups, the settings dialog's loading and storing, the change-password check, the
-// login form's show handler, and the About box.
+// login form's show handler, and the About box. The settings dialog's ways of cancelling
+// are driven with keys and clicks.
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
 #include <filesystem>
+#include <functional>
 
 #include "planner/AboutFrm.h"
 #include "planner/Changepassworddlg.h"
@@ -15,6 +18,7 @@
 #include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
 #include "tests/vok/TemporaryDirectory.h"
+#include "tests/platform/UserInput.h"
 
 TEST(PermissionBits, LevelsFromTheBits) {
     struct Case {
@@ -158,6 +162,34 @@ TEST_F(SettingsFileTest, CancelRestoresModeAndAutoActivityOnly) {
     EXPECT_TRUE(dialog.CheckBoxMobileServer->isChecked());
     EXPECT_EQ(dialog.EditServerPort->text().toStdString(), "81");
     EXPECT_FALSE(exists("InfoMinimize"));
+}
+
+TEST_F(SettingsFileTest, EscapeAndTheCloseBoxCancelAsAbbruchDoes) {
+    {
+        TRegistry r = writable();
+        r.WriteInteger("Database", 0);
+        r.WriteBool("AutoActivity", true);
+    }
+    TSetupDialog dialog;
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"A&bbruch", [&] { QTest::mouseClick(dialog.ButtonCancel, Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"close box", [&] { dialog.close(); }},
+    };
+    for (const auto& [way, cancel] : ways) {
+        showForTyping(dialog);
+        for (QRadioButton* item : dialog.DatabaseRadioGroup->findChildren<QRadioButton*>())
+            if (item->text() == "Netzwerk") QTest::mouseClick(item, Qt::LeftButton);
+        QTest::mouseClick(dialog.AutoActivityCheckBox, Qt::LeftButton);
+        ASSERT_EQ(dialog.DatabaseItemIndex(), 2) << way;
+        cancel();
+        settle();
+        EXPECT_FALSE(dialog.isVisible()) << way;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << way;
+        EXPECT_EQ(dialog.DatabaseItemIndex(), 0) << way << ": the stored mode shows again";
+        EXPECT_TRUE(dialog.AutoActivityCheckBox->isChecked()) << way << ": the stored choice is in force";
+    }
+    EXPECT_EQ(integer("Database"), 0);
 }
 
 TEST(ChangePasswordForm, NewPasswordsMustBeEqualExactly) {

@@ -2,9 +2,13 @@
 // the radio groups reading and writing the rights bits of the current row.
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
+#include <QToolButton>
+
 #include "../vok/vcl/UserTableTest.h"
 #include "planner/Permissionsfrm.h"
 #include "platform/app/ScriptedSeam.h"
+#include "tests/platform/UserInput.h"
 
 class PermissionsFormTest : public UserTableTest {
 protected:
@@ -19,6 +23,8 @@ protected:
         grant(8, 7, 0x333);
         vok::vcl::currentUser.id = 7;
     }
+
+    std::unique_ptr<TPermissionsForm> shown = std::make_unique<TPermissionsForm>();
 
     // Runs the form as shown; act works on it while it is open.
     void whileShown(const std::function<void(TPermissionsForm&)>& act) {
@@ -75,4 +81,46 @@ TEST_P(PermissionsFormTest, ANewRowBelongsToTheLoggedInUserWithNoRights) {
         f.TableACLs.Post();
     });
     EXPECT_EQ(rowsOf("select user_id, permissions from acls where orvellar_id = 7 order by user_id"), "7,3;8,305;9,1;");
+}
+
+TEST_P(PermissionsFormTest, RightsAreGrantedChangedAndTakenBackThroughTheGrid) {
+    addUser(10, "carla");
+    addUser(11, "dora");
+    ScriptedSeam script;
+    SeamOverride over(script);
+    script.expectModal("Rechte", mrOk, [&](QDialog&) {
+        TPermissionsForm& f = *shown;
+        showForTyping(f);
+        TDBGrid& grid = *f.DBGrid1;
+        auto button = [&](TNavigateBtn b) {
+            QTest::mouseClick(f.DBNavigator->button(b), Qt::LeftButton);
+            settle();
+        };
+        auto level = [&](QGroupBox* group, const char* caption) {
+            for (QRadioButton* r : group->findChildren<QRadioButton*>())
+                if (r->text() == QString::fromUtf8(caption)) QTest::mouseClick(r, Qt::LeftButton);
+            settle();
+        };
+        // Granting: "+", the receiver's first letter, Enter; then a level, posted with the navigator.
+        button(nbInsert);
+        typeAndEnter("c");
+        EXPECT_EQ(f.TableACLs.State(), dsBrowse);
+        EXPECT_EQ(grid.cellText(grid.currentRow(), 0), "carla");
+        level(f.RadioGroupOrvellas, "Schreiben");
+        button(nbPost);
+        // Changing who receives a grant: the cell's drop-down.
+        clickCell(grid, rowShowing(grid, 0, "team"), 0);
+        EXPECT_EQ(levels(f), "100");
+        press(Qt::Key_F2);
+        typeAndEnter("d");
+        // Taking one back.
+        clickCell(grid, rowShowing(grid, 0, "bert"), 0);
+        script.expectMessage("Datensatz löschen?", "Bestätigen", MB_OKCANCEL | MB_ICONQUESTION, IDOK);
+        button(nbDelete);
+        EXPECT_EQ(rowShowing(grid, 0, "bert"), -1);
+    });
+    shown->ShowModal();
+    EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+    EXPECT_EQ(rowsOf("select orvellar_id, user_id, permissions from acls order by orvellar_id, user_id"),
+              "7,10,3;7,11,1;8,7,819;");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "../vok/vcl/UserTableTest.h"
 #include "PlannerFormsTest.h"
@@ -15,6 +16,7 @@
 #include "tests/platform/Screenshots.h"
 #include "platform/db/Exception.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/platform/UserInput.h"
 
 class UserDialogTest : public UserTableTest {
 protected:
@@ -206,6 +208,51 @@ TEST_P(UserDialogTest, MembersAreListedAndAddedUnderTheChosenGroup) {
     EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by member_id"), "10,3;10,11;");
 }
 
+TEST_P(UserDialogTest, MembersAreAddedChangedAndRemovedThroughTheGrid) {
+    whileShown(0x2, [&](TUserDialog& d) {
+        showForTyping(d);
+        QTest::mouseClick(d.BitBtnGroups, Qt::LeftButton);
+        clickCell(*d.DBGridUser, rowShowing(*d.DBGridUser, 0, "team"), 0);
+        TDBGrid& members = *d.DBGridMember;
+        auto button = [&](TNavigateBtn b) {
+            QTest::mouseClick(d.DBNavigatorMember->button(b), Qt::LeftButton);
+            settle();
+        };
+        button(nbInsert);
+        typeAndEnter("g");
+        clickCell(members, rowShowing(members, 0, "maria"), 0);
+        press(Qt::Key_F2);
+        typeAndEnter("v");
+        EXPECT_EQ(d.TableMember.State(), dsBrowse);
+        script.expectMessage("Datensatz löschen?", "Bestätigen", MB_OKCANCEL | MB_ICONQUESTION, IDOK);
+        clickCell(members, rowShowing(members, 0, "gast"), 0);
+        button(nbDelete);
+        EXPECT_EQ(names(d.TableMember, "MEMBERNAME"), "vertrieb;");
+    });
+    EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by member_id"), "10,11;");
+}
+
+TEST_P(UserDialogTest, EnterInAFieldStoresTheRowAndKeepsTheDialogOpen) {
+    whileShown(0x8, [&](TUserDialog& d) {
+        showForTyping(d);
+        QTest::mouseClick(d.DBNavigatorUser->button(nbInsert), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(d.DBEditUsername->hasFocus()) << "the name is where a new row's typing goes";
+        typeAndEnter("neu");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.TableUser.Active());
+        EXPECT_EQ(d.TableUser.State(), dsBrowse);
+        for (QPushButton* list : {d.BitBtnUsers, d.BitBtnGroups}) EXPECT_FALSE(list->isDefault() || list->autoDefault());
+
+        // The same in a field of the user page, on a row being changed.
+        clickCell(*d.DBGridUser, rowShowing(*d.DBGridUser, 0, "gast"), 0);
+        d.DBEditLastName->setFocus();
+        typeAndEnter("Gastmann");
+        EXPECT_EQ(d.TableUser.State(), dsBrowse);
+    });
+    EXPECT_EQ(rowsOf("select username, lastname from user_tab where id in (4, 12) order by id"), "gast,Gastmann;neu,;");
+}
+
 TEST_P(UserDialogTest, ADoubleClickChoosesTheRowAndClosingChoosesNothing) {
     EXPECT_EQ(whileShown(0x1,
                          [](TUserDialog& d) {
@@ -251,9 +298,11 @@ TEST_P(UserDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
         ASSERT_TRUE(t.Active());
         EXPECT_EQ(projects.DBGrid1->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Name");
         EXPECT_EQ(projects.DBGrid1->Columns().size(), 1u) << "the id stays hidden";
-        t.Append();
-        t.FieldByName("NAME").AsUtf8("Anbau");
-        t.Post();
+        showForTyping(projects);
+        QTest::mouseClick(projects.DBNavigator->button(nbInsert), Qt::LeftButton);
+        settle();
+        typeAndEnter("Anbau");
+        EXPECT_EQ(t.State(), dsBrowse);
         keptScreenshot(projects, "exchange/projectdlg.png");
     });
     projects.ShowModal();

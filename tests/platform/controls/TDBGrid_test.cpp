@@ -253,7 +253,7 @@ TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
     tasks.Refresh();
     expectShownAsStored();
 
-    // Edited in place by keys, posted by moving on.
+    // Edited in place by keys, posted by Enter.
     key(Qt::Key_Home, Qt::ControlModifier);
     key(Qt::Key_F2);
     auto* editor = grid.viewport()->findChild<QLineEdit*>();
@@ -262,9 +262,9 @@ TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
     QTest::keyClicks(editor, "Angebot 2");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the editor hands its text over from the event loop
-    EXPECT_EQ(tasks.State(), dsEdit);
-    key(Qt::Key_Down);
+    EXPECT_EQ(tasks.State(), dsBrowse);
     EXPECT_EQ(stored("select title from task where id = 1"), "Angebot 2");
+    key(Qt::Key_Down);
     expectShownAsStored();
 
     // Another statement: the view shows its rows from the top.
