@@ -93,7 +93,7 @@ void backup(const std::string& from, const std::string& to) {
     sourceSchema.readFromDatabase(&source);
     destinationSchema.readFromDatabase(&destination);
     vok::vcl::inOwnTransaction(destination, [&] {
-        destinationSchema.createMissingIndexes(reference);
+        destinationSchema.mendSchema(reference);
         if (!destinationSchema.compare(reference).isEmpty()) throw Exception("destination differs from the schema");
         return destinationSchema.copyDatabase(sourceSchema, nullptr);
     });

@@ -267,12 +267,13 @@ vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector,
         const auto database = connected(connector, false);
         const auto actual = createSchema();
         actual->readFromDatabase(database.get());
-        // an index the schema file added since the database was made is a difference mended here
-        const vok::STRING created = actual->createMissingIndexes(reference);
+        // what the schema file added since the database was made (indexes, a key's default)
+        // is a difference mended here and named
+        const vok::STRING mended = actual->mendSchema(reference);
         const vok::STRING differences = actual->compare(reference);
-        if (differences.isEmpty()) return created.isEmpty() ? vok::STRING("No errors") : created;
+        if (differences.isEmpty()) return mended.isEmpty() ? vok::STRING("No errors") : mended;
         vok::vcl::writeActualSchema(*actual, connector.alias);
-        return created + differences;
+        return mended + differences;
     } catch (...) {
         return errorResult(std::current_exception());
     }
@@ -369,7 +370,7 @@ void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBcon
             return vok::vcl::inOwnTransaction(*destinationDb, [&] {
                 if (fileExists(schemaFilePath())) {
                     const auto reference = readReference();
-                    destinationSchema->createMissingIndexes(*reference);
+                    destinationSchema->mendSchema(*reference);
                     const vok::STRING differences = destinationSchema->compare(*reference);
                     if (!differences.isEmpty())
                         throw Exception(

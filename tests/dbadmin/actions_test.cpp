@@ -330,3 +330,24 @@ TEST_P(ActionsTest, TheCopyLogShowsItsLastLine) {
     EXPECT_EQ(bar->value(), bar->maximum()) << "the totals are in view";
     EXPECT_TRUE(memo().ends_with("records copied"));
 }
+
+TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
+    databases(noTables, aliasAbsent, aliasAbsent);
+    // cut inside its second table
+    const std::string cut = std::string(testSchemaFile).substr(0, std::string(testSchemaFile).find("<TABLE name=\"USER_TAB\">") + 40);
+    std::ofstream(dir_ + "/ORVELLA.XML", std::ios::binary | std::ios::trunc) << cut;
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    ASSERT_TRUE(form.ButtonCreate->isEnabled());
+    try {
+        form.ButtonCreateClick();
+        ADD_FAILURE() << "not refused";
+    } catch (const Exception& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("The schema file " + dir_ + "/ORVELLA.XML is damaged:\n", 0), 0u) << message;
+        EXPECT_NE(message.find("\n18.16: "), std::string::npos) << "line and column of the parser's message: " << message;
+    }
+    for (const char* table : {"config", "project"})
+        EXPECT_ANY_THROW(rows("ORVELLA", std::string("select count(*) from ") + table)) << "no table was created";
+    EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
+}

@@ -75,16 +75,28 @@ TEST_P(PlannerDatabaseTest, PlannersFreshDatabaseIsManagedLikeACreatedOne) {
     EXPECT_EQ(version("ORVELLA_BACKUP"), "1");
 }
 
-TEST_P(PlannerDatabaseTest, CheckCreatesTheIndexesAnOlderDatabaseLacks) {
+TEST_P(PlannerDatabaseTest, CheckGivesAnOlderDatabaseWhatTheSchemaFileAddedSince) {
     databases(noTables, aliasAbsent, aliasAbsent);
     plannersFirstStart("ORVELLA");
+    // as an older schema file made it: without the new indexes, project names unique with
+    // regard to case, and no default for the appointments' ID
     exec("ORVELLA", "drop index ACT_TASK_IDX");
     exec("ORVELLA", "drop index ORV_USER_ALARM_IDX");
+    exec("ORVELLA", "drop index ProjectNameIdx");
+    exec("ORVELLA", "create unique index ProjectNameIdx on project (name)");
+    if (isPostgres()) exec("ORVELLA", "alter table orvella alter column id drop default");
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
     form.ButtonCheckClick();
     EXPECT_EQ(memo(), "ORVELLA:\nIndex created: " + engineName("ACTIVITIES") + ".ACT_TASK_IDX\nIndex created: " +
-                          engineName("ORVELLA") + ".ORV_USER_ALARM_IDX");
+                          engineName("ORVELLA") + ".ORV_USER_ALARM_IDX\n" +
+                          (isPostgres() ? "Automatic key created: orvella.ID\n" : "") + "Index rebuilt: " +
+                          engineName("PROJECT") + ".ProjectNameIdx");
     form.ButtonCheckClick();
     EXPECT_EQ(memo(), "ORVELLA:\nNo errors");
+    exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
+    EXPECT_THROW(exec("ORVELLA", "insert into project (id, name) values (2, 'ALPHA')"), EDatabaseError);
+    exec("ORVELLA", "insert into orvella (userid, startdate, enddate, title) values (1, '2024-05-01 10:00:00.000', "
+                    "'2024-05-01 11:00:00.000', 'imported')");
+    EXPECT_EQ(rows("ORVELLA", "select id from orvella"), (std::vector<std::string>{"1"}));
 }

@@ -110,10 +110,11 @@ public:
     void createDatabase(const DBconnector& connector, std::uint8_t databaseType);
     // The same on a database the caller keeps open, in the SQL of its backend; no script.
     void createTables(TDatabase& database);
-    // Creates, on this (actual) schema's connection, every secondary index of the reference
-    // that a table here lacks, in one transaction, and reads the schema again; one line
-    // "Index created: P.name" each.
-    STRING createMissingIndexes(const DatabaseSchema& reference);
+    // Gives the tables of this (actual) schema's connection what the reference has added since
+    // they were made, in one transaction, and reads the schema again: every secondary index
+    // they lack ("Index created: P.name") or whose definition differs ("Index rebuilt: P.name"),
+    // and on PostgreSQL the default of an automatic key ("Automatic key created: P.field").
+    STRING mendSchema(const DatabaseSchema& reference);
     // The DROP statements of a table after those of the tables depending on it.
     void collectDropStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
     // alias + "_drop.sql" and alias + "_synonym.sql" in the temporary folder; nothing is run.

@@ -70,9 +70,12 @@ public:
     // becomes 16-bit; floating-point and large-object fields take the reference's size and scale.
     STRING compare(const TableSchema& reference);
 
-    // Whether this (actual) table has an index that answers by name to the reference's index
-    // (its definition may still differ).
-    bool answersTo(const TableSchema& reference, const Bde::IDXDesc& wanted) const;
+    // The index of this (actual) table that answers by name to the reference's index (its
+    // definition may still differ); null when none does.
+    const Bde::IDXDesc* indexAnswering(const TableSchema& reference, const Bde::IDXDesc& wanted) const;
+    // Whether an index of this table has the reference index's definition: uniqueness, key
+    // fields by name, and regard to case where the reference asks for none.
+    bool hasDefinitionOf(const TableSchema& reference, const Bde::IDXDesc& wanted, const Bde::IDXDesc& index) const;
 
     // Appends the CREATE TABLE statement and one CREATE INDEX per secondary index (on
     // PostgreSQL an automatic key's function comes first). The schema names the fields of the
@@ -88,9 +91,6 @@ public:
     // Fills the arrays from a TABLE element. BadNumericFormatError for a missing or
     // malformed number; what was read until then stays.
     void readFromXml(const xml::Element& table);
-
-private:
-    const Bde::IDXDesc* indexByName(const TableSchema& reference, const Bde::IDXDesc& wanted) const;
 };
 
 template <std::size_t N>

@@ -29,33 +29,32 @@ public:
 
 bool flag(std::uint16_t value) { return value != 0; }
 
-// The actual index whose flags and key fields (by name) are those of the reference index.
+// The first actual index whose flags and key fields (by name) are those of the reference index.
 const Bde::IDXDesc* sameDefinition(const TableSchema& actual, const TableSchema& reference, const Bde::IDXDesc& wanted) {
-    for (const Bde::IDXDesc& index : actual.indexes) {
-        if (flag(index.bUnique) != flag(wanted.bUnique) || index.iFldsInKey != wanted.iFldsInKey) continue;
-        // a reference that ignores case is not answered by an index that does not
-        if (flag(wanted.bCaseInsensitive) && !flag(index.bCaseInsensitive)) continue;
-        bool same = true;
-        for (unsigned k = 0; k < wanted.iFldsInKey && k < 16 && same; ++k)
-            same = CI_STRING(actual.fieldName(index.aiKeyFld[k])) == reference.fieldName(wanted.aiKeyFld[k]);
-        if (same) return &index;
-    }
+    for (const Bde::IDXDesc& index : actual.indexes)
+        if (actual.hasDefinitionOf(reference, wanted, index)) return &index;
     return nullptr;
 }
 
 }  // namespace
 
-const Bde::IDXDesc* TableSchema::indexByName(const TableSchema& reference, const Bde::IDXDesc& wanted) const {
+bool TableSchema::hasDefinitionOf(const TableSchema& reference, const Bde::IDXDesc& wanted,
+                                  const Bde::IDXDesc& index) const {
+    if (flag(index.bUnique) != flag(wanted.bUnique) || index.iFldsInKey != wanted.iFldsInKey) return false;
+    // a reference that ignores case is not answered by an index that does not
+    if (flag(wanted.bCaseInsensitive) && !flag(index.bCaseInsensitive)) return false;
+    for (unsigned k = 0; k < wanted.iFldsInKey && k < 16; ++k)
+        if (CI_STRING(fieldName(index.aiKeyFld[k])) != reference.fieldName(wanted.aiKeyFld[k])) return false;
+    return true;
+}
+
+const Bde::IDXDesc* TableSchema::indexAnswering(const TableSchema& reference, const Bde::IDXDesc& wanted) const {
     const STRING wantedName = recordName(wanted.szName);
     const Bde::IDXDesc* byName = flag(wanted.bPrimary) ? findPrimaryIndex() : findIndex(wantedName);
     // an index named like a field is created as P_name_IDX
     if (!byName && findField(wantedName)) byName = findIndex(getPhysicalName() + "_" + wantedName + "_IDX");
     if (wantedName.isEmpty() && !byName) byName = sameDefinition(*this, reference, wanted);
     return byName;
-}
-
-bool TableSchema::answersTo(const TableSchema& reference, const Bde::IDXDesc& wanted) const {
-    return indexByName(reference, wanted) != nullptr;
 }
 
 STRING TableSchema::compare(const TableSchema& reference) {
@@ -83,7 +82,7 @@ STRING TableSchema::compare(const TableSchema& reference) {
 
     if (indexes.getCount() != reference.indexes.getCount()) out.table("Index count differ: ");
     for (const Bde::IDXDesc& wanted : reference.indexes) {
-        const Bde::IDXDesc* byName = indexByName(reference, wanted);
+        const Bde::IDXDesc* byName = indexAnswering(reference, wanted);
         const Bde::IDXDesc* byDefinition = sameDefinition(*this, reference, wanted);
         if (!byName)
             out.member("Index missing: ", wanted.szName);

@@ -70,6 +70,13 @@ STRING autoKeyFunction(const STRING& physical, const Bde::FLDDesc& field) {
     return physical + "_" + recordName(field.szName) + "_NEXT()";
 }
 
+// Creates (or replaces) that function.
+STRING autoKeyFunctionStatement(const STRING& physical, const Bde::FLDDesc& field) {
+    return "CREATE OR REPLACE FUNCTION " + autoKeyFunction(physical, field) +
+           " RETURNS INTEGER LANGUAGE plpgsql AS 'BEGIN RETURN (SELECT COALESCE(MAX(" + recordName(field.szName) +
+           "), 0) + 1 FROM " + physical + "); END'";
+}
+
 // Each statement followed by "\n/\n"; a file that cannot be opened is skipped.
 void writeScript(const STRING& fileName, const ArrayOfStrings& statements) {
     basic_ofstream<char> out(temporaryFilePath(fileName));
@@ -91,11 +98,8 @@ void TableSchema::getCreateStatements(std::uint8_t databaseType, const DatabaseS
         if (i > 0) sql += ',';
         sql += recordName(field.szName) + " " + columnType(field, databaseType);
         if (field.bAutoKey && postgres) {
-            const STRING function = autoKeyFunction(physical, field);
-            statements.push("CREATE OR REPLACE FUNCTION " + function + " RETURNS INTEGER LANGUAGE plpgsql AS "
-                            "'BEGIN RETURN (SELECT COALESCE(MAX(" + recordName(field.szName) + "), 0) + 1 FROM " +
-                            physical + "); END'");
-            sql += " DEFAULT " + function;
+            statements.push(autoKeyFunctionStatement(physical, field));
+            sql += " DEFAULT " + autoKeyFunction(physical, field);
         }
         for (const Bde::VCHKDesc& check : validities)
             if (check.bRequired && check.iFldNum == i + 1) sql += " NOT NULL";
@@ -196,28 +200,44 @@ void DatabaseSchema::runCreateStatements(TDatabase& database, const ArrayOfStrin
     });
 }
 
-STRING DatabaseSchema::createMissingIndexes(const DatabaseSchema& reference) {
+STRING DatabaseSchema::mendSchema(const DatabaseSchema& reference) {
     const std::uint8_t type = getDatabaseType(STRING::fromUtf8(connection_->DriverName()));
-    STRING created;
+    STRING mended;
     TQuery query;
     query.DatabaseName(connection_->DatabaseName());
+    const auto execute = [&](const STRING& statement) {
+        query.SQL().Clear();
+        query.SQL().Add(statement.toStdString());
+        query.ExecSQL();
+    };
     inOwnTransaction(*connection_, [&] {
         for (const TableSchema& wanted : reference.tables) {
             const int at = findTable(wanted.name);
             if (at < 0) continue;
-            TableSchema& actual = tables[static_cast<std::uint32_t>(at)];
+            const TableSchema& actual = tables[static_cast<std::uint32_t>(at)];
+            const STRING physical = actual.getPhysicalName();
             for (const Bde::IDXDesc& index : wanted.indexes) {
-                if (index.bPrimary || actual.answersTo(wanted, index)) continue;
-                query.SQL().Clear();
-                query.SQL().Add(wanted.getIndexStatement(index, type).toStdString());
-                query.ExecSQL();
-                created += "Index created: " + actual.getPhysicalName() + "." + recordName(index.szName) + "\n";
+                if (index.bPrimary) continue;
+                const Bde::IDXDesc* found = actual.indexAnswering(wanted, index);
+                if (found && actual.hasDefinitionOf(wanted, index, *found)) continue;
+                if (found) execute("DROP INDEX " + recordName(found->szName));
+                execute(wanted.getIndexStatement(index, type));
+                mended += (found ? "Index rebuilt: " : "Index created: ") + physical + "." + recordName(index.szName) + "\n";
+            }
+            if (type != DATABASE_POSTGRESQL) continue;  // elsewhere the key's kind is its column's, made with the table
+            for (const Bde::FLDDesc& field : wanted.fields) {
+                const Bde::FLDDesc* found = actual.findField(recordName(field.szName));
+                if (!field.bAutoKey || !found || found->bAutoKey) continue;
+                execute(autoKeyFunctionStatement(physical, field));
+                execute("ALTER TABLE " + physical + " ALTER COLUMN " + recordName(field.szName) + " SET DEFAULT " +
+                        autoKeyFunction(physical, field));
+                mended += "Automatic key created: " + physical + "." + recordName(field.szName) + "\n";
             }
         }
         return 0;
     });
-    if (!created.isEmpty()) readFromDatabase(connection_);
-    return created;
+    if (!mended.isEmpty()) readFromDatabase(connection_);
+    return mended;
 }
 
 void DatabaseSchema::writeDropScript(const DBconnector& connector, std::uint8_t databaseType) {
