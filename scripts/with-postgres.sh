@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command against a throw-away PostgreSQL cluster: initdb and pg_ctl of the installed
-# server, as an unprivileged user, on a private socket directory and a free port. The libpq
-# environment (PGHOST, PGPORT, PGUSER, PGDATABASE) points at it while the command runs; the
-# cluster is stopped and removed afterwards, also when the command fails.
+# server, as an unprivileged user, on a private socket directory and a free port. The server
+# asks for a password (scram-sha-256), as a team server does; the password is made for this run
+# only. The libpq environment (PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE) points at it while
+# the command runs; the cluster is stopped and removed afterwards, also when the command fails.
 # Usage: scripts/with-postgres.sh command [arguments...]
 set -euo pipefail
 
@@ -18,7 +19,9 @@ if [ "$(id -u)" -eq 0 ]; then
   # The server refuses to run as root.
   pguser=orvtest
   if ! id -u "$pguser" >/dev/null 2>&1; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$pguser"
+    # A run started at the same time may have made it meanwhile.
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$pguser" \
+      || id -u "$pguser" >/dev/null
   fi
   chown "$pguser" "$workdir"
   run_as=(runuser -u "$pguser" --)
@@ -53,8 +56,13 @@ run_without_cluster() {
 }
 command=("$@")
 
-"${run_as[@]}" "$bindir/initdb" -D "$workdir/data" -U "$pguser" -A trust -E UTF8 --locale=C --no-sync \
-  >"$workdir/initdb.log" 2>&1 || run_without_cluster "initdb failed" "$workdir/initdb.log"
+password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+(umask 077 && printf '%s\n' "$password" >"$workdir/password")
+[ ${#run_as[@]} -eq 0 ] || chown "$pguser" "$workdir/password"
+"${run_as[@]}" "$bindir/initdb" -D "$workdir/data" -U "$pguser" -A scram-sha-256 --pwfile="$workdir/password" \
+  -E UTF8 --locale=C --no-sync >"$workdir/initdb.log" 2>&1 || run_without_cluster "initdb failed" "$workdir/initdb.log"
+rm -f "$workdir/password"
+export PGPASSWORD="$password"
 "${run_as[@]}" "$bindir/pg_ctl" -D "$workdir/data" -l "$workdir/server.log" -w \
   -o "-k $workdir -p $port -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null \
   || run_without_cluster "the server did not start" "$workdir/server.log"

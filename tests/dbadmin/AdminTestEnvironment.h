@@ -22,6 +22,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/platform/db/ServerPassword.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 // The schema the tests ship as the program's schema file, and the statements that build a
@@ -122,7 +123,7 @@ protected:
         admin_->prepare("create schema " + schema)->execute({});
         schemas_.push_back(schema);
         // With a password in the alias the layer asks for no login.
-        return section + "driver=postgresql\noptions=-csearch_path=" + schema + "\npassword=unused\n";
+        return section + "driver=postgresql\noptions=-csearch_path=" + schema + "\npassword=" + serverPassword() + "\n";
     }
 
     void useAliases(const std::string& text) {

@@ -154,7 +154,8 @@ TEST_P(ActionsTest, BackupAndRestoreCopyEveryRecord) {
     exec("ORVELLA_BACKUP", "insert into project (id, name) values (9, 'Stale')");
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
-    form.mainConnector.password = "s3cret";  // as a login leaves it
+    const std::string password = serverPassword();
+    form.mainConnector.password = password.c_str();  // as a login leaves it
 
     form.BackupButtonClick();
     EXPECT_EQ(rows("ORVELLA_BACKUP", "select id, name from project order by id"),
@@ -172,7 +173,7 @@ TEST_P(ActionsTest, BackupAndRestoreCopyEveryRecord) {
              "\nCopy table " + engineName("USER_TAB") + " 2 record(s)\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_TRUE(log.ends_with("\n5 records copied")) << log;
-    EXPECT_EQ(log.find("s3cret"), std::string::npos) << "a password never reaches the log";
+    EXPECT_EQ(log.find(password), std::string::npos) << "a password never reaches the log";
     EXPECT_FALSE(statusWindowLeft());
     if (!isPostgres()) keptScreenshot(form, "dbadmin/after_backup.png");
 

@@ -153,21 +153,22 @@ TEST_P(ProbingTest, LoginIsKeptForTheDatabasesAlias) {
 
 TEST_P(ProbingTest, ADatabaseThatWantsALoginAsksForIt) {
     std::string section = aliasSection("ORVELLA");
-    if (const auto at = section.find("password=unused\n"); at != std::string::npos) section.erase(at);
+    if (const auto at = section.find("password="); at != std::string::npos) section.erase(at);
     useAliases(section);
     for (const auto& sql : testSchemaTables) exec("ORVELLA", sql);
     exec("ORVELLA", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
     const std::string user = std::getenv("PGUSER") ? std::getenv("PGUSER") : "";
     // The server asks for a login; the embedded database never does.
+    const std::string password = serverPassword();
     if (isPostgres())
-        seam_.expectModal("Login to ORVELLA", mrOk, [&user](QDialog& dialog) {
+        seam_.expectModal("Login to ORVELLA", mrOk, [&user, &password](QDialog& dialog) {
             auto& login = dynamic_cast<TLoginForm&>(dialog);
             login.EditUserName->setText(QString::fromStdString(user));
-            login.EditPassword->setText("pw");
+            login.EditPassword->setText(QString::fromStdString(password));
         });
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
     EXPECT_EQ(form.mainVersion, 12);
     EXPECT_EQ(form.mainConnector.user.toStdString(), isPostgres() ? user : "");
-    EXPECT_EQ(form.mainConnector.password.toStdString(), isPostgres() ? "pw" : "");
+    EXPECT_EQ(form.mainConnector.password.toStdString(), isPostgres() ? password : "");
 }

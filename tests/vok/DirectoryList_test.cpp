@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TemporaryDirectory.h"
+#include "Unprivileged.h"
 #include "vok/exceptions.h"
 #include "vok/files.h"
 
@@ -173,16 +174,16 @@ TEST_F(SortedListing, PatternsMatchWithoutRegardToCaseAndCharacterSet)
 
 TEST_F(SortedListing, UnreadableDirectoryRaises)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    ASSERT_EQ(::chmod(directory.path("zdir").c_str(), 0), 0);
-    vok::DirectoryList list;
-    list.dirlist(directory.string("*a"));
-    const std::string pattern = directory.path("zdir/*");
-    expectErrorStartingWith<vok::OpenReadError>([&] { list.dirlist(pattern.c_str()); },
-                                                "File Open For Read Failed: " + pattern + ": Caused by: ");
-    EXPECT_EQ(list.getCount(), 3u) << "a failed listing keeps the list";
-    ::chmod(directory.path("zdir").c_str(), 0700);
+    asUnprivilegedUser(directory.getRoot(), [&] {
+        ASSERT_EQ(::chmod(directory.path("zdir").c_str(), 0), 0);
+        vok::DirectoryList list;
+        list.dirlist(directory.string("*a"));
+        const std::string pattern = directory.path("zdir/*");
+        expectErrorStartingWith<vok::OpenReadError>([&] { list.dirlist(pattern.c_str()); },
+                                                    "File Open For Read Failed: " + pattern + ": Caused by: ");
+        EXPECT_EQ(list.getCount(), 3u) << "a failed listing keeps the list";
+        ::chmod(directory.path("zdir").c_str(), 0700);
+    });
 }
 
 TEST_F(SortedListing, FindFileFillsIdentityForAnOpenableFile)
@@ -227,14 +228,14 @@ TEST_F(SortedListing, FindFileFallsBackToTheListing)
 
 TEST_F(SortedListing, FindFileOnAFileThatCannotBeOpened)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    ASSERT_EQ(::chmod(directory.path("alpha").c_str(), 0), 0);
-    DirectoryEntry entry(directory.string("alpha"));
-    entry.findFile();
-    EXPECT_STREQ(entry.fileName.c_str(), "alpha");
-    EXPECT_EQ(entry.size, 5u);
-    EXPECT_EQ(entry.linkCount, 0u);
+    asUnprivilegedUser(directory.getRoot(), [&] {
+        ASSERT_EQ(::chmod(directory.path("alpha").c_str(), 0), 0);
+        DirectoryEntry entry(directory.string("alpha"));
+        entry.findFile();
+        EXPECT_STREQ(entry.fileName.c_str(), "alpha");
+        EXPECT_EQ(entry.size, 5u);
+        EXPECT_EQ(entry.linkCount, 0u);
+    });
 }
 
 } // namespace

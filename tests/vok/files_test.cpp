@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "TemporaryDirectory.h"
+#include "Unprivileged.h"
 #include "vok/FileNamePattern.h"
 #include "vok/STDfile.h"
 #include "vok/uSTRING.h"
@@ -75,7 +76,6 @@ TEST(files, ExistsAndCheckAccess)
     TemporaryDirectory directory;
     writeFile(directory.path("file"), "x");
     ASSERT_EQ(::mkdir(directory.path("folder").c_str(), 0700), 0);
-    const bool root = ::geteuid() == 0;
     writeFile(directory.path("readonly"), "x");
     ASSERT_EQ(::chmod(directory.path("readonly").c_str(), 0444), 0);
 
@@ -93,18 +93,20 @@ TEST(files, ExistsAndCheckAccess)
         {"folder", vok::EXISTS_DIRECTORY, 0, 0},
         {"folder", vok::EXISTS_DIRECTORY, 2, 0},
         {"readonly", vok::EXISTS_FILE, 4, 0},
-        {"readonly", vok::EXISTS_FILE, 2, root ? 0 : -1},
+        {"readonly", vok::EXISTS_FILE, 2, -1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
-        const vok::STRING path = directory.string(c.name);
-        EXPECT_EQ(vok::exists(path), c.exists);
-        errno = 0;
-        EXPECT_EQ(vok::checkAccess(path, c.mode), c.access);
-        if (c.exists == vok::EXISTS_NOTHING) {
-            EXPECT_EQ(errno, ENOENT);
+    asUnprivilegedUser(directory.getRoot(), [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " mode " << c.mode);
+            const vok::STRING path = directory.string(c.name);
+            EXPECT_EQ(vok::exists(path), c.exists);
+            errno = 0;
+            EXPECT_EQ(vok::checkAccess(path, c.mode), c.access);
+            if (c.exists == vok::EXISTS_NOTHING) {
+                EXPECT_EQ(errno, ENOENT);
+            }
         }
-    }
+    });
     EXPECT_EQ(readFile(directory.path("file")), "x") << "the write test must not truncate";
 }
 

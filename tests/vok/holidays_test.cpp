@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TemporaryDirectory.h"
+#include "Unprivileged.h"
 #include "vok/STRING_BUFFER.h"
 
 namespace {
@@ -307,7 +308,7 @@ TEST_F(Holidays, UnreadablePathIsNeverOverwritten) {
     EXPECT_EQ(vok::getHolidayTable().getCount(), 32u);
     EXPECT_TRUE(fs::is_directory(file()));
 
-    if (geteuid() != 0) {  // root reads any file
+    asUnprivilegedUser(directory.getRoot(), [&] {
         fs::remove(file());
         writeFile(file(), "0,2,1,0,7,0,Zweiter\n");
         fs::permissions(file(), fs::perms::none);
@@ -316,7 +317,7 @@ TEST_F(Holidays, UnreadablePathIsNeverOverwritten) {
         EXPECT_EQ(vok::getHolidayTable().getCount(), 32u);
         fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(readFile(file()), "0,2,1,0,7,0,Zweiter\n");
-    }
+    });
 }
 
 TEST_F(Holidays, UncreatableFileStillGivesTheBuiltinRows) {

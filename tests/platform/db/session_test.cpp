@@ -169,16 +169,30 @@ TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
     } catch (const EDatabaseError& e) {
         GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
     }
+    // A server that trusts every connection takes any password; one that asks for it (as the
+    // test script's does) refuses a wrong one.
+    bool asksForPassword = false;
+    try {
+        PgConnection wrong(std::vector<std::pair<std::string, std::string>>{{"password", "not-the-password"}});
+    } catch (const EDatabaseError&) {
+        asksForPassword = true;
+    }
     aliases("[TEAM]\ndriver=postgresql\n");
     const char* user = std::getenv("PGUSER");
+    const char* environmentPassword = std::getenv("PGPASSWORD");
+    const std::string right = environmentPassword ? environmentPassword : "";
     struct Case {
-        bool prompt, ownHandler, connects;
+        bool prompt, ownHandler;
+        std::string password;
+        bool connects;
     } cases[] = {
-        {true, true, true},     // the database's handler answers
-        {true, false, true},    // without one, the session's login dialog does
-        {false, true, false},   // no prompt: the role given in Params does not exist
+        {true, true, right, true},                 // the database's handler answers
+        {true, false, right, true},                // without one, the session's login dialog does
+        {false, true, right, false},               // no prompt: the role given in Params does not exist
+        {true, true, "wrong", !asksForPassword},   // the handler's password is the one sent
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prompt << c.ownHandler << " " << c.password);
         TDatabase db;
         db.DatabaseName("team");
         db.AliasName("TEAM");
@@ -186,11 +200,11 @@ TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
         db.Params().SetValue("USER NAME", "nobody_of_that_name");
         int own = 0, dialog = 0;
         auto answer = [&](int& calls) {
-            return [&calls, user](TDatabase&, TStrings& login) {
+            return [&calls, &c, user](TDatabase&, TStrings& login) {
                 ++calls;
                 EXPECT_EQ(login.Values("USER NAME"), "nobody_of_that_name");
                 login.SetValue("USER NAME", user ? user : "");
-                login.SetValue("PASSWORD", "secret");  // trust authentication: not checked
+                login.SetValue("PASSWORD", c.password);
             };
         };
         if (c.ownHandler) db.OnLogin = answer(own);

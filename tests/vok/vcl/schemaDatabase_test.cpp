@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../platform/db/DbTestEnvironment.h"
+#include "../../platform/db/ServerPassword.h"
 #include "SchemaBuilders.h"
 #include "vok/vcl/OrvellarSchema.h"
 #include "vok/vcl/ProgressLoger.h"
@@ -132,16 +133,17 @@ TEST_P(SchemaDb, ReadsThePlannerTablesFromTheEngine) {
 }
 
 TEST_P(SchemaDb, ConnectPassesOnWhatTheLoginSupplied) {
-    struct Case { const char* user; const char* password; const char* params; bool prompt; } cases[] = {
+    const std::string password = serverPassword();
+    struct Case { const char* user; std::string password; std::string params; bool prompt; } cases[] = {
         {"", "", "", true},
-        {"", "secret", "PASSWORD=secret\n", false},
+        {"", password, "PASSWORD=" + password + "\n", false},
         {"anna", "", "USER NAME=anna\n", true},
     };
     for (const Case& c : cases) {
         if (isPostgres() && *c.user) continue;  // the test server knows no such user
         DBconnector login = connector("TESTDB");
         login.user = c.user;
-        login.password = c.password;
+        login.password = c.password.c_str();
         TDatabase db;
         login.connect(&db, true);
         EXPECT_TRUE(db.Connected());
