@@ -205,7 +205,9 @@ void TMainForm::AppWindowProc(TMessage& message) {
             setFocus();
         }
     } else if (message.Msg == WM_ENDSESSION) {
-        // The session ends: close the database and go at once; the open windows are not saved.
+        // The session ends: running recordings get their end, then the database closes and the
+        // program goes at once; the open windows are not saved.
+        endRecordings();
         database.close();
         std::_Exit(0);
     }

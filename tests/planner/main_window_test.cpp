@@ -15,6 +15,8 @@
 
 #include "../platform/ChildProcess.h"
 #include "../platform/db/DbTestEnvironment.h"
+#include "planner/ActivityTimes.h"
+#include "planner/Activityfrm.h"
 #include "planner/PlannerForms.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
@@ -263,6 +265,51 @@ TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
     ASSERT_TRUE(first->waitForFinished(20000));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
+}
+
+// The planner with the logged-in user's windows open and a recording running.
+ORV_TEST_CHILD(plannerRecording) {
+    (void)args;
+    TApplication application;
+    SessionEnd sessionEnd;
+    application.Title("Morvanta");
+    PlannerForms made;
+    made.MainForm->show();
+    made.MainForm->FormShow();
+    if (application.Tag != 0) return 3;
+    made.MainForm->openUserWindows(made.MainForm->loggedInUser()->id);
+    auto* activities = made.MainForm->children.find<TActivityForm>(made.MainForm->loggedInUser()->id);
+    if (!activities) return 5;
+    activities->StartButtonClick();
+    if (activities->recordingId < 0) return 6;
+    application.Run();
+    return 4;  // only the end of the session ends it here, with 0
+}
+
+TEST_P(MainWindowTest, TheEndOfTheSessionWritesTheEndOfARunningRecording) {
+    addUser(1, GetWindowsUserName().toStdString(), -1);
+    exec("insert into project (id, name) values (1, 'Kunde A')");
+    exec("insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
+         "values (17, 1, '2024-03-01 00:00:00', '2024-03-31 00:00:00', 'Angebot', 1, 8)");
+    std::unique_ptr<QProcess> planner = startChild("plannerRecording", {});
+    QElapsedTimer waited;
+    waited.start();
+    while (scalar("select count(*) from activities") == "0" && waited.elapsed() < 20000 &&
+           planner->state() != QProcess::NotRunning)
+        QThread::msleep(50);
+    ASSERT_EQ(scalar("select count(*) from activities"), "1")
+        << "the recording never started; the planner ended with " << planner->exitCode();
+    // Well before the first automatic save, which comes 10 seconds after the start.
+    QThread::msleep(1500);
+    ::kill(static_cast<pid_t>(planner->processId()), SIGTERM);
+    ASSERT_TRUE(planner->waitForFinished(20000));
+    EXPECT_EQ(planner->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(planner->exitCode(), 0);
+    auto q = query({"select starttime, endtime from activities"});
+    q->Open();
+    const long long recorded = millisecondsOf(q->Fields(1).AsTimestamp()) - millisecondsOf(q->Fields(0).AsTimestamp());
+    EXPECT_GE(recorded, 1500) << "the time up to the end of the session is kept";
+    EXPECT_LT(recorded, 20000);
 }
 
 TEST_P(MainWindowTest, AutomaticModeFallsBackToTheLocalDatabaseSilently) {
