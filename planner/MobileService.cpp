@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "vok/net/LoginThrottle.h"
 #include "planner/OrvellarServer.h"
 #include "planner/StartupSequence.h"
 #include "vok/net/SocketServer.h"
@@ -25,6 +26,7 @@ bool startMobileService(std::uint16_t port) {
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { stopMobileService(); });
         stopsAtQuit = true;
     }
+    if (!mobileServer().isRunning()) OrvellarServer::loginThrottle().restart();
     return mobileServer().start(port, workers);
 }
 
@@ -33,7 +35,11 @@ void startMobileServiceAsConfigured(const StartupSettings& settings) {
         startMobileService(static_cast<std::uint16_t>(settings.serverPort));
 }
 
-void stopMobileService() { mobileServer().stop(); }
+void stopMobileService() {
+    // Attempts waiting for their login are turned away, so that the workers end at once.
+    OrvellarServer::loginThrottle().stop();
+    mobileServer().stop();
+}
 
 bool mobileServiceRunning() { return mobileServer().isRunning(); }
 

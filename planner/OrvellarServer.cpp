@@ -1,9 +1,12 @@
 #include "planner/OrvellarServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +14,7 @@
 #include <sstream>
 
 #include "planner/ActivityFileImport.h"
+#include "vok/net/LoginThrottle.h"
 #include "planner/Activityfrm.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/PlannerForms.h"
@@ -18,12 +22,14 @@
 #include "platform/app/GuiThread.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/T_STRING.h"
+#include "vok/charset.h"
 #include "vok/vcl/login.h"
 
 namespace {
 
 constexpr int unauthorized = 401;
 constexpr int notFound = 404;
+constexpr int tooManyRequests = 429;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
 
@@ -32,12 +38,61 @@ R onGuiThread(std::function<R()> step) {
     return callOnGuiThread<R>(std::move(step), OrvellarServer::guiStepTimeoutMs);
 }
 
-// The user's id when name and password match (GUI thread).
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits stand for their byte; any other "%" stays.
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? hexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        if (low < 0) {
+            out += text[i];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+bool validUtf8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i++]);
+        if (lead < 0x80) continue;
+        vok::UTF8SequenceDecoder sequence(lead);
+        while (sequence.wantsByte() && i < bytes.size() && sequence.feed(static_cast<unsigned char>(bytes[i]))) ++i;
+        if (sequence.wantsByte()) sequence.finish();
+        if (!sequence.isValid()) return false;
+    }
+    return true;
+}
+
+// Clients send UTF-8 or Windows-1252: text that is valid UTF-8 is taken as such (and so
+// converted as the login dialog's text is), any other as Windows-1252.
+vok::STRING credentialText(const std::string& bytes) {
+    vok::STRING text(bytes.c_str(), static_cast<int>(bytes.size()));
+    if (validUtf8(bytes)) text.setCharset(vok::CHARSET_UTF8);
+    return text;
+}
+
+// The user's id when the desktop would let him in with that name and password (GUI thread).
 int logIn(const MobileCredentials& who) {
     vok::vcl::UserOrGroup user;
-    vok::vcl::loginUser(plannerDatabaseName, vok::STRING(who.userName.c_str(), static_cast<int>(who.userName.size())),
-                        vok::STRING(who.password.c_str(), static_cast<int>(who.password.size())), user);
-    return user.id;
+    vok::vcl::loginUser(plannerDatabaseName, credentialText(who.userName), credentialText(who.password), user);
+    return vok::vcl::mayLogIn(user) ? user.id : 0;
+}
+
+std::string addressText(const sockaddr_in& address) {
+    char text[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return text;
 }
 
 // The user's first activity window among the main window's children (GUI thread).
@@ -61,9 +116,9 @@ MobileCredentials parseMobilePath(const vok::STRING& url) {
     MobileCredentials who;
     vok::T_STRING name = path.getFirstToken("/");
     if (path.atEnd()) return who;
-    who.userName = bytesOf(name);
+    who.userName = percentDecoded(bytesOf(name));
     vok::T_STRING password = path.getNextToken();
-    if (!path.atEnd()) who.password = bytesOf(password);
+    if (!path.atEnd()) who.password = percentDecoded(bytesOf(password));
     return who;
 }
 
@@ -89,8 +144,23 @@ std::string storeUpload(const std::string& folder, const std::string& userName, 
     }
 }
 
+vok::net::LoginThrottle& OrvellarServer::loginThrottle() {
+    static vok::net::LoginThrottle throttle(mostWaitingLogins);
+    return throttle;
+}
+
+bool OrvellarServer::admitLogin() { return loginThrottle().admit(clientAddress.sin_addr.s_addr); }
+
+void OrvellarServer::countLogin(bool succeeded) {
+    const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, succeeded);
+    if (!succeeded)
+        std::clog << "Mobil-Dienst: Anmeldung von " << addressText(clientAddress) << " abgelehnt (" << failed
+                  << " abgelehnte Anmeldungen)" << std::endl;
+}
+
 int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     const MobileCredentials who = parseMobilePath(url);
+    if (!admitLogin()) return tooManyRequests;
     const std::optional<std::string> tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
         const int id = logIn(who);
         if (id == 0) return std::nullopt;
@@ -98,6 +168,7 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
         writeTaskList(list, id, "\n");
         return list.str();
     });
+    countLogin(tasks.has_value());
     if (!tasks) return unauthorized;
     response.statusCode = 200;
     response.contentType = taskListType;
@@ -110,11 +181,13 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
 
 int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     const MobileCredentials who = parseMobilePath(url);
+    if (!admitLogin()) return tooManyRequests;
     const int id = onGuiThread<int>([&] {
         const int user = logIn(who);
         if (user == 0) return -unauthorized;
         return activityWindowOf(user) ? user : -notFound;
     });
+    countLogin(id != -unauthorized);
     if (id < 0) return -id;
     if (!request.hasContentLength) return 411;
     if (!readBody()) return 400;  // a body cut short is not imported
@@ -126,7 +199,9 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     const std::optional<std::string> report = bookUpload(read, id);
     if (!report) return notFound;
     if (read.abort) std::rethrow_exception(read.abort);
-    const std::string answer = *report + "\nDaten gespeichert in " + path + "\n";
+    // The client learns which copy holds his upload, not where the server keeps it.
+    const std::string answer =
+        *report + "\nDaten gespeichert in " + std::filesystem::path(path).filename().string() + "\n";
     response.setBody(vok::STRING(answer.c_str(), static_cast<int>(answer.size())));
     return 200;
 }

@@ -11,7 +11,8 @@
 #include "vok/net/HTTPserverBase.h"
 
 // User name and password as the path carries them: "/", the name, "/", the password; blanks
-// around each are dropped, anything after a further "/" is ignored, nothing is decoded.
+// around each are dropped, anything after a further "/" is ignored; then "%" and two
+// hexadecimal digits are decoded into their byte.
 struct MobileCredentials {
     std::string userName, password;
 };
@@ -23,6 +24,9 @@ MobileCredentials parseMobilePath(const vok::STRING& url);
 std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body);
 
 struct RecordedActivities;
+namespace vok::net {
+class LoginThrottle;
+}
 
 class OrvellarServer : public vok::net::HTTPserverBase {
 public:
@@ -32,11 +36,22 @@ public:
 
     // The longest step of an upload's booking on the GUI thread.
     static constexpr std::chrono::milliseconds guiPiece{100};
+    // Attempts that wait for their login at once, over all addresses; the service's other
+    // workers stay free.
+    static constexpr int mostWaitingLogins = 5;
+
+    // The failed logins of the service by address, shared by its workers.
+    static vok::net::LoginThrottle& loginThrottle();
 
     int handleGetRequest(const vok::STRING& url) override;
     int handlePostRequest(const vok::STRING& url) override;
 
 private:
+    // Waits as the client's address has to; false: the attempt is turned away unchecked.
+    bool admitLogin();
+    // Counts the attempt's outcome for the client's address; a failure is logged, without
+    // name or password.
+    void countLogin(bool succeeded);
     // Books the upload for the user in one transaction, in GUI-thread steps of at most guiPiece;
     // nothing when the user's activity window is gone. Ends with the window's "Neustart".
     static std::optional<std::string> bookUpload(const RecordedActivities& read, int userId);

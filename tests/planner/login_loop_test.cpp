@@ -1,12 +1,14 @@
 // The planner's login loop with scripted dialog answers, on both backends.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <functional>
 
 #include "../vok/vcl/UserTableTest.h"
 #include "planner/LoginLoop.h"
 #include "planner/Logindlg.h"
 #include "platform/app/ScriptedSeam.h"
+#include "vok/vcl/rights.h"
 
 using vok::vcl::UserOrGroup;
 
@@ -131,5 +133,31 @@ TEST_P(LoginLoopTest, TheDialogKeepsTheNameButNotThePassword) {
     runLoginLoop(&vok::vcl::currentUser, db, "anna", form);
     EXPECT_EQ(passwordShown, "");
     EXPECT_EQ(form.windowTitle().toStdString(), dialogTitle);
+    EXPECT_TRUE(script.problems().empty());
+}
+
+TEST_P(LoginLoopTest, ALoginThroughTheDialogRebuildsTheRights) {
+    addUser(1, "chef", 1, secret);
+    addUser(2, "anna", 1, secret);
+    addGroup(6, "team");
+    addGroup(7, "vertrieb");
+    member(7, 2);
+    // Anna was in team when she last logged in; since then she moved to vertrieb, and chef
+    // grants team his appointments.
+    exec("insert into u_rights (user_id, group_id) values (2, 6)");
+    exec("insert into acls (orvellar_id, user_id, permissions) values (1, 6, 3)");
+    SeamOverride over(script);
+    vok::vcl::getUserById(db, 1, vok::vcl::currentUser);
+    script.expectModal(dialogTitle, mrOk, [](QDialog& d) {
+        auto& f = dynamic_cast<TLoginForm&>(d);
+        f.EditUserName->clear();
+        QTest::keyClicks(f.EditUserName, "anna");
+        QTest::keyClicks(f.EditPassword, "secret");
+    });
+    const UserOrGroup* user = runLoginLoop(&vok::vcl::currentUser, db, "chef", form);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->id, 2);
+    EXPECT_EQ(rowsOf("select group_id from u_rights where user_id = 2"), "7;");
+    EXPECT_EQ(vok::vcl::getRights(db, *user, 1), 0) << "the rights of the group she left are gone";
     EXPECT_TRUE(script.problems().empty());
 }

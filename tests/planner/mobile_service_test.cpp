@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <iostream>
+#include <sstream>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +41,9 @@ TEST(MobilePath, NameAndPasswordFromThePath) {
         {"/anna/", "anna", ""},
         {"/", "", ""},
         {"", "", ""},
-        {"/a%20b/x%2Fy", "a%20b", "x%2Fy"},
+        {"/a%20b/x%2Fy", "a b", "x/y"},  // split first, then decoded
+        {"/K%c3%a4the/K%E4se%", "K\xc3\xa4the", "K\xe4se%"},
+        {"/%zz/%4", "%zz", "%4"},  // no byte there: kept
         {"//geheim", "", "geheim"},
     };
     for (const auto& c : cases) {
@@ -193,6 +196,56 @@ TEST_P(MobileServiceTest, GetByPath) {
     EXPECT_EQ(vok::vcl::currentUser.id, 0) << "a mobile login is not the planner's login";
 }
 
+TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
+    // Digests as the desktop stores them: of the Windows-1252 bytes of "Käse".
+    user(9, "k\xc3\xa4the", "K\xe4se");
+    user(10, "zero", "geheim");
+    user(11, "nullrechte", "geheim");
+    exec("update user_tab set permissions = 0 where id = 10");
+    exec("update user_tab set permissions = null where id = 11");
+    user(12, "gruppe", "geheim");
+    exec("update user_tab set type = 1 where id = 12");
+    struct Case {
+        const char* path;
+        const char* status;
+    } cases[] = {
+        {"/k%C3%A4the/K%C3%A4se", "200"},  // UTF-8, percent-encoded
+        {"/k%E4the/K%E4se", "200"},        // Windows-1252, percent-encoded
+        {"/k\xc3\xa4the/K\xc3\xa4se", "200"},    // UTF-8 as it stands
+        {"/k%E4the/K%C3%A4sE", "401"},
+        {"/zero/geheim", "401"},
+        {"/nullrechte/geheim", "401"},
+        {"/gruppe/geheim", "401"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(curl(c.path).status, c.status) << c.path;
+}
+
+TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
+    std::ostringstream log;
+    std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
+    struct Restore {
+        std::streambuf* saved;
+        ~Restore() { std::clog.rdbuf(saved); }
+    } restore{saved};
+    QElapsedTimer clock;
+    // The time one attempt took, in whole seconds.
+    auto seconds = [&](const std::string& path, const std::string& status, const std::string& from = "127.0.0.1") {
+        clock.start();
+        EXPECT_EQ(curl(path, "--interface " + from).status, status) << path << " from " << from;
+        return clock.elapsed() / 1000;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(seconds("/anna/falsch" + std::to_string(i), "401"), 0) << "three are free";
+    EXPECT_EQ(seconds("/anna/falsch3", "401"), 1);
+    EXPECT_EQ(seconds("/anna/falsch4", "401"), 2);
+    EXPECT_EQ(seconds("/anna/geheim", "200", "127.0.0.2"), 0) << "another address is not slowed";
+    EXPECT_EQ(seconds("/anna/geheim", "200"), 3) << "also the right password waits";
+    EXPECT_EQ(seconds("/anna/falsch5", "401"), 0) << "a login forgets the failures";
+
+    const std::string lines = log.str();
+    EXPECT_NE(lines.find("127.0.0.1 abgelehnt (6 abgelehnte Anmeldungen)"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("falsch"), std::string::npos) << "no password in the log: " << lines;
+}
+
 constexpr const char* oneInterval = "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
 
 TEST_P(MobileServiceTest, PostWithoutAnActivityWindowFindsNothing) {
@@ -208,14 +261,15 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
     const Answer first = post("/anna/geheim", oneInterval);
     EXPECT_EQ(first.status, "200");
     EXPECT_EQ(first.body, "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-                          "\nDaten gespeichert in " + temp_ + "/anna0.csv\n");
+                          "\nDaten gespeichert in anna0.csv\n")
+        << "the answer names the copy, not the server's folder";
     EXPECT_NE(first.head.find("Content-Length: "), std::string::npos) << first.head;
     EXPECT_EQ(readFile(temp_ + "/anna0.csv"),
               "\"ID\",\"START_TIME\"\r\n\"21\",\"04.03.2024 10:00:00\"\r\n\"\",\"04.03.2024 11:30:00\"\r\n");
 
     const Answer second = post("/anna/geheim", oneInterval);
     EXPECT_EQ(second.body, "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-                           "\nDaten gespeichert in " + temp_ + "/anna1.csv\n");
+                           "\nDaten gespeichert in anna1.csv\n");
     EXPECT_EQ(stored(), (std::vector<std::string>{"anna0.csv", "anna1.csv"}));
     EXPECT_EQ(activities(), 1);
 }

@@ -19,6 +19,7 @@ constexpr Status statusTable[] = {
     {404, "Object Not Found"},
     {411, "Length Required"},
     {413, "Payload Too Large"},
+    {429, "Too Many Requests"},
     {431, "Request Header Fields Too Large"},
     {500, "Internal Server Error"},
     {501, "Not Implemented"},

@@ -29,9 +29,17 @@ void loginUser(const std::string& databaseName, const STRING& userName, const ST
     userCache.clear();
     getUserByName(databaseName, userName, result);
     if (result.id == 0) return;
-    // The stored digest must match exactly: a lower-case or empty one never does.
-    if (passwordDigest(password).compare(result.md5Password) != 0) result.id = 0;
+    // The stored digest must match exactly: a lower-case or empty one never does. A group
+    // holds members, never a login.
+    if (result.type != 0 || passwordDigest(password).compare(result.md5Password) != 0) {
+        result.id = 0;
+        return;
+    }
+    // Memberships may have changed since the last login: the rights follow them now.
+    refreshUserRights(databaseName, result, result);
 }
+
+bool mayLogIn(const UserOrGroup& user) { return user.id != 0 && user.permissions != 0; }
 
 void changePassword(const std::string& databaseName, const STRING& oldPassword, const STRING& newPassword) {
     const STRING oldDigest = oldPassword.isEmpty() ? STRING() : passwordDigest(oldPassword);

@@ -12,10 +12,14 @@ namespace vok::vcl {
 // memberships rebuilt. Returns &currentUser, also when its id is still 0.
 UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUserName);
 
-// Empties the cache and looks the name up into result; a password whose digest differs from
-// the stored one sets result.id to 0. Only result changes.
+// Empties the cache and looks the name up into result; a group, or a password whose digest
+// differs from the stored one, sets result.id to 0. A user found has his group memberships
+// rebuilt, as at the automatic login. Only result (and u_rights) change.
 void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password,
                UserOrGroup& result);
+
+// Whether a user found by a login is let in: one without any permission is refused.
+bool mayLogIn(const UserOrGroup& user);
 
 // Stores the new password's digest for currentUser; raises Exception "Old password does not
 // match." (and writes nothing) when the old one is wrong. An empty password stores an empty

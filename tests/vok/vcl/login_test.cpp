@@ -58,6 +58,7 @@ TEST_P(LoginTest, PasswordLoginComparesTheExactStoredDigest) {
     addUser(3, "bert", 1, "5ebe2294ecd0e0f08eab7690d2a6ee69");
     addUser(4, "carl", 1);
     addUser(5, "dora", 1, digestOfEmpty);
+    addRow(6, 1, "team", 1, digestOfSecret, 0);
     struct Case {
         const char* name;
         const char* password;
@@ -71,6 +72,7 @@ TEST_P(LoginTest, PasswordLoginComparesTheExactStoredDigest) {
         {"carl", "", 0},        // no stored digest: no password login
         {"dora", "", 5},        // the digest of zero bytes was stored
         {"nobody", "secret", 0},
+        {"team", "secret", 0},  // a group never logs in
     };
     for (const auto& c : cases) {
         UserOrGroup result;
