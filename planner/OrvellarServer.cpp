@@ -149,7 +149,13 @@ vok::net::LoginThrottle& OrvellarServer::loginThrottle() {
     return throttle;
 }
 
-bool OrvellarServer::admitLogin() { return loginThrottle().admit(clientAddress.sin_addr.s_addr); }
+bool OrvellarServer::admitLogin() {
+    const auto started = std::chrono::steady_clock::now();
+    const bool admitted = loginThrottle().admit(clientAddress.sin_addr.s_addr);
+    // The body of an upload is read after the wait: the wait does not count against it.
+    postponeDeadline(std::chrono::steady_clock::now() - started);
+    return admitted;
+}
 
 void OrvellarServer::countLogin(bool succeeded) {
     const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, succeeded);

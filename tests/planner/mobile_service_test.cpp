@@ -196,6 +196,8 @@ TEST_P(MobileServiceTest, GetByPath) {
     EXPECT_EQ(vok::vcl::currentUser.id, 0) << "a mobile login is not the planner's login";
 }
 
+constexpr const char* oneInterval = "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
+
 TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
     // Digests as the desktop stores them: of the Windows-1252 bytes of "Käse".
     user(9, "k\xc3\xa4the", "K\xe4se");
@@ -238,7 +240,11 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     EXPECT_EQ(seconds("/anna/falsch3", "401"), 1);
     EXPECT_EQ(seconds("/anna/falsch4", "401"), 2);
     EXPECT_EQ(seconds("/anna/geheim", "200", "127.0.0.2"), 0) << "another address is not slowed";
-    EXPECT_EQ(seconds("/anna/geheim", "200"), 3) << "also the right password waits";
+    openActivityWindow(7, "anna");
+    clock.start();
+    EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200");
+    EXPECT_EQ(clock.elapsed() / 1000, 3) << "also the right password waits, and its upload still counts";
+    EXPECT_EQ(activities(), 1);
     EXPECT_EQ(seconds("/anna/falsch5", "401"), 0) << "a login forgets the failures";
 
     const std::string lines = log.str();
@@ -246,7 +252,6 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     EXPECT_EQ(lines.find("falsch"), std::string::npos) << "no password in the log: " << lines;
 }
 
-constexpr const char* oneInterval = "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
 
 TEST_P(MobileServiceTest, PostWithoutAnActivityWindowFindsNothing) {
     openActivityWindow(8, "bert");

@@ -80,6 +80,10 @@ protected:
     // complete.
     bool readBody();
 
+    // The handler kept the client waiting on purpose for this long: the request's deadline
+    // moves on by as much.
+    void postponeDeadline(std::chrono::steady_clock::duration waited) { deadline_ += waited; }
+
     // Set by the server class (in its constructor) where the defaults do not fit.
     RequestLimits limits;
 
