@@ -3,11 +3,13 @@
 #include <exception>
 
 #include "mobil/Mobilefrm.h"
+#include "platform/app/QtTranslations.h"
 #include "platform/app/TApplication.h"
 #include "platform/system/SessionEnd.h"
 
 int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
+    QtTranslations qtTexts;
     TApplication application;
     application.Title("Mobile Zeiterfassung");
     SessionEnd sessionEnd;

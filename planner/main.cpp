@@ -7,12 +7,14 @@
 #include "planner/OpenWindows.h"
 #include "planner/PlannerForms.h"
 #include "platform/db/Aliases.h"
+#include "platform/app/QtTranslations.h"
 #include "platform/app/TApplication.h"
 #include "platform/system/SessionEnd.h"
 #include "vok/holidays.h"
 
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
+    QtTranslations qtTexts;
     TApplication application;
     SessionEnd sessionEnd;
     guarded([&application] {

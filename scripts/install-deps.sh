@@ -19,6 +19,7 @@ packages=(
   libpq-dev
   postgresql
   qt6-base-dev
+  qt6-translations-l10n
   libgl-dev
   curl
   apache2-utils

@@ -56,8 +56,9 @@ TApplication& Application() {
 }
 
 void TApplication::Title(const vok::STRING& title) {
+    // Only the instance lookup sees the title: as Qt's display name it would be appended to
+    // every window's caption.
     title_ = title;
-    QApplication::setApplicationDisplayName(QString::fromStdString(title.toStdString()));
     if (!published_)
         published_ = std::make_unique<SingleInstance>([](const TMessage& m) {
             if (theApplication) theApplication->Perform(m.Msg, m.WParam, m.LParam);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/app/QtTranslations.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
@@ -95,6 +97,26 @@ TEST_F(ApplicationTest, TagAndTitle) {
     app.Title(vok::STRING::fromUtf8("Morvanta jörg"));
     EXPECT_EQ(app.Title().toStdString(), "Morvanta jörg");
     EXPECT_EQ(&Application(), &app);
+    // The window system appends Qt's display name to every caption (" — Morvanta jörg").
+    EXPECT_NE(QGuiApplication::applicationDisplayName().toStdString(), "Morvanta jörg");
+}
+
+TEST(QtTranslations, QtsOwnTextsSpeakTheUsersLanguage) {
+    struct Case {
+        const char* locale;
+        const char* yes;
+        const char* cancel;
+    } cases[] = {
+        {"de_DE", "&Ja", "Abbrechen"},
+        {"de_AT", "&Ja", "Abbrechen"},
+        {"en_US", "&Yes", "Cancel"},
+    };
+    for (const auto& c : cases) {
+        QtTranslations texts{QLocale(c.locale)};
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(), c.yes) << c.locale;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), c.cancel) << c.locale;
+    }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel") << "gone with the object";
 }
 
 TEST(ApplicationObject, ExceptionBeforeTheApplicationHasNoCaption) {
