@@ -20,6 +20,7 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/TSession.h"
+#include "platform/system/SessionEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/vcl/login.h"
@@ -256,6 +257,7 @@ void TMainForm::loggedIn(const vok::STRING& title, const vok::STRING& systemUser
     StatusPanels[1]->setText(toQString(systemUser));
     Application().OnMinimize = [this] { AppMinimize(); };
     Application().WindowProc = [this](TMessage& m) { AppWindowProc(m); };
+    SessionEnd::deliverToMainWindow();
 }
 
 void TMainForm::fail() {

@@ -16,7 +16,8 @@ int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);
     QtTranslations qtTexts;
     TApplication application;
-    SessionEnd sessionEnd;
+    // Until the main window is up, the end of the session ends the planner at once.
+    SessionEnd sessionEnd(SessionEnd::EndAtOnce);
     guarded([&application] {
         application.Title("Morvanta");
         // The holiday table comes from the user's data folder (made there on first use), not

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <stdexcept>
 
@@ -16,9 +18,12 @@
 namespace {
 
 int writeEnd = -1;
+std::atomic<bool> endAtOnce{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 struct sigaction previousTerm {}, previousHup {};
 
 void onSignal(int) {
+    if (endAtOnce.load()) ::_exit(0);
     int saved = errno;
     char byte = 1;
     // A full pipe already holds a pending notice.
@@ -27,13 +32,15 @@ void onSignal(int) {
 }
 
 void postEndSession() {
+    if (endAtOnce.load()) std::_Exit(0);
     guarded([] { Application().PostMessage(WM_ENDSESSION, 1, 0); });
 }
 
 }  // namespace
 
-SessionEnd::SessionEnd() {
+SessionEnd::SessionEnd(Mode mode) {
     if (writeEnd >= 0) throw std::logic_error("Only one session-end watcher at a time");
+    endAtOnce.store(mode == EndAtOnce);
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create the session-end pipe");
     writeEnd = pipe_[1];
     notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
@@ -49,9 +56,12 @@ SessionEnd::SessionEnd() {
                          [](QSessionManager&) { postEndSession(); });
 }
 
+void SessionEnd::deliverToMainWindow() { endAtOnce.store(false); }
+
 SessionEnd::~SessionEnd() {
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGHUP, &previousHup, nullptr);
+    endAtOnce.store(false);
     notifier_.reset();
     writeEnd = -1;
     ::close(pipe_[0]);

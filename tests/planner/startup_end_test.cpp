@@ -1,0 +1,64 @@
+// The planner as a user starts it, in a process of its own, told to end (SIGTERM or SIGHUP:
+// logout, shutdown) while its start-up waits at a message: it ends within a second, with exit
+// code 0, and leaves the database as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+
+#include "../vok/vcl/UserTableTest.h"
+
+class StartupEndTest : public UserTableTest {
+protected:
+    // The planner, started on the test database with folders of its own; the system user is
+    // not in the user table, so the start-up stops at its first message.
+    std::unique_ptr<QProcess> startPlanner() {
+        const std::string home = dir_ + "/planner";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* sub : {"config", "data", "runtime", "temp"}) {
+            std::filesystem::create_directories(home + "/" + sub);
+            std::filesystem::permissions(home + "/" + sub, std::filesystem::perms::owner_all);
+        }
+        std::ofstream(home + "/aliases.ini") << "[ORVELLA]\n" << aliasTarget();
+        env.insert("VOK_ALIASES", QString::fromStdString(home + "/aliases.ini"));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/config"));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(home + "/data"));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "/runtime"));
+        env.insert("TEMP", QString::fromStdString(home + "/temp"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        auto planner = std::make_unique<QProcess>();
+        planner->setProcessEnvironment(env);
+        planner->setProcessChannelMode(QProcess::ForwardedChannels);
+        planner->start(ORV_PLANNER_PROGRAM, {});
+        EXPECT_TRUE(planner->waitForStarted(10000));
+        return planner;
+    }
+};
+ORV_BOTH_BACKENDS(StartupEndTest);
+
+TEST_P(StartupEndTest, TheEndOfTheSessionEndsAStartWaitingAtAMessage) {
+    addUser(1, "fremd", -1);
+    for (int signal : {SIGTERM, SIGHUP}) {
+        std::unique_ptr<QProcess> planner = startPlanner();
+        // The start-up opens the database and shows its message; it waits there for good.
+        EXPECT_FALSE(planner->waitForFinished(2000)) << "the planner did not wait at its message";
+        ASSERT_EQ(planner->state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(planner->processId()), signal);
+        const bool ended = planner->waitForFinished(1000);
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            planner->kill();
+            planner->waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "signal " << signal << ": still running after " << took << " ms";
+        EXPECT_EQ(planner->exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(planner->exitCode(), 0) << signal;
+    }
+    EXPECT_EQ(rowsOf("select id, username, permissions from user_tab"), "1,fremd,-1;") << "nothing written";
+}
