@@ -180,8 +180,9 @@ std::unique_ptr<vok::vcl::DatabaseSchema> TDbConvertForm::readReference() const 
 std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnector& connector, std::uint8_t& type) {
     const std::string alias = connector.alias.toStdString();
     database.AliasName(alias);
-    namingAlias(connector.alias, [&] { database.Open(); });
     type = vok::vcl::getDatabaseType(vok::STRING::fromUtf8(Session().GetAliasDriverName(alias)));
+    if (!database.DatabaseExists()) return -1;  // probing makes no database: it is as good as empty
+    namingAlias(connector.alias, [&] { database.Open(); });
     config_.setDatabase(&database);
     const std::int32_t version = config_.readInteger(versionEntry, -1);
     config_.setDatabase(nullptr);

@@ -91,6 +91,12 @@ public:
     virtual std::vector<TableIndex> listIndexes(const std::string& table) = 0;
     // The foreign keys of the table and those of other tables that refer to it.
     virtual std::vector<ForeignKey> listForeignKeys(const std::string& table) = 0;
+
+    // How many statements ran on this connection, catalogue queries included.
+    std::uint64_t statementsRun() const { return statementsRun_; }
+
+protected:
+    std::uint64_t statementsRun_ = 0;
 };
 
 // Every row of an executed statement, each value as text (the catalogue queries' results).

@@ -16,6 +16,25 @@ public:
     using Exception::Exception;
 };
 
+// A row that another connection changed or deleted since this one read it: nothing was written.
+class ERecordChanged : public EDatabaseError {
+public:
+    ERecordChanged() : EDatabaseError("Der Datensatz wurde von einem anderen Benutzer geändert.") {}
+};
+
+// An insert met a row that already holds its key (or another unique value).
+class EKeyViolation : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// The connection to the server broke or the server did not answer in time. The statement did
+// not run (or its transaction is gone); the next statement outside a transaction connects anew.
+class EConnectionLost : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Raised by Abort(): the caller stops what it was doing and shows nothing.
 class EAbort : public Exception {
 public:

@@ -2,8 +2,12 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/db/Exception.h"
@@ -117,21 +121,21 @@ void drain(pg_conn* conn) {
     while (PGresult* left = PQgetResult(conn)) PQclear(left);
 }
 
-PgResult run(pg_conn* conn, const std::string& sql, const std::vector<FieldValue>& params) {
-    const ParamTexts texts(params);
-    PgResult res(PQexecParams(conn, sql.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0));
-    auto status = PQresultStatus(res.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) failWith(conn, res.get());
-    return res;
+// The server's SQLSTATE codes the layer tells apart.
+constexpr std::string_view kUniqueViolation = "23505", kQueryCanceled = "57014";
+
+std::string field(const PGresult* res, int code) {
+    const char* text = PQresultErrorField(res, code);
+    return text ? text : "";
 }
 
 // The whole result is on the client after the call; rows are handed out as the cursor moves.
 class PgStatement : public Statement {
 public:
-    PgStatement(pg_conn* conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
+    PgStatement(PgConnection& connection, std::string sql) : connection_(connection), sql_(std::move(sql)) {}
 
     void execute(const std::vector<FieldValue>& params) override {
-        res_ = run(conn_, sql_, params);
+        res_ = PgResult(connection_.exec(sql_, params));
         row_ = -1;
         columns_.clear();
         for (int i = 0, n = PQnfields(res_.get()); i < n; ++i) columns_.push_back(columnOf(res_.get(), i));
@@ -148,7 +152,7 @@ public:
     long rowsAffected() const override { return affected_; }
 
 private:
-    pg_conn* conn_;
+    PgConnection& connection_;
     std::string sql_;
     PgResult res_;
     int row_ = -1;
@@ -160,11 +164,12 @@ private:
 // one row.
 class PgStreamingStatement : public Statement {
 public:
-    PgStreamingStatement(pg_conn* conn, std::string sql) : conn_(conn), sql_(std::move(sql)) {}
+    PgStreamingStatement(PgConnection& connection, std::string sql) : connection_(connection), sql_(std::move(sql)) {}
     ~PgStreamingStatement() override { finishResults(); }
 
     void execute(const std::vector<FieldValue>& params) override {
         finishResults();
+        conn_ = connection_.ready();
         const ParamTexts texts(params);
         if (!PQsendQueryParams(conn_, sql_.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
             failWith(conn_, nullptr);
@@ -206,7 +211,8 @@ private:
         drain(conn_);
     }
 
-    pg_conn* conn_;
+    PgConnection& connection_;
+    pg_conn* conn_ = nullptr;
     std::string sql_;
     PgResult res_;
     bool pending_ = false;
@@ -297,26 +303,41 @@ const char* const kTableOid =
 
 }  // namespace
 
+namespace {
+
+// Gives up on a peer that does not answer, unless the alias says otherwise.
+std::vector<std::pair<std::string, std::string>> withNetworkDefaults(
+    std::vector<std::pair<std::string, std::string>> keywords) {
+    for (auto [key, value] : {std::pair{"connect_timeout", "10"}, {"keepalives", "1"}, {"keepalives_idle", "30"},
+                              {"keepalives_interval", "10"}, {"keepalives_count", "3"}}) {
+        bool given = false;
+        for (const auto& kv : keywords) given = given || sameName(kv.first, key);
+        if (!given) keywords.emplace_back(key, value);
+    }
+    keywords.emplace_back("client_encoding", "UTF8");
+    return keywords;
+}
+
+}  // namespace
+
 PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords) {
+    const auto all = withNetworkDefaults(keywords);
     std::vector<const char*> keys, values;
-    for (const auto& [k, v] : keywords) {
+    for (const auto& [k, v] : all) {
         keys.push_back(k.c_str());
         values.push_back(v.c_str());
     }
-    keys.push_back("client_encoding");
-    values.push_back("UTF8");
     keys.push_back(nullptr);
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string message = trimmed(PQerrorMessage(conn_));
         PQfinish(conn_);
-        DatabaseError(message);
+        throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" + message);
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     try {
-        run(conn_, "set datestyle to ISO, YMD", {});
-        run(conn_, "set extra_float_digits to 3", {});
+        configureSession();
     } catch (...) {
         PQfinish(conn_);
         throw;
@@ -325,22 +346,136 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
+void PgConnection::configureSession() {
+    PgResult(exec("set datestyle to ISO, YMD", {}));
+    PgResult(exec("set extra_float_digits to 3", {}));
+    statementTimeout(statementTimeout_);
+}
+
+void PgConnection::statementTimeout(std::chrono::milliseconds timeout) {
+    statementTimeout_ = timeout;
+    PgResult(exec("set statement_timeout to " + std::to_string(timeout.count()), {}));
+}
+
+void PgConnection::connectionLost(const std::string& detail) {
+    broken_ = true;
+    std::string text = inTransaction_ ? "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene Änderung "
+                                        "wurde nicht gespeichert."
+                                      : "Die Verbindung zum Datenbankserver ist unterbrochen.";
+    if (!detail.empty()) text += "\n\n" + detail;
+    throw EConnectionLost(text);
+}
+
+namespace {
+
+// Reads what the server sent while the connection was idle: a server that went away has left
+// its farewell and the end of the stream there. False when that shows the connection dead.
+bool stillThere(pg_conn* conn) {
+    for (int read = 0; read < 8 && PQstatus(conn) == CONNECTION_OK; ++read) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0) break;
+        if (!PQconsumeInput(conn)) return false;
+    }
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+}  // namespace
+
+void PgConnection::ensureConnected() {
+    if (!broken_ && stillThere(conn_)) return;
+    broken_ = true;
+    if (inTransaction_) connectionLost(trimmed(PQerrorMessage(conn_)));
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" + trimmed(PQerrorMessage(conn_)));
+    broken_ = false;
+    configureSession();
+}
+
+pg_conn* PgConnection::ready() {
+    ensureConnected();
+    ++statementsRun_;
+    return conn_;
+}
+
+pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldValue>& params) {
+    ready();
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    texts.reserve(params.size());
+    for (const auto& p : params) texts.push_back(p.toSqlText());
+    for (std::size_t i = 0; i < params.size(); ++i) values.push_back(params[i].isNull() ? nullptr : texts[i].c_str());
+    if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0))
+        connectionLost(trimmed(PQerrorMessage(conn_)));
+    // The server stops a statement at the time-out; a client that hears nothing for a while
+    // longer takes the network for dead.
+    const auto deadline = std::chrono::steady_clock::now() + statementTimeout_ + std::chrono::seconds(5);
+    while (PQisBusy(conn_)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) connectionLost("Der Datenbankserver antwortet nicht.");
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&socket, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            connectionLost(std::strerror(errno));
+        if (!PQconsumeInput(conn_)) break;  // PQgetResult tells what went wrong
+    }
+    PgResult last;
+    while (PGresult* next = PQgetResult(conn_)) {
+        if (!last.get() || PQresultStatus(last.get()) == PGRES_TUPLES_OK || PQresultStatus(last.get()) == PGRES_COMMAND_OK)
+            last = PgResult(next);
+        else
+            PQclear(next);  // the first error is the one to tell
+    }
+    const auto status = last.get() ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return last.release();
+    const std::string primary = last.get() ? field(last.get(), PG_DIAG_MESSAGE_PRIMARY) : "";
+    const std::string message = primary.empty() ? trimmed(PQerrorMessage(conn_)) : primary;
+    if (PQstatus(conn_) != CONNECTION_OK) connectionLost(message);
+    const std::string state = last.get() ? field(last.get(), PG_DIAG_SQLSTATE) : "";
+    if (state == kUniqueViolation) throw EKeyViolation(message);
+    if (state == kQueryCanceled)
+        throw EDatabaseError("Die Datenbank hat nicht rechtzeitig geantwortet; die Anweisung wurde abgebrochen.\n\n" +
+                             message);
+    DatabaseError(message);
+}
+
 std::unique_ptr<Statement> PgConnection::prepare(const std::string& sql) {
-    return std::make_unique<PgStatement>(conn_, sql);
+    return std::make_unique<PgStatement>(*this, sql);
+}
+
+void PgConnection::begin() {
+    PgResult(exec("begin", {}));
+    inTransaction_ = true;
+}
+
+void PgConnection::commit() {
+    // Whatever the answer, the transaction is over: committed, or rolled back by the server.
+    inTransaction_ = false;
+    PgResult(exec("commit", {}));
+}
+
+void PgConnection::rollback() {
+    const bool gone = broken_ || PQstatus(conn_) != CONNECTION_OK;
+    inTransaction_ = false;
+    if (gone) return;  // the server dropped the transaction with the connection
+    PgResult(exec("rollback", {}));
 }
 
 std::unique_ptr<Statement> PgConnection::prepareStreaming(const std::string& sql) {
-    return std::make_unique<PgStreamingStatement>(conn_, sql);
+    return std::make_unique<PgStreamingStatement>(*this, sql);
 }
 
 std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table, const std::vector<std::string>& columns) {
-    return std::make_unique<PgCopyInsert>(conn_, table, columns);
+    return std::make_unique<PgCopyInsert>(ready(), table, columns);
 }
 
-void PgConnection::beginSnapshot() { run(conn_, "begin transaction isolation level repeatable read, read only", {}); }
+void PgConnection::beginSnapshot() {
+    PgResult(exec("begin transaction isolation level repeatable read, read only", {}));
+    inTransaction_ = true;
+}
 
 void PgConnection::lockTimeout(int milliseconds) {
-    run(conn_, "set lock_timeout = " + std::to_string(milliseconds), {});
+    PgResult(exec("set lock_timeout = " + std::to_string(milliseconds), {}));
 }
 
 std::string PgConnection::identity() {
@@ -352,13 +487,10 @@ std::string PgConnection::identity() {
     return "postgresql " + row.at(0).at(0) + " " + row[0][1] + " " + row[0][2] + " " + row[0][3];
 }
 
-void PgConnection::begin() { run(conn_, "begin", {}); }
-void PgConnection::commit() { run(conn_, "commit", {}); }
-void PgConnection::rollback() { run(conn_, "rollback", {}); }
 std::int64_t PgConnection::lastInsertKey() { return 0; }
 
 std::vector<std::vector<std::string>> PgConnection::rows(const std::string& sql, const std::vector<FieldValue>& params) {
-    PgStatement stmt(conn_, sql);
+    PgStatement stmt(*this, sql);
     stmt.execute(params);
     return textRows(stmt);
 }

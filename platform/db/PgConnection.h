@@ -1,17 +1,34 @@
 #pragma once
 // The shared team server's backend over libpq. Values travel as text; the server infers
 // each parameter's type from where it stands.
+//
+// The network may fail: connecting gives up after 10 seconds, TCP keep-alives find a dead
+// peer, and a statement that has no answer after the statement time-out is given up. A
+// connection found broken is reopened at the next statement when no transaction was open;
+// the statement that met the break raises EConnectionLost with a German text and the server's
+// own words as detail.
+#include <chrono>
 #include <utility>
 
 #include "platform/db/Connection.h"
 
 struct pg_conn;
+struct pg_result;
 
 class PgConnection : public Connection {
 public:
     // libpq connection keywords, in order ("host", "dbname", "user", "password", ...).
+    // connect_timeout and the keep-alive keywords the list does not give get their defaults.
     explicit PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords);
     ~PgConnection() override;
+
+    // How long the server may work on one statement before it stops it (60 s at the start);
+    // the client waits that long and a little more for an answer.
+    void statementTimeout(std::chrono::milliseconds timeout);
+    // The whole result of a statement, run with these values for its parameters $1..$n.
+    pg_result* exec(const std::string& sql, const std::vector<FieldValue>& params);
+    // The connection for a statement about to be sent, opened again first when it broke.
+    pg_conn* ready();
 
     char placeholder() const override { return '$'; }
     std::unique_ptr<Statement> prepare(const std::string& sql) override;
@@ -34,5 +51,11 @@ public:
 
 private:
     std::vector<std::vector<std::string>> rows(const std::string& sql, const std::vector<FieldValue>& params);
+    void configureSession();
+    // Reopens a broken connection, unless a transaction was open: that is gone with it.
+    void ensureConnected();
+    [[noreturn]] void connectionLost(const std::string& detail);
     pg_conn* conn_ = nullptr;
+    bool broken_ = false, inTransaction_ = false;
+    std::chrono::milliseconds statementTimeout_{60000};
 };

@@ -13,7 +13,13 @@ namespace {
 
 constexpr std::size_t kStoredTimestampLength = 23;  // YYYY-MM-DD HH:MM:SS.mmm
 
-[[noreturn]] void fail(sqlite3* db) { DatabaseError(sqlite3_errmsg(db)); }
+// The engine's message for its (extended) result code; a clash on a unique key is told apart.
+[[noreturn]] void raise(int code, const std::string& message) {
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) throw EKeyViolation(message);
+    DatabaseError(message);
+}
+
+[[noreturn]] void fail(sqlite3* db) { raise(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
 
 void makeParentDirectories(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -22,7 +28,7 @@ void makeParentDirectories(const std::string& path) {
 
 class SqliteStatement : public Statement {
 public:
-    SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+    SqliteStatement(sqlite3* db, const std::string& sql, std::uint64_t& counter) : db_(db), counter_(counter) {
         if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
             fail(db);
         if (!stmt_) DatabaseError("Empty statement");
@@ -35,6 +41,7 @@ public:
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
     void execute(const std::vector<FieldValue>& params) override {
+        ++counter_;
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
@@ -93,12 +100,14 @@ private:
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
+        const int code = sqlite3_extended_errcode(db_);
         std::string message = sqlite3_errmsg(db_);
         sqlite3_reset(stmt_);
-        DatabaseError(message);
+        raise(code, message);
     }
 
     sqlite3* db_;
+    std::uint64_t& counter_;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<ColumnInfo> columns_;
     bool pending_ = false;
@@ -150,10 +159,11 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
 SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
 
 std::unique_ptr<Statement> SqliteConnection::prepare(const std::string& sql) {
-    return std::make_unique<SqliteStatement>(db_, sql);
+    return std::make_unique<SqliteStatement>(db_, sql, statementsRun_);
 }
 
 void SqliteConnection::run(const std::string& sql) {
+    ++statementsRun_;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
 }
 
@@ -182,7 +192,7 @@ void SqliteConnection::rollback() { run("ROLLBACK"); }
 std::int64_t SqliteConnection::lastInsertKey() { return sqlite3_last_insert_rowid(db_); }
 
 std::vector<std::vector<std::string>> SqliteConnection::rows(const std::string& sql, const std::string& param) {
-    SqliteStatement stmt(db_, sql);
+    SqliteStatement stmt(db_, sql, statementsRun_);
     std::vector<FieldValue> params;
     if (!param.empty()) params.emplace_back(param);
     stmt.execute(params);

@@ -563,30 +563,18 @@ const std::vector<bool>& TDataSet::writableColumns() {
     return writable_;
 }
 
-// " where ..." naming the record by its primary key when the result holds it, else by the
-// original values of all its columns of the table.
+// " where ..." naming the record by the original values of all its columns of the table (the
+// key among them): a row that another connection changed since it was read is not met.
 void TDataSet::identify(const Record& record, WriteStatement& out) {
-    std::vector<std::size_t> cols;
-    for (const auto& key : Database().keyColumns(updateTable())) {
-        auto it = std::find_if(columns_.begin(), columns_.end(), [&](auto& c) { return sameName(c.name, key); });
-        if (it == columns_.end()) {
-            cols.clear();
-            break;
-        }
-        cols.push_back(static_cast<std::size_t>(it - columns_.begin()));
-    }
-    if (cols.empty())
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (writableColumns()[i]) cols.push_back(i);
     const char* glue = " where ";
-    for (std::size_t i : cols) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!writableColumns()[i]) continue;
         out.sql += glue;
         glue = " and ";
-        if (record.values[i].isNull()) {
+        if (record.values[i].isNull())
             out.sql += columns_[i].name + " is null";
-        } else {
+        else
             out.add(columns_[i].name + " = ", record.values[i]);
-        }
     }
 }
 
@@ -647,11 +635,11 @@ void TDataSet::updateRecord() {
         }
     if (w.names.empty()) return;  // nothing changed
     identify(original_, w);
-    if (run(w, nullptr) == 0) DatabaseError("the record was changed by another user");
+    if (run(w, nullptr) == 0) throw ERecordChanged();
 }
 
 void TDataSet::deleteRecord(const Record& record) {
     WriteStatement w{"delete from " + updateTable(), {}, {}};
     identify(record, w);
-    if (run(w, nullptr) == 0) DatabaseError("the record was changed by another user");
+    if (run(w, nullptr) == 0) throw ERecordChanged();
 }

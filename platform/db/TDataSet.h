@@ -84,10 +84,10 @@ public:
     // BeforePost runs first and may stop the post with Abort() (EAbort, which the program shows
     // no message for); then required fields are checked and the row written. Any failure
     // leaves the dataset in its state with the values entered. A row that is no longer there
-    // as it was read raises "the record was changed by another user".
+    // as it was read (another connection changed or deleted it) raises ERecordChanged.
     void Post();
     void Cancel();
-    // An exception from BeforeDelete keeps the row.
+    // An exception from BeforeDelete keeps the row; so does ERecordChanged.
     void Delete();
     bool Modified() const { return modified_; }
     void CheckBrowseMode();

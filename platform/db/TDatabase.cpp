@@ -1,6 +1,9 @@
 #include "platform/db/TDatabase.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
@@ -28,6 +31,13 @@ void TDatabase::AliasName(std::string name) {
 }
 
 std::string TDatabase::DriverName() const { return Session().alias(aliasName_).driver; }
+
+bool TDatabase::DatabaseExists() const {
+    if (Connected()) return true;
+    const AliasDefinition& alias = Session().alias(aliasName_);
+    // Only a file that is plainly missing counts as no database; anything odd is for Open to tell.
+    return alias.driver != "sqlite" || ::access(alias.path.c_str(), F_OK) == 0 || errno != ENOENT;
+}
 
 void TDatabase::Open() {
     if (Connected()) return;

@@ -43,6 +43,11 @@ public:
     bool IsSQLBased() const { return true; }
     // "sqlite" or "postgresql", from the alias.
     std::string DriverName() const;
+    // Whether the alias reaches a database that is already there, without making one: the
+    // SQLite file exists; a server's database is there when connecting makes nothing anyway.
+    bool DatabaseExists() const;
+    // How many statements ran on the open connection (0 when closed).
+    std::uint64_t StatementCount() const { return connection_ ? connection_->statementsRun() : 0; }
 
     void StartTransaction();
     // A read-only transaction that sees the database as it was when it began; Commit or

@@ -172,3 +172,23 @@ TEST_P(ProbingTest, ADatabaseThatWantsALoginAsksForIt) {
     EXPECT_EQ(form.mainConnector.user.toStdString(), isPostgres() ? user : "");
     EXPECT_EQ(form.mainConnector.password.toStdString(), isPostgres() ? password : "");
 }
+
+TEST_P(ProbingTest, ProbingMakesNoDatabase) {
+    if (isPostgres()) GTEST_SKIP() << "a server's database is not made by connecting to it";
+    // The default aliases: the three files in the user's data folder, none of them there yet.
+    const std::string data = dir_ + "/data";
+    ::setenv("VOK_ALIASES", (dir_ + "/no-aliases.ini").c_str(), 1);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = oldData ? oldData : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    Session().Close();
+    Session().Open();
+    program().FormShow();
+    EXPECT_FALSE(std::filesystem::exists(data + "/vok/orvella.db"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/vok/orvella_backup.db"));
+    EXPECT_EQ(offered(*forms_->MainForm), "Create");
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}

@@ -328,7 +328,7 @@ TEST_P(DataSetTest, ARowChangedByAnotherUserIsNotReportedAsWritten) {
         table.Delete();
         FAIL() << "deleted a row that is gone";
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "the record was changed by another user");
+        EXPECT_STREQ(e.what(), "Der Datensatz wurde von einem anderen Benutzer geändert.");
     }
 }
 

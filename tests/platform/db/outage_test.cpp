@@ -1,0 +1,119 @@
+// The team server's connection survives outages: a connection the server ended is opened
+// again at the next statement, the statement that met the break says so once in German with
+// the server's words, a transaction met by it is reported and rolled back, and a statement or
+// a connection attempt that takes too long is given up.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "DbTestEnvironment.h"
+
+class OutageTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        if (!isPostgres()) GTEST_SKIP() << "an embedded database has no connection to lose";
+        exec("insert into project (id, name) values (1, 'Alpha')");
+    }
+
+    int backendPid() { return std::stoi(scalar("select pg_backend_pid()")); }
+
+    // Ends the server process of a connection, as a restarted server does, and waits until it is gone.
+    void terminate(int pid) {
+        const std::string id = std::to_string(pid);
+        admin_->prepare("select pg_terminate_backend(" + id + ")")->execute({});
+        for (int i = 0; i < 200; ++i) {
+            auto left = admin_->prepare("select count(*) from pg_stat_activity where pid = " + id);
+            left->execute({});
+            if (left->fetch() && left->value(0) == FieldValue(0LL)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the server process " << pid << " did not end";
+    }
+};
+ORV_BOTH_BACKENDS(OutageTest);
+
+TEST_P(OutageTest, AConnectionTheServerEndedWhileIdleIsOpenedAgainAtTheNextStatement) {
+    const int before = backendPid();
+    terminate(before);
+    EXPECT_EQ(scalar("select name from project where id = 1"), "Alpha");
+    EXPECT_NE(backendPid(), before);
+    // the new session is set up as the first was
+    EXPECT_EQ(scalar("show statement_timeout"), "1min");
+    EXPECT_EQ(scalar("show DateStyle"), "ISO, YMD");
+}
+
+TEST_P(OutageTest, AStatementThatMetTheBreakReportsItOnceAndTheNextOneWorks) {
+    const int pid = backendPid();
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        terminate(pid);
+    });
+    try {
+        scalar("select pg_sleep(5)");
+        ADD_FAILURE() << "the broken statement reported success";
+    } catch (const EConnectionLost& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("Die Verbindung zum Datenbankserver ist unterbrochen.\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find("terminat"), std::string::npos) << "the server's own words follow: " << text;
+    }
+    killer.join();
+    EXPECT_EQ(scalar("select name from project where id = 1"), "Alpha");
+}
+
+TEST_P(OutageTest, ATransactionMetByTheBreakIsReportedAndItsWorkIsGone) {
+    db_->StartTransaction();
+    exec("insert into project (id, name) values (2, 'Beta')");
+    terminate(backendPid());
+    try {
+        exec("insert into project (id, name) values (3, 'Gamma')");
+        ADD_FAILURE() << "a statement ran as if the transaction were still there";
+    } catch (const EConnectionLost& e) {
+        EXPECT_NE(std::string(e.what()).find("nicht gespeichert"), std::string::npos) << e.what();
+    }
+    db_->Rollback();  // nothing to roll back any more; not an error
+    EXPECT_EQ(scalar("select count(*) from project"), "1");
+}
+
+TEST_P(OutageTest, AStatementPastItsTimeOutIsStoppedWithAClearMessage) {
+    PgConnection connection({{"options", "-csearch_path=" + schema_}});
+    connection.statementTimeout(std::chrono::milliseconds(200));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        connection.prepare("select pg_sleep(3)")->execute({});
+        ADD_FAILURE() << "no time-out";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Die Datenbank hat nicht rechtzeitig geantwortet", 0), 0u) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    auto after = connection.prepare("select count(*) from project");
+    after->execute({});
+    ASSERT_TRUE(after->fetch());
+    EXPECT_EQ(after->value(0), FieldValue(1LL));
+}
+
+TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUp) {
+    // A listening socket that never answers, as a host behind a dead link looks.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        PgConnection connection({{"host", "127.0.0.1"}, {"port", std::to_string(ntohs(address.sin_port))},
+                                 {"connect_timeout", "2"}});
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const EConnectionLost& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Keine Verbindung zum Datenbankserver.\n\n", 0), 0u) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+    ::close(listener);
+}
