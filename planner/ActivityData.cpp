@@ -5,6 +5,7 @@
 #include "planner/Dataunit.h"
 #include "planner/PlannerDatabase.h"
 #include "platform/db/DataSetWalk.h"
+#include "platform/db/Exception.h"
 #include "vok/charset.h"
 
 namespace {
@@ -93,9 +94,17 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
 }
 
 int ActivityData::insertActivity(int task, const Timestamp& start, const Timestamp& end) {
-    const int id = dataModule_.getNextActivityId();
-    bindRow(insertQuery, id, task, start, end);
-    return id;
+    for (int id = dataModule_.getNextActivityId();;) {
+        try {
+            bindRow(insertQuery, id, task, start, end);
+            return id;
+        } catch (const EKeyViolation&) {
+            // Another planner took the id meanwhile: the next free one, unless that is no other.
+            const int next = dataModule_.getNextActivityId();
+            if (next <= id) throw;
+            id = next;
+        }
+    }
 }
 
 void ActivityData::updateActivity(int id, int task, const Timestamp& start, const Timestamp& end) {

@@ -17,6 +17,7 @@
 #include "planner/DateFormats.h"
 #include "planner/Exportactivitiesdlg.h"
 #include "planner/ExportPeriod.h"
+#include "planner/Finally.h"
 #include "planner/HoursReport.h"
 #include "planner/PickerValues.h"
 #include "planner/PlannerForms.h"
@@ -34,15 +35,6 @@
 namespace {
 
 constexpr const char* fileFilter = "Comma Separated Value (*.CSV)|*.CSV|Alle Dateien|*.*";
-
-// Runs `undo` when the scope is left, also by an exception.
-template <class F>
-struct Finally {
-    F undo;
-    ~Finally() { undo(); }
-};
-template <class F>
-Finally(F) -> Finally<F>;
 
 }  // namespace
 
@@ -246,37 +238,41 @@ void TActivityForm::StartButtonClick() {
     const int id = insertActivity(task, now, now);
     requery(true);
     recordingId = id;
+    recordingStart = now;
     AutoSaveTimer.setInterval(10000);
     AutoSaveTimer.start();
     StopButton->setEnabled(true);
     enableEditing(false);
 }
 
-void TActivityForm::StopButtonClick() {
-    if (readOnly || !ActivityQuery.Active()) return;
+// The recording's row gets the selected task and the end now; it is found by its ID, so
+// another planner's newer row of the same task never takes its place.
+int TActivityForm::saveRecording(const Timestamp& now) {
     const int task = selectedTaskId();
-    const ActivityRow row = currentActivity();
-    if (task == 0 || row.id != recordingId) return;
-    updateActivity(row.id, task, row.start.value_or(Timestamp{}), seam().now());
+    if (task == 0) return 0;
+    updateActivity(recordingId, task, recordingStart, now);
+    return task;
+}
+
+void TActivityForm::StopButtonClick() {
+    if (readOnly || !ActivityQuery.Active() || recordingId < 0) return;
+    const int task = saveRecording(seam().now());
+    if (task == 0) return;
     requery(true);
     leaveRecording();
     setLastTask(task);
 }
 
 void TActivityForm::AutoSaveTimerTimer() {
-    const ActivityRow row = currentActivity();
-    if (row.id != recordingId || !TaskComboBox->isEnabled()) return;
-    const int task = selectedTaskId();
+    if (recordingId < 0 || !TaskComboBox->isEnabled()) return;
+    // The next save falls on the next full minute, whatever this one meets.
+    Finally rearm{[this] { AutoSaveTimer.setInterval(clockInterval(seam().now())); }};
+    const Timestamp now = seam().now();
+    const int task = saveRecording(now);
     if (task == 0) return;
-    // The disabled combo tells the row-change handler that this reopening keeps the recording.
-    TaskComboBox->setEnabled(false);
-    {
-        Finally enable{[this] { TaskComboBox->setEnabled(true); }};
-        updateActivity(row.id, task, row.start.value_or(Timestamp{}), seam().now());
-        requery(true);
-        setLastTask(task);
-    }
-    AutoSaveTimer.setInterval(clockInterval(seam().now()));
+    // The list shows the new end without reading anything again.
+    ActivityQuery.UpdateBuffer("ID", recordingId, {{"Task", task}, {"EndTime", now}});
+    setLastTask(task);
 }
 
 void TActivityForm::DeleteButtonClick() {

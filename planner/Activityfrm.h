@@ -34,6 +34,7 @@ public:
     int userId = 0;
     bool readOnly = false;
     int recordingId = -1;  // ID of the row being recorded, -1 when none
+    Timestamp recordingStart;  // its start; the saves write the row by its ID, whatever the list shows
 
     QWidget* Panel1;
     QComboBox* TaskComboBox;
@@ -103,6 +104,8 @@ private:
     void buildMenu();
     // The editing state: timer off, "Stop" off, the other buttons and the pickers on.
     void leaveRecording();
+    // Writes the running recording's row; the task written, 0 (nothing written) without one.
+    int saveRecording(const Timestamp& now);
     void enableEditing(bool on);
     QString taskText();
 

@@ -7,6 +7,7 @@
 #include "planner/PlannerDateRange.h"
 #include "planner/StoredPlannerDate.h"
 #include "platform/app/Seam.h"
+#include "platform/db/Exception.h"
 #include "platform/db/TQuery.h"
 
 namespace {
@@ -97,17 +98,47 @@ void prepareDueRowsQuery(TQuery& query, const std::string& databaseName) {
     query.SQL().Add("(COMMAND is not null and STARTDATE <= :theDate))");
 }
 
+namespace {
+
+// Whether the row's alarm is still the one read: another planner of the user may have
+// answered it meanwhile.
+bool alarmStillDue(TQuery& alarmOf, int id, const Timestamp& alarm) {
+    alarmOf.ParamByName("theID").AsInteger(id);
+    alarmOf.Open();
+    const bool due = !alarmOf.Eof() && !alarmOf.Fields(0).IsNull() && alarmOf.Fields(0).AsTimestamp() == alarm;
+    alarmOf.Close();
+    return due;
+}
+
+// Writes the row as the check changed it, provided nobody changed it since it was read: the
+// one planner whose write goes through has claimed the row (false for the others).
+bool claim(TQuery& dueRows) {
+    try {
+        dueRows.Post();
+        return true;
+    } catch (const ERecordChanged&) {
+        dueRows.Cancel();
+        return false;
+    }
+}
+
+}  // namespace
+
 bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
     const Timestamp now = seam().now();
     dueRows.ParamByName("theUser").AsInteger(userId);
     dueRows.ParamByName("theDate").AsTimestamp(now);
+    TQuery alarmOf;
+    alarmOf.DatabaseName(dueRows.DatabaseName());
+    alarmOf.SQL().Add("select ALARMDATE from ORVELLA where ID = :theID");
     bool alarmShown = false;
     try {
         dueRows.Open();
         for (; !dueRows.Eof(); dueRows.Next()) {
-            dueRows.Edit();
             bool run = true;
-            if (!dueRows.FieldByName("ALARMDATE").IsNull()) {
+            TField& alarm = dueRows.FieldByName("ALARMDATE");
+            if (!alarm.IsNull()) {
+                if (!alarmStillDue(alarmOf, dueRows.FieldByName("ID").AsInteger(), alarm.AsTimestamp())) continue;
                 AlarmPrompt prompt =
                     alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), storedPlannerDate(dueRows.FieldByName("STARTDATE")),
                                 dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
@@ -116,22 +147,26 @@ bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
                     seam().messageBox(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
                     result = present(prompt);
                 }
+                alarmShown = true;
                 run = result == mrOk;
+                dueRows.Edit();
                 if (auto next = snoozedAlarm(result, prompt.amount, prompt.unit, seam().now())) {
-                    dueRows.FieldByName("ALARMDATE").AsTimestamp(*next);
+                    alarm.AsTimestamp(*next);
                 } else {
-                    dueRows.FieldByName("ALARMDATE").Clear();
+                    alarm.Clear();
                     dueRows.FieldByName("ALARMBEFORE").Clear();
                 }
-                alarmShown = true;
             }
             TField& command = dueRows.FieldByName("COMMAND");
+            const std::string commandLine = command.IsNull() ? std::string() : command.AsUtf8();
             if (!command.IsNull()) {
-                // A command line that cannot be started is dropped all the same.
-                if (run) seam().startCommand(command.AsUtf8());
+                dueRows.Edit();
                 command.Clear();
             }
-            dueRows.Post();
+            // A row another planner answered or ran meanwhile keeps that planner's outcome.
+            if (!claim(dueRows)) continue;
+            // A command line that cannot be started is dropped all the same.
+            if (run && !commandLine.empty()) seam().startCommand(commandLine);
         }
     } catch (...) {
         if (dueRows.State() == dsEdit) dueRows.Cancel();

@@ -44,6 +44,8 @@ void prepareDueRowsQuery(TQuery& query, const std::string& databaseName);
 using AlarmPresenter = std::function<TModalResult(AlarmPrompt& prompt)>;
 
 // Runs one check over the rows of userId due at the seam's present time; true when an alarm
-// was presented. Commands start through the seam. On failure the query is closed and the
-// error passed on.
+// was presented. Several planners of the user may check at once: an alarm another one has
+// answered meanwhile is not presented, an answer to a row changed meanwhile is dropped, and a
+// command starts (through the seam) only after this planner's write has claimed its row. On
+// failure the query is closed and the error passed on.
 bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present);

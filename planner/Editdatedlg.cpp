@@ -184,10 +184,21 @@ void TEditDateDialog::ButtonOkClick() {
         editId = vok::vcl::getNextId(plannerDatabaseName, "ORVELLA", "ID");
         OrvellaTable.FieldByName("ID").AsInteger(editId);
     }
-    try {
-        OrvellaTable.Post();
-    } catch (const EAbort&) {
-        return;  // refused by the check, which told the user why; the row stays in edit
+    for (;;) {
+        try {
+            OrvellaTable.Post();
+            break;
+        } catch (const EAbort&) {
+            return;  // refused by the check, which told the user why; the row stays in edit
+        } catch (const EKeyViolation&) {
+            // Another planner took the id meanwhile: the row gets the next free one. A clash
+            // that a new id does not mend is the user's to see.
+            if (OrvellaTable.State() != dsInsert) throw;
+            const int next = vok::vcl::getNextId(plannerDatabaseName, "ORVELLA", "ID");
+            if (next <= editId) throw;
+            editId = next;
+            OrvellaTable.FieldByName("ID").AsInteger(editId);
+        }
     }
     done(mrOk);
 }

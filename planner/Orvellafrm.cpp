@@ -10,6 +10,7 @@
 
 #include "planner/AlarmCheck.h"
 #include "planner/AppointmentExchange.h"
+#include "planner/Finally.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/StoredPlannerDate.h"
 #include "planner/UserWindows.h"
@@ -238,6 +239,8 @@ void TOrvellaForm::theTimerTimer() {
         theTimer.start(1000);
         return;
     }
+    // A failed check (the server gone for a while) is reported; the next minute checks again.
+    Finally rearm{[this] { rearmTimer(); }};
     const bool alarmShown = checkDueRows(activeDatesQuery, userId, [this](AlarmPrompt& prompt) {
         bringToFront();
         alarmDialog_.RedoEdit->setText(toQString(prompt.amount));
@@ -248,7 +251,6 @@ void TOrvellaForm::theTimerTimer() {
         return result;
     });
     if (alarmShown) requery(0);
-    rearmTimer();
 }
 
 void TOrvellaForm::closeEvent(QCloseEvent* event) {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/app/GuiThread.h"
 #include "platform/app/Seam.h"
@@ -125,10 +127,27 @@ std::optional<std::string> exceptionText(std::exception_ptr error) {
 }
 
 namespace {
+// The texts of the error boxes open now. A box keeps the event loop running, so a timer can
+// meet the same fault again meanwhile; one box per cause is enough.
+std::vector<std::string>& openErrors() {
+    static std::vector<std::string> open;
+    return open;
+}
+
 void display(std::exception_ptr error, const std::string& caption) noexcept {
     try {
-        if (std::optional<std::string> text = exceptionText(error))
+        std::optional<std::string> text = exceptionText(error);
+        if (!text) return;
+        auto& open = openErrors();
+        if (std::find(open.begin(), open.end(), *text) != open.end()) return;
+        open.push_back(*text);
+        try {
             seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
+        } catch (...) {
+            open.erase(std::find(open.begin(), open.end(), *text));
+            throw;
+        }
+        open.erase(std::find(open.begin(), open.end(), *text));
     } catch (...) {
         // The display itself failed; there is nobody left to tell.
     }

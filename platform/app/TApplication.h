@@ -76,7 +76,7 @@ TApplication& Application();
 std::optional<std::string> exceptionText(std::exception_ptr error);
 
 // Shows the exception through the application object, or, before there is one, as a message
-// box without caption. Never throws.
+// box without caption; not while a box with the same text is still open. Never throws.
 void showException(std::exception_ptr error) noexcept;
 
 // Runs fn; whatever it throws goes to showException.

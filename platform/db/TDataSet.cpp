@@ -240,6 +240,17 @@ void TDataSet::GotoBufferIndex(int index) {
     afterMove();
 }
 
+bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
+                            const std::vector<std::pair<std::string, FieldValue>>& values) {
+    checkActive();
+    const auto keyColumn = columnsOf(keyField).at(0);
+    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Record& r) { return r.values[keyColumn] == key; });
+    if (it == rows_.end()) return false;
+    for (const auto& [name, value] : values) it->values[columnsOf(name).at(0)] = value;
+    notify(deDataSetChange);
+    return true;
+}
+
 // ---- moving
 
 const TDataSet::Record* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }

@@ -65,6 +65,10 @@ public:
     bool BookmarkValid(const TBookmark& bookmark) const;
     // Reads the rows again, staying on the same record where it is still there.
     void Refresh();
+    // Puts values the program has just written to the database itself into the buffered record
+    // whose key field holds key, without a statement; false when no such record is buffered.
+    bool UpdateBuffer(const std::string& keyField, const FieldValue& key,
+                      const std::vector<std::pair<std::string, FieldValue>>& values);
 
     // The records as a grid shows them: those read so far, in order, with a record being
     // inserted at its place. A unidirectional dataset holds only its current record.

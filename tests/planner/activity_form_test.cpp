@@ -194,6 +194,36 @@ TEST_P(ActivityFormTest, StartWhileRecordingEndsTheRunningRowAndGoesOnWithItsTas
     EXPECT_EQ(f.recordingId, 3);
 }
 
+TEST_P(ActivityFormTest, TwoPlannersRecordingTheSameTaskKeepTwoCorrectRows) {
+    TActivityForm& mine = open();
+    TActivityForm theirs(module_, autoActivity_, exportDialog_);
+    theirs.setUser(1, "maria", -1);
+    pick("Kunde A-Angebot");
+    theirs.TaskComboBox->setCurrentIndex(theirs.TaskComboBox->findText("Kunde A-Angebot"));
+    script_.setNow(at(3, 9, 0));
+    mine.StartButtonClick();
+    script_.setNow(at(3, 9, 0, 5));
+    theirs.StartButtonClick();  // a newer row of the same task, first in every list read from now on
+    for (int minute = 1; minute <= 3; ++minute) {
+        script_.setNow(at(3, 9, minute));
+        mine.AutoSaveTimerTimer();
+        theirs.AutoSaveTimerTimer();
+    }
+    EXPECT_EQ(row(2), "17 09:00:00.000-09:03:00.000");
+    EXPECT_EQ(row(3), "17 09:00:05.000-09:03:00.000");
+    EXPECT_EQ(mine.ActivityQuery.FieldByName("EndTime").AsTimestamp(), at(3, 9, 3)) << "the list shows the save";
+    script_.setNow(at(3, 9, 4, 30));
+    mine.StopButtonClick();
+    EXPECT_EQ(row(2), "17 09:00:00.000-09:04:30.000");
+    EXPECT_EQ(mine.recordingId, -1);
+    EXPECT_FALSE(mine.StopButton->isEnabled());
+    EXPECT_EQ(theirs.recordingId, 3) << "the other recording goes on";
+    script_.setNow(at(3, 9, 6));
+    theirs.StopButtonClick();
+    EXPECT_EQ(row(3), "17 09:00:05.000-09:06:00.000");
+    EXPECT_EQ(row(2), "17 09:00:00.000-09:04:30.000");
+}
+
 TEST_P(ActivityFormTest, RecordingEndsWithoutSaveWhenTheListMovesOrRestarts) {
     struct Case {
         const char* name;

@@ -146,6 +146,27 @@ TEST_P(EditDateDialogTest, ALeadOrDatesBeyondThePlannersRangeAreRefusedBeforeSto
     }
 }
 
+TEST_P(EditDateDialogTest, AnIdAnotherPlannerTookMeanwhileGivesTheRowTheNextFreeOne) {
+    add({.id = 5, .title = "old", .start = march(1), .end = march(1)});
+    show(0, false, "Neuer Termin", [this](TEditDateDialog& d) {
+        setDates(d, march(4, 9), march(4, 17));
+        field(d, "TITLE").AsUtf8("Bericht");
+        field(d, "ESTEFFORT").AsFloat(3);
+        script.expectMessage("Zu wenig Zeit für den Aufwand reserviert.", "Fehler", MB_ICONERROR);
+        d.ButtonOkClick();
+        EXPECT_EQ(d.editId, 6);
+        // Meanwhile another planner stores two rows of its own, taking 6 and 7.
+        add({.id = 6, .user = 8, .title = "fremd", .start = march(2), .end = march(2)});
+        add({.id = 7, .user = 8, .title = "fremd", .start = march(2), .end = march(2)});
+        field(d, "ESTEFFORT").AsFloat(2);
+        d.ButtonOkClick();
+        EXPECT_EQ(d.OrvellaTable.State(), dsBrowse) << "stored without bothering the user";
+        EXPECT_EQ(d.editId, 8) << "the id shown is the one stored";
+    });
+    EXPECT_EQ(row(8, "userid, title, esteffort"), "7,Bericht,2");
+    EXPECT_EQ(row(6, "title"), "fremd");
+}
+
 TEST_P(EditDateDialogTest, EditingStoresTheDatesAndDerivesTheAlarm) {
     add({.id = 3, .title = "Termin", .start = march(4, 10), .end = march(4, 11), .alarmBefore = 5});
     struct Case {

@@ -45,6 +45,33 @@ TEST_F(ApplicationTest, ExceptionsShowWithTheTitleAsCaption) {
     for (const Case& c : cases) guarded(c.raise);
 }
 
+TEST_F(ApplicationTest, AFaultMetAgainWhileItsBoxIsOpenShowsNoSecondBox) {
+    // While the first box is open, a timer meets the same fault twice and another one once.
+    struct Reentering : ScriptedSeam {
+        int depth = 0;
+        int messageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+            ++depth;
+            if (depth == 1) {
+                guarded([] { throw EDatabaseError("Verbindung weg"); });
+                guarded([] { throw EDatabaseError("Verbindung weg"); });
+                guarded([] { throw EDatabaseError("etwas anderes"); });
+            }
+            const int result = ScriptedSeam::messageBox(text, caption, flags);
+            --depth;
+            return result;
+        }
+    } seam;
+    SeamOverride reentering{seam};
+    seam.expectMessage("etwas anderes", "Morvanta", MB_OK | MB_ICONERROR);
+    seam.expectMessage("Verbindung weg", "Morvanta", MB_OK | MB_ICONERROR);
+    // and once the box is closed, the fault is shown again when met again
+    seam.expectMessage("Verbindung weg", "Morvanta", MB_OK | MB_ICONERROR);
+    guarded([] { throw EDatabaseError("Verbindung weg"); });
+    seam.depth = 1;  // no more nesting
+    guarded([] { throw EDatabaseError("Verbindung weg"); });
+    for (const std::string& p : seam.problems()) ADD_FAILURE() << p;
+}
+
 TEST_F(ApplicationTest, HandlerErrorsNeverEscapeTheMessageHook) {
     script.expectMessage("kaputt", "Morvanta", MB_OK | MB_ICONERROR);
     app.WindowProc = [](TMessage&) { throw std::runtime_error("kaputt"); };
