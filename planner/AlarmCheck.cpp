@@ -102,10 +102,10 @@ namespace {
 
 // Whether the row's alarm is still the one read: another planner of the user may have
 // answered it meanwhile.
-bool alarmStillDue(TQuery& alarmOf, int id, const Timestamp& alarm) {
+bool alarmStillDue(TQuery& alarmOf, int id, const FieldValue& alarm) {
     alarmOf.ParamByName("theID").AsInteger(id);
     alarmOf.Open();
-    const bool due = !alarmOf.Eof() && !alarmOf.Fields(0).IsNull() && alarmOf.Fields(0).AsTimestamp() == alarm;
+    const bool due = !alarmOf.Eof() && alarmOf.Fields(0).Value() == alarm;
     alarmOf.Close();
     return due;
 }
@@ -138,7 +138,7 @@ bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
             bool run = true;
             TField& alarm = dueRows.FieldByName("ALARMDATE");
             if (!alarm.IsNull()) {
-                if (!alarmStillDue(alarmOf, dueRows.FieldByName("ID").AsInteger(), alarm.AsTimestamp())) continue;
+                if (!alarmStillDue(alarmOf, dueRows.FieldByName("ID").AsInteger(), alarm.Value())) continue;
                 AlarmPrompt prompt =
                     alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), storedPlannerDate(dueRows.FieldByName("STARTDATE")),
                                 dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
