@@ -59,6 +59,7 @@ public:
     }
     ~PgResult() { PQclear(r_); }
     PGresult* get() const { return r_; }
+    PGresult* release() { return std::exchange(r_, nullptr); }
 
 private:
     PGresult* r_ = nullptr;

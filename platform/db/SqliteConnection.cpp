@@ -117,8 +117,9 @@ private:
 // The rows go through one statement prepared once, each row's values bound anew.
 class SqliteBulkInsert : public BulkInsert {
 public:
-    SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns)
-        : statement_(db, insertStatement(table, columns)) {}
+    SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
+                     std::uint64_t& counter)
+        : statement_(db, insertStatement(table, columns), counter) {}
     void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
     void finish() override {}
 
@@ -169,7 +170,7 @@ void SqliteConnection::run(const std::string& sql) {
 
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
                                                          const std::vector<std::string>& columns) {
-    return std::make_unique<SqliteBulkInsert>(db_, table, columns);
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns, statementsRun_);
 }
 
 void SqliteConnection::beginSnapshot() {
