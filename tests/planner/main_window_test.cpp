@@ -12,11 +12,15 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <fstream>
 
 #include "../platform/ChildProcess.h"
 #include "../platform/db/DbTestEnvironment.h"
 #include "planner/ActivityTimes.h"
 #include "planner/Activityfrm.h"
+#include "planner/OpenWindows.h"
 #include "planner/PlannerForms.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
@@ -24,6 +28,13 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/vcl/users.h"
+
+namespace {
+long long monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
 
 class MainWindowTest : public DbTest {
 protected:
@@ -230,17 +241,42 @@ TEST_P(MainWindowTest, LoggingInAgainAndChangingThePassword) {
 }
 
 // The planner as its program entry runs it, in a process of its own.
+// With the arguments "ende" and a file, the user chooses "Ende" once the windows are up, and the
+// file gets the moment (milliseconds of the monotonic clock, which both processes share).
 ORV_TEST_CHILD(planner) {
-    (void)args;  // the planner takes no command line
+    const bool ende = args.size() == 2 && args[0] == "ende";
     TApplication application;
     SessionEnd sessionEnd;
     application.Title("Morvanta");
     PlannerForms made;
-    made.MainForm->show();
-    made.MainForm->FormShow();
+    TMainForm& main = *made.MainForm;
+    main.show();
+    main.FormShow();
     if (application.Tag != 0) return 3;
+    if (ende) {
+        restoreOpenWindows(main.children, main.loggedInUser()->id, [&main](int id) { main.openUserWindows(id); });
+        QTimer::singleShot(500, [&main, file = args[1].toStdString()] {
+            std::ofstream(file) << monotonicMs();
+            main.ToolButton1->trigger();
+        });
+    }
     application.Run();
-    return 4;  // only the end of the session ends it here, with 0
+    if (!ende) return 4;  // only the end of the session ends it here, with 0
+    saveOpenWindows(main.children);
+    return 0;
+}
+
+TEST_P(MainWindowTest, AfterEndeTheProcessIsGoneAtOnce) {
+    const std::string moment = dir_ + "/ende.txt";
+    std::unique_ptr<QProcess> planner = startChild("planner", {"ende", QString::fromStdString(moment)});
+    ASSERT_TRUE(planner->waitForFinished(20000));
+    const long long gone = monotonicMs();
+    EXPECT_EQ(planner->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(planner->exitCode(), 0);
+    long long chosen = 0;
+    ASSERT_TRUE(std::ifstream(moment) >> chosen) << "the planner never came to \"Ende\"";
+    // The threads end without waiting out a time-out: well below the one second it must not take.
+    EXPECT_LT(gone - chosen, 1000) << "ms from \"Ende\" to the end of the process";
 }
 
 TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
