@@ -26,7 +26,4 @@ public:
     void open(const std::string& alias, const std::optional<std::string>& netFileDir);
     // Closes the connection and the session.
     void close();
-
-private:
-    void prepareEmbeddedFile(const std::string& alias);
 };

@@ -2,11 +2,11 @@
 // as the main window is shown, reopens the windows of the last session, runs the message loop
 // and keeps the open windows for the next start.
 #include <QApplication>
-#include <filesystem>
 
 #include "planner/OpenWindows.h"
 #include "planner/PlannerForms.h"
 #include "platform/db/Aliases.h"
+#include "platform/db/PrivateDirectory.h"
 #include "platform/app/QtTranslations.h"
 #include "platform/app/TApplication.h"
 #include "platform/system/SessionEnd.h"
@@ -22,8 +22,7 @@ int main(int argc, char* argv[]) {
         application.Title("Morvanta");
         // The holiday table comes from the user's data folder (made there on first use), not
         // from whatever folder the planner was started in.
-        std::error_code ignored;
-        std::filesystem::create_directories(userDataDirectory(), ignored);
+        makePrivateDirectory(userDataDirectory());
         vok::loadHolidays(vok::STRING::fromUtf8(userDataDirectory() + "/xholidays.dat"));
         PlannerForms made;
         TMainForm& main = *made.MainForm;

@@ -1,11 +1,14 @@
 #include "platform/db/SqliteConnection.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 
 #include "platform/db/Exception.h"
+#include "platform/db/PrivateDirectory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
 
@@ -21,9 +24,13 @@ constexpr std::size_t kStoredTimestampLength = 23;  // YYYY-MM-DD HH:MM:SS.mmm
 
 [[noreturn]] void fail(sqlite3* db) { raise(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
 
-void makeParentDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0700);  // an existing directory is fine
+// A new database file is made by hand first, readable by its user alone: the engine would
+// make it (and, after its mode, its journal and log files) readable by every user.
+void makeParentDirectoryAndFile(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) makePrivateDirectory(path.substr(0, slash));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);  // an empty file is an empty database
 }
 
 class SqliteStatement : public Statement {
@@ -138,7 +145,7 @@ private:
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : path_(path) {
-    makeParentDirectories(path);
+    makeParentDirectoryAndFile(path);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);

@@ -34,15 +34,6 @@ std::string documentsDirectory() {
     return QDir(dir).absolutePath().toStdString();
 }
 
-bool makePrivateDirectory(const std::string& path) {
-    if (path.empty()) return false;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
-    return true;
-}
-
 std::string runtimeDirectory() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     std::string base = xdg && xdg[0] == '/' ? std::string(xdg) + "/vok"

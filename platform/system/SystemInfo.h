@@ -1,8 +1,9 @@
 #pragma once
 // What the programs learn from the operating system: the user name, the temporary folder,
-// and folders only the user can enter.
+// the documents folder and the sockets' folder.
 #include <string>
 
+#include "platform/db/PrivateDirectory.h"
 #include "vok/STRING.h"
 
 // The user name of the effective user id, else $USER; empty when neither is known.
@@ -12,8 +13,5 @@ vok::STRING TempDir();
 // The user's documents folder as the desktop names it (XDG_DOCUMENTS_DIR, else ~/Documents),
 // absolute; the home folder when the desktop names none.
 std::string documentsDirectory();
-// Creates the folder with mode 0700 when it is missing; an existing folder must belong to the
-// user and be closed to everyone else. False when that cannot be had.
-bool makePrivateDirectory(const std::string& path);
 // A folder for the user's sockets: $XDG_RUNTIME_DIR/vok, else TempDir()/vok-<uid>, private.
 std::string runtimeDirectory();
