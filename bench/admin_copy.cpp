@@ -1,8 +1,9 @@
 // The administration program's Backup against the backends' own tools, in one run:
 // SQLite -> SQLite against `sqlite3 old.db .dump | sqlite3 new.db` and PostgreSQL -> PostgreSQL
 // against `pg_dump | psql` on the same server (the libpq environment names it; run under
-// scripts/with-postgres.sh), 200,000 activities each; then the resident memory of a process
-// copying 1,000,000 rows. Prints each ratio and whether it meets its target.
+// scripts/with-postgres.sh), 200,000 activities each; first the peak resident memory of a
+// process copying 1,000,000 rows on each backend. Prints each figure and whether it meets its
+// target.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,13 @@ double peakMegabytes(const std::function<void()>& work) {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The peak of a process backing up one database into another.
+void memory(const char* what, const std::string& from, const std::string& to) {
+    const double peak = peakMegabytes([&] { backup(from, to); });
+    std::printf("Backup, %-34s %7.1f MB peak resident  (target < 100 MB: %s)\n", what, peak,
+                peak < 100 ? "met" : "MISSED");
+}
+
 void report(const char* what, double ours, double theirs, double limit) {
     std::printf("%-34s %7.2f s  against %7.2f s  ratio %5.2f  (target <= %.1f: %s)\n", what, ours, theirs, ours / theirs,
                 limit, ours / theirs <= limit ? "met" : "MISSED");
@@ -135,11 +143,12 @@ int main() {
     std::unique_ptr<PgConnection> server;
     try {
         server = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
-        for (const char* db : {"orvcopy_src", "orvcopy_dst", "orvcopy_dump"}) {
+        for (const char* db : {"orvcopy_src", "orvcopy_dst", "orvcopy_dump", "orvcopy_many", "orvcopy_many_dst"}) {
             server->prepare(std::string("drop database if exists ") + db)->execute({});
             server->prepare(std::string("create database ") + db)->execute({});
         }
-        aliases += "[PGSRC]\ndriver=postgresql\ndbname=orvcopy_src\n[PGDST]\ndriver=postgresql\ndbname=orvcopy_dst\n";
+        for (const char* name : {"src", "dst", "many", "many_dst"})
+            aliases += std::string("[PG_") + name + "]\ndriver=postgresql\ndbname=orvcopy_" + name + "\n";
     } catch (const EDatabaseError& e) {
         std::printf("no PostgreSQL server (%s): its comparison is left out\n", e.what());
         server.reset();
@@ -151,9 +160,12 @@ int main() {
     // memory first, while the process is small
     planned("MANY", kManyRows);
     planned("MANY_DST", 0);
-    const double many = peakMegabytes([] { backup("MANY", "MANY_DST"); });
-    std::printf("%-34s %7.1f MB peak resident  (target < 100 MB: %s)\n", "Backup of 1,000,000 activities", many,
-                many < 100 ? "met" : "MISSED");
+    memory("SQLite, 1,000,000 activities", "MANY", "MANY_DST");
+    if (server) {
+        planned("PG_many", kManyRows);
+        planned("PG_many_dst", 0);
+        memory("PostgreSQL, 1,000,000 activities", "PG_many", "PG_many_dst");
+    }
 
     planned("SRC", kActivities);
     planned("DST", 0);
@@ -162,13 +174,13 @@ int main() {
     report("SQLite -> SQLite, 200,000", ours, dump, 1.5);
 
     if (server) {
-        planned("PGSRC", kActivities);
-        planned("PGDST", 0);
-        const double pgOurs = seconds([] { backup("PGSRC", "PGDST"); });
+        planned("PG_src", kActivities);
+        planned("PG_dst", 0);
+        const double pgOurs = seconds([] { backup("PG_src", "PG_dst"); });
         const double pgDump = seconds([] { shell("pg_dump -d orvcopy_src | psql -q -d orvcopy_dump > /dev/null"); });
         report("PostgreSQL -> PostgreSQL, 200,000", pgOurs, pgDump, 3.0);
         Session().Close();
-        for (const char* db : {"orvcopy_src", "orvcopy_dst", "orvcopy_dump"})
+        for (const char* db : {"orvcopy_src", "orvcopy_dst", "orvcopy_dump", "orvcopy_many", "orvcopy_many_dst"})
             server->prepare(std::string("drop database ") + db)->execute({});
     }
     std::filesystem::remove_all(dir);
