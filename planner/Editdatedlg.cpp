@@ -139,8 +139,9 @@ void TEditDateDialog::FormShow() {
     ProjectQuery.Open();
     RequiredQuery.ParamByName("theUser").AsInteger(userId);
     RequiredQuery.Open();
+    // A new row opens the table on no row at all (ids start at 1), so nothing else is read.
     OrvellaTable.Filter("ID = " + std::to_string(editId));
-    OrvellaTable.Filtered(editId != 0);
+    OrvellaTable.Filtered(true);
     ButtonOk->setEnabled(!readOnly);
     ButtonNoTask->setEnabled(!readOnly);
     for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{startDatePicker, startTimePicker, endDatePicker,

@@ -10,6 +10,9 @@
 #include "planner/ActivityTimes.h"
 #include "planner/DateFormats.h"
 #include "planner/PlannerDatabase.h"
+#include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "vok/checked_math.h"
 
 namespace {
@@ -81,16 +84,56 @@ void writeTaskHoursList(std::ostream& out, const OneDay& day) {
 HoursReport::HoursReport(std::vector<ActivityRow> rows, HoursReportOptions options)
     : rows_(std::move(rows)), options_(std::move(options)) {}
 
-void HoursReport::markTransferred(int activityId) {
-    auto q = query("update\tactivities set\tTransfered = :Transfered where\tid = :id ");
-    q->ParamByName("Transfered").AsUtf8("X");
-    q->ParamByName("id").AsInteger(activityId);
-    q->ExecSQL();
+// The counted activities are marked and the tasks' new actual efforts written in one
+// transaction of two statements, whatever their number: all or nothing. Both statements name
+// the rows as the report read them; when another planner changed any of them meanwhile,
+// nothing is transferred.
+void HoursReport::transfer(const vok::STRING& project, const Timestamp& from, const Timestamp& to) {
+    TDatabase& database = Session().findDatabase(plannerDatabaseName);
+    database.StartTransaction();
+    try {
+        std::string sql =
+            "update activities set Transfered = :Transfered where (Transfered is null or Transfered = '') and "
+            "StartTime >= :minDate and StartTime < :maxDate and EndTime is not null and task in (select s.id from "
+            "orvella s, project p where s.project = p.id and s.userId = :theUser";
+        if (!(project == "Alle")) sql += " and p.name = :project";
+        auto mark = query((sql + ")").c_str());
+        mark->ParamByName("Transfered").AsUtf8("X");
+        mark->ParamByName("minDate").AsTimestamp(from);
+        mark->ParamByName("maxDate").AsTimestamp(to);
+        mark->ParamByName("theUser").AsInteger(options_.userId);
+        if (!(project == "Alle")) mark->ParamByName("project").AsString(project);
+        mark->ExecSQL();
+        bool unchanged = mark->RowsAffected() == transferredRows_;
+        if (unchanged && !efforts_.empty()) {
+            std::string cases, rows;
+            for (std::size_t i = 0; i < efforts_.size(); ++i) {
+                const std::string n = std::to_string(i);
+                cases += " when :i" + n + " then cast(:v" + n + " as float)";
+                rows += std::string(i ? " or " : "") + "(ID = :i" + n + " and coalesce(ACTEFFORT, 0) = :a" + n + ")";
+            }
+            auto write = query(("update orvella set ACTEFFORT = case ID" + cases + " end where " + rows).c_str());
+            for (std::size_t i = 0; i < efforts_.size(); ++i) {
+                const std::string n = std::to_string(i);
+                write->ParamByName("i" + n).AsInteger(efforts_[i].task);
+                write->ParamByName("v" + n).AsFloat(efforts_[i].ist);
+                write->ParamByName("a" + n).AsFloat(efforts_[i].before);
+            }
+            write->ExecSQL();
+            unchanged = write->RowsAffected() == static_cast<long>(efforts_.size());
+        }
+        if (!unchanged)
+            throw EDatabaseError("Die T\xc3\xa4tigkeiten oder Aufgaben wurden inzwischen von einem anderen Benutzer "
+                                 "ge\xc3\xa4ndert; es wurde nichts \xc3\xbc" "bertragen.");
+        database.Commit();
+    } catch (...) {
+        database.Rollback();
+        throw;
+    }
 }
 
 double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& project, const Timestamp& from,
                                        const Timestamp& to) {
-    const bool transfer = options_.transfer && !options_.readOnly;
     const long long first = dayNumber(from);
     const long long dayCount = std::max(0LL, dayNumber(to) - first);
     std::vector<OneDay> days(static_cast<std::size_t>(dayCount));
@@ -135,7 +178,7 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         period.add(row.title, h);
         if (row.transfered.isEmpty()) {
             untransferred.add(row.title, h);
-            if (transfer) markTransferred(row.id);
+            ++transferredRows_;
         }
     }
 
@@ -164,7 +207,6 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
     auto tasks = query("select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from\torvella "
                        "where   (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null and ESTEFFORT > 0) "
                        "and USERID = :theUser");
-    tasks->RequestLive(transfer);
     tasks->ParamByName("theUser").AsInteger(options_.userId);
     auto soll = [&] {
         const double est = tasks->FieldByName("ESTEFFORT").AsFloat();
@@ -185,11 +227,7 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         line(out, {reportNumber(s), reportNumber(ist), reportNumber(s - ist), reportNumber((s - ist) / s * 100),
                    reportNumber(monat), label(title.c_str())});
         period.set(title, ist);
-        if (transfer) {
-            tasks->Edit();
-            tasks->FieldByName("ACTEFFORT").AsFloat(ist);
-            tasks->Post();
-        }
+        efforts_.push_back({tasks->FieldByName("ID").AsInteger(), tasks->FieldByName("ACTEFFORT").AsFloat(), ist});
         projection = projection || !tasks->FieldByName("PERCENTCOMPLETED").IsNull();
         sumSoll += s;
         sumIst += ist;
@@ -263,6 +301,7 @@ void HoursReport::write(std::ostream& out, const vok::STRING& project, const Tim
     };
     for (const auto& [name, meaning] : legend) line(out, {label(name), label(meaning)});
     out << EOL;
+    if (options_.transfer && !options_.readOnly) transfer(project, from, to);
 }
 
 void deleteActivities(int userId, const vok::STRING& project, const Timestamp& from, const Timestamp& to) {

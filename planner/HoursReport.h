@@ -52,7 +52,8 @@ public:
     HoursReport(std::vector<ActivityRow> rows, HoursReportOptions options);
 
     // The whole report for one project or, for "Alle", for every project with activities in
-    // [from, to), with the total and the legend. A divisor of 0 in a sums line raises the
+    // [from, to), with the total and the legend; then, when asked, the transfer of the hours
+    // (refused as a whole when another planner changed the rows meanwhile). A divisor of 0 in a sums line raises the
     // library's invalid-result error; what was written stays.
     void write(std::ostream& out, const vok::STRING& project, const Timestamp& from, const Timestamp& to);
     // One project's part; returns the sum of its analysed tasks' hours in the period.
@@ -61,10 +62,18 @@ public:
 
 private:
     std::vector<vok::STRING> projectsOfPeriod(const Timestamp& from, const Timestamp& to);
-    void markTransferred(int activityId);
+    void transfer(const vok::STRING& project, const Timestamp& from, const Timestamp& to);
 
     std::vector<ActivityRow> rows_;
     HoursReportOptions options_;
+    // What a transfer writes: the count of counted activities not yet transferred, and each
+    // analysed task's actual effort as read and as reported.
+    struct TaskEffort {
+        int task;
+        double before, ist;
+    };
+    long transferredRows_ = 0;
+    std::vector<TaskEffort> efforts_;
 };
 
 // Deletes the user's activities that start at or after `from` and end before `to`, of one

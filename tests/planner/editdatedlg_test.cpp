@@ -88,6 +88,7 @@ TEST_P(EditDateDialogTest, ANewRowTakesTheNextIdTheUserAndTheDates) {
         EXPECT_EQ(d.startDatePicker->date(), QDate(2024, 3, 4)) << "pickers start at now";
         EXPECT_EQ(d.endTimePicker->time(), QTime(8, 30, 12));
         EXPECT_EQ(d.OrvellaTable.State(), dsInsert);
+        EXPECT_EQ(d.OrvellaTable.BufferCount(), 1) << "the new row alone: no other row is read";
         EXPECT_EQ(field(d, "EFFORTUNIT").AsUtf8(), "h");
         EXPECT_TRUE(field(d, "ALARMUNIT").IsNull());
         EXPECT_TRUE(d.ButtonOk->isEnabled());

@@ -209,6 +209,39 @@ TEST_P(HoursReportTest, TransferMovesHoursOnceIntoTheTasks) {
     EXPECT_EQ(scalar("select acteffort from orvella where id = 17"), "6");
 }
 
+TEST_P(HoursReportTest, TransferIsAllOrNothingWhenAnotherPlannerChangedTheRowsMeanwhile) {
+    HoursReportOptions options;
+    options.userId = 1;
+    options.transfer = true;
+    HoursReport report(rows(), options);
+    // Another planner transfers one of the listed activities after this one read the list.
+    exec("update activities set transfered = 'X' where id = 3");
+    std::ostringstream out;
+    EXPECT_THROW(report.write(out, "Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8)), EDatabaseError);
+    EXPECT_EQ(scalar("select count(*) from activities where transfered = 'X'"), "2") << "no activity marked";
+    EXPECT_EQ(scalar("select acteffort from orvella where id = 17"), "2") << "no task got hours";
+    EXPECT_FALSE(db_->InTransaction());
+}
+
+TEST_P(HoursReportTest, TransferTakesAsManyStatementsForManyActivitiesAsForFew) {
+    auto statementsOfTransfer = [&] {
+        exec("update activities set transfered = null");
+        const auto list = rows();
+        const auto before = db_->StatementCount();
+        HoursReportOptions options;
+        options.userId = 1;
+        options.transfer = true;
+        std::ostringstream out;
+        HoursReport(list, options).write(out, "Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8));
+        return db_->StatementCount() - before;
+    };
+    const auto few = statementsOfTransfer();
+    for (int i = 0; i < 400; ++i) activity(100 + i, 17 + i % 2, at(1 + i % 28, 6, i % 60), at(1 + i % 28, 6, i % 60));
+    const auto many = statementsOfTransfer();
+    EXPECT_EQ(many, few);
+    EXPECT_EQ(scalar("select count(*) from activities where transfered = 'X'"), "403");
+}
+
 TEST_P(HoursReportTest, ProjectWithoutActivitiesStopsAtTheSums) {
     project(3, "Leer");
     task({21, 1, 0, "Ohne Projekt", 1});
