@@ -127,6 +127,11 @@ bool writeExportFile(const std::string& path, const std::function<void(std::ostr
     return true;
 }
 
+// The mark is the owner's: a viewer who may not write his appointments leaves it.
+void raiseLastExport(const TOrvellaForm& form, int mark) {
+    if (!form.readOnly) setLastExport(plannerDatabaseName, form.userId, mark);
+}
+
 }  // namespace
 
 void exportOutlook(TOrvellaForm& form, ExportScope scope) {
@@ -136,7 +141,7 @@ void exportOutlook(TOrvellaForm& form, ExportScope scope) {
     const bool written = writeExportFile(*path, [&](std::ostream& out) {
         mark = walkExportRows(form, scope, mark, [&](TDataSet& rows) { return writeOutlookCsv(out, rows, mark); });
     });
-    if (written) setLastExport(plannerDatabaseName, form.userId, mark);
+    if (written) raiseLastExport(form, mark);
 }
 
 void importOutlook(TOrvellaForm& form) {
@@ -162,7 +167,7 @@ void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
         return written.lastId;
     });
     if (writeExportFile(*path, [&](std::ostream& out) { out.write(file.data(), static_cast<std::streamsize>(file.size())); }))
-        setLastExport(plannerDatabaseName, form.userId, mark);
+        raiseLastExport(form, mark);
 }
 
 void importOrganiser(TOrvellaForm& form) {

@@ -159,9 +159,10 @@ void TRecurringForm::layoutControls() {
 void TRecurringForm::openFor(const vok::vcl::UserOrGroup& user, int rights) {
     setWindowTitle(QString::fromUtf8(designCaption) + " " + toQString(user.userName));
     userId = user.id;
-    expandRecurringRules();
-    RecurringQuery.ParamByName("theUser").AsInteger(userId);
     readOnly = !(rights & vok::vcl::rightWriteRules);
+    // Expanding writes the owner's appointments: only a window that may write his rules does.
+    if (!readOnly) expandRecurringRules();
+    RecurringQuery.ParamByName("theUser").AsInteger(userId);
     RecurringQuery.RequestLive(!readOnly);
     // The bound controls follow the query; the unbound ones would show choices never stored.
     for (QWidget* control : std::initializer_list<QWidget*>{RepeatComboBox, CounterComboBox, WeekComboBox,

@@ -1,10 +1,14 @@
 #include "planner/UserDlg.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
+#include "vok/vcl/dbQuery.h"
 #include "vok/vcl/rights.h"
 #include "vok/vcl/users.h"
 
@@ -19,6 +23,24 @@ constexpr int permissionBits[] = {loginBit, groupAdminBit, userAdminBit, systemA
 int loggedInPermissions() { return vok::vcl::currentUser.permissions; }
 
 void hideField(TField& field) { field.Visible(false); }
+
+bool isSystemAdministrator(int type, int permissions) { return type == 0 && (permissions & systemAdminBit) != 0; }
+
+// Every row that names the user or group, as owner, grantee, member or group: a later row
+// with the same id must not find them.
+void deleteReferencesTo(const std::string& databaseName, int id) {
+    for (const char* sql : {"delete from acls where orvellar_id = :theId or user_id = :sameId",
+                            "delete from u_rights where user_id = :theId or group_id = :sameId",
+                            "delete from u_member where group_id = :theId or member_id = :sameId"}) {
+        auto query = vok::vcl::newQuery(databaseName, sql);
+        query->ParamByName("theId").AsInteger(id);
+        query->ParamByName("sameId").AsInteger(id);
+        query->ExecSQL();
+    }
+    auto departments = vok::vcl::newQuery(databaseName, "update user_tab set department = null where department = :theId");
+    departments->ParamByName("theId").AsInteger(id);
+    departments->ExecSQL();
+}
 
 }  // namespace
 
@@ -92,6 +114,8 @@ TUserDialog::~TUserDialog() {
     TableUser.BeforePost = nullptr;
     TableUser.AfterPost = nullptr;
     TableUser.BeforeDelete = nullptr;
+    TableUser.AfterDelete = nullptr;
+    TableUser.OnDeleteError = nullptr;
 }
 
 void TUserDialog::defineFields() {
@@ -110,6 +134,8 @@ void TUserDialog::defineFields() {
     TableUser.BeforePost = [this](TDataSet& ds) { TableUserBeforePost(ds); };
     TableUser.AfterPost = [this](TDataSet& ds) { TableUserAfterPost(ds); };
     TableUser.BeforeDelete = [this](TDataSet& ds) { TableUserBeforeDelete(ds); };
+    TableUser.AfterDelete = [this](TDataSet& ds) { TableUserAfterDelete(ds); };
+    TableUser.OnDeleteError = [this](TDataSet& ds) { TableUserDeleteError(ds); };
 
     TableMember.TableName("U_MEMBER");
     TableMember.IndexFieldNames("GROUP_ID");
@@ -240,7 +266,12 @@ void TUserDialog::BitBtnGroupsClick() {
 }
 
 void TUserDialog::TableUserAfterInsert(TDataSet& dataSet) {
-    dataSet.FieldByName("ID").AsInteger(vok::vcl::getNextId(dataSet.DatabaseName(), "user_tab", "ID"));
+    // Above every id still owning appointments or rules, so that a new user never gets a
+    // deleted user's data.
+    const std::string& db = dataSet.DatabaseName();
+    dataSet.FieldByName("ID").AsInteger(std::max({vok::vcl::getNextId(db, "user_tab", "ID"),
+                                                  vok::vcl::getNextId(db, "orvella", "USERID"),
+                                                  vok::vcl::getNextId(db, "recurring", "USERID")}));
     dataSet.FieldByName("TYPE").AsInteger(newRowType_);
 }
 
@@ -249,16 +280,37 @@ void TUserDialog::TableUserAfterScroll(TDataSet& dataSet) {
     for (int bit : permissionBits) permissionBox(bit)->setChecked((permissions & bit) != 0);
     // A box clicked on the row left behind put the table into edit mode: drop that edit.
     if (dataSet.State() == dsEdit) dataSet.Cancel();
+    showRowWritable();
+}
+
+bool TUserDialog::rowWritable() const {
+    if (TableUser.ReadOnly()) return false;
+    if ((loggedInPermissions() & systemAdminBit) != 0 || !TableUser.Active() || TableUser.IsEmpty()) return true;
+    auto& table = const_cast<TTable&>(TableUser);
+    return !isSystemAdministrator(table.FieldByName("TYPE").AsInteger(), table.FieldByName("PERMISSIONS").AsInteger());
+}
+
+void TUserDialog::showRowWritable() {
+    const bool writable = rowWritable();
+    for (TDBEdit* edit : {DBEditUsername, DBEditLastName, DBEditFirstName}) edit->ReadOnly(!writable);
+    DBLookupComboBoxDepartment->ReadOnly(!writable);
+    CheckBoxLogin->setEnabled(writable && (loggedInPermissions() & (userAdminBit | systemAdminBit)) != 0);
 }
 
 void TUserDialog::StartEditMode() {
-    if (!TableUser.ReadOnly() && TableUser.State() == dsBrowse) TableUser.Edit();
+    if (rowWritable() && TableUser.State() == dsBrowse) TableUser.Edit();
 }
 
 void TUserDialog::TableUserBeforePost(TDataSet& dataSet) {
     int permissions = 0;
     for (int bit : permissionBits)
         if (permissionBox(bit)->isChecked()) permissions |= bit;
+    // A system administrator's row, and the right itself, only a system administrator changes.
+    const int type = dataSet.FieldByName("TYPE").AsInteger();
+    if ((loggedInPermissions() & systemAdminBit) == 0 &&
+        (isSystemAdministrator(type, dataSet.FieldByName("PERMISSIONS").AsInteger()) ||
+         isSystemAdministrator(type, permissions)))
+        throw Exception("Permission Denied");
     dataSet.FieldByName("PERMISSIONS").AsInteger(permissions);
 }
 
@@ -272,7 +324,28 @@ void TUserDialog::TableUserAfterPost(TDataSet& dataSet) {
 }
 
 void TUserDialog::TableUserBeforeDelete(TDataSet& dataSet) {
-    if (loggedInPermissions() & systemAdminBit) return;
-    if (dataSet.FieldByName("TYPE").AsInteger() != 0) return;
-    if (dataSet.FieldByName("PERMISSIONS").AsInteger() & systemAdminBit) throw Exception("Permission Denied");
+    if ((loggedInPermissions() & systemAdminBit) == 0 &&
+        isSystemAdministrator(dataSet.FieldByName("TYPE").AsInteger(), dataSet.FieldByName("PERMISSIONS").AsInteger()))
+        throw Exception("Permission Denied");
+    // The row and everything naming it go together (AfterDelete commits, a failed delete
+    // rolls back).
+    TDatabase& db = dataSet.Database();
+    ownDeleteTransaction_ = !db.InTransaction();
+    if (ownDeleteTransaction_) db.StartTransaction();
+    try {
+        deleteReferencesTo(dataSet.DatabaseName(), dataSet.FieldByName("ID").AsInteger());
+    } catch (...) {
+        TableUserDeleteError(dataSet);
+        throw;
+    }
+}
+
+void TUserDialog::TableUserAfterDelete(TDataSet& dataSet) {
+    if (ownDeleteTransaction_) dataSet.Database().Commit();
+    ownDeleteTransaction_ = false;
+}
+
+void TUserDialog::TableUserDeleteError(TDataSet& dataSet) {
+    if (ownDeleteTransaction_) dataSet.Database().Rollback();
+    ownDeleteTransaction_ = false;
 }

@@ -68,6 +68,8 @@ public:
     void TableUserBeforePost(TDataSet& dataSet);
     void TableUserAfterPost(TDataSet& dataSet);
     void TableUserBeforeDelete(TDataSet& dataSet);
+    void TableUserAfterDelete(TDataSet& dataSet);
+    void TableUserDeleteError(TDataSet& dataSet);
 
 protected:
     void FormShow() override;
@@ -81,7 +83,12 @@ private:
     void listType(int type);
     void showPage(QWidget* page);
     QCheckBox* permissionBox(int bit) const;
+    // Whether the logged-in user may change the current row: a system administrator's row
+    // only a system administrator may.
+    bool rowWritable() const;
+    void showRowWritable();
 
     int newRowType_ = 0;  // TYPE of inserted rows: 0 users, 1 groups
     int selectedId_ = 0;
+    bool ownDeleteTransaction_ = false;  // a delete began the transaction it ends
 };

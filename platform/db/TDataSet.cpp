@@ -546,8 +546,13 @@ void TDataSet::Delete() {
     checkCanModify();
     fire(BeforeDelete, *this);
     fire(BeforeScroll, *this);
-    fetchAll();
-    deleteRecord(rows_[cur_]);
+    try {
+        fetchAll();
+        deleteRecord(rows_[cur_]);
+    } catch (...) {
+        fire(OnDeleteError, *this);
+        throw;
+    }
     state_ = dsBrowse;
     modified_ = false;
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cur_));

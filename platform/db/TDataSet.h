@@ -91,7 +91,8 @@ public:
     // as it was read (another connection changed or deleted it) raises ERecordChanged.
     void Post();
     void Cancel();
-    // An exception from BeforeDelete keeps the row; so does ERecordChanged.
+    // An exception from BeforeDelete keeps the row; so does ERecordChanged. When the row
+    // cannot be deleted, OnDeleteError runs before the error goes on to the caller.
     void Delete();
     bool Modified() const { return modified_; }
     void CheckBrowseMode();
@@ -114,6 +115,7 @@ public:
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit;
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent OnDeleteError;
     TDataSetNotifyEvent BeforeScroll, AfterScroll;
 
     // Used by fields and data sources.

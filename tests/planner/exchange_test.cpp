@@ -18,6 +18,7 @@
 #include "platform/db/Exception.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
+#include "vok/vcl/rights.h"
 
 namespace {
 
@@ -386,6 +387,19 @@ TEST_P(ExchangeTest, AFailedWriteKeepsTheOldFileAndTheMarkAndSaysSo) {
         EXPECT_EQ(lastExport(), 5) << format.file;
         EXPECT_FALSE(std::filesystem::exists(path + ".new")) << format.file;
         exec("update user_tab set lastexport = 0");
+    }
+}
+
+TEST_P(ExchangeTest, AReadOnlyViewerExportsButLeavesTheOwnersMark) {
+    form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
+    form->setUser(7, "anna", vok::vcl::rightReadEntries);
+    ASSERT_TRUE(form->readOnly);
+    for (const ExportFormat& format : exportFormats) {
+        const std::string path = file(format.file);
+        script.expectSaveFile(path);
+        format.run(*form, ExportScope::New);
+        EXPECT_TRUE(std::filesystem::exists(path)) << format.file << ": the viewer gets the file";
+        EXPECT_EQ(lastExport(), 0) << format.file;
     }
 }
 

@@ -288,11 +288,12 @@ TEST_P(RecurringFormTest, DeletingARuleDeletesItsRows) {
     EXPECT_EQ(rowsOf("select ID from RECURRING"), "2;");
 }
 
-TEST_P(RecurringFormTest, WithoutTheWriteRightTheRulesAreShownAndExpandedOnly) {
+TEST_P(RecurringFormTest, WithoutTheWriteRightTheRulesAreShownOnly) {
     addRule(1, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
     auto f = open(0x10);
     EXPECT_TRUE(f->readOnly);
-    EXPECT_EQ(count("recurringid = 1"), 53) << "opening expands whatever the rights";
+    EXPECT_EQ(count("recurringid = 1"), 0) << "a window that may not write the rules expands nothing";
+    EXPECT_EQ(scalar("select count(*) from recurring where letzterEintrag is null"), "1") << "nor marks the rule";
     EXPECT_FALSE(f->RecurringQuery.CanModify());
     choose(f->WeekDayComboBox, Tue - 1, *f);
     f->sTimePicker->setTime(QTime(7, 45));

@@ -15,6 +15,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "tests/platform/Screenshots.h"
 #include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
 #include "platform/system/SystemInfo.h"
 #include "tests/platform/UserInput.h"
 
@@ -122,12 +123,15 @@ TEST_P(UserDialogTest, TheBoxesShowAndStoreTheFourBits) {
 }
 
 TEST_P(UserDialogTest, StoringThroughTheDialogKeepsOnlyTheFourBits) {
-    exec("update user_tab set permissions = -1 where id = 4");
     whileShown(0x4, [&](TUserDialog& d) {
         ASSERT_TRUE(locate(d, 4));
-        EXPECT_EQ(boxes(d), "1111");
         d.CheckBoxSystemAdmin->click();
         EXPECT_EQ(d.TableUser.State(), dsBrowse) << "a disabled box neither changes nor edits";
+        EXPECT_EQ(boxes(d), "1000");
+    });
+    exec("update user_tab set permissions = -1 where id = 4");
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 4));
         EXPECT_EQ(boxes(d), "1111");
         d.TableUser.Edit();
         d.TableUser.FieldByName("LASTNAME").AsUtf8("Gast");
@@ -338,4 +342,99 @@ TEST_P(UserMenuTest, TheChosenUsersWindowsOpenAndTheProjectsShow) {
     EXPECT_NE(main().children.find<TOrvellaForm>(3), nullptr) << "the chosen user's list opens";
     main().Projekte1->trigger();
     EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+}
+
+TEST_P(UserDialogTest, DeletingARowTakesWhatNamesItAndANewRowInheritsNothing) {
+    addUser(12, "alt", 0x1);
+    addGroup(13, "projekt");
+    grant(12, 3, 0x33);   // alt lets maria see his data
+    grant(3, 12, 0x3);    // maria lets alt write her appointments
+    grant(3, 13, 0x300);  // and the group her activities
+    member(10, 12);
+    member(13, 4);
+    exec("insert into u_rights (user_id, group_id) values (12, 10)");
+    exec("insert into u_rights (user_id, group_id) values (4, 13)");
+    exec("update user_tab set department = 13 where id = 3");
+    // Alt's appointment stays in the table after him.
+    exec("insert into orvella (id, userid, title, startdate, enddate) values (1, 12, 'alt', "
+         "'2024-03-01 08:00:00', '2024-03-01 09:00:00')");
+    auto click = [](TDBNavigator* navigator, TNavigateBtn button) {
+        ASSERT_TRUE(navigator->buttonEnabled(button)) << button;
+        QTest::mouseClick(navigator->button(button), Qt::LeftButton);
+    };
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 12));
+        script.expectMessage("Datensatz l\xc3\xb6schen?", "Best\xc3\xa4tigen", MB_OKCANCEL | MB_ICONQUESTION);
+        click(d.DBNavigatorUser, nbDelete);
+        QTest::mouseClick(d.BitBtnGroups, Qt::LeftButton);
+        ASSERT_TRUE(locate(d, 13));
+        script.expectMessage("Datensatz l\xc3\xb6schen?", "Best\xc3\xa4tigen", MB_OKCANCEL | MB_ICONQUESTION);
+        click(d.DBNavigatorUser, nbDelete);
+
+        // A new group and a new user, typed in.
+        click(d.DBNavigatorUser, nbInsert);
+        QTest::keyClicks(d.DBEditUsername, "neue gruppe");
+        click(d.DBNavigatorUser, nbPost);
+        QTest::mouseClick(d.BitBtnUsers, Qt::LeftButton);
+        click(d.DBNavigatorUser, nbInsert);
+        QTest::keyClicks(d.DBEditUsername, "neu");
+        click(d.DBNavigatorUser, nbPost);
+    });
+    EXPECT_EQ(rowsOf("select id, type, username from user_tab where id > 11 order by id"),
+              "13,1,neue gruppe;14,0,neu;")
+        << "no id that still owns appointments";
+    EXPECT_EQ(rowsOf("select orvellar_id, user_id from acls order by orvellar_id, user_id"), "");
+    EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by group_id"), "10,3;");
+    EXPECT_EQ(rowsOf("select user_id, group_id from u_rights"), "");
+    EXPECT_EQ(rowsOf("select department from user_tab where id = 3"), ";") << "no department that is gone";
+}
+
+TEST_P(UserDialogTest, AUserAdministratorSeesASystemAdministratorReadOnly) {
+    whileShown(0x4, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 1));
+        EXPECT_TRUE(d.DBEditUsername->isReadOnly());
+        EXPECT_FALSE(d.CheckBoxLogin->isEnabled());
+        QTest::keyClicks(d.DBEditUsername, "chef");
+        QTest::mouseClick(d.CheckBoxLogin, Qt::LeftButton);
+        EXPECT_EQ(d.TableUser.State(), dsBrowse) << "nothing typed or clicked starts an edit";
+        // Not even through the dataset.
+        d.TableUser.Edit();
+        d.TableUser.FieldByName("USERNAME").AsUtf8("chef");
+        try {
+            d.TableUser.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Permission Denied");
+        }
+        d.TableUser.Cancel();
+
+        ASSERT_TRUE(locate(d, 3));
+        EXPECT_FALSE(d.DBEditUsername->isReadOnly()) << "other rows stay writable";
+        d.DBEditUsername->selectAll();
+        QTest::keyClicks(d.DBEditUsername, "marie");
+        QTest::mouseClick(d.DBNavigatorUser->button(nbPost), Qt::LeftButton);
+    });
+    EXPECT_EQ(rowsOf("select id, username, permissions from user_tab where id in (1, 3) order by id"),
+              "1,admin,9;3,marie,1;");
+    // A system administrator changes such a row.
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 1));
+        EXPECT_FALSE(d.DBEditUsername->isReadOnly());
+        QTest::mouseClick(d.CheckBoxUserAdmin, Qt::LeftButton);
+        QTest::mouseClick(d.DBNavigatorUser->button(nbPost), Qt::LeftButton);
+    });
+    EXPECT_EQ(scalar("select permissions from user_tab where id = 1"), "13");
+}
+
+TEST_P(UserDialogTest, ARowThatCannotBeDeletedKeepsWhatNamesIt) {
+    grant(3, 4, 0x3);
+    member(10, 4);
+    whileShown(0x8, [&](TUserDialog& d) {
+        ASSERT_TRUE(locate(d, 4));
+        exec("delete from user_tab where id = 4");  // by another planner meanwhile
+        EXPECT_THROW(d.TableUser.Delete(), EDatabaseError);
+        EXPECT_FALSE(d.TableUser.Database().InTransaction());
+    });
+    EXPECT_EQ(rowsOf("select orvellar_id, user_id from acls"), "3,4;") << "rolled back with the failed delete";
+    EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by member_id"), "10,3;10,4;");
 }
