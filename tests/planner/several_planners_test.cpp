@@ -13,6 +13,8 @@
 
 #include "OrvellaEntries.h"
 #include "planner/AlarmCheck.h"
+#include "planner/Editdatedlg.h"
+#include "planner/OrvellaData.h"
 #include "platform/db/TQuery.h"
 #include "tests/platform/ChildProcess.h"
 
@@ -175,4 +177,45 @@ TEST_P(SeveralPlannersTest, TwoPlannerProcessesRunEachCommandOnce) {
     EXPECT_EQ(scalar("select count(*) from orvella where command is not null"), "0");
     EXPECT_EQ(scalar("select count(*) from orvella where alarmdate = '2024-03-04 13:00:00.000'"),
               std::to_string(alarms));
+}
+
+TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOnASmallOne) {
+    TEditDateDialog dialog;
+    // The statements of: a new entry through the dialog, editing it, the minute check with one
+    // due alarm, and deleting the entry.
+    auto statementsOfActions = [&](int firstId) {
+        const auto before = db_->StatementCount();
+        dialog.editId = 0;
+        dialog.readOnly = false;
+        dialog.userId = 7;
+        script.expectModal("Neuer Termin", mrOk, [&](QDialog&) {
+            dialog.OrvellaTable.FieldByName("TITLE").AsUtf8("Neu");
+            dialog.ButtonOkClick();
+        });
+        dialog.ShowModal();
+        const int id = dialog.editId;
+        EXPECT_GE(id, firstId);
+        dialog.editId = id;
+        script.expectModal("Termin bearbeiten", mrOk, [&](QDialog&) {
+            dialog.OrvellaTable.FieldByName("ALARMBEFORE").AsInteger(1);
+            dialog.ButtonOkClick();
+        });
+        dialog.ShowModal();
+        exec(("update orvella set alarmdate = '2024-03-04 11:00:00.000' where id = " + std::to_string(id)).c_str());
+        std::vector<std::string> shown;
+        checkDueRows(mine, 7, answering(shown, mrCancel, "", auMinutes));
+        EXPECT_EQ(shown.size(), 1u);
+        deleteEntry("OrvellarDB", id);
+        return db_->StatementCount() - before;
+    };
+    auto fill = [&](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            add({.id = i, .user = i % 2 ? 7 : 8, .title = "Zeile", .start = march(1), .end = march(1)});
+    };
+    fill(1, 10);
+    statementsOfActions(11);  // the first time also reads the catalogue, once per connection
+    const auto small = statementsOfActions(11);
+    fill(11, 1000);
+    const auto big = statementsOfActions(1001);
+    EXPECT_EQ(big, small);
 }
