@@ -5,6 +5,7 @@
 #include "vok/net/LoginThrottle.h"
 #include "planner/OrvellarServer.h"
 #include "planner/StartupSequence.h"
+#include "platform/app/GuiThread.h"
 #include "vok/net/SocketServer.h"
 
 namespace {
@@ -38,7 +39,14 @@ void startMobileServiceAsConfigured(const StartupSettings& settings) {
 void stopMobileService() {
     // Attempts waiting for their login are turned away, so that the workers end at once.
     OrvellarServer::loginThrottle().stop();
+    // Called on the GUI thread, which waits here for the workers: a worker waiting for a step
+    // on it is released at once instead of after its time-out.
+    const bool wasClosed = guithread::closed();
+    guithread::shutdown();
     mobileServer().stop();
+    if (!wasClosed) guithread::reopen();
+    // The workers have ended: the bookings they left unfinished are rolled back here.
+    OrvellarServer::releaseUnfinishedBookings();
 }
 
 bool mobileServiceRunning() { return mobileServer().isRunning(); }

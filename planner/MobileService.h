@@ -11,6 +11,7 @@ struct StartupSettings;
 bool startMobileService(std::uint16_t port);
 // Only when the service is switched on and the port is 1 to 65535.
 void startMobileServiceAsConfigured(const StartupSettings& settings);
+// On the GUI thread. Uploads being booked are rolled back; their clients get no answer or 503.
 void stopMobileService();
 bool mobileServiceRunning();
 // The port listened on; 0 when the service never started.

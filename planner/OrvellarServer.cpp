@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "planner/ActivityFileImport.h"
 #include "vok/net/LoginThrottle.h"
@@ -30,6 +31,12 @@ namespace {
 constexpr int unauthorized = 401;
 constexpr int notFound = 404;
 constexpr int tooManyRequests = 429;
+constexpr int serverError = 500;
+constexpr int unavailable = 503;
+
+// Bookings whose upload failed half-way, waiting for their rollback on the GUI thread.
+std::mutex unreleasedLock;
+std::vector<std::shared_ptr<ActivityBooking>> unreleased;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
 
@@ -202,7 +209,17 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
 
     std::istringstream copy(body);
     const RecordedActivities read = readRecordedActivities(copy);
-    const std::optional<std::string> report = bookUpload(read, id);
+    std::optional<std::string> report;
+    try {
+        report = bookUpload(read, id);
+    } catch (const GuiThreadClosed&) {
+        return unavailable;  // the planner quits: nothing of the upload is booked
+    } catch (const vok::TimeoutException&) {
+        return unavailable;  // the planner did not answer in time: nothing is booked
+    } catch (const std::exception& e) {
+        std::clog << "Mobil-Dienst: Upload nicht gebucht: " << e.what() << std::endl;
+        return serverError;  // rolled back as a whole
+    }
     if (!report) return notFound;
     if (read.abort) std::rethrow_exception(read.abort);
     // The client learns which copy holds his upload, not where the server keeps it.
@@ -212,16 +229,32 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     return 200;
 }
 
+void OrvellarServer::releaseUnfinishedBookings() {
+    std::vector<std::shared_ptr<ActivityBooking>> released;
+    {
+        std::lock_guard guard(unreleasedLock);
+        released.swap(unreleased);
+    }
+    released.clear();  // each rolls its transaction back
+}
+
 std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& read, int userId) {
     // One booking at a time: each holds the connection's transaction until it is done.
     static std::mutex oneAtATime;
     std::lock_guard<std::mutex> lock(oneAtATime);
-    // Made, used and destroyed on the GUI thread; released there also when a step fails.
+    // Made, used and destroyed on the GUI thread. When a step fails, the booking is handed to
+    // the unreleased ones and rolled back there: at the GUI thread's next turn, or at the
+    // latest when the service stops, while the database is still there.
     std::shared_ptr<ActivityBooking> booking;
     struct Release {
         std::shared_ptr<ActivityBooking>& booking;
         ~Release() {
-            if (booking) guithread::post([held = std::move(booking)]() mutable { held.reset(); });
+            if (!booking) return;
+            {
+                std::lock_guard guard(unreleasedLock);
+                unreleased.push_back(std::move(booking));
+            }
+            (void)guithread::post(&OrvellarServer::releaseUnfinishedBookings);
         }
     } release{booking};
 

@@ -43,6 +43,11 @@ public:
     // The failed logins of the service by address, shared by its workers.
     static vok::net::LoginThrottle& loginThrottle();
 
+    // Rolls back the bookings of uploads that failed half-way (GUI thread). Runs after every
+    // such failure; the service's stop runs it once more, after its workers have ended, so
+    // that none outlives the database.
+    static void releaseUnfinishedBookings();
+
     int handleGetRequest(const vok::STRING& url) override;
     int handlePostRequest(const vok::STRING& url) override;
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "planner/MobileService.h"
 #include "planner/OrvellarServer.h"
 #include "planner/StartupSequence.h"
+#include "platform/app/GuiThread.h"
 #include "platform/app/ScriptedSeam.h"
 #include "tests/vok/TemporaryDirectory.h"
 
@@ -121,12 +123,15 @@ protected:
     struct Answer {
         std::string status, head, body;
     };
-    // Runs curl on the path while the GUI thread keeps serving the service's calls.
-    Answer curl(const std::string& path, const std::string& extra = "") {
+    // Runs curl on the path while the GUI thread keeps serving the service's calls; until
+    // `stop` (given) says the GUI thread has done its part. The client's time-out only keeps a
+    // hung service from hanging the test: a busy machine may take long for a large upload.
+    Answer curl(const std::string& path, const std::string& extra = "",
+                const std::function<bool()>& stop = {}) {
         const std::string head = dir_ + "/head.txt", body = dir_ + "/body.txt";
         std::filesystem::remove(head);
         std::filesystem::remove(body);
-        const std::string command = "curl -s --max-time 30 -H 'Expect:' -D " + head + " -o " + body +
+        const std::string command = "curl -s --max-time 600 -H 'Expect:' -D " + head + " -o " + body +
                                     " -w '%{http_code}' " + extra + " 'http://127.0.0.1:" + port_ + path + "'";
         std::atomic<bool> done{false};
         std::string status;
@@ -138,14 +143,14 @@ protected:
             }
             done = true;
         });
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done && !(stop && stop())) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         client.join();
         return {status, readFile(head), readFile(body)};
     }
-    Answer post(const std::string& path, const std::string& upload) {
+    Answer post(const std::string& path, const std::string& upload, const std::function<bool()>& stop = {}) {
         const std::string file = dir_ + "/upload.csv";
         std::ofstream(file, std::ios::binary) << upload;
-        return curl(path, "--data-binary @" + file + " -H 'Content-Type: text/plain'");
+        return curl(path, "--data-binary @" + file + " -H 'Content-Type: text/plain'", stop);
     }
     std::vector<std::string> stored() {
         std::vector<std::string> names;
@@ -292,14 +297,19 @@ TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
     EXPECT_EQ(activities(), 2);
 }
 
-TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
-    openActivityWindow(7, "anna");
+// One interval a minute for anna's task 21, from 1.1.2024 on.
+std::string largeUpload(int records) {
     std::string upload = "\"ID\",\"START_TIME\"\n";
-    const int records = 30000;
     for (int i = 0; i < records; ++i)
         upload += "\"21\",\"" + std::to_string(1 + i / 1440 % 28) + '.' + std::to_string(1 + i / 40320) + ".2024 " +
                   std::to_string(i / 60 % 24) + ':' + std::to_string(i % 60) + ":00\"\n";
-    upload += "\"\",\"1.12.2024 00:00:00\"\n";
+    return upload + "\"\",\"1.12.2024 00:00:00\"\n";
+}
+
+TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
+    openActivityWindow(7, "anna");
+    const int records = 30000;
+    const std::string upload = largeUpload(records);
     // The GUI thread's longest pause between two turns of its event loop during the upload.
     QElapsedTimer clock;
     clock.start();
@@ -318,6 +328,44 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, longest pause " << longest << " ms\n";
     // Booked in one step, the pause would take nearly the whole upload.
     EXPECT_LT(longest * 3, clock.elapsed()) << "booked in pieces";
+}
+
+TEST_P(MobileServiceTest, StoppingDuringAnUploadRollsItsBookingBackBeforeTheDatabaseGoes) {
+    openActivityWindow(7, "anna");
+    const std::string upload = largeUpload(30000);
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+    } cases[] = {
+        // The GUI thread, waiting for the workers to end, takes no call meanwhile.
+        {"service stopped", [] { stopMobileService(); }},
+        // As the planner quits: the GUI thread takes no more calls, then the service stops.
+        {"planner quits", [] {
+             guithread::shutdown();
+             stopMobileService();
+             guithread::reopen();
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(startMobileService(0)) << c.name;
+        port_ = std::to_string(mobileServicePort());
+        bool stopped = false;
+        QElapsedTimer stopping;
+        qint64 took = 0;
+        // Once the booking has begun (its rows are seen in its own transaction).
+        const Answer a = post("/anna/geheim", upload, [&] {
+            if (stopped || activities() == 0) return false;
+            stopping.start();
+            c.stop();
+            took = stopping.elapsed();
+            return stopped = true;
+        });
+        ASSERT_TRUE(stopped) << c.name << ": the upload was booked before the service stopped";
+        EXPECT_NE(a.status, "200") << c.name << ": " << a.body;
+        EXPECT_EQ(activities(), 0) << c.name << ": nothing of the upload stays";
+        EXPECT_LT(took, OrvellarServer::guiStepTimeoutMs) << c.name << ": the workers' waits are released";
+    }
+    // The fixture now closes the database and the application: no booking may refer to them.
 }
 
 TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
