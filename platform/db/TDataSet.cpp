@@ -95,15 +95,13 @@ bool TDataSet::fetchOne() {
         exhausted_ = true;
         return false;
     }
-    if (uniDirectional() && !rows_.empty()) {  // keeps nothing behind: the one record is reused
-        rows_[0].serial = nextSerial_++;
-        for (std::size_t i = 0; i < columns_.size(); ++i) rows_[0].values[i] = cursor_->value(i);
-        return true;
-    }
     Record record{nextSerial_++, {}};
     record.values.reserve(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) record.values.push_back(cursor_->value(i));
-    rows_.push_back(std::move(record));
+    if (uniDirectional() && !rows_.empty())  // keeps nothing behind: the one record is replaced
+        rows_[0] = record;
+    else
+        rows_.emplace_back(record);
     return true;
 }
 
@@ -116,10 +114,8 @@ void TDataSet::bindFields() {
     // an expression's type is what its first value is
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].type == ftUnknown) {
-            const FieldValue* v = rows_.empty() ? nullptr : &rows_[0].values[i];
-            columns_[i].type = v && v->integer() ? ftInteger : v && v->real() ? ftFloat
-                               : v && v->timestamp()             ? ftDateTime
-                                                                 : ftString;
+            const FieldValue v = rows_.empty() ? FieldValue() : rows_[0].values.at(i);
+            columns_[i].type = v.integer() ? ftInteger : v.real() ? ftFloat : v.timestamp() ? ftDateTime : ftString;
         }
     if (persistentFields_) {
         for (auto& field : fields_) {
@@ -223,7 +219,7 @@ FieldValue TDataSet::BufferValue(int index, int column) const {
     if ((state_ == dsInsert && at == insertAt_) || (state_ == dsEdit && at == cur_))
         return edit_.values[static_cast<std::size_t>(column)];
     if (state_ == dsInsert && at > insertAt_) --at;
-    return rows_[at].values[static_cast<std::size_t>(column)];
+    return rows_[at].values.at(static_cast<std::size_t>(column));
 }
 
 void TDataSet::GotoBufferIndex(int index) {
@@ -244,16 +240,18 @@ bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
                             const std::vector<std::pair<std::string, FieldValue>>& values) {
     checkActive();
     const auto keyColumn = columnsOf(keyField).at(0);
-    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Record& r) { return r.values[keyColumn] == key; });
+    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Stored& r) { return r.values.at(keyColumn) == key; });
     if (it == rows_.end()) return false;
-    for (const auto& [name, value] : values) it->values[columnsOf(name).at(0)] = value;
+    Record record = it->unpack();
+    for (const auto& [name, value] : values) record.values[columnsOf(name).at(0)] = value;
+    *it = record;
     notify(deDataSetChange);
     return true;
 }
 
 // ---- moving
 
-const TDataSet::Record* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }
+const TDataSet::Stored* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }
 
 bool TDataSet::IsEmpty() const { return rows_.empty() && state_ != dsInsert; }
 
@@ -347,7 +345,7 @@ std::size_t TDataSet::findRecord(const std::string& keyFields, const std::vector
     for (std::size_t i = 0; i < rows_.size() || fetchOne(); ++i) {
         bool all = true;
         for (std::size_t k = 0; all && k < cols.size(); ++k)
-            all = valuesMatch(rows_[i].values[cols[k]], values[k], options & loCaseInsensitive,
+            all = valuesMatch(rows_[i].values.at(cols[k]), values[k], options & loCaseInsensitive,
                               options & loPartialKey);
         if (all) return i;
     }
@@ -371,22 +369,22 @@ FieldValue TDataSet::Lookup(const std::string& keyFields, const std::vector<Fiel
     std::size_t at = findRecord(keyFields, values, 0);
     if (at == rows_.size()) return FieldValue();
     int col = FieldByName(resultField).column();
-    return col < 0 ? FieldValue() : rows_[at].values[static_cast<std::size_t>(col)];
+    return col < 0 ? FieldValue() : rows_[at].values.at(static_cast<std::size_t>(col));
 }
 
 TBookmark TDataSet::GetBookmark() const {
-    const Record* r = Active() ? current() : nullptr;
+    const Stored* r = Active() ? current() : nullptr;
     return TBookmark{r ? r->serial : 0};
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
-    return std::any_of(rows_.begin(), rows_.end(), [&](const Record& r) { return r.serial == bookmark.serial; });
+    return std::any_of(rows_.begin(), rows_.end(), [&](const Stored& r) { return r.serial == bookmark.serial; });
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     checkActive();
     CheckBrowseMode();
-    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Record& r) { return r.serial == bookmark.serial; });
+    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Stored& r) { return r.serial == bookmark.serial; });
     if (!bookmark.valid() || it == rows_.end()) DatabaseError("Record not found");
     fire(BeforeScroll, *this);
     cur_ = static_cast<std::size_t>(it - rows_.begin());
@@ -429,12 +427,13 @@ TField& TDataSet::AddLookupField(const std::string& name, const std::string& key
     return field;
 }
 
-const FieldValue& TDataSet::columnValue(int column) const {
-    static const FieldValue null;
+FieldValue TDataSet::columnValue(int column) const {
     checkActive();
-    const Record* r = state_ == dsEdit || state_ == dsInsert ? &edit_ : current();
-    if (!r || column < 0 || static_cast<std::size_t>(column) >= r->values.size()) return null;
-    return r->values[static_cast<std::size_t>(column)];
+    if (column < 0) return {};
+    const auto at = static_cast<std::size_t>(column);
+    if (state_ == dsEdit || state_ == dsInsert) return at < edit_.values.size() ? edit_.values[at] : FieldValue();
+    const Stored* r = current();
+    return r ? r->values.at(at) : FieldValue();
 }
 
 void TDataSet::setColumnValue(int column, FieldValue value) {
@@ -468,7 +467,7 @@ void TDataSet::Edit() {
     checkCanModify();
     if (rows_.empty()) return Insert();
     fire(BeforeEdit, *this);
-    edit_ = original_ = rows_[cur_];
+    edit_ = original_ = rows_[cur_].unpack();
     state_ = dsEdit;
     modified_ = false;
     notify(deUpdateState);
@@ -516,7 +515,7 @@ void TDataSet::Post() {
     fetchAll();
     if (state_ == dsInsert) {
         insertRecord();
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt_), edit_);
+        rows_.emplace(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt_), edit_);
         cur_ = insertAt_;
     } else {
         updateRecord();
@@ -548,7 +547,7 @@ void TDataSet::Delete() {
     fire(BeforeScroll, *this);
     try {
         fetchAll();
-        deleteRecord(rows_[cur_]);
+        deleteRecord(rows_[cur_].unpack());
     } catch (...) {
         fire(OnDeleteError, *this);
         throw;

@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/PackedValues.h"
 #include "platform/db/TField.h"
 
 class TDatabase;
@@ -119,7 +120,7 @@ public:
     TDataSetNotifyEvent BeforeScroll, AfterScroll;
 
     // Used by fields and data sources.
-    const FieldValue& columnValue(int column) const;
+    FieldValue columnValue(int column) const;
     void setColumnValue(int column, FieldValue value);
     void attach(TDataSource& source);
     void detach(TDataSource& source);
@@ -143,9 +144,17 @@ protected:
     void reopen();
 
 private:
+    // A record's values one by one: the record being edited or inserted, and what is written.
     struct Record {
         std::uint64_t serial = 0;
         std::vector<FieldValue> values;
+    };
+    // A buffered record, its values packed.
+    struct Stored {
+        std::uint64_t serial = 0;
+        PackedValues values;
+        Stored(const Record& r) : serial(r.serial), values(r.values) {}
+        Record unpack() const { return Record{serial, values.unpack()}; }
     };
     // A statement with ":p0".. parameters that writes one record.
     struct WriteStatement {
@@ -164,7 +173,7 @@ private:
     void checkCanModify() const;
     void beginInsert(bool atEnd);
     void checkRequired();
-    const Record* current() const;
+    const Stored* current() const;
     TField& addField(std::unique_ptr<TField> field);
     std::vector<std::size_t> columnsOf(const std::string& fieldNames);
     // The index in rows_ of the first record with these values, rows_.size() when none.
@@ -184,7 +193,7 @@ private:
     std::unique_ptr<Statement> cursor_;
     std::vector<ColumnInfo> columns_;
     std::vector<bool> writable_;  // columns that belong to the table written to
-    std::vector<Record> rows_;    // a unidirectional dataset keeps only the current one
+    std::vector<Stored> rows_;    // a unidirectional dataset keeps only the current one
     std::size_t cur_ = 0;         // index in rows_
     std::size_t insertAt_ = 0;
     bool eof_ = true, bof_ = true, exhausted_ = true, modified_ = false;

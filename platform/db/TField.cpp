@@ -88,7 +88,7 @@ FieldValue TField::Value() const {
 }
 
 const FieldValue& TField::current(FieldValue& scratch) const {
-    if (kind_ == fkData) return dataSet_->columnValue(column_);
+    if (kind_ == fkData) return scratch = dataSet_->columnValue(column_);
     std::vector<FieldValue> keys;
     for (const auto& name : splitFieldNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
     return scratch = lookupValue(keys);

@@ -1,0 +1,238 @@
+// The appointment list and the activity window filled from the embedded database with 100,000
+// and 500,000 rows, against their limits: filling a window costs at most 3 times running its
+// query through the database layer alone, and the process holds at most 1 KB per appointment and
+// 0.5 KB per activity while the window shows them. Both sides run in one benchmark; the counters
+// are the two times, their ratio ("ratio", at most 3) and the heap the window holds per row
+// ("bytes_per_row"; the resident set's growth per row beside it).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "planner/Activityfrm.h"
+#include "planner/Alarmdlg.h"
+#include "planner/Dataunit.h"
+#include "planner/DateFormats.h"
+#include "planner/Editdatedlg.h"
+#include "planner/Exportactivitiesdlg.h"
+#include "planner/OrvellaData.h"
+#include "planner/Orvellafrm.h"
+#include "planner/PlannerDatabase.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSession.h"
+#include "vok/vcl/PlannerSchema.h"
+
+namespace {
+
+constexpr int kListUser = 2;      // owns the appointments of the list
+constexpr int kActivityUser = 1;  // owns the tasks the activities are booked on
+constexpr int kTasks = 800;
+constexpr int kProjects = 40;
+
+std::string stamp(int day, int minute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:00.000", 2000 + day / 336, 1 + day / 28 % 12,
+                  1 + day % 28, minute / 60 % 24, minute % 60);
+    return text;
+}
+
+class BenchDatabase {
+public:
+    BenchDatabase() {
+        char pattern[] = "/tmp/orvlistbench.XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        std::ofstream(dir_ + "/aliases.ini") << "[BENCH]\ndriver=sqlite\npath=" << dir_ << "/bench.db\n";
+        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
+        Session().Open();
+        db_.DatabaseName(plannerDatabaseName);
+        db_.AliasName("BENCH");
+        vok::vcl::createPlannerTables(db_);
+        setPlannerDateFormats();
+        run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1), (2, 0, 'paul', -1)");
+        db_.StartTransaction();
+        for (int p = 1; p <= kProjects; ++p)
+            run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt Nummer " + std::to_string(p) + "')");
+        for (int t = 1; t <= kTasks; ++t)
+            run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, effortunit) values (" +
+                std::to_string(t) + ", 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe " +
+                std::to_string(t) + " beim Kunden', " + std::to_string(1 + t % kProjects) + ", 100, 'h')");
+        db_.Commit();
+    }
+    ~BenchDatabase() {
+        db_.Close();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // The list user's appointments, as people write them: a title, a place, a line or two of
+    // description, a project, every third one an alarm, every fifth one from a rule.
+    void appointments(int count) {
+        fill(appointments_, count, "insert into orvella (id, userid, startdate, enddate, alarmdate, title, description, "
+                                   "location, project, alarmbefore, alarmunit, recurringid) values (:id, 2, :s, :e, :a, "
+                                   ":t, :d, :l, :p, :ab, :au, :r)",
+             [](TQuery& q, int i) {
+                 q.ParamByName("id").AsInteger(kTasks + i);
+                 q.ParamByName("s").AsUtf8(stamp(i / 8, 480 + i % 8 * 60));
+                 q.ParamByName("e").AsUtf8(stamp(i / 8, 540 + i % 8 * 60));
+                 if (i % 3 == 0) q.ParamByName("a").AsUtf8(stamp(i / 8, 465 + i % 8 * 60)); else q.ParamByName("a").Clear();
+                 q.ParamByName("t").AsUtf8("Besprechung " + std::to_string(i) + " mit dem Kunden");
+                 q.ParamByName("d").AsUtf8("Unterlagen zu Vorgang " + std::to_string(i) +
+                                           " mitbringen, Angebot und offene Fragen zur Lieferung klären.");
+                 q.ParamByName("l").AsUtf8("Raum " + std::to_string(i % 40));
+                 q.ParamByName("p").AsInteger(1 + i % kProjects);
+                 if (i % 3 == 0) q.ParamByName("ab").AsInteger(15); else q.ParamByName("ab").Clear();
+                 if (i % 3 == 0) q.ParamByName("au").AsUtf8("Minuten"); else q.ParamByName("au").Clear();
+                 if (i % 5 == 0) q.ParamByName("r").AsInteger(1 + i % 7); else q.ParamByName("r").Clear();
+             });
+    }
+    // The activity user's recorded work, on his tasks.
+    void activities(int count) {
+        fill(activities_, count, "insert into activities (id, task, starttime, endtime, transfered) values (:id, :t, :s, :e, :x)",
+             [](TQuery& q, int i) {
+                 q.ParamByName("id").AsInteger(i);
+                 q.ParamByName("t").AsInteger(1 + i % kTasks);
+                 q.ParamByName("s").AsUtf8(stamp(i / 4, 480 + i % 4 * 120));
+                 q.ParamByName("e").AsUtf8(stamp(i / 4, 590 + i % 4 * 120));
+                 if (i % 2) q.ParamByName("x").AsUtf8("X"); else q.ParamByName("x").Clear();
+             });
+    }
+
+private:
+    void run(const std::string& sql) {
+        TQuery q;
+        q.DatabaseName(plannerDatabaseName);
+        q.SQL().Add(sql);
+        q.ExecSQL();
+    }
+    // Adds rows up to count, in one transaction.
+    void fill(int& have, int count, const char* sql, const std::function<void(TQuery&, int)>& bind) {
+        TQuery q;
+        q.DatabaseName(plannerDatabaseName);
+        q.SQL().Add(sql);
+        db_.StartTransaction();
+        for (; have < count; ++have) {
+            bind(q, have + 1);
+            q.ExecSQL();
+        }
+        db_.Commit();
+    }
+
+    std::string dir_;
+    TDatabase db_;
+    int appointments_ = 0, activities_ = 0;
+};
+
+BenchDatabase& database() {
+    static BenchDatabase instance;
+    return instance;
+}
+
+void application() {
+    if (QApplication::instance()) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "list_window_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+std::size_t residentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The window's query alone, read to its end through the database layer.
+void readQuery(const std::string& sql, int user) {
+    TQuery q;
+    q.DatabaseName(plannerDatabaseName);
+    q.SQL().Add(sql);
+    q.ParamByName("theUser").AsInteger(user);
+    q.Open();
+    benchmark::DoNotOptimize(q.RecordCount());
+}
+
+// Times the query alone and the window made, filled and painted; the window's memory is what
+// the heap holds while it is open.
+void measure(benchmark::State& state, int rows, const std::function<void()>& query,
+             const std::function<std::unique_ptr<QWidget>()>& window) {
+    double queryTime = 0, windowTime = 0;
+    long long heap = 0, resident = 0;
+    for (auto _ : state) {
+        queryTime += seconds(query);
+        ::malloc_trim(0);
+        const std::size_t heap0 = heapInUse(), resident0 = residentBytes();
+        std::unique_ptr<QWidget> shown;
+        windowTime += seconds([&] {
+            shown = window();
+            shown->show();
+            QApplication::processEvents();
+        });
+        heap = static_cast<long long>(heapInUse()) - static_cast<long long>(heap0);
+        resident = static_cast<long long>(residentBytes()) - static_cast<long long>(resident0);
+        shown.reset();
+        QApplication::processEvents();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["query_s"] = queryTime / n;
+    state.counters["window_s"] = windowTime / n;
+    state.counters["ratio"] = windowTime / queryTime;
+    state.counters["bytes_per_row"] = static_cast<double>(heap) / rows;
+    state.counters["rss_per_row"] = static_cast<double>(resident) / rows;
+}
+
+void BM_AppointmentList(benchmark::State& state) {
+    application();
+    const int rows = static_cast<int>(state.range(0));
+    database().appointments(rows);
+    TEditDateDialog editDialog;
+    TAlarmDialog alarmDialog;
+    measure(state, rows, [] { readQuery(listStatement(ListFilter::All), kListUser); },
+            [&] {
+                auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
+                form->theTimer.stop();  // the alarm check is not part of filling the list
+                form->setUser(kListUser, "paul", -1);
+                return form;
+            });
+}
+BENCHMARK(BM_AppointmentList)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ActivityWindow(benchmark::State& state) {
+    application();
+    const int rows = static_cast<int>(state.range(0));
+    database().activities(rows);
+    TtheDataModule dataModule;
+    QCheckBox autoActivity;
+    TExportActivitiesDialog exportDialog;
+    std::string sql;
+    {
+        TActivityForm probe(dataModule, autoActivity, exportDialog);
+        sql = probe.ActivityQuery.SQL().Text();
+    }
+    measure(state, rows, [&] { readQuery(sql, kActivityUser); },
+            [&] {
+                auto form = std::make_unique<TActivityForm>(dataModule, autoActivity, exportDialog);
+                form->setUser(kActivityUser, "maria", -1);
+                return form;
+            });
+}
+BENCHMARK(BM_ActivityWindow)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
