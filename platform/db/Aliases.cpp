@@ -1,9 +1,12 @@
 #include "platform/db/Aliases.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/db/Exception.h"
 #include "platform/db/SqlText.h"
 
 namespace {
@@ -22,6 +25,20 @@ std::string xdgDir(const char* name, const char* fallback) {
     return std::string(home ? home : "") + fallback;
 }
 
+// A password as a keyword of its own, inside a connection string, or in a URI's user part.
+bool holdsPassword(const AliasDefinition& alias) {
+    for (const auto& [key, value] : alias.keywords) {
+        if (sameName(key, "password")) return true;
+        std::string lower = value;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("password=") != std::string::npos) return true;
+        const std::size_t scheme = lower.find("://");
+        const std::size_t at = lower.find('@', scheme == std::string::npos ? 0 : scheme);
+        if (scheme != std::string::npos && at != std::string::npos && lower.find(':', scheme + 3) < at) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string aliasFilePath() {
@@ -33,13 +50,21 @@ std::string aliasFilePath() {
 std::string userDataDirectory() { return xdgDir("XDG_DATA_HOME", "/.local/share") + "/vok"; }
 
 AliasTable AliasTable::fromEnvironment() {
-    std::ifstream in(aliasFilePath());
-    if (in) {
+    const std::string path = aliasFilePath();
+    AliasTable table;
+    if (std::ifstream in{path}) {
         std::stringstream text;
         text << in.rdbuf();
-        return fromText(text.str());
+        table = fromText(text.str());
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+            for (const AliasDefinition& alias : table.aliases_)
+                if (holdsPassword(alias))
+                    DatabaseError("The aliases file " + path + " holds the password of alias " + alias.name +
+                                  ", but other users can read it: make it readable by its owner alone "
+                                  "(chmod 600), or keep the password in ~/.pgpass");
+        return table;
     }
-    AliasTable table;
     const std::string dir = userDataDirectory() + "/";
     for (const char* name : {"ORVELLA", "ORVELLA_LOCAL", "ORVELLA_BACKUP"}) {
         std::string file = name;

@@ -1,6 +1,7 @@
 #pragma once
 // Database aliases: from $VOK_ALIASES, else $XDG_CONFIG_HOME/vok/aliases.ini; without a file
-// the three SQLite databases of the planner under $XDG_DATA_HOME/vok.
+// the three SQLite databases of the planner under $XDG_DATA_HOME/vok. A file holding a password
+// that other users can read is refused.
 #include <map>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ struct AliasDefinition {
 
 class AliasTable {
 public:
-    // Reads the file the environment names, or gives the defaults.
+    // Reads the file the environment names, or gives the defaults; EDatabaseError for a file
+    // whose password other users could read.
     static AliasTable fromEnvironment();
     // Reads "[name]" sections of "key=value" lines; '#' and ';' start comments.
     static AliasTable fromText(const std::string& text);

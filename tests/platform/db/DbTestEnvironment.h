@@ -52,6 +52,9 @@ protected:
     // Replaces the session's aliases by this text.
     void useAliases(const std::string& text) {
         std::ofstream(dir_ + "/aliases.ini") << text;
+        // It may hold the test server's password: readable by its owner alone, or it is refused.
+        std::filesystem::permissions(dir_ + "/aliases.ini",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
         Session().Close();
         Session().Open();

@@ -28,8 +28,11 @@ protected:
         Session().Close();
         for (auto& [name, value] : saved_) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
     }
-    void aliases(const std::string& text) {
+    // An aliases file readable by its owner alone, as one holding a password must be.
+    void aliases(const std::string& text, std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                                        std::filesystem::perms::owner_write) {
         std::ofstream(dir_ + "/aliases.ini") << text;
+        std::filesystem::permissions(dir_ + "/aliases.ini", mode);
         ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
         Session().Close();
         Session().Open();
@@ -81,6 +84,34 @@ TEST_F(SessionTest, AliasFileSectionsAndKeywords) {
                                                                               {"dbname", "orvella"}}));
     EXPECT_EQ(Session().alias("orvella_local").path, dir_ + "/local.db");
     EXPECT_FALSE(Session().IsAlias("ORVELLA_BACKUP"));  // a file replaces the defaults
+}
+
+TEST_F(SessionTest, APasswordOthersCanReadIsRefused) {
+    using std::filesystem::perms;
+    const perms readable = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    struct Case {
+        const char* text;
+        perms mode;
+        bool refused;
+    } cases[] = {
+        {"[ORVELLA]\ndriver=postgresql\npassword=geheim\n", readable, true},
+        {"[ORVELLA]\ndriver=postgresql\nPassword = geheim\n", perms::owner_read | perms::group_read, true},
+        {"[ORVELLA]\ndriver=postgresql\ndbname=host=db password=geheim\n", readable, true},
+        {"[ORVELLA]\ndriver=postgresql\ndbname=postgresql://anna:geheim@db/orvella\n", readable, true},
+        {"[ORVELLA]\ndriver=postgresql\npassword=geheim\n", perms::owner_read | perms::owner_write, false},
+        {"[ORVELLA]\ndriver=postgresql\nhost=db\npassfile=/home/anna/.pgpass\n", readable, false},
+        {"[ORVELLA]\ndriver=postgresql\ndbname=postgresql://anna@db/orvella\n", readable, false},
+    };
+    for (const auto& c : cases) {
+        try {
+            aliases(c.text, c.mode);
+            EXPECT_FALSE(c.refused) << c.text;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(c.refused) << c.text;
+            EXPECT_NE(std::string(e.what()).find("other users can read it"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("geheim"), std::string::npos) << "the password is never shown";
+        }
+    }
 }
 
 TEST_F(SessionTest, PrivateDirIsMadeForTheUserOnlyAndNetFileDirIsKept) {
