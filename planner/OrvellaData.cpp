@@ -35,12 +35,6 @@ const char* listStatement(ListFilter filter) {
            "project.name, Orvella.title";
 }
 
-void deleteEntry(const std::string& databaseName, int id) {
-    auto query = statement(databaseName, {"delete from orvella where id = :theId"});
-    query->ParamByName("theId").AsInteger(id);
-    query->ExecSQL();
-}
-
 long deleteOldEntries(const std::string& databaseName, int userId, const Timestamp& today) {
     // Written without an alias for the deleted table: not every backend accepts one there.
     auto query = statement(databaseName, {"delete from orvella where orvella.userId = :theUser and orvella.EndDate < :today",

@@ -11,8 +11,6 @@ enum class ListFilter { All, Dates, Tasks };
 // The list statement for a filter; parameter theUser.
 const char* listStatement(ListFilter filter);
 
-// Deletes one entry of the table.
-void deleteEntry(const std::string& databaseName, int id);
 // Deletes the user's entries that ended before today (00:00 of today given) unless an activity
 // refers to them; gives the number deleted.
 long deleteOldEntries(const std::string& databaseName, int userId, const Timestamp& today);

@@ -17,6 +17,7 @@
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
+#include "platform/db/Exception.h"
 #include "vok/vcl/rights.h"
 
 namespace {
@@ -41,6 +42,9 @@ TOrvellaForm::TOrvellaForm(TEditDateDialog& editDialog, TAlarmDialog& alarmDialo
     setWindowTitle("Termine");
     datesQuery.DatabaseName(plannerDatabaseName);
     datesQuery.SQL().Add(listStatement(ListFilter::All));
+    // Deleting from the list names the row by the values it was read with.
+    datesQuery.RequestLive(true);
+    datesQuery.UpdateTable("orvella");
     prepareDueRowsQuery(activeDatesQuery, plannerDatabaseName);
 
     OrvellaGrid->DataSource(&OrvellaSource);
@@ -186,7 +190,14 @@ void TOrvellaForm::TerminBearbeitenClick() {
 void TOrvellaForm::TerminLschenClick() {
     if (readOnly) return;
     if (seam().messageBox("Wollen Sie den Termin löschen?", "Achtung", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    deleteEntry(plannerDatabaseName, datesQuery.FieldByName("ID").AsInteger());
+    const int id = datesQuery.FieldByName("ID").AsInteger();
+    try {
+        datesQuery.Delete();
+    } catch (const ERecordChanged& e) {
+        seam().messageBox(e.Message(), "Fehler", MB_ICONERROR);
+        requery(id);
+        return;
+    }
     requery(0);
 }
 

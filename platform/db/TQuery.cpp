@@ -39,4 +39,7 @@ void TQuery::connectionClosing() {
     TDataSet::connectionClosing();
 }
 
-std::string TQuery::updateTable() const { return requestLive_ ? singleTableOf(sql_.Text()) : std::string(); }
+std::string TQuery::updateTable() const {
+    if (!requestLive_) return {};
+    return updateTable_.empty() ? singleTableOf(sql_.Text()) : updateTable_;
+}

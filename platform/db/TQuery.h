@@ -24,6 +24,10 @@ public:
     // A live query over one table writes edits back to that table.
     bool RequestLive() const { return requestLive_; }
     void RequestLive(bool v) { requestLive_ = v; }
+    // The table a live query over a join writes to: its columns among the query's are written
+    // (and name the row by their values as read); the others are only shown.
+    const std::string& UpdateTable() const { return updateTable_; }
+    void UpdateTable(const std::string& table) { updateTable_ = table; }
 
 protected:
     Select selectStatement() override;
@@ -35,6 +39,7 @@ private:
     void syncParams();
     TStrings sql_;
     std::string parsedText_;
+    std::string updateTable_;
     TParams params_;
     std::vector<std::string> paramNames_;
     // ExecSQL keeps its statement prepared while text and connection stay the same.

@@ -282,6 +282,48 @@ TEST_P(OrvellaFormTest, AfterADeleteTheNextRowByEndIsCurrent) {
     EXPECT_EQ(titles(), "a;c;d;");
 }
 
+TEST_P(OrvellaFormTest, ADeleteOfARowAnotherPlannerChangedSinceItWasListedIsRefused) {
+    TDatabase other;  // a second planner's connection
+    other.DatabaseName("OtherPlanner");
+    other.AliasName("TESTDB");
+    other.LoginPrompt(false);
+    const auto onOther = [](const char* sql) {
+        TQuery q;
+        q.DatabaseName("OtherPlanner");
+        q.SQL().Add(sql);
+        q.ExecSQL();
+    };
+    struct Case {
+        const char* what;
+        const char* otherChange;
+        bool refused;
+        const char* titlesAfter;  // as the list then shows them
+        const char* rowsWithId2;
+    } cases[] = {
+        {"the title", "update orvella set title = 'b von B' where id = 2", true, "a;b von B;c;", "1"},
+        {"a null made a value", "update orvella set alarmdate = '2026-03-01 08:00:00.000' where id = 2", true,
+         "a;b;c;", "1"},
+        {"the row deleted", "delete from orvella where id = 2", true, "a;c;", "0"},
+        {"another row only", "update orvella set title = 'c von B' where id = 3", false, "a;c von B;", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from orvella");
+        add({.id = 1, .title = "a", .start = march(1), .end = march(2)});
+        add({.id = 2, .title = "b", .start = march(1), .end = march(5)});
+        add({.id = 3, .title = "c", .start = march(1), .end = march(9)});
+        TOrvellaForm& f = open();
+        ASSERT_TRUE(f.datesQuery.Locate("ID", {FieldValue(2)}));
+        onOther(c.otherChange);
+        script.expectMessage("Wollen Sie den Termin löschen?", "Achtung", MB_YESNO | MB_ICONQUESTION, IDYES);
+        if (c.refused)
+            script.expectMessage("Der Datensatz wurde von einem anderen Benutzer geändert.", "Fehler", MB_ICONERROR);
+        f.TerminLschenClick();
+        EXPECT_EQ(titles(), c.titlesAfter);
+        EXPECT_EQ(scalar("select count(*) from orvella where id = 2"), c.rowsWithId2);
+    }
+}
+
 TEST_P(OrvellaFormTest, OldEntriesGoUnlessTheyEndTodayOrHaveActivities) {
     add({.id = 1, .title = "gestern", .start = march(3, 9), .end = march(3, 23, 59)});
     add({.id = 2, .title = "mit Tätigkeit", .start = march(1), .end = march(2)});

@@ -205,7 +205,15 @@ TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOn
         std::vector<std::string> shown;
         checkDueRows(mine, 7, answering(shown, mrCancel, "", auMinutes));
         EXPECT_EQ(shown.size(), 1u);
-        deleteEntry("OrvellarDB", id);
+        TQuery list;  // deleted from the list as its window does
+        list.DatabaseName("OrvellarDB");
+        list.SQL().Add(listStatement(ListFilter::All));
+        list.RequestLive(true);
+        list.UpdateTable("orvella");
+        list.ParamByName("theUser").AsInteger(7);
+        list.Open();
+        EXPECT_TRUE(list.Locate("ID", {FieldValue(id)}));
+        list.Delete();
         return db_->StatementCount() - before;
     };
     auto fill = [&](int from, int to) {
