@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "ActivityTestData.h"
 #include "mobil/ActivityRecord.h"
@@ -222,6 +223,34 @@ TEST_P(ActivityFormTest, TwoPlannersRecordingTheSameTaskKeepTwoCorrectRows) {
     theirs.StopButtonClick();
     EXPECT_EQ(row(3), "17 09:00:05.000-09:06:00.000");
     EXPECT_EQ(row(2), "17 09:00:00.000-09:04:30.000");
+}
+
+TEST_P(ActivityFormTest, ANewActivityWhoseIdAnotherPlannerTookMeanwhileTakesTheNextFreeOne) {
+    TDatabase other;  // a second planner's connection
+    other.DatabaseName("OtherPlanner");
+    other.AliasName("TESTDB");
+    other.LoginPrompt(false);
+    TActivityForm& f = open();
+    pick("Kunde A-Angebot");
+    // Right after this planner read the highest id, the other one stores a row with the next.
+    bool taken = false;
+    module_.ActivityMaxIdQuery.AfterClose = [&](TDataSet&) {
+        if (std::exchange(taken, true)) return;
+        TQuery q;
+        q.DatabaseName("OtherPlanner");
+        q.SQL().Add("insert into activities (id, task, starttime, endtime) values "
+                    "(2, 18, '2001-07-03 08:00:00.000', '2001-07-03 08:30:00.000')");
+        q.ExecSQL();
+    };
+    script_.setNow(at(3, 9, 0));
+    f.StartButtonClick();  // no message: the clash is not the user's business
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(f.recordingId, 3);
+    EXPECT_EQ(f.ActivityQuery.FieldByName("ID").AsInteger(), 3) << "the list stands on the row stored";
+    script_.setNow(at(3, 9, 20));
+    f.StopButtonClick();
+    EXPECT_EQ(row(3), "17 09:00:00.000-09:20:00.000");
+    EXPECT_EQ(row(2), "18 08:00:00.000-08:30:00.000") << "the other planner's row stays as it was";
 }
 
 TEST_P(ActivityFormTest, RecordingEndsWithoutSaveWhenTheListMovesOrRestarts) {
