@@ -20,7 +20,7 @@
 #include "planner/HoursReport.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/TimeCheck.h"
-#include "platform/db/PlannerTables.h"
+#include "vok/vcl/PlannerSchema.h"
 #include "platform/db/TSession.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct BenchDatabase {
         Session().Open();
         db.DatabaseName(plannerDatabaseName);
         db.AliasName("BENCH");
-        CreatePlannerTables(db);
+        vok::vcl::createPlannerTables(db);
         setPlannerDateFormats();
         run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
         for (int p = 1; p <= kProjects; ++p) run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
