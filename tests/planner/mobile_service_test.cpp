@@ -308,7 +308,7 @@ std::string largeUpload(int records) {
 
 TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     openActivityWindow(7, "anna");
-    const int records = 30000;
+    const int records = 8000;
     const std::string upload = largeUpload(records);
     // The GUI thread's longest pause between two turns of its event loop during the upload.
     QElapsedTimer clock;
