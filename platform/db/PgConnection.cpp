@@ -371,11 +371,15 @@ namespace {
 
 // Reads what the server sent while the connection was idle: a server that went away has left
 // its farewell and the end of the stream there. False when that shows the connection dead.
+// The farewell can arrive a moment before the end of the stream; an idle connection hears
+// nothing else, so once something arrived the end is waited for briefly.
 bool stillThere(pg_conn* conn) {
+    int wait = 0;
     for (int read = 0; read < 8 && PQstatus(conn) == CONNECTION_OK; ++read) {
         pollfd socket{PQsocket(conn), POLLIN, 0};
-        if (::poll(&socket, 1, 0) <= 0) break;
+        if (::poll(&socket, 1, wait) <= 0) break;
         if (!PQconsumeInput(conn)) return false;
+        wait = 1000;
     }
     return PQstatus(conn) == CONNECTION_OK;
 }
