@@ -1,0 +1,114 @@
+#pragma once
+// A TCP port on 127.0.0.1 that passes every connection on to a Unix socket, holding each
+// chunk back for a fixed delay in each direction: a network's latency in front of a local
+// server, for benchmarks.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LatencyRelay {
+public:
+    LatencyRelay(std::string unixPath, std::chrono::microseconds delay)
+        : target_(std::move(unixPath)), delay_(delay) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("relay: no listening socket");
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptAll(); });
+    }
+    LatencyRelay(const LatencyRelay&) = delete;
+    LatencyRelay& operator=(const LatencyRelay&) = delete;
+    // Stops accepting; connections still open end when their peers close them.
+    ~LatencyRelay() {
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        for (auto& t : pipes_) t.join();
+        for (int fd : sockets_) ::close(fd);
+        ::close(listener_);
+    }
+
+    int port() const { return port_; }
+
+private:
+    void acceptAll() {
+        for (;;) {
+            const int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, target_.c_str(), sizeof address.sun_path - 1);
+            if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                ::close(client);
+                if (server >= 0) ::close(server);
+                continue;
+            }
+            sockets_.insert(sockets_.end(), {client, server});
+            pipes_.emplace_back([this, client, server] { pass(client, server); });
+            pipes_.emplace_back([this, client, server] { pass(server, client); });
+        }
+    }
+
+    // Copies from one socket to the other, each chunk `delay_` after it arrived.
+    void pass(int from, int to) {
+        struct Chunk {
+            std::chrono::steady_clock::time_point due;
+            std::string bytes;  // empty: the end
+        };
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<Chunk> queue;
+        std::thread writer([&] {
+            for (;;) {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return !queue.empty(); });
+                Chunk chunk = std::move(queue.front());
+                queue.pop_front();
+                lock.unlock();
+                std::this_thread::sleep_until(chunk.due);
+                if (chunk.bytes.empty()) break;
+                for (std::size_t sent = 0; sent < chunk.bytes.size();) {
+                    const ssize_t n = ::send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0) break;
+                    sent += static_cast<std::size_t>(n);
+                }
+            }
+            ::shutdown(to, SHUT_WR);
+        });
+        std::vector<char> buffer(65536);
+        for (;;) {
+            const ssize_t n = ::recv(from, buffer.data(), buffer.size(), 0);
+            std::lock_guard lock(mutex);
+            queue.push_back({std::chrono::steady_clock::now() + delay_,
+                             n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string()});
+            ready.notify_one();
+            if (n <= 0) break;
+        }
+        writer.join();
+    }
+
+    std::string target_;
+    std::chrono::microseconds delay_;
+    int listener_ = -1, port_ = 0;
+    std::thread acceptor_;
+    // Touched only by the acceptor until it has been joined.
+    std::vector<std::thread> pipes_;
+    std::vector<int> sockets_;
+};
