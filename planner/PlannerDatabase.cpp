@@ -21,7 +21,7 @@ void PlannerDatabase::open(const std::string& alias, const std::optional<std::st
     if (theDatabase.AliasName() != alias) theDatabase.AliasName(alias);  // an open connection keeps its alias
     Session().Open();
     theDatabase.Open();
-    if (theDatabase.DriverName() == "sqlite") vok::vcl::createPlannerTablesIfEmpty(theDatabase);
+    if (theDatabase.DriverName() == "sqlite") vok::vcl::preparePlannerDatabase(theDatabase);
     activeUserQuery.ParamByName("theUser").AsUtf8("VOK");
     activeUserQuery.Open();
     activeUserQuery.Close();

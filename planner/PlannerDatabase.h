@@ -22,7 +22,8 @@ public:
 
     // Sets the session's shared directory when given, points the connection at the alias,
     // opens session and connection and runs the probe. An embedded database that has no
-    // tables yet (a first start) gets the planner's tables first.
+    // tables yet (a first start) gets the planner's tables first; one an older planner made
+    // (its tables, no version row) is brought up to the schema file and gets the version row.
     void open(const std::string& alias, const std::optional<std::string>& netFileDir);
     // Closes the connection and the session.
     void close();

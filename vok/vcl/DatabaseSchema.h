@@ -115,6 +115,9 @@ public:
     // they lack ("Index created: P.name") or whose definition differs ("Index rebuilt: P.name"),
     // and on PostgreSQL the default of an automatic key ("Automatic key created: P.field").
     STRING mendSchema(const DatabaseSchema& reference);
+    // Writes this schema's version into the CONFIG table of the database (nothing when none is
+    // known).
+    void writeVersionRow(TDatabase& database) const;
     // The DROP statements of a table after those of the tables depending on it.
     void collectDropStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
     // alias + "_drop.sql" and alias + "_synonym.sql" in the temporary folder; nothing is run.

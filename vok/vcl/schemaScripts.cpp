@@ -190,14 +190,18 @@ void DatabaseSchema::runCreateStatements(TDatabase& database, const ArrayOfStrin
             query.SQL().Add(statement.toStdString());
             query.ExecSQL();
         }
-        if (dbVersion > 0) {
-            query.SQL().Clear();
-            query.SQL().Add("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', :dbVersion)");
-            query.ParamByName("dbVersion").AsInteger(dbVersion);
-            query.ExecSQL();
-        }
+        writeVersionRow(database);
         return 0;
     });
+}
+
+void DatabaseSchema::writeVersionRow(TDatabase& database) const {
+    if (dbVersion <= 0) return;
+    TQuery query;
+    query.DatabaseName(database.DatabaseName());
+    query.SQL().Add("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', :dbVersion)");
+    query.ParamByName("dbVersion").AsInteger(dbVersion);
+    query.ExecSQL();
 }
 
 STRING DatabaseSchema::mendSchema(const DatabaseSchema& reference) {
