@@ -128,6 +128,9 @@ class STRING {
   void detectCharset() noexcept;
   STRING convertCharset(int charset) const;
   std::string toStdString() const;  // the text as UTF-8
+  // The text in the ANSI code page, Windows-1252: UTF-8 decoded, OEM text converted; a
+  // character that code page lacks becomes '?'. Empty for an empty string.
+  std::string toAnsiString() const;
 
   const char* c_str() const noexcept { return buffer_ ? buffer_->text() : ""; }
   int length() const noexcept { return buffer_ ? static_cast<int>(buffer_->length) : 0; }

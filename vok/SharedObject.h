@@ -30,6 +30,10 @@ public:
             delete this;
     }
 
+    // Drops a count that was taken only to keep the object alive for a while: never deletes
+    // it, so an owner that holds the object without a count keeps it.
+    void releaseHold() noexcept { referenceCount_.fetch_sub(1, std::memory_order_acq_rel); }
+
     std::int32_t referenceCount() const noexcept
     {
         return referenceCount_.load(std::memory_order_acquire);

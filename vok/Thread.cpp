@@ -12,6 +12,19 @@ namespace {
 constexpr std::int32_t registryTimeoutMs = 10000;
 // The thread object whose body runs on this system thread, if any.
 thread_local const Thread* bodyOfThisThread = nullptr;
+
+// Keeps a thread object alive while start or stop runs on it (a sweep may drop the registry's
+// count meanwhile), and never deletes it when done: the caller may hold it by a plain pointer.
+class Hold {
+public:
+    explicit Hold(Thread& thread) noexcept : thread_(thread) { thread_.addReference(); }
+    ~Hold() { thread_.releaseHold(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    Thread& thread_;
+};
 } // namespace
 
 ThreadStartError::ThreadStartError(int errorNumber) noexcept
@@ -42,9 +55,8 @@ void Thread::start()
 {
     if (running_)
         return;
-    // The sweep below may drop the registry's reference to this object (from an earlier run);
-    // this one keeps the object alive until the start is done.
-    SharedObjectPointer<Thread> self(this);
+    // The sweep below may drop the registry's reference to this object (from an earlier run).
+    const Hold hold(*this);
     std::lock_guard lock(handleMutex_);
     if (running_)
         return;
@@ -77,7 +89,7 @@ void Thread::start()
 
 void Thread::stop()
 {
-    SharedObjectPointer<Thread> self(this); // as in start: the sweep must not delete us midway
+    const Hold hold(*this); // as in start: the sweep must not delete us midway
     (void)sweepRegistry();
     terminated_ = true;
     stopEvent_.signal();

@@ -21,7 +21,7 @@ public:
     {
         if (!fileName.isEmpty()) {
             Base::close();
-            safeWriteRollback(fileName, mode);
+            safeWriteRollback(fileName, mode, written);
         }
     }
     basic_ofstream(const basic_ofstream&) = delete;
@@ -34,25 +34,32 @@ public:
     {
         close();
         this->clear();
-        Base::open(fileSystemPath(safeWriteName(name, mode)), std::ios_base::out | std::ios_base::binary);
         this->mode = mode;
+        written = safeWriteName(name, mode);
+        if (written.isEmpty()) {
+            this->setstate(std::ios_base::failbit);
+            return;
+        }
+        Base::open(fileSystemPath(written), std::ios_base::out | std::ios_base::binary);
         if (this->is_open())
             fileName = name;
+        else
+            safeWriteRollback(name, mode, written);
     }
 
     // Closes the file and commits the write. A write that failed, a failed close or a
     // failed commit sets the failbit; an incomplete file is rolled back, never committed.
     void close()
     {
-        const bool written = !this->fail();
+        const bool complete = !this->fail();
         Base::close();
         if (fileName.isEmpty())
             return;
-        bool ok = written && !this->fail();
+        bool ok = complete && !this->fail();
         if (ok)
-            ok = safeWriteCommit(fileName, mode) == 0;
+            ok = safeWriteCommit(fileName, mode, written) == 0;
         else
-            safeWriteRollback(fileName, mode);
+            safeWriteRollback(fileName, mode, written);
         fileName.clear();
         if (!ok)
             this->setstate(std::ios_base::failbit);
@@ -65,6 +72,7 @@ public:
 private:
     int mode = SAFE_WRITE_DIRECT;
     STRING fileName;
+    STRING written;  // the file opened: the target itself or the side file
 };
 
 using ofstream = basic_ofstream<char>;

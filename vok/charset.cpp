@@ -175,4 +175,9 @@ std::string STRING::toStdString() const {
   return std::string(utf8.c_str(), static_cast<size_t>(utf8.length()));
 }
 
+std::string STRING::toAnsiString() const {
+  const STRING ansi = getCharset() == CHARSET_UTF8 ? decodeUTF8(*this) : convertCharset(CHARSET_ANSI);
+  return std::string(ansi.c_str(), static_cast<size_t>(ansi.length()));
+}
+
 }  // namespace vok

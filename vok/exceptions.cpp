@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include "vok/STRING_marks.h"
 
 namespace vok {
 
@@ -33,20 +38,47 @@ void LibraryException::appendDetails(const STRING& details) noexcept
     message.append(trimmed);
 }
 
-void LibraryException::appendCause(const char* causeText) noexcept
+void LibraryException::appendCause(const STRING& causeText) noexcept
 {
     STRING cause("Caused by: ");
-    cause.appendText(causeText);
+    cause.append(causeText);
     appendDetails(cause);
 }
 
 void LibraryException::appendErrnoCause(int errorNumber) noexcept
 {
-    if (errorNumber == 0)
-        return;
+    if (errorNumber != 0)
+        appendCause(systemErrorText(errorNumber));
+}
+
+STRING fromLocaleEncoding(const char* text) noexcept
+{
+    const std::size_t length = std::strlen(text);
+    const char* codeset = ::nl_langinfo(CODESET);
+    if (isSevenBit(text, static_cast<int>(length)))
+        return STRING(text);
+    if (::strcasecmp(codeset, "UTF-8") == 0)
+        return STRING::fromUtf8(text);
+    const iconv_t converter = ::iconv_open("UTF-8", codeset);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return STRING(text);  // taken as Windows-1252
+    // A system message is short; what does not fit is cut at a character.
+    char utf8[1024];
+    char* in = const_cast<char*>(text);
+    std::size_t inLeft = length;
+    char* out = utf8;
+    std::size_t outLeft = sizeof utf8 - 1;
+    const bool complete = ::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    ::iconv_close(converter);
+    *out = '\0';
+    return complete || out != utf8 ? STRING::fromUtf8(utf8) : STRING(text);
+}
+
+STRING systemErrorText(int errorNumber) noexcept
+{
     char text[256];
     // The GNU form returns a pointer that may or may not be the buffer.
-    appendCause(strerror_r(errorNumber, text, sizeof text));
+    return fromLocaleEncoding(strerror_r(errorNumber, text, sizeof text));
 }
 
 const STRING& detailsForNull() noexcept

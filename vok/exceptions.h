@@ -22,9 +22,12 @@ public:
     // or all-blank text.
     void appendDetails(const STRING& details) noexcept;
     // Appends the details "Caused by: " + causeText (a trailing line break is dropped by the trim).
-    void appendCause(const char* causeText) noexcept;
+    void appendCause(const STRING& causeText) noexcept;
     // appendCause with the C library's text for the error number; nothing for 0.
     void appendErrnoCause(int errorNumber) noexcept;
+
+    // The message with its character-set mark (what() gives its bytes alone).
+    const STRING& getMessage() const noexcept { return message; }
 
 protected:
     explicit LibraryException(const char* fixedText) noexcept;
@@ -34,6 +37,12 @@ protected:
 private:
     STRING message;
 };
+
+// A text of the C library or the system in the encoding of the process's locale (LC_CTYPE),
+// as a STRING marked with its character set.
+STRING fromLocaleEncoding(const char* text) noexcept;
+// The C library's text for an error number, in the locale's language, marked as above.
+STRING systemErrorText(int errorNumber) noexcept;
 
 // "(null)" and "(empty)": the details a checked conversion reports for a missing or empty text.
 const STRING& detailsForNull() noexcept;

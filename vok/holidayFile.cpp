@@ -1,13 +1,18 @@
 #include "vok/holidayFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
-#include "vok/TextReader.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vok/files.h"
 #include "vok/basic_ofstream.h"
 #include "vok/exceptions.h"
 
@@ -156,18 +161,37 @@ std::string formatHolidayLine(const HOLIDAY& row) {
     return line;
 }
 
+// The file's bytes, when it is a regular file of at most maxHolidayFileSize bytes. Opened
+// without blocking, so that a FIFO or a device answers at once and is refused.
+bool readHolidayBytes(const STRING& fileName, std::string& content) {
+    const int fd = ::open(fileSystemPath(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char chunk[8192];
+    while (ok) {
+        // One byte beyond the limit tells a file that is too large.
+        const std::size_t wanted = std::min(sizeof chunk, maxHolidayFileSize + 1 - content.size());
+        const ssize_t n = ::read(fd, chunk, wanted);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content.append(chunk, std::size_t(n));
+        ok = content.size() <= maxHolidayFileSize;
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool readHolidayFile(const STRING& fileName, Array<HOLIDAY>& table) {
     std::string content;
-    try {
-        TextReader reader(fileName);
-        for (;;) {
-            const int c = reader.getNextChar();
-            if (c == 0 && reader.isEnd()) {
-                break;
-            }
-            content += char(c);
-        }
-    } catch (const LibraryException&) {
+    if (!readHolidayBytes(fileName, content)) {
         return false;
     }
     std::string_view rest = content;

@@ -25,7 +25,11 @@ bool parseHolidayLine(std::string_view line, HOLIDAY& row);
 // The line for a row, "\n" included; the factor with six decimals.
 std::string formatHolidayLine(const HOLIDAY& row);
 
-// Appends the file's valid rows. False when the file cannot be read.
+// The largest holiday file that is read; a larger one counts as unreadable.
+inline constexpr std::size_t maxHolidayFileSize = 1u << 20;
+
+// Appends the file's valid rows. False when the file cannot be read, is no regular file
+// (a FIFO, a device) or is larger than maxHolidayFileSize.
 bool readHolidayFile(const STRING& fileName, Array<HOLIDAY>& table);
 // Writes the rows to a new file, all or nothing. False when that failed.
 bool writeHolidayFile(const STRING& fileName, const Array<HOLIDAY>& rows);

@@ -1,5 +1,9 @@
 #include "vok/holidays.h"
 
+#include <exception>
+
+#include "vok/exceptions.h"
+
 #include <optional>
 
 #include "vok/holidayFile.h"
@@ -77,13 +81,20 @@ void loadHolidays(const STRING& fileName) {
     }
     const STRING path = fileName.isEmpty() ? STRING(defaultHolidayFileName) : fileName;
     holidays.loaded = true;
-    const int found = exists(path);
-    if (found == EXISTS_FILE && readHolidayFile(path, holidays.rows)) {
-        return;
-    }
-    // Only a missing file is created; anything else that cannot be read is kept.
-    if (found == EXISTS_NOTHING) {
-        writeHolidayFile(path, builtinHolidays());
+    int found = EXISTS_NOTHING;
+    try {
+        found = exists(path);
+        if (found == EXISTS_FILE && readHolidayFile(path, holidays.rows)) {
+            return;
+        }
+        // Only a missing file is created; anything else that cannot be read is kept.
+        if (found == EXISTS_NOTHING) {
+            writeHolidayFile(path, builtinHolidays());
+        }
+    } catch (const LibraryException&) {
+        throw;
+    } catch (const std::exception&) {
+        // Out of memory or a failure of the standard library: the file counts as unreadable.
     }
     holidays.rows = builtinHolidays();
 }

@@ -118,7 +118,7 @@ std::optional<std::string> exceptionText(std::exception_ptr error) {
     } catch (const Exception& e) {
         return e.Message();
     } catch (const vok::LibraryException& e) {
-        return utf8Of(e.what());
+        return e.getMessage().toStdString();
     } catch (const std::exception& e) {
         return utf8Of(e.what());
     } catch (...) {

@@ -154,6 +154,21 @@ TEST(MixedCharsets, Utf8CutsFallBackToTheCharacterStart) {
   EXPECT_EQ(line.getNextToken().toStdString(), "\xD0\x96");
 }
 
+TEST(MixedCharsets, AnsiStringHoldsTheSameCharactersInWindows1252) {
+  const struct {
+    STRING text;
+    std::string ansi;
+  } cases[] = {
+      {STRING(), ""},
+      {STRING("plain"), "plain"},
+      {STRING("Gr\xFC\xDF" "e \x80"), "Gr\xFC\xDF" "e \x80"},
+      {STRING::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"), "Gr\xFC\xDF" "e \x80"},
+      {STRING::fromUtf8("\xD0\x96!"), "?!"},
+      {marked("\x81", CHARSET_OEM), "\xFC"},  // code page 850: ü
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text.toAnsiString(), c.ansi) << c.text.toStdString();
+}
+
 // Every int argument at the ends of its range: no overflow (the sanitizer build checks),
 // positions clipped, impossible sizes empty the string.
 TEST(StringLimits, IntegerArgumentsAtTheirExtremes) {

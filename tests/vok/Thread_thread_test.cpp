@@ -200,7 +200,33 @@ TEST(ThreadRegistry, StartAndStopDoNotDeleteTheirObjectUnderThemselves)
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(thread->referenceCount(), 1) << "the registry's count, of the second run";
 
-    thread->stop(); // drops the last count: the object goes once stop is done with it
+    thread->stop(); // the sweep drops the registry's count; stop keeps the object all the same
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(thread->referenceCount(), 0);
+    delete thread; // held by a plain pointer: its owner deletes it
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(ThreadRegistry, StopAndStartOfAThreadHeldByAPlainPointerNeverDeleteIt)
+{
+    // A self-deleting thread that no counted pointer holds: stop and start count it only for
+    // as long as they run and must not take that count for the owner's.
+    std::atomic<bool> destroyed{false};
+    std::latch release(1);
+    auto* thread = new TestThread([&](TestThread&) { release.wait(); }, true, &destroyed);
+    thread->stop();
+    EXPECT_FALSE(destroyed) << "stop of a thread that never ran";
+    EXPECT_TRUE(thread->isTerminated());
+    EXPECT_EQ(thread->referenceCount(), 0);
+
+    thread->start();
+    EXPECT_FALSE(destroyed) << "start";
+    EXPECT_EQ(thread->referenceCount(), 1) << "the registry's count while the body runs";
+    thread->stop();
+    EXPECT_FALSE(destroyed);
+    release.count_down();
+    thread->join();
+    (void)vok::Thread::sweepRegistry(); // the registry lets go of the finished thread
     EXPECT_TRUE(destroyed);
 }
 

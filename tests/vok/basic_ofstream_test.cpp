@@ -136,13 +136,15 @@ TEST(basic_ofstream, AFailedWriteIsRolledBackInsteadOfCommitted)
 
 TEST(basic_ofstream, AFailedOpenCommitsNothing)
 {
-    // A directory in the side file's place makes the open fail; closing must then leave
-    // the target alone instead of replacing it with a file that was never written.
+    // Directories in the place of every side file name make the open fail; closing must then
+    // leave the target alone instead of replacing it with a file that was never written.
     for (int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         TemporaryDirectory directory;
         writeFile(directory.path("target"), "old");
         ASSERT_EQ(::mkdir(directory.path("target.new").c_str(), 0700), 0);
+        for (int n = 1; n < 100; ++n)
+            ASSERT_EQ(::mkdir(directory.path("target.new." + std::to_string(n)).c_str(), 0700), 0);
         vok::ofstream out(directory.string("target"), mode);
         EXPECT_FALSE(out.is_open());
         EXPECT_TRUE(out.fail());
@@ -169,3 +171,58 @@ TEST(basic_ofstream, AFailedCommitSetsTheFailbit)
 }
 
 } // namespace
+
+namespace {
+
+// A side file name someone else put there: a link to a file of theirs, or a file.
+TEST(basic_ofstream, APlantedSideFileIsNeitherFollowedNorOverwritten)
+{
+    for (const int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
+        SCOPED_TRACE(mode);
+        TemporaryDirectory directory;
+        writeFile(directory.path("victim"), "victim");
+        writeFile(directory.path("target"), "old");
+        ASSERT_EQ(::symlink(directory.path("victim").c_str(), directory.path("target.new").c_str()), 0);
+        writeFile(directory.path("target.new.1"), "someone's");
+
+        vok::ofstream out(directory.string("target"), mode);
+        ASSERT_TRUE(out.is_open());
+        out << "new";
+        out.close();
+        EXPECT_FALSE(out.fail());
+
+        EXPECT_EQ(readFile(directory.path("target")), "new");
+        EXPECT_FALSE(std::filesystem::is_symlink(directory.path("target"))) << "the target is no link";
+        EXPECT_EQ(readFile(directory.path("victim")), "victim");
+        EXPECT_TRUE(std::filesystem::is_symlink(directory.path("target.new")));
+        EXPECT_EQ(readFile(directory.path("target.new.1")), "someone's");
+        EXPECT_FALSE(fileExists(directory.path("target.new.2"))) << "the fresh side file became the target";
+    }
+}
+
+TEST(basic_ofstream, ARollbackRemovesOnlyItsOwnSideFile)
+{
+    TemporaryDirectory directory;
+    writeFile(directory.path("target"), "old");
+    writeFile(directory.path("target.new"), "someone's");
+    {
+        vok::ofstream out(directory.string("target"), vok::SAFE_WRITE_NEW);
+        ASSERT_TRUE(out.is_open());
+        out << "new";
+    }
+    EXPECT_EQ(readFile(directory.path("target")), "old");
+    EXPECT_EQ(readFile(directory.path("target.new")), "someone's");
+    EXPECT_FALSE(fileExists(directory.path("target.new.1")));
+}
+
+TEST(basic_ofstream, ASideFileThatCannotBeCreatedFailsTheOpen)
+{
+    TemporaryDirectory directory;
+    vok::ofstream out(directory.string("missing/target"), vok::SAFE_WRITE_NEW);
+    EXPECT_FALSE(out.is_open());
+    EXPECT_TRUE(out.fail());
+    out.close();
+    EXPECT_FALSE(fileExists(directory.path("missing")));
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "vok/exceptions.h"
+#include "GermanMessagesLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,31 @@ TEST(IOerrorTest, Utf8FileNameKeepsItsBytes)
     errno = 0;
     const vok::OpenReadError error(name, 0);
     EXPECT_STREQ(error.what(), "File Open For Read Failed: \xC3\xA4rger.txt");
+}
+
+// Under a German UTF-8 locale the cause is German and holds an umlaut: the whole message is
+// one encoding, the file name keeps its characters whatever its mark.
+TEST(IOerrorTest, MessageIsOneEncodingUnderAGermanLocale)
+{
+    GermanMessagesLocale locale;
+    if (!locale.german())
+        GTEST_SKIP() << "no German de_DE.UTF-8 locale with the C library's messages";
+    const std::string cause = std::string(": Caused by: ") + GermanMessagesLocale::invalidArgument;
+    const struct {
+        STRING name;
+        std::string utf8;
+    } names[] = {
+        {STRING("\xC4rger.txt"), "\xC3\x84rger.txt"},          // Windows-1252
+        {STRING::fromUtf8("\xD0\x96.txt"), "\xD0\x96.txt"},    // UTF-8, outside 1252
+        {STRING("plain.txt"), "plain.txt"},
+    };
+    for (const auto& n : names) {
+        errno = 0;
+        const vok::OpenReadError error(n.name, EINVAL);
+        EXPECT_EQ(error.getMessage().toStdString(), "File Open For Read Failed: " + n.utf8 + cause);
+    }
+    EXPECT_EQ(vok::systemErrorText(EINVAL).toStdString(), GermanMessagesLocale::invalidArgument);
+    EXPECT_EQ(vok::systemErrorText(EINVAL).getCharset(), vok::CHARSET_UTF8);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "vok/holidays.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -318,6 +321,43 @@ TEST_F(Holidays, UnreadablePathIsNeverOverwritten) {
         fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(readFile(file()), "0,2,1,0,7,0,Zweiter\n");
     });
+}
+
+// Only a regular file of at most 1 MiB is read. Anything else gives the built-in rows at once,
+// as an unreadable file does, and is left as it is: a FIFO nobody writes to (opening it for
+// reading would wait forever), a link to an endless device, a file of more than 1 MiB.
+TEST_F(Holidays, OnlyASmallRegularFileIsRead) {
+    const std::string row = "0,2,1,0,7,0,Zweiter\n";
+    std::string big = row;
+    while (big.size() <= (1u << 20)) {
+        big += row;
+    }
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::uint32_t rows;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, 32},
+        {"a link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, 32},
+        {"more than 1 MiB", [&](const std::string& path) { writeFile(path, big); }, 32},
+        {"1 MiB exactly", [&](const std::string& path) { writeFile(path, big.substr(big.size() - (1u << 20) / row.size() * row.size())); },
+         std::uint32_t((1u << 20) / row.size())},
+        {"a link to a small file", [&](const std::string& path) {
+             writeFile(path + ".target", row);
+             fs::create_symlink(path + ".target", path);
+         }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vok::initHolidayTable();
+        fs::remove(file());
+        c.make(file());
+        const auto before = fs::symlink_status(file()).type();
+        load();
+        EXPECT_EQ(vok::getHolidayTable().getCount(), c.rows);
+        EXPECT_EQ(fs::symlink_status(file()).type(), before) << "left as it was";
+        EXPECT_NO_THROW(vok::getHolidayName(vok::Date(2, 1, 2025)));
+    }
 }
 
 TEST_F(Holidays, UncreatableFileStillGivesTheBuiltinRows) {

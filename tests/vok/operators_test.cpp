@@ -13,6 +13,7 @@
 
 #include "expectLibraryError.h"
 #include "vok/checked_math.h"
+#include "vok/mathFunctions.h"
 #include "vok/exceptions.h"
 
 namespace {
@@ -162,6 +163,38 @@ TEST(CheckedMathTest, ErrorsReportedByTheCLibraryRaise)
         expectLibraryError([&] { vok::checkedMath(c.compute); }, typeid(vok::InvalidResultError),
                            "Invalid Result");
     }
+}
+
+// The library's own math functions: the C library's errors raise from the call itself.
+TEST(MathFunctionsTest, ErrorsRaiseAndSoundResultsPass)
+{
+    const struct {
+        const char* name;
+        std::function<double()> compute;
+    } failing[] = {
+        {"log(-1)", [] { return vok::math::log(minusOne); }},
+        {"log(0)", [] { return vok::math::log(zero); }},
+        {"log10(-1)", [] { return vok::math::log10(minusOne); }},
+        {"sqrt(-1)", [] { return vok::math::sqrt(minusOne); }},
+        {"asin(2)", [] { return vok::math::asin(2.0); }},
+        {"acos(-2)", [] { return vok::math::acos(-2.0); }},
+        {"exp(1000)", [] { return vok::math::exp(-veryNegative); }},
+        {"exp(-1000)", [] { return vok::math::exp(veryNegative); }},
+        {"pow(-8, 0.5)", [] { return vok::math::pow(-8.0, 0.5); }},
+        {"fmod(1, 0)", [] { return vok::math::fmod(1.0, zero); }},
+        {"cosh(1000)", [] { return vok::math::cosh(-veryNegative); }},
+        {"ldexp(1, 5000)", [] { return vok::math::ldexp(1.0, 5000); }},
+        {"sin(inf)", [] { return vok::math::sin(inf); }},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        expectLibraryError([&] { (void)c.compute(); }, typeid(vok::InvalidResultError), "Invalid Result");
+    }
+    EXPECT_EQ(vok::math::sqrt(4.0), 2.0);
+    EXPECT_DOUBLE_EQ(vok::math::log10(1000.0), 3.0);
+    EXPECT_DOUBLE_EQ(vok::math::atan2(1.0, 1.0), std::atan(1.0));
+    EXPECT_EQ(vok::math::hypot(3.0, 4.0), 5.0);
+    EXPECT_EQ(vok::math::pow(2.0, 10.0), 1024.0);
 }
 
 TEST(CheckedMathTest, SoundResultsPassEvenAfterEarlierErrors)

@@ -1,5 +1,7 @@
 #include "vok/net/SocketStreambuf.h"
 
+#include "vok/exceptions.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -187,11 +189,8 @@ STRING SocketStreambuf::getErrorText() const
 {
     if (lastError_ == 0)
         return STRING();
-    char message[256];
     const int code = lastError_ == notConnectedError ? ENOTCONN : lastError_;
-    // The GNU form returns the text, which need not be the buffer passed.
-    const char* systemText = ::strerror_r(code, message, sizeof message);
-    return errorText_ + " " + systemText;
+    return errorText_ + " " + systemErrorText(code);
 }
 
 int SocketStreambuf::listen(std::uint16_t port)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"
+#include "tests/vok/GermanMessagesLocale.h"
 
 namespace {
 
@@ -70,6 +72,24 @@ TEST_F(ApplicationTest, AFaultMetAgainWhileItsBoxIsOpenShowsNoSecondBox) {
     seam.depth = 1;  // no more nesting
     guarded([] { throw EDatabaseError("Verbindung weg"); });
     for (const std::string& p : seam.problems()) ADD_FAILURE() << p;
+}
+
+// A library error about a file, under the German locale: the window shows the file name and
+// the system's German cause each with its own characters.
+TEST_F(ApplicationTest, LibraryErrorsShowFileNameAndCauseInTheirCharacters) {
+    GermanMessagesLocale locale;
+    if (!locale.german()) GTEST_SKIP() << "no German de_DE.UTF-8 locale with the C library's messages";
+    const std::string cause = std::string(": Caused by: ") + GermanMessagesLocale::invalidArgument;
+    script.expectMessage("File Open For Read Failed: /tmp/\xC3\x84rger.txt" + cause, "Morvanta", MB_OK | MB_ICONERROR);
+    script.expectMessage("File Open For Read Failed: /tmp/\xD0\x96.txt" + cause, "Morvanta", MB_OK | MB_ICONERROR);
+    guarded([] {
+        errno = 0;
+        throw vok::OpenReadError(vok::STRING("/tmp/\xC4rger.txt"), EINVAL);
+    });
+    guarded([] {
+        errno = 0;
+        throw vok::OpenReadError(vok::STRING::fromUtf8("/tmp/\xD0\x96.txt"), EINVAL);
+    });
 }
 
 TEST_F(ApplicationTest, HandlerErrorsNeverEscapeTheMessageHook) {
