@@ -19,6 +19,7 @@
 
 using vok::testing::repeatedText;
 
+namespace {
 
 std::string numbered(const std::string& before, const std::string& after, std::size_t bytes)
 {

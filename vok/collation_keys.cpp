@@ -43,22 +43,12 @@ int compareByCharacters(const STRING& a, const STRING& b, const CharTable& weigh
   }
 }
 
-std::string foldedKey(const STRING& text) {
-  std::string key;
-  key.reserve(static_cast<size_t>(text.length()));
+std::uint32_t foldedHash(const STRING& text) noexcept {
+  // FNV-1a over the case-folding keys.
+  std::uint32_t hash = 2166136261u;
   CollationKeys keys(text, collationTableIgnoreCase);
-  for (uint32_t k = 0; keys.next(k);) {
-    if (k < 256) {
-      key += static_cast<char>(k);
-    } else {
-      // A NUL never occurs as a weight of a text character, so it introduces a code point.
-      key += '\0';
-      key += static_cast<char>(k >> 16);
-      key += static_cast<char>(k >> 8);
-      key += static_cast<char>(k);
-    }
-  }
-  return key;
+  for (uint32_t k = 0; keys.next(k);) hash = (hash ^ k) * 16777619u;
+  return hash;
 }
 
 }  // namespace vok

@@ -3,7 +3,6 @@
 // character-set mark each carries.
 
 #include <cstdint>
-#include <string>
 
 #include "vok/STRING.h"
 #include "vok/collation.h"
@@ -30,8 +29,8 @@ class CollationKeys {
 // Three-way comparison character by character through the weights.
 int compareByCharacters(const STRING& a, const STRING& b, const CharTable& weights) noexcept;
 
-// A text that is the same for two strings exactly when they compare equal without
-// regard to case, whatever their marks: for lookups by name in hashed tables.
-std::string foldedKey(const STRING& text);
+// A hash that is the same for two strings that compare equal without regard to case,
+// whatever their marks: for lookups by name in hashed tables.
+std::uint32_t foldedHash(const STRING& text) noexcept;
 
 }  // namespace vok

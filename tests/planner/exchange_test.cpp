@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "OrvellaEntries.h"
 #include "planner/ActivitySettings.h"
@@ -372,14 +373,17 @@ TEST_P(ExchangeTest, AFailedWriteKeepsTheOldFileAndTheMarkAndSaysSo) {
     for (const ExportFormat& format : exportFormats) {
         const std::string path = file(format.file);
         writeFile(path, "die alte Datei");
-        // The side file lands on a full disk.
-        std::filesystem::create_symlink("/dev/full", path + ".new");
+        // Every name the new file could be written under beside the old one is taken (a link
+        // planted there is never written through), so the new file cannot be made.
+        std::vector<std::string> taken{path + ".new"};
+        for (int n = 1; n < 100; ++n) taken.push_back(path + ".new." + std::to_string(n));
+        for (const std::string& name : taken) std::filesystem::create_directory(name);
         script.expectSaveFile(path);
-        script.expectMessage("Die Datei \"" + path + "\" konnte nicht geschrieben werden.", "Fehler", MB_ICONERROR);
+        script.expectMessage("Die Datei \"" + path + "\" konnte nicht angelegt werden.", "Fehler", MB_ICONERROR);
         format.run(*form, ExportScope::All);
         EXPECT_EQ(readFile(path), "die alte Datei") << format.file;
         EXPECT_EQ(lastExport(), 0) << format.file;
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".new"))) << format.file;
+        for (const std::string& name : taken) std::filesystem::remove(name);
 
         script.expectSaveFile(path);
         format.run(*form, ExportScope::All);

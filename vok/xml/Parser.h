@@ -6,7 +6,7 @@
 #include <istream>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "vok/TextReader.h"
 #include "vok/xml/Document.h"
@@ -83,8 +83,10 @@ private:
     static void addNode(Element& container, std::unique_ptr<Element> node);
 
     std::unique_ptr<Factory> factory;
-    // Every name met so far, by its bytes and mark: equal names share one string.
-    std::unordered_map<std::string, STRING> names;
+    // Names met before, in slots chosen by a hash of their bytes and mark: a name equal to the
+    // one in its slot shares that string. Fixed in size, so that any number of distinct names
+    // costs constant time each and a document of few names shares them all.
+    std::vector<STRING> names;
     bool utf8Document = false;
 };
 

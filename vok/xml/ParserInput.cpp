@@ -86,9 +86,19 @@ STRING Parser::markedText(const std::string& bytes) const
 // Equal names share one string.
 STRING Parser::intern(const STRING& name)
 {
-    std::string key(name.c_str(), static_cast<std::size_t>(name.length()));
-    key += static_cast<char>(name.getCharset());
-    return names.try_emplace(std::move(key), name).first->second;
+    constexpr std::size_t slots = 4096;
+    if (names.empty())
+        names.resize(slots);
+    // FNV-1a over the bytes and the mark.
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(name.getCharset());
+    for (const char* p = name.c_str(); *p != '\0'; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    STRING& slot = names[hash % slots];
+    const bool same = slot.getCharset() == name.getCharset() && slot.length() == name.length()
+                      && std::memcmp(slot.c_str(), name.c_str(), static_cast<std::size_t>(name.length())) == 0;
+    if (!same)
+        slot = name;
+    return slot;
 }
 
 // The characters before the first one that stops, which is given back.

@@ -1,6 +1,8 @@
 // Attribute storage: insertion order, names matched without regard to case.
 #include "vok/xml/XmlWithAttributes.h"
 
+#include <algorithm>
+
 #include "vok/collation_keys.h"
 #include "vok/exceptions.h"
 #include "vok/xml/Validator.h"
@@ -51,8 +53,8 @@ Element* XmlWithAttributes::setAttribute(const STRING& name, const STRING& value
         return this;
     }
     attributes.push(Named_Field(name)).value = std::move(copy);
-    if (byName)
-        byName->emplace(foldedKey(name), attributes.getCount() - 1);
+    if (!byName.empty())
+        indexAttribute(attributes.getCount() - 1);
     return this;
 }
 
@@ -69,20 +71,51 @@ void XmlWithAttributes::setAttributeName(int index, const STRING& name)
     if (!inRange(index, attributes))
         throw IndexError();
     attributes[static_cast<std::uint32_t>(index)].name = name;
-    byName.reset();
+    byName.clear();
+}
+
+void XmlWithAttributes::indexAttribute(std::uint32_t i) const
+{
+    // Kept at most half full: twice the slots when it would be more.
+    if ((i + 1) * 2 > byName.size()) {
+        std::vector<Slot> old;
+        old.swap(byName);
+        byName.assign(std::max<std::size_t>(64, old.size() * 2), Slot{0, 0});
+        for (const Slot& slot : old)
+            if (slot.position != 0)
+                for (std::size_t at = slot.hash & (byName.size() - 1);; at = (at + 1) & (byName.size() - 1))
+                    if (byName[at].position == 0) {
+                        byName[at] = slot;
+                        break;
+                    }
+    }
+    const std::uint32_t hash = foldedHash(attributes[i].name);
+    for (std::size_t at = hash & (byName.size() - 1);; at = (at + 1) & (byName.size() - 1)) {
+        Slot& slot = byName[at];
+        if (slot.position == 0) {
+            slot = Slot{hash, i + 1};
+            return;
+        }
+        if (slot.hash == hash && attributes[slot.position - 1].name.compare(attributes[i].name) == 0)
+            return;  // the first of that name stays the one found
+    }
 }
 
 int XmlWithAttributes::indexOf(const STRING& name) const
 {
     if (attributes.getCount() < indexedFrom)
         return attributes.findField(name);
-    if (!byName) {
-        byName = std::make_unique<std::unordered_map<std::string, std::uint32_t>>();
+    if (byName.empty())
         for (std::uint32_t i = 0; i < attributes.getCount(); ++i)
-            byName->emplace(foldedKey(attributes[i].name), i);
+            indexAttribute(i);
+    const std::uint32_t hash = foldedHash(name);
+    for (std::size_t at = hash & (byName.size() - 1);; at = (at + 1) & (byName.size() - 1)) {
+        const Slot& slot = byName[at];
+        if (slot.position == 0)
+            return -1;
+        if (slot.hash == hash && attributes[slot.position - 1].name.compare(name) == 0)
+            return static_cast<int>(slot.position - 1);
     }
-    const auto found = byName->find(foldedKey(name));
-    return found == byName->end() ? -1 : static_cast<int>(found->second);
 }
 
 int XmlWithAttributes::findAttribute(const STRING& name) const
@@ -105,7 +138,7 @@ void XmlWithAttributes::removeAttribute(int index)
 {
     if (inRange(index, attributes)) {
         attributes.removeElementAt(static_cast<std::uint32_t>(index));
-        byName.reset();
+        byName.clear();
     }
 }
 

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "vok/UnorderedMap.h"
 #include "vok/xml/Element.h"
@@ -36,10 +34,18 @@ private:
     // Index of the first attribute whose name equals name ignoring case; -1 when none.
     int indexOf(const STRING& name) const;
 
+    // Enters the attribute at position i into the index (kept when one of its name is in).
+    void indexAttribute(std::uint32_t i) const;
+
     FieldSet attributes;
-    // First position of each name (folded), made once an element has many attributes so
-    // that a lookup does not walk them all; dropped when a removal or rename moves names.
-    mutable std::unique_ptr<std::unordered_map<std::string, std::uint32_t>> byName;
+    // An open-addressing index of the attributes by name, made once an element has many of
+    // them so that a lookup does not walk them all; dropped when a removal or rename moves
+    // names. Each slot holds a position + 1 (0: empty) and the hash of that name.
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t position;
+    };
+    mutable std::vector<Slot> byName;
 };
 
 }  // namespace vok::xml
