@@ -80,15 +80,15 @@ TEST_F(ApplicationTest, LibraryErrorsShowFileNameAndCauseInTheirCharacters) {
     GermanMessagesLocale locale;
     if (!locale.german()) GTEST_SKIP() << "no German de_DE.UTF-8 locale with the C library's messages";
     const std::string cause = std::string(": Caused by: ") + GermanMessagesLocale::invalidArgument;
-    script.expectMessage("File Open For Read Failed: /tmp/\xC3\x84rger.txt" + cause, "Morvanta", MB_OK | MB_ICONERROR);
-    script.expectMessage("File Open For Read Failed: /tmp/\xD0\x96.txt" + cause, "Morvanta", MB_OK | MB_ICONERROR);
+    script.expectMessage("File Open For Read Failed: /srv/\xC3\x84rger.txt" + cause, "Morvanta", MB_OK | MB_ICONERROR);
+    script.expectMessage("File Open For Read Failed: /srv/\xD0\x96.txt" + cause, "Morvanta", MB_OK | MB_ICONERROR);
     guarded([] {
         errno = 0;
-        throw vok::OpenReadError(vok::STRING("/tmp/\xC4rger.txt"), EINVAL);
+        throw vok::OpenReadError(vok::STRING("/srv/\xC4rger.txt"), EINVAL);
     });
     guarded([] {
         errno = 0;
-        throw vok::OpenReadError(vok::STRING::fromUtf8("/tmp/\xD0\x96.txt"), EINVAL);
+        throw vok::OpenReadError(vok::STRING::fromUtf8("/srv/\xD0\x96.txt"), EINVAL);
     });
 }
 
