@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "dbadmin/Config.h"
+#include "common/Config.h"
+#include "common/Logindlg.h"
 #include "dbadmin/Orvellardbfrm.h"
-#include "planner/Logindlg.h"
 
 class AdminForms {
 public:

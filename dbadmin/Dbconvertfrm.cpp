@@ -4,11 +4,11 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "common/Config.h"
+#include "common/Logindlg.h"
 #include "dbadmin/ActionOffer.h"
-#include "dbadmin/Config.h"
 #include "dbadmin/DescribeDatabase.h"
 #include "dbadmin/MemoText.h"
-#include "planner/Logindlg.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"

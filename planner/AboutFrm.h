@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 
 class TAboutBox : public TPlannerDialog {
 public:

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 
 class TAlarmDialog : public TPlannerDialog {
 public:

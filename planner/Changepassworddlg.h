@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 
 class TChangePasswordForm : public TPlannerDialog {
 public:

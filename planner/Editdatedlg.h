@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 #include "platform/controls/TDBComboBox.h"
 #include "platform/controls/TDBEdit.h"
 #include "platform/controls/TDBLookupComboBox.h"

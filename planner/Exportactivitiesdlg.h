@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <utility>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 #include "platform/app/Seam.h"
 #include "platform/db/TQuery.h"
 

@@ -1,6 +1,6 @@
 #include "planner/LoginLoop.h"
 
-#include "planner/Logindlg.h"
+#include "common/Logindlg.h"
 #include "platform/app/Seam.h"
 #include "vok/vcl/login.h"
 #include "vok/vcl/users.h"

@@ -4,8 +4,8 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 
+#include "common/TPlannerDialog.h"
 #include "planner/PermissionBits.h"
-#include "planner/TPlannerDialog.h"
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBNavigator.h"
 #include "platform/db/TDataSource.h"

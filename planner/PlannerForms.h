@@ -3,14 +3,14 @@
 // needs and destroyed in reverse; the main window is made first and goes last.
 #include <memory>
 
-#include "dbadmin/Config.h"
+#include "common/Config.h"
+#include "common/Logindlg.h"
 #include "planner/AboutFrm.h"
 #include "planner/Alarmdlg.h"
 #include "planner/Changepassworddlg.h"
 #include "planner/Dataunit.h"
 #include "planner/Editdatedlg.h"
 #include "planner/Exportactivitiesdlg.h"
-#include "planner/Logindlg.h"
 #include "planner/Mainfrm.h"
 #include "planner/Permissionsfrm.h"
 #include "planner/ProjectDlg.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The list editor of the projects that tasks and activities are booked on. New ids and the
 // guard against deleting a project in use are the data module's.
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBNavigator.h"
 

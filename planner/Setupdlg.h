@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/TPlannerDialog.h"
 #include "planner/SetupValues.h"
-#include "planner/TPlannerDialog.h"
 
 class TSetupDialog : public TPlannerDialog {
 public:

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <string>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 #include "platform/controls/TDBEdit.h"
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBLookupComboBox.h"

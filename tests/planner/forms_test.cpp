@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/Logindlg.h"
 #include "planner/AboutFrm.h"
 #include "planner/Changepassworddlg.h"
-#include "planner/Logindlg.h"
 #include "planner/PermissionBits.h"
 #include "planner/RegistryKey.h"
 #include "planner/Setupdlg.h"

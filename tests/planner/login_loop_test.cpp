@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "../vok/vcl/UserTableTest.h"
+#include "common/Logindlg.h"
 #include "planner/LoginLoop.h"
-#include "planner/Logindlg.h"
 #include "platform/app/ScriptedSeam.h"
 #include "vok/vcl/rights.h"
 

@@ -1,4 +1,4 @@
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "planner/Logindlg.h"
+#include "common/Logindlg.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "dbadmin/Config.h"
+#include "common/Config.h"
 
 #include <initializer_list>
 

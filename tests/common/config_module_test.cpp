@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/db/DbTestEnvironment.h"
-#include "dbadmin/Config.h"
+#include "common/Config.h"
 
 class ConfigModuleTest : public DbTest {
 protected:

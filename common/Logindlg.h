@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "planner/TPlannerDialog.h"
+#include "common/TPlannerDialog.h"
 
 class TLoginForm : public TPlannerDialog {
 public:
