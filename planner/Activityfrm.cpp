@@ -14,13 +14,13 @@
 #include "planner/ActivityFileImport.h"
 #include "planner/ActivitySettings.h"
 #include "planner/ActivityTimes.h"
+#include "planner/Dataunit.h"
 #include "planner/DateFormats.h"
 #include "planner/Exportactivitiesdlg.h"
 #include "planner/ExportPeriod.h"
 #include "planner/Finally.h"
 #include "planner/HoursReport.h"
 #include "planner/PickerValues.h"
-#include "planner/PlannerForms.h"
 #include "planner/StatusClock.h"
 #include "planner/TimeCheck.h"
 #include "planner/TaskFile.h"
@@ -503,11 +503,4 @@ void TActivityForm::ImportTtigkeiten1Click() {
         return;
     }
     seam().messageBox(utf8OfAnsi(importActivityFile(in)), "Import", MB_OK);
-}
-
-QWidget* makeActivityWindow(const vok::vcl::UserOrGroup& user, int rights) {
-    PlannerForms& f = forms();
-    auto* form = new TActivityForm(*f.theDataModule, *f.SetupDialog->AutoActivityCheckBox, *f.ExportActivitiesDialog);
-    form->setUser(user.id, user.userName, rights);
-    return form;
 }

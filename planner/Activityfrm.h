@@ -114,6 +114,3 @@ private:
     TExportActivitiesDialog& exportDialog_;
     bool activationHooked_ = false;
 };
-
-// Makes the activity window of a user, as the main window opens it.
-QWidget* makeActivityWindow(const vok::vcl::UserOrGroup& user, int rights);

@@ -9,7 +9,6 @@
 #include "planner/CalendarHeading.h"
 #include "planner/Editdatedlg.h"
 #include "planner/PlannerDatabase.h"
-#include "planner/PlannerForms.h"
 #include "planner/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
@@ -40,7 +39,6 @@ QFont namedFont(const char* family, int pixels, bool bold) {
 
 TCalendarForm::TCalendarForm(QWidget* parent)
     : QWidget(parent),
-      editDialog([]() -> TEditDateDialog& { return *forms().EditDateDialog; }),
       Panel1(new QFrame(this)),
       DayLabel(new QLabel(Panel1)),
       Panel2(new QWidget(Panel1)),

@@ -28,7 +28,8 @@ public:
     int userId = 0;
     // Without the write right the edit dialog only shows an appointment.
     bool readOnly = true;
-    // The dialog that edits an appointment; the planner's own unless a test gives another.
+    // The dialog that edits an appointment: the planner's own, which the main window's maker
+    // gives, unless a test gives another.
     std::function<TEditDateDialog&()> editDialog;
 
     // The date whose day plan and the month whose marks are loaded; -1 until the first load.

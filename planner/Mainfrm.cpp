@@ -40,7 +40,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiAre
         return form.release();
     };
     userWindowMakers[wkActivities] = makeActivityWindow;
-    userWindowMakers[wkCalendar] = makeCalendarWindow;
+    userWindowMakers[wkCalendar] = [](const vok::vcl::UserOrGroup& user, int rights) {
+        auto* form = static_cast<TCalendarForm*>(makeCalendarWindow(user, rights));
+        form->editDialog = []() -> TEditDateDialog& { return *forms().EditDateDialog; };
+        return form;
+    };
     userWindowMakers[wkRecurring] = makeRecurringForm;
     // The first tick comes a second after the window is made, then at every full minute.
     theTimer.setInterval(1000);
@@ -263,4 +267,11 @@ void TMainForm::loggedIn(const vok::STRING& title, const vok::STRING& systemUser
 void TMainForm::fail() {
     Application().Tag = 1;
     Application().Terminate();
+}
+
+QWidget* makeActivityWindow(const vok::vcl::UserOrGroup& user, int rights) {
+    PlannerForms& f = forms();
+    auto* form = new TActivityForm(*f.theDataModule, *f.SetupDialog->AutoActivityCheckBox, *f.ExportActivitiesDialog);
+    form->setUser(user.id, user.userName, rights);
+    return form;
 }

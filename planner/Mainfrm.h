@@ -93,3 +93,6 @@ private:
 
     const vok::vcl::UserOrGroup* currentUser = nullptr;
 };
+
+// Makes the activity window of a user, as the main window opens it.
+QWidget* makeActivityWindow(const vok::vcl::UserOrGroup& user, int rights);

@@ -12,13 +12,13 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "planner/ActivityFileImport.h"
 #include "vok/net/LoginThrottle.h"
 #include "planner/Activityfrm.h"
 #include "planner/PlannerDatabase.h"
-#include "planner/PlannerForms.h"
 #include "planner/TaskFile.h"
 #include "platform/app/GuiThread.h"
 #include "platform/system/SystemInfo.h"
@@ -102,8 +102,15 @@ std::string addressText(const sockaddr_in& address) {
     return text;
 }
 
-// The user's first activity window among the main window's children (GUI thread).
-TActivityForm* activityWindowOf(int userId) { return forms().MainForm->children.find<TActivityForm>(userId); }
+// The planner's windows as registered (GUI thread).
+MobileServiceWindows* registeredWindows = nullptr;
+
+MobileServiceWindows& plannerWindows() {
+    if (!registeredWindows) throw std::logic_error("The planner's forms have not been made");
+    return *registeredWindows;
+}
+
+TActivityForm* activityWindowOf(int userId) { return plannerWindows().activityWindowOf(userId); }
 
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -117,6 +124,8 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
+
+void registerMobileServiceWindows(MobileServiceWindows* windows) { registeredWindows = windows; }
 
 MobileCredentials parseMobilePath(const vok::STRING& url) {
     vok::T_STRING path(url.isEmpty() ? vok::STRING() : url.subString(1, url.length() - 1));
@@ -261,7 +270,7 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     const bool found = onGuiThread<bool>([&] {
         // The window may have been closed while the body arrived.
         if (!activityWindowOf(userId)) return false;
-        booking = std::make_shared<ActivityBooking>(*forms().theDataModule, userId);
+        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId);
         return true;
     });
     if (!found) return std::nullopt;

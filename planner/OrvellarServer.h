@@ -24,9 +24,25 @@ MobileCredentials parseMobilePath(const vok::STRING& url);
 std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body);
 
 struct RecordedActivities;
+class TActivityForm;
+class TtheDataModule;
 namespace vok::net {
 class LoginThrottle;
 }
+
+// What an upload reaches in the running planner, on the GUI thread: the user's first open
+// activity window (null when none is open) and the planner's data module. The planner's forms
+// register themselves for as long as they exist.
+class MobileServiceWindows {
+public:
+    virtual TActivityForm* activityWindowOf(int userId) = 0;
+    virtual TtheDataModule& dataModule() = 0;
+
+protected:
+    ~MobileServiceWindows() = default;
+};
+// GUI thread; null takes the registration back.
+void registerMobileServiceWindows(MobileServiceWindows* windows);
 
 class OrvellarServer : public vok::net::HTTPserverBase {
 public:

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "planner/Activityfrm.h"
 #include "platform/app/TApplication.h"
 
 namespace {
@@ -30,6 +31,7 @@ PlannerForms::PlannerForms() {
     ConfigDataModule = std::make_unique<TConfigDataModule>();
     AboutBox = std::make_unique<TAboutBox>(MainForm.get());
     current = this;
+    registerMobileServiceWindows(this);
 }
 
 PlannerForms::~PlannerForms() {
@@ -49,4 +51,9 @@ PlannerForms::~PlannerForms() {
     Application().MainForm(nullptr);
     MainForm.reset();
     current = nullptr;
+    registerMobileServiceWindows(nullptr);
 }
+
+TActivityForm* PlannerForms::activityWindowOf(int userId) { return MainForm->children.find<TActivityForm>(userId); }
+
+TtheDataModule& PlannerForms::dataModule() { return *theDataModule; }

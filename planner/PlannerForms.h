@@ -12,12 +12,13 @@
 #include "planner/Editdatedlg.h"
 #include "planner/Exportactivitiesdlg.h"
 #include "planner/Mainfrm.h"
+#include "planner/OrvellarServer.h"
 #include "planner/Permissionsfrm.h"
 #include "planner/ProjectDlg.h"
 #include "planner/Setupdlg.h"
 #include "planner/UserDlg.h"
 
-class PlannerForms {
+class PlannerForms : private MobileServiceWindows {
 public:
     // Creates them all and makes them reachable through forms(); one set at a time.
     PlannerForms();
@@ -38,6 +39,10 @@ public:
     std::unique_ptr<TPermissionsForm> PermissionsForm;
     std::unique_ptr<TConfigDataModule> ConfigDataModule;
     std::unique_ptr<TAboutBox> AboutBox;
+
+private:
+    TActivityForm* activityWindowOf(int userId) override;
+    TtheDataModule& dataModule() override;
 };
 
 // The set in force; raises std::logic_error when none is.
