@@ -47,6 +47,13 @@ ActivityRow rowOf(TDataSet& list) {
     return row;
 }
 
+// The activity list's select up to its conditions on the user and the project.
+constexpr const char* listColumns[] = {"select\ta.ID, a.Task, a.StartTime, a.EndTime, a.Transfered,",
+                                       "\t\ts.title,",
+                                       "\t\tp.name as projectName, p.id as projectID",
+                                       "from\tactivities a, orvella s, project p",
+                                       "where\ta.task = s.id and"};
+
 void bindRow(TQuery& query, int id, int task, const Timestamp& start, const Timestamp& end) {
     query.ParamByName("id").AsInteger(id);
     query.ParamByName("task").AsInteger(task);
@@ -78,14 +85,12 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
                        "\t\t(s.estEffort is not null and s.estEffort > 0) and",
                        "\t\ts.userId = :theUser",
                        "order by title"});
-    setSql(ActivityQuery, {"select\ta.ID, a.Task, a.StartTime, a.EndTime, a.Transfered,",
-                           "\t\ts.title,",
-                           "\t\tp.name as projectName, p.id as projectID",
-                           "from\tactivities a, orvella s, project p",
-                           "where\ta.task = s.id and",
+    setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                            "\t\ts.userId = :theUser and",
                            "\t\ts.project = p.id",
                            "order by a.StartTime desc"});
+    setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
+                      "\t\ts.project = p.id and a.ID = :id"});
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
                          "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
     setSql(updateQuery, {"update\tactivities", "set\t\ttask = :task,", "\t\tStartTime = :StartTime,",
@@ -114,6 +119,17 @@ void ActivityData::updateActivity(int id, int task, const Timestamp& start, cons
 void ActivityData::deleteActivity(int id) {
     deleteQuery.ParamByName("id").AsInteger(id);
     deleteQuery.ExecSQL();
+}
+
+std::vector<std::pair<std::string, FieldValue>> ActivityData::readActivity(int id) {
+    rowQuery.ParamByName("id").AsInteger(id);
+    rowQuery.Open();
+    std::vector<std::pair<std::string, FieldValue>> values;
+    if (!rowQuery.IsEmpty())
+        for (int i = 0; i < rowQuery.FieldCount(); ++i)
+            values.emplace_back(rowQuery.Fields(i).FieldName(), rowQuery.Fields(i).Value());
+    rowQuery.Close();
+    return values;
 }
 
 int ActivityData::readLastTask(int userId) {

@@ -36,11 +36,15 @@ public:
     TQuery TaskQuery;      // id, title (project name, "-", title) of the user's tasks
     TQuery ActivityQuery;  // ID, Task, StartTime, EndTime, Transfered, title, projectName, projectID
     TQuery insertQuery, updateQuery, deleteQuery;
+    TQuery rowQuery;  // the list's columns of one activity, by its ID
 
     // Inserts a row with the next activity id and returns that id.
     int insertActivity(int task, const Timestamp& start, const Timestamp& end);
     void updateActivity(int id, int task, const Timestamp& start, const Timestamp& end);
     void deleteActivity(int id);
+    // The activity list's columns of one activity, by name, as the database holds them; none
+    // when it is not listed (its task has no project).
+    std::vector<std::pair<std::string, FieldValue>> readActivity(int id);
 
     // LASTTASK of the user; 0 when the user has no row.
     static int readLastTask(int userId);

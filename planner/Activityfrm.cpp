@@ -236,7 +236,8 @@ void TActivityForm::StartButtonClick() {
     if (task == 0) return;
     const Timestamp now = seam().now();
     const int id = insertActivity(task, now, now);
-    requery(true);
+    // The new row goes on top of the list and becomes its current row; nothing else is read.
+    if (auto values = readActivity(id); !values.empty()) ActivityQuery.InsertBuffer(values);
     recordingId = id;
     recordingStart = now;
     AutoSaveTimer.setInterval(10000);
@@ -247,10 +248,12 @@ void TActivityForm::StartButtonClick() {
 
 // The recording's row gets the selected task and the end now; it is found by its ID, so
 // another planner's newer row of the same task never takes its place.
+// The list shows the row as stored, read by itself, without moving.
 int TActivityForm::saveRecording(const Timestamp& now) {
     const int task = selectedTaskId();
     if (task == 0) return 0;
     updateActivity(recordingId, task, recordingStart, now);
+    if (auto values = readActivity(recordingId); !values.empty()) ActivityQuery.UpdateBuffer("ID", recordingId, values);
     return task;
 }
 
@@ -258,7 +261,6 @@ void TActivityForm::StopButtonClick() {
     if (readOnly || !ActivityQuery.Active() || recordingId < 0) return;
     const int task = saveRecording(seam().now());
     if (task == 0) return;
-    requery(true);
     leaveRecording();
     setLastTask(task);
 }
@@ -267,11 +269,8 @@ void TActivityForm::AutoSaveTimerTimer() {
     if (recordingId < 0 || !TaskComboBox->isEnabled()) return;
     // The next save falls on the next full minute, whatever this one meets.
     Finally rearm{[this] { AutoSaveTimer.setInterval(clockInterval(seam().now())); }};
-    const Timestamp now = seam().now();
-    const int task = saveRecording(now);
+    const int task = saveRecording(seam().now());
     if (task == 0) return;
-    // The list shows the new end without reading anything again.
-    ActivityQuery.UpdateBuffer("ID", recordingId, {{"Task", task}, {"EndTime", now}});
     setLastTask(task);
 }
 

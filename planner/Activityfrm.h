@@ -104,7 +104,8 @@ private:
     void buildMenu();
     // The editing state: timer off, "Stop" off, the other buttons and the pickers on.
     void leaveRecording();
-    // Writes the running recording's row; the task written, 0 (nothing written) without one.
+    // Writes the running recording's row and shows it as stored; the task written, 0 (nothing
+    // written) without one.
     int saveRecording(const Timestamp& now);
     void enableEditing(bool on);
     QString taskText();

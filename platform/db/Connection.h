@@ -92,11 +92,15 @@ public:
     // The foreign keys of the table and those of other tables that refer to it.
     virtual std::vector<ForeignKey> listForeignKeys(const std::string& table) = 0;
 
-    // How many statements ran on this connection, catalogue queries included.
-    std::uint64_t statementsRun() const { return statementsRun_; }
+    // What this connection has done so far: how many statements ran (catalogue queries
+    // included) and how many result rows came back.
+    struct Traffic {
+        std::uint64_t statements = 0, rows = 0;
+    };
+    const Traffic& traffic() const { return traffic_; }
 
 protected:
-    std::uint64_t statementsRun_ = 0;
+    Traffic traffic_;
 };
 
 // Every row of an executed statement, each value as text (the catalogue queries' results).

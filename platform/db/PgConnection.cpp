@@ -182,7 +182,10 @@ public:
         if (!pending_) return false;
         res_ = PgResult(PQgetResult(conn_));
         switch (PQresultStatus(res_.get())) {
-            case PGRES_SINGLE_TUPLE: takeColumns(); return true;
+            case PGRES_SINGLE_TUPLE:
+                takeColumns();
+                connection_.countRow();
+                return true;
             case PGRES_TUPLES_OK:
             case PGRES_COMMAND_OK:
                 takeColumns();
@@ -399,7 +402,7 @@ void PgConnection::ensureConnected() {
 
 pg_conn* PgConnection::ready() {
     ensureConnected();
-    ++statementsRun_;
+    ++traffic_.statements;
     return conn_;
 }
 
@@ -432,7 +435,10 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
             PQclear(next);  // the first error is the one to tell
     }
     const auto status = last.get() ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return last.release();
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        traffic_.rows += static_cast<std::uint64_t>(PQntuples(last.get()));
+        return last.release();
+    }
     const std::string primary = last.get() ? field(last.get(), PG_DIAG_MESSAGE_PRIMARY) : "";
     const std::string message = primary.empty() ? trimmed(PQerrorMessage(conn_)) : primary;
     if (PQstatus(conn_) != CONNECTION_OK) connectionLost(message);

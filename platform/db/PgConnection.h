@@ -29,6 +29,8 @@ public:
     pg_result* exec(const std::string& sql, const std::vector<FieldValue>& params);
     // The connection for a statement about to be sent, opened again first when it broke.
     pg_conn* ready();
+    // A row of a streamed result arrived.
+    void countRow() { ++traffic_.rows; }
 
     char placeholder() const override { return '$'; }
     std::unique_ptr<Statement> prepare(const std::string& sql) override;

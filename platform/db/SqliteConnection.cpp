@@ -35,7 +35,7 @@ void makeParentDirectoryAndFile(const std::string& path) {
 
 class SqliteStatement : public Statement {
 public:
-    SqliteStatement(sqlite3* db, const std::string& sql, std::uint64_t& counter) : db_(db), counter_(counter) {
+    SqliteStatement(sqlite3* db, const std::string& sql, Connection::Traffic& traffic) : db_(db), traffic_(traffic) {
         if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
             fail(db);
         if (!stmt_) DatabaseError("Empty statement");
@@ -48,7 +48,7 @@ public:
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
     void execute(const std::vector<FieldValue>& params) override {
-        ++counter_;
+        ++traffic_.statements;
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
@@ -105,7 +105,10 @@ private:
 
     bool step() {
         int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_ROW) {
+            ++traffic_.rows;
+            return true;
+        }
         if (rc == SQLITE_DONE) return false;
         const int code = sqlite3_extended_errcode(db_);
         std::string message = sqlite3_errmsg(db_);
@@ -114,7 +117,7 @@ private:
     }
 
     sqlite3* db_;
-    std::uint64_t& counter_;
+    Connection::Traffic& traffic_;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<ColumnInfo> columns_;
     bool pending_ = false;
@@ -125,8 +128,8 @@ private:
 class SqliteBulkInsert : public BulkInsert {
 public:
     SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
-                     std::uint64_t& counter)
-        : statement_(db, insertStatement(table, columns), counter) {}
+                     Connection::Traffic& traffic)
+        : statement_(db, insertStatement(table, columns), traffic) {}
     void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
     void finish() override {}
 
@@ -167,17 +170,17 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
 SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
 
 std::unique_ptr<Statement> SqliteConnection::prepare(const std::string& sql) {
-    return std::make_unique<SqliteStatement>(db_, sql, statementsRun_);
+    return std::make_unique<SqliteStatement>(db_, sql, traffic_);
 }
 
 void SqliteConnection::run(const std::string& sql) {
-    ++statementsRun_;
+    ++traffic_.statements;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
 }
 
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
                                                          const std::vector<std::string>& columns) {
-    return std::make_unique<SqliteBulkInsert>(db_, table, columns, statementsRun_);
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_);
 }
 
 void SqliteConnection::beginSnapshot() {
@@ -200,7 +203,7 @@ void SqliteConnection::rollback() { run("ROLLBACK"); }
 std::int64_t SqliteConnection::lastInsertKey() { return sqlite3_last_insert_rowid(db_); }
 
 std::vector<std::vector<std::string>> SqliteConnection::rows(const std::string& sql, const std::string& param) {
-    SqliteStatement stmt(db_, sql, statementsRun_);
+    SqliteStatement stmt(db_, sql, traffic_);
     std::vector<FieldValue> params;
     if (!param.empty()) params.emplace_back(param);
     stmt.execute(params);

@@ -249,6 +249,21 @@ bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
     return true;
 }
 
+void TDataSet::InsertBuffer(const std::vector<std::pair<std::string, FieldValue>>& values) {
+    checkActive();
+    checkBidirectional();
+    CheckBrowseMode();
+    Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
+    for (const auto& [name, value] : values) record.values[columnsOf(name).at(0)] = value;
+    fire(BeforeScroll, *this);
+    rows_.emplace(rows_.begin(), record);
+    cur_ = 0;
+    bof_ = true;
+    eof_ = false;
+    notify(deDataSetChange);
+    fire(AfterScroll, *this);
+}
+
 // ---- moving
 
 const TDataSet::Stored* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }

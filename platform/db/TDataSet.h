@@ -70,6 +70,10 @@ public:
     // whose key field holds key, without a statement; false when no such record is buffered.
     bool UpdateBuffer(const std::string& keyField, const FieldValue& key,
                       const std::vector<std::pair<std::string, FieldValue>>& values);
+    // Puts a record the program has just written to the database itself before the first
+    // buffered record and moves there (AfterScroll runs), without a statement; the columns
+    // not given are null.
+    void InsertBuffer(const std::vector<std::pair<std::string, FieldValue>>& values);
 
     // The records as a grid shows them: those read so far, in order, with a record being
     // inserted at its place. A unidirectional dataset holds only its current record.

@@ -46,8 +46,10 @@ public:
     // Whether the alias reaches a database that is already there, without making one: the
     // SQLite file exists; a server's database is there when connecting makes nothing anyway.
     bool DatabaseExists() const;
-    // How many statements ran on the open connection (0 when closed).
-    std::uint64_t StatementCount() const { return connection_ ? connection_->statementsRun() : 0; }
+    // How many statements ran on the open connection, and how many result rows they read
+    // (0 when closed).
+    std::uint64_t StatementCount() const { return connection_ ? connection_->traffic().statements : 0; }
+    std::uint64_t RowsRead() const { return connection_ ? connection_->traffic().rows : 0; }
 
     void StartTransaction();
     // A read-only transaction that sees the database as it was when it began; Commit or

@@ -225,6 +225,48 @@ TEST_P(ActivityFormTest, TwoPlannersRecordingTheSameTaskKeepTwoCorrectRows) {
     EXPECT_EQ(row(2), "17 09:00:00.000-09:04:30.000");
 }
 
+TEST_P(ActivityFormTest, RecordingReadsAndWritesOnlyItsOwnRowHoweverLongTheList) {
+    // Statements run and rows read by "Start", an auto-save and "Stop", each on its own.
+    using Traffic = std::pair<std::uint64_t, std::uint64_t>;
+    auto recording = [&](int day) {
+        TActivityForm& f = open();
+        pick("Kunde A-Angebot");
+        std::vector<Traffic> traffic;
+        auto measure = [&](const Timestamp& now, void (TActivityForm::*action)()) {
+            script_.setNow(now);
+            const Traffic before{db_->StatementCount(), db_->RowsRead()};
+            (f.*action)();
+            traffic.emplace_back(db_->StatementCount() - before.first, db_->RowsRead() - before.second);
+        };
+        const int listed = f.ActivityQuery.BufferCount();
+        measure(at(day, 23, 0), &TActivityForm::StartButtonClick);
+        EXPECT_EQ(f.ActivityQuery.FieldByName("ID").AsInteger(), f.recordingId) << "the new row is the current one";
+        EXPECT_EQ(f.ActivityQuery.FieldByName("title").AsUtf8(), "Angebot");
+        EXPECT_EQ(f.ActivityQuery.BufferCount(), listed + 1);
+        pick("Kunde A-Pflege");
+        measure(at(day, 23, 0, 10), &TActivityForm::AutoSaveTimerTimer);
+        EXPECT_EQ(f.ActivityQuery.FieldByName("title").AsUtf8(), "Pflege") << "the list shows the save";
+        measure(at(day, 23, 5), &TActivityForm::StopButtonClick);
+        EXPECT_EQ(f.ActivityQuery.FieldByName("EndTime").AsTimestamp(), at(day, 23, 5)) << "the list shows the stop";
+        EXPECT_EQ(f.ActivityQuery.BufferCount(), listed + 1);
+        return traffic;
+    };
+    auto fill = [&](int from, int to) {
+        db_->StartTransaction();
+        for (int i = from; i <= to; ++i) {
+            const int day = 1 + i % 28, hour = i / 28 % 20, month = 1 + i / 560;
+            activity(i, 17 + i % 2, at(day, hour, 0, 0, month), at(day, hour, 30, 0, month));
+        }
+        db_->Commit();
+    };
+    fill(2, 10);
+    recording(3);  // the first time prepares what is prepared once
+    const auto small = recording(4);
+    fill(100, 1090);
+    const auto big = recording(5);
+    EXPECT_EQ(big, small) << "Start, auto-save, Stop: statements and rows read";
+}
+
 TEST_P(ActivityFormTest, ANewActivityWhoseIdAnotherPlannerTookMeanwhileTakesTheNextFreeOne) {
     TDatabase other;  // a second planner's connection
     other.DatabaseName("OtherPlanner");
