@@ -4,25 +4,22 @@
 // server that the libpq environment names (skipped, and said so, without one). The program's
 // schema file lies in the same folder; the seam answers every question the program asks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dbadmin/AdminForms.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
-#include "platform/db/Exception.h"
-#include "platform/db/PgConnection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
-#include "tests/platform/db/ServerPassword.h"
+#include "tests/platform/db/TestServer.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 // The schema the tests ship as the program's schema file, and the statements that build a
@@ -70,11 +67,8 @@ protected:
     void SetUp() override {
         dir_ = folder_.getRoot();
         if (isPostgres()) {
-            try {
-                admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
-            } catch (const EDatabaseError& e) {
-                GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
-            }
+            server_.emplace();
+            ORV_SKIP_WITHOUT_SERVER(*server_);
         }
         std::ofstream(dir_ + "/ORVELLA.XML") << testSchemaFile;
         application_ = std::make_unique<TApplication>();
@@ -87,8 +81,7 @@ protected:
         override_.reset();
         application_.reset();
         Session().Close();
-        if (admin_)
-            for (const auto& schema : schemas_) admin_->prepare("drop schema " + schema + " cascade")->execute({});
+        server_.reset();
         ::unsetenv("VOK_ALIASES");
         for (const auto& problem : seam_.problems()) ADD_FAILURE() << problem;
     }
@@ -118,23 +111,13 @@ protected:
     std::string aliasSection(const std::string& alias) {
         std::string section = "[" + alias + "]\n";
         if (!isPostgres()) return section + "driver=sqlite\npath=" + dir_ + "/" + alias + ".db\n";
-        static int counter = 0;
-        const std::string schema = "orvadmin_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-        admin_->prepare("create schema " + schema)->execute({});
-        schemas_.push_back(schema);
+        const std::string schema = TestServer::uniqueSchemaName("orvadmin");
+        server_->createSchema(schema);
         // With a password in the alias the layer asks for no login.
         return section + "driver=postgresql\noptions=-csearch_path=" + schema + "\npassword=" + serverPassword() + "\n";
     }
 
-    void useAliases(const std::string& text) {
-        std::ofstream(dir_ + "/aliases.ini") << text;
-        // It may hold the test server's password: readable by its owner alone, or it is refused.
-        std::filesystem::permissions(dir_ + "/aliases.ini",
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
-        Session().Close();
-        Session().Open();
-    }
+    void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
 
     // The program's forms, started with this command line, the schema file beside it.
     TOrvellarDbManagementForm& program(const char* commandLine = "OrvellarDB") {
@@ -193,8 +176,7 @@ private:
         db.Open();
     }
 
-    std::unique_ptr<PgConnection> admin_;
-    std::vector<std::string> schemas_;
+    std::optional<TestServer> server_;  // on PostgreSQL
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<SeamOverride> override_;
 };

@@ -4,35 +4,28 @@
 // environment names (scripts/with-postgres.sh). Without a reachable server the PostgreSQL
 // cases skip and say so.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/db/Exception.h"
-#include "platform/db/PgConnection.h"
-#include "vok/vcl/PlannerSchema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/platform/db/TestServer.h"
 #include "tests/vok/TemporaryDirectory.h"
+#include "vok/vcl/PlannerSchema.h"
 
 class DbTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         dir_ = folder_.getRoot();
         if (isPostgres()) {
-            try {
-                admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
-            } catch (const EDatabaseError& e) {
-                GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
-            }
-            static int counter = 0;
-            schema_ = "orvtest_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-            admin_->prepare("create schema " + schema_)->execute({});
+            server_.emplace();
+            ORV_SKIP_WITHOUT_SERVER(*server_);
+            schema_ = TestServer::uniqueSchemaName("orvtest");
+            server_->createSchema(schema_);
         }
         useAliases("[TESTDB]\n" + aliasTarget());
         db_ = std::make_unique<TDatabase>();
@@ -45,20 +38,12 @@ protected:
     void TearDown() override {
         db_.reset();
         Session().Close();
-        if (admin_ && !schema_.empty()) admin_->prepare("drop schema " + schema_ + " cascade")->execute({});
+        server_.reset();
         ::unsetenv("VOK_ALIASES");
     }
 
     // Replaces the session's aliases by this text.
-    void useAliases(const std::string& text) {
-        std::ofstream(dir_ + "/aliases.ini") << text;
-        // It may hold the test server's password: readable by its owner alone, or it is refused.
-        std::filesystem::permissions(dir_ + "/aliases.ini",
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
-        Session().Close();
-        Session().Open();
-    }
+    void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
 
     bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
 
@@ -93,7 +78,7 @@ protected:
 
     TemporaryDirectory folder_;
     std::string dir_, schema_;
-    std::unique_ptr<PgConnection> admin_;
+    std::optional<TestServer> server_;  // on PostgreSQL
     std::unique_ptr<TDatabase> db_;
 };
 

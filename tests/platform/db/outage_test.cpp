@@ -25,9 +25,9 @@ protected:
     // Ends the server process of a connection, as a restarted server does, and waits until it is gone.
     void terminate(int pid) {
         const std::string id = std::to_string(pid);
-        admin_->prepare("select pg_terminate_backend(" + id + ")")->execute({});
+        server_->connection().prepare("select pg_terminate_backend(" + id + ")")->execute({});
         for (int i = 0; i < 200; ++i) {
-            auto left = admin_->prepare("select count(*) from pg_stat_activity where pid = " + id);
+            auto left = server_->connection().prepare("select count(*) from pg_stat_activity where pid = " + id);
             left->execute({});
             if (left->fetch() && left->value(0) == FieldValue(0LL)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -13,6 +13,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/platform/db/TestServer.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 class SessionTest : public ::testing::Test {
@@ -195,11 +196,8 @@ TEST_F(SessionTest, SqliteEnforcesForeignKeys) {
 }
 
 TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
-    try {
-        PgConnection probe({});
-    } catch (const EDatabaseError& e) {
-        GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << e.what();
-    }
+    TestServer server;
+    ORV_SKIP_WITHOUT_SERVER(server);
     // A server that trusts every connection takes any password; one that asks for it (as the
     // test script's does) refuses a wrong one.
     bool asksForPassword = false;

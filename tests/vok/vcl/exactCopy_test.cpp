@@ -3,20 +3,16 @@
 // a second PostgreSQL database and back. Source and destination are compared by a dump of
 // their rows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "../TemporaryDirectory.h"
 #include "SchemaBuilders.h"
-#include "platform/db/Exception.h"
-#include "platform/db/PgConnection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/platform/db/TestServer.h"
 
 using namespace vok::vcl;
 using namespace schema_test;
@@ -59,19 +55,13 @@ protected:
     void SetUp() override {
         std::string aliases = "[FIRST]\ndriver=sqlite\npath=" + dir_.path("first.db") + "\n[LAST]\ndriver=sqlite\npath=" +
                               dir_.path("last.db") + "\n";
-        try {
-            admin_ = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
-            schema_ = "orvexact_" + std::to_string(::getpid());
-            for (const char* suffix : {"", "_b"}) admin_->prepare("create schema " + schema_ + suffix)->execute({});
-            aliases += "[SERVER]\ndriver=postgresql\noptions=-csearch_path=" + schema_ + "\n";
-            aliases += "[SERVER_B]\ndriver=postgresql\noptions=-csearch_path=" + schema_ + "_b\n";
-        } catch (const EDatabaseError&) {
-            admin_.reset();  // the cases across backends skip and say so
+        if (server_.reachable()) {  // else the cases across backends skip and say so
+            const std::string schema = TestServer::uniqueSchemaName("orvexact");
+            for (const char* suffix : {"", "_b"}) server_.createSchema(schema + suffix);
+            aliases += "[SERVER]\ndriver=postgresql\noptions=-csearch_path=" + schema + "\n";
+            aliases += "[SERVER_B]\ndriver=postgresql\noptions=-csearch_path=" + schema + "_b\n";
         }
-        std::ofstream(dir_.path("aliases.ini")) << aliases;
-        ::setenv("VOK_ALIASES", dir_.path("aliases.ini").c_str(), 1);
-        Session().Close();
-        Session().Open();
+        useAliasesFile(dir_.path("aliases.ini"), aliases);
         TableSchema& vals = shape_.getTable("VALS");
         field(vals, "ID", Bde::fldINT32);
         field(vals, "I", Bde::fldINT32);
@@ -85,8 +75,6 @@ protected:
     void TearDown() override {
         databases_.clear();
         Session().Close();
-        if (admin_)
-            for (const char* suffix : {"", "_b"}) admin_->prepare("drop schema " + schema_ + suffix + " cascade")->execute({});
         ::unsetenv("VOK_ALIASES");
     }
 
@@ -128,8 +116,7 @@ protected:
 
     TemporaryDirectory dir_;
     DatabaseSchema shape_;
-    std::unique_ptr<PgConnection> admin_;
-    std::string schema_;
+    TestServer server_;
     std::vector<std::unique_ptr<TDatabase>> databases_;
 };
 
@@ -147,7 +134,7 @@ TEST_F(ExactCopy, SqliteKeepsSixtyFourBitIntegersAndEveryOtherValue) {
 }
 
 TEST_F(ExactCopy, SqliteToPostgresqlAndBackChangesNothing) {
-    if (!admin_) GTEST_SKIP() << "no PostgreSQL server reachable, skipped";
+    ORV_SKIP_WITHOUT_SERVER(server_);
     TDatabase& first = database("FIRST");
     for (const auto& row : portableRows()) insert(first, row);
     TDatabase& server = database("SERVER");

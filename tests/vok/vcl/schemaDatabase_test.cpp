@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "../../platform/db/DbTestEnvironment.h"
-#include "../../platform/db/ServerPassword.h"
 #include "SchemaBuilders.h"
 #include "vok/vcl/OrvellarSchema.h"
 #include "vok/vcl/ProgressLoger.h"
@@ -72,16 +71,12 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("TEMP");
-        for (const std::string& extra : extraSchemas_) admin_->prepare("drop schema " + extra + " cascade")->execute({});
         DbTest::TearDown();
     }
 
     std::string alias(const std::string& name, const std::string& suffix) {
         if (!isPostgres()) return "[" + name + "]\ndriver=sqlite\npath=" + dir_ + "/" + (suffix.empty() ? "/test" : suffix) + ".db\n";
-        if (!suffix.empty()) {
-            admin_->prepare("create schema " + schema_ + suffix)->execute({});
-            extraSchemas_.push_back(schema_ + suffix);
-        }
+        if (!suffix.empty()) server_->createSchema(schema_ + suffix);
         return "[" + name + "]\ndriver=postgresql\noptions=-csearch_path=" + schema_ + suffix + "\n";
     }
 
@@ -107,7 +102,6 @@ protected:
         return out;
     }
 
-    std::vector<std::string> extraSchemas_;
 };
 
 TEST_P(SchemaDb, ReadsThePlannerTablesFromTheEngine) {
