@@ -1,22 +1,29 @@
 #include "planner/PermissionBits.h"
 
+#include "vok/vcl/rights.h"
+
 namespace {
 
 struct GroupBits {
-    int read, write, keep;  // keep: the bits the other groups own
+    int read, write;
 };
 
 GroupBits bitsOf(RightsGroup group) {
     switch (group) {
     case RightsGroup::Appointments:
-        return {0x1, 0x2, 0xFF0};
+        return {vok::vcl::rightReadEntries, vok::vcl::rightWriteEntries};
     case RightsGroup::Recurring:
-        return {0x10, 0x20, 0xF0F};
+        return {vok::vcl::rightReadRules, vok::vcl::rightWriteRules};
     case RightsGroup::Activities:
         break;
     }
-    return {0x100, 0x200, 0xFF};
+    return {vok::vcl::rightReadActivities, vok::vcl::rightWriteActivities};
 }
+
+// The three groups' bits lie in the three lowest hex digits, one digit each, starting at the
+// group's read bit; a value set here keeps nothing above them.
+constexpr int allGroups = 0xFFF;
+int digitOf(const GroupBits& b) { return b.read * 0xF; }
 
 }  // namespace
 
@@ -30,5 +37,5 @@ RightsLevel rightsLevel(int permissions, RightsGroup group) {
 int withRightsLevel(int permissions, RightsGroup group, RightsLevel level) {
     const GroupBits b = bitsOf(group);
     const int bits = level == levelWrite ? (b.read | b.write) : level == levelRead ? b.read : 0;
-    return (permissions & b.keep) | bits;
+    return (permissions & allGroups & ~digitOf(b)) | bits;
 }

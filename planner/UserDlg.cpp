@@ -14,17 +14,20 @@
 
 namespace {
 
-constexpr int loginBit = 0x1;
-constexpr int groupAdminBit = 0x2;
-constexpr int userAdminBit = 0x4;
-constexpr int systemAdminBit = 0x8;
-constexpr int permissionBits[] = {loginBit, groupAdminBit, userAdminBit, systemAdminBit};
+// The bits of user_tab.PERMISSIONS, in the order of their check boxes.
+constexpr int permissionBits[] = {vok::vcl::permLoginEnabled, vok::vcl::permGroupAdministration,
+                                  vok::vcl::permUserAdministration, vok::vcl::permSystemAdministration};
 
-int loggedInPermissions() { return vok::vcl::currentUser.permissions; }
+// Whether the logged-in user holds any of these bits of user_tab.PERMISSIONS.
+bool loggedInHolds(int bits) { return (vok::vcl::currentUser.permissions & bits) != 0; }
+constexpr int userEditors = vok::vcl::permUserAdministration | vok::vcl::permSystemAdministration;
+constexpr int groupEditors = vok::vcl::permGroupAdministration | vok::vcl::permSystemAdministration;
 
 void hideField(TField& field) { field.Visible(false); }
 
-bool isSystemAdministrator(int type, int permissions) { return type == 0 && (permissions & systemAdminBit) != 0; }
+bool isSystemAdministrator(int type, int permissions) {
+    return type == 0 && (permissions & vok::vcl::permSystemAdministration) != 0;
+}
 
 // Every row that names the user or group, as owner, grantee, member or group: a later row
 // with the same id must not find them.
@@ -194,9 +197,9 @@ QWidget* TUserDialog::buildGroupPage() {
 
 QCheckBox* TUserDialog::permissionBox(int bit) const {
     switch (bit) {
-        case loginBit: return CheckBoxLogin;
-        case groupAdminBit: return CheckBoxGroupAdmin;
-        case userAdminBit: return CheckBoxUserAdmin;
+        case vok::vcl::permLoginEnabled: return CheckBoxLogin;
+        case vok::vcl::permGroupAdministration: return CheckBoxGroupAdmin;
+        case vok::vcl::permUserAdministration: return CheckBoxUserAdmin;
         default: return CheckBoxSystemAdmin;
     }
 }
@@ -243,21 +246,19 @@ void TUserDialog::showPage(QWidget* page) {
 }
 
 void TUserDialog::BitBtnUsersClick() {
-    const int p = loggedInPermissions();
     listType(0);
-    const bool editsUsers = (p & (userAdminBit | systemAdminBit)) != 0;
+    const bool editsUsers = loggedInHolds(userEditors);
     TableUser.ReadOnly(!editsUsers);
     CheckBoxLogin->setEnabled(editsUsers);
     for (QCheckBox* box : {CheckBoxGroupAdmin, CheckBoxUserAdmin, CheckBoxSystemAdmin})
-        box->setEnabled((p & systemAdminBit) != 0);
+        box->setEnabled(loggedInHolds(vok::vcl::permSystemAdministration));
     TableUser.Open();
     showPage(TabSheetUser);
 }
 
 void TUserDialog::BitBtnGroupsClick() {
-    const int p = loggedInPermissions();
     listType(1);
-    const bool editsGroups = (p & (groupAdminBit | systemAdminBit)) != 0;
+    const bool editsGroups = loggedInHolds(groupEditors);
     TableUser.ReadOnly(!editsGroups);
     TableMember.ReadOnly(!editsGroups);
     TableUser.Open();
@@ -285,7 +286,7 @@ void TUserDialog::TableUserAfterScroll(TDataSet& dataSet) {
 
 bool TUserDialog::rowWritable() const {
     if (TableUser.ReadOnly()) return false;
-    if ((loggedInPermissions() & systemAdminBit) != 0 || !TableUser.Active() || TableUser.IsEmpty()) return true;
+    if (loggedInHolds(vok::vcl::permSystemAdministration) || !TableUser.Active() || TableUser.IsEmpty()) return true;
     auto& table = const_cast<TTable&>(TableUser);
     return !isSystemAdministrator(table.FieldByName("TYPE").AsInteger(), table.FieldByName("PERMISSIONS").AsInteger());
 }
@@ -294,7 +295,7 @@ void TUserDialog::showRowWritable() {
     const bool writable = rowWritable();
     for (TDBEdit* edit : {DBEditUsername, DBEditLastName, DBEditFirstName}) edit->ReadOnly(!writable);
     DBLookupComboBoxDepartment->ReadOnly(!writable);
-    CheckBoxLogin->setEnabled(writable && (loggedInPermissions() & (userAdminBit | systemAdminBit)) != 0);
+    CheckBoxLogin->setEnabled(writable && loggedInHolds(userEditors));
 }
 
 void TUserDialog::StartEditMode() {
@@ -307,7 +308,7 @@ void TUserDialog::TableUserBeforePost(TDataSet& dataSet) {
         if (permissionBox(bit)->isChecked()) permissions |= bit;
     // A system administrator's row, and the right itself, only a system administrator changes.
     const int type = dataSet.FieldByName("TYPE").AsInteger();
-    if ((loggedInPermissions() & systemAdminBit) == 0 &&
+    if (!loggedInHolds(vok::vcl::permSystemAdministration) &&
         (isSystemAdministrator(type, dataSet.FieldByName("PERMISSIONS").AsInteger()) ||
          isSystemAdministrator(type, permissions)))
         throw Exception("Permission Denied");
@@ -324,7 +325,7 @@ void TUserDialog::TableUserAfterPost(TDataSet& dataSet) {
 }
 
 void TUserDialog::TableUserBeforeDelete(TDataSet& dataSet) {
-    if ((loggedInPermissions() & systemAdminBit) == 0 &&
+    if (!loggedInHolds(vok::vcl::permSystemAdministration) &&
         isSystemAdministrator(dataSet.FieldByName("TYPE").AsInteger(), dataSet.FieldByName("PERMISSIONS").AsInteger()))
         throw Exception("Permission Denied");
     // The row and everything naming it go together (AfterDelete commits, a failed delete

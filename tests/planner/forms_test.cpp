@@ -54,6 +54,9 @@ TEST(PermissionBits, EachGroupReplacesOnlyItsOwnPair) {
         {0x333, RightsGroup::Activities, levelNone, 0x033},
         {0x333, RightsGroup::Appointments, levelRead, 0x331},
         {0x333, RightsGroup::Recurring, levelRead, 0x313},
+        // The group's whole hex digit is set anew, and nothing above the three groups is kept.
+        {0xF0C, RightsGroup::Appointments, levelNone, 0xF00},
+        {0x1FFF, RightsGroup::Activities, levelRead, 0x1FF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(withRightsLevel(c.before, c.group, c.level), c.after)
