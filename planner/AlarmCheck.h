@@ -13,7 +13,7 @@
 class TQuery;
 
 // What the alarm dialog shows and what the user answers: caption and text (UTF-8) going in,
-// the snooze amount and unit (index into "Minuten", "Stunden", "Tagen", "Wochen") both ways.
+// the snooze amount and unit (an AlarmUnit) both ways.
 struct AlarmPrompt {
     std::string caption, text;
     std::string amount;

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QScreen>
 
+#include "planner/OrvellaTime.h"
 #include "platform/app/QtText.h"
 
 TAlarmDialog::TAlarmDialog(QWidget* parent)
@@ -17,7 +18,7 @@ TAlarmDialog::TAlarmDialog(QWidget* parent)
     AlarmText->setMinimumSize(320, 60);
     AlarmText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AlarmText->setTextFormat(Qt::PlainText);
-    RedoUnitCombo->addItems({"Minuten", "Stunden", "Tagen", "Wochen"});
+    for (const char* unit : alarmUnitNames(UnitNames::snooze)) RedoUnitCombo->addItem(QString::fromUtf8(unit));
     auto* redo = new QHBoxLayout;
     auto* label = new QLabel("&Erneut vorlegen:", this);
     label->setBuddy(RedoEdit);

@@ -15,7 +15,7 @@ public:
 
     QLabel* AlarmText;
     QLineEdit* RedoEdit;
-    // "Minuten", "Stunden", "Tagen", "Wochen".
+    // The snooze units, "Minuten" to "Wochen".
     QComboBox* RedoUnitCombo;
     QPushButton* Button1;
     QPushButton* Button2;

@@ -8,8 +8,9 @@
 #include "vok/holidays.h"
 
 int alarmUnitIndex(const std::string& name) {
-    for (int i = 0; i < 4; ++i)
-        if (name == alarmUnitNames[i]) return i;
+    const auto names = alarmUnitNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) return static_cast<int>(i);
     return -1;
 }
 

@@ -8,10 +8,7 @@
 
 class TField;
 
-// The alarm lead units of the edit dialog, in list order ("Tage" here, "Tagen" in the alarm
-// dialog).
-inline constexpr const char* alarmUnitNames[] = {"Minuten", "Stunden", "Tage", "Wochen"};
-// The index of a unit name, -1 when it is none of them (no unit chosen).
+// The index of an alarm lead unit's name, -1 when it is none of them (no unit chosen).
 int alarmUnitIndex(const std::string& name);
 
 // The reserved time in days: the fraction of a day of end - start plus the working days from

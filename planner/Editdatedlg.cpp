@@ -87,7 +87,7 @@ TEditDateDialog::TEditDateDialog(QWidget* parent)
         date->setDisplayFormat("dd.MM.yyyy");
     }
     for (QTimeEdit* time : {startTimePicker, endTimePicker}) time->setDisplayFormat("HH:mm:ss");
-    AlarmUnitComboBox->addItems({"Minuten", "Stunden", "Tage", "Wochen"});
+    for (const char* unit : alarmUnitNames()) AlarmUnitComboBox->addItem(QString::fromUtf8(unit));
     EffortUnitComboBox->addItems({"h", "d"});
     ProjectDBLookupComboBox->ListSource(&ProjectSource);
     ProjectDBLookupComboBox->KeyField = "id";
@@ -251,7 +251,7 @@ void TEditDateDialog::AlarmBeforeDBEditChange() {
     if (text != lead.AsUtf8()) lead.AsUtf8(text);
     TField& unit = OrvellaTable.FieldByName("ALARMUNIT");
     if (!text.empty() && unit.IsNull())
-        unit.AsUtf8(alarmUnitNames[0]);
+        unit.AsUtf8(alarmUnitNames()[auMinutes]);
     else if (text.empty() && !unit.IsNull())
         unit.Clear();
 }

@@ -10,8 +10,8 @@
 class TDataSet;
 
 // Start, end and alarm of the appointment a rule generates on one date. startTime and
-// durationTime count only with their time of day; alarmUnit is "Minuten", "Stunden", "Tage"
-// or "Wochen" (any other unit puts the alarm at the start); an alarmBefore of 0 means none.
+// durationTime count only with their time of day; alarmUnit is one of alarmUnitNames()
+// (any other unit puts the alarm at the start); an alarmBefore of 0 means none.
 // Nothing when a time would leave the planner's dates.
 struct OccurrenceTimes {
     Timestamp start, end;

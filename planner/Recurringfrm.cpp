@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "planner/Orvellafrm.h"
+#include "planner/OrvellaTime.h"
 #include "planner/PlannerDatabase.h"
 #include "planner/PlannerDateRange.h"
 #include "planner/RecurringControls.h"
@@ -32,7 +33,6 @@ const char* const weekItems[] = {"gerade", "ungerade"};
 const char* const weekdayItems[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 const char* const monthItems[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-const char* const alarmUnits[] = {"Minuten", "Stunden", "Tage", "Wochen"};
 
 const char* const designCaption = "Regelmäßge Termine";
 
@@ -91,7 +91,7 @@ TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
     DBEditDauerTage = makeFieldControl<TDBEdit>(this, RecurringSource, "DauerTage");
     DBEditAlarmBefore = makeFieldControl<TDBEdit>(this, RecurringSource, "AlarmBefore");
     AlarmUnitComboBox = makeFieldControl<TDBComboBox>(this, RecurringSource, "AlarmUnit");
-    for (const char* unit : alarmUnits) AlarmUnitComboBox->addItem(QString::fromUtf8(unit));
+    for (const char* unit : alarmUnitNames()) AlarmUnitComboBox->addItem(QString::fromUtf8(unit));
 
     DayLabel = label("Wochentag:", this);
     MonthLabel = label("Monat:", this);
