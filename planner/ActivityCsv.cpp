@@ -10,6 +10,9 @@
 #include "planner/PlannerDatabase.h"
 #include "platform/app/Seam.h"
 #include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
+#include "platform/db/TextSize.h"
 #include "vok/ArrayOfStrings.h"
 #include "vok/csv.h"
 
@@ -40,6 +43,14 @@ namespace {
 // A moment to the second, as one number that orders as the moments do.
 long long secondsOf(const Timestamp& t) {
     return ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+}
+
+// The text cut to `size` characters; as it is when it fits or the size is 0 (no limit).
+vok::STRING fitted(const vok::STRING& text, int size) {
+    if (size <= 0) return text;
+    const std::string utf8 = text.toStdString();
+    const std::string cut = firstCharacters(utf8, static_cast<std::size_t>(size));
+    return cut.size() == utf8.size() ? text : vok::STRING::fromUtf8(cut);
 }
 
 }  // namespace
@@ -94,11 +105,17 @@ void ActivityCsvImport::run(std::istream& in) {
                known.contains({task, secondsOf(startTime), secondsOf(endTime)});
     };
 
+    // A longer title or project name is cut to what its column holds, before it is looked for,
+    // so that every line naming it finds the task made for the first.
+    TDatabase& database = Session().findDatabase(plannerDatabaseName);
+    const int titleSize = database.textSize("orvella", "title"), projectSize = database.textSize("project", "name");
+
     vok::ArrayOfStrings fields;
     for (int line = 1;; ++line) {
         vok::readCSVLine(in, fields);
         if (in.eof() || fields.getCount() < 4) break;
-        const vok::STRING start = fields[0], end = fields[1], title = fields[2], project = fields[3];
+        const vok::STRING start = fields[0], end = fields[1];
+        const vok::STRING title = fitted(fields[2], titleSize), project = fitted(fields[3], projectSize);
         if (start.isEmpty() || end.isEmpty() || title.isEmpty() || project.isEmpty()) break;
         const Timestamp startTime = activityCsvTimestamp(start);
         const Timestamp endTime = activityCsvTimestamp(end);

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TextSize.h"
 #include "vok/charset.h"
 
 namespace {
@@ -10,16 +11,6 @@ namespace {
 constexpr std::size_t titleWidth = 64;
 constexpr std::size_t descriptionWidth = 255;
 constexpr std::size_t locationWidth = 64;
-
-// The first `width` characters of UTF-8 text.
-std::string fitted(const std::string& text, std::size_t width) {
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-        if (!continuation && characters++ == width) return text.substr(0, at);
-    }
-    return text;
-}
 
 void bindOptional(TParam& param, const std::optional<Timestamp>& value) {
     if (value) param.AsTimestamp(*value);
@@ -63,9 +54,9 @@ void insertImportedAppointment(const std::string& databaseName, int userId, cons
     insert.ParamByName("StartDate").AsTimestamp(a.start);
     insert.ParamByName("EndDate").AsTimestamp(a.end);
     bindOptional(insert.ParamByName("AlarmDate"), a.alarm);
-    insert.ParamByName("Title").AsUtf8(fitted(a.title, titleWidth));
-    insert.ParamByName("Description").AsUtf8(fitted(a.description, descriptionWidth));
-    if (a.location) insert.ParamByName("Location").AsUtf8(fitted(*a.location, locationWidth));
+    insert.ParamByName("Title").AsUtf8(firstCharacters(a.title, titleWidth));
+    insert.ParamByName("Description").AsUtf8(firstCharacters(a.description, descriptionWidth));
+    if (a.location) insert.ParamByName("Location").AsUtf8(firstCharacters(*a.location, locationWidth));
     else insert.ParamByName("Location").Clear();
     if (a.alarm) insert.ParamByName("AlarmBefore").AsInteger(a.alarmBefore);
     else insert.ParamByName("AlarmBefore").Clear();

@@ -6,8 +6,11 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
-TDBEdit::TDBEdit(QWidget* parent) : FieldControl(parent) {
+TDBEdit::TDBEdit(QWidget* parent) : FieldControl(parent), limit_(new CharacterLimit(*this)) {
     connect(this, &QLineEdit::textEdited, this, [this] {
+        // Edited also when the size limit cut what came in, which the line edit counts as a
+        // text set anew.
+        setModified(true);
         // A text takes every keystroke, so that whatever posts the record has it.
         TField* f = link_.Field();
         if (f && (f->DataType() == ftString || f->DataType() == ftMemo)) commit();
@@ -17,8 +20,6 @@ TDBEdit::TDBEdit(QWidget* parent) : FieldControl(parent) {
 }
 
 namespace {
-constexpr int unlimitedLength = 32767;  // what a QLineEdit takes unless told otherwise
-
 bool hasDefaultButton(const QWidget& window) {
     for (const QPushButton* button : window.findChildren<QPushButton*>())
         if (button->isDefault() && button->isVisible() && button->isEnabled()) return true;
@@ -41,7 +42,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
 void TDBEdit::showField() {
     if (link_.writing()) return;
     TField* f = link_.Field();
-    setMaxLength(f && f->DataType() == ftString && f->Size() > 0 ? f->Size() : unlimitedLength);
+    limit_->limitTo(f);
     setText(toQString(link_.text()));
     setModified(false);
     setReadOnly(!link_.canModify());

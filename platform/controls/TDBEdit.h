@@ -5,6 +5,7 @@
 // The edit takes no more characters than a text field's column holds.
 #include <QLineEdit>
 
+#include "platform/controls/CharacterLimit.h"
 #include "platform/controls/FieldControl.h"
 
 class TDBEdit : public FieldControl<QLineEdit> {
@@ -18,4 +19,5 @@ protected:
 private:
     void showField() override;
     void commit();
+    CharacterLimit* limit_;  // owned by the edit
 };

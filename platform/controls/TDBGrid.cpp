@@ -10,6 +10,7 @@
 
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
+#include "platform/controls/CharacterLimit.h"
 #include "platform/controls/DataSetTableModel.h"
 #include "platform/controls/LookupList.h"
 
@@ -62,7 +63,7 @@ public:
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            if (field && field->DataType() == ftString && field->Size() > 0) line->setMaxLength(field->Size());
+            (new CharacterLimit(*line))->limitTo(field);  // owned by the editor
             connect(line, &QLineEdit::textEdited, line, edits);
         }
         return editor;

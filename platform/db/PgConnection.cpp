@@ -18,7 +18,7 @@ namespace {
 
 // Type ids of the server's built-in types.
 enum : Oid { BOOLOID = 16, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25, FLOAT4OID = 700,
-             FLOAT8OID = 701, VARCHAROID = 1043, DATEOID = 1082, TIMESTAMPOID = 1114, NUMERICOID = 1700 };
+             FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082, TIMESTAMPOID = 1114, NUMERICOID = 1700 };
 
 std::string trimmed(const char* message) {
     std::string s = message ? message : "";
@@ -36,6 +36,7 @@ ColumnInfo columnOf(const PGresult* res, int i) {
         case FLOAT4OID:
         case FLOAT8OID:
         case NUMERICOID: c.type = ftFloat; break;
+        case BPCHAROID:
         case VARCHAROID:
             c.type = ftString;
             c.size = PQfmod(res, i) > 4 ? PQfmod(res, i) - 4 : 0;  // the modifier counts a 4-byte header

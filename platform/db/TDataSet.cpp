@@ -126,7 +126,9 @@ void TDataSet::bindFields() {
                 Close();
                 DatabaseError("Field '" + field->FieldName() + "' not found");
             }
-            field->bindColumn(static_cast<int>(it - columns_.begin()), field->DataType(), field->Size());
+            // The column's size where the backend tells it: the column holds no more than that.
+            field->bindColumn(static_cast<int>(it - columns_.begin()), field->DataType(),
+                              it->size > 0 ? it->size : field->Size());
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TSession.h"
+#include "platform/db/TypeNames.h"
 
 TDatabase::TDatabase() = default;
 
@@ -121,6 +122,15 @@ std::vector<std::string> TDatabase::keyColumns(const std::string& table) {
     for (auto& index : indexes(table))
         if (index.primary) return index.columns;
     return {};
+}
+
+int TDatabase::textSize(const std::string& table, const std::string& column) {
+    for (const TableColumn& c : connection().listColumns(table))
+        if (sameName(c.name, column)) {
+            const DeclaredType declared = fieldTypeOf(c.declaredType);
+            return declared.type == ftString ? declared.size : 0;
+        }
+    return 0;
 }
 
 void TDatabase::attach(TDataSet& dataSet) {

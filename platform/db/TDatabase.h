@@ -69,6 +69,9 @@ public:
     std::vector<TableIndex> indexes(const std::string& table);
     // Primary key columns of a table, none when it has no primary key.
     std::vector<std::string> keyColumns(const std::string& table);
+    // Characters a text column of a table holds, as the catalogue declares it: what a text
+    // bound to a parameter for that column is cut to. 0 for no limit, another type or no column.
+    int textSize(const std::string& table, const std::string& column);
     void attach(TDataSet& dataSet);
     void detach(TDataSet& dataSet);
 

@@ -8,6 +8,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TextSize.h"
 #include "vok/STRING.h"
 #include "vok/charset.h"
 
@@ -110,7 +111,12 @@ std::string TField::TextAt(int index) const { return textOf(ValueAt(index)); }
 
 void TField::Value(FieldValue v) {
     if (readOnly_) DatabaseError("Field '" + DisplayLabel() + "' cannot be modified");
-    if (kind_ == fkData) return dataSet_->setColumnValue(column_, std::move(v));
+    if (kind_ == fkData) {
+        // A longer text is cut to the column's size, as the column holds no more on any backend.
+        if (const std::string* text = v.text(); text && type_ == ftString && size_ > 0)
+            v = FieldValue(firstCharacters(*text, static_cast<std::size_t>(size_)));
+        return dataSet_->setColumnValue(column_, std::move(v));
+    }
     // Choosing a result chooses the first lookup row that shows it.
     std::vector<FieldValue> keys;
     for (const auto& name : splitFieldNames(LookupKeyFields))

@@ -22,6 +22,7 @@ public:
     TDataSet* DataSet() const { return dataSet_; }
     const std::string& FieldName() const { return name_; }
     TFieldType DataType() const { return type_; }
+    // Characters a string field's column holds (0: no limit); 0 for other fields.
     int Size() const { return size_; }
     TFieldKind FieldKind() const { return kind_; }
 
@@ -46,6 +47,7 @@ public:
     void ChooseLookupRow(const std::vector<FieldValue>& lookupKeys);
 
     FieldValue Value() const;
+    // A text longer than a string field's Size is cut to that many characters.
     void Value(FieldValue v);
     bool IsNull() const { return Value().isNull(); }
     void Clear() { Value(FieldValue()); }
