@@ -4,12 +4,6 @@
 
 #include "platform/db/TField.h"
 
-CharacterLimit::CharacterLimit(QLineEdit& edit) : QValidator(&edit) { edit.setValidator(this); }
-
-void CharacterLimit::limitTo(const TField* field) {
-    size_ = field && field->DataType() == ftString ? field->Size() : 0;
-}
-
 namespace {
 
 // Where the character before `end` starts (a pair of halves is one character).
@@ -21,18 +15,25 @@ qsizetype characterBefore(const QString& text, qsizetype end) {
 
 }  // namespace
 
+int characterLimitOf(const TField* field) { return field && field->DataType() == ftString ? field->Size() : 0; }
+
+bool keepCharacters(QString& text, int& cursor, int size) {
+    if (size <= 0) return false;
+    qsizetype excess = QStringView(text).toUcs4().size() - size;
+    if (excess <= 0) return false;
+    qsizetype start = cursor;
+    for (; excess > 0 && start > 0; --excess) start = characterBefore(text, start);
+    text.remove(start, cursor - start);
+    cursor = static_cast<int>(start);
+    qsizetype end = text.size();
+    for (; excess > 0 && end > cursor; --excess) end = characterBefore(text, end);
+    text.truncate(end);
+    return true;
+}
+
+CharacterLimit::CharacterLimit(QLineEdit& edit) : QValidator(&edit) { edit.setValidator(this); }
+
 QValidator::State CharacterLimit::validate(QString& input, int& pos) const {
-    if (size_ <= 0) return Acceptable;
-    qsizetype excess = QStringView(input).toUcs4().size() - size_;
-    if (excess <= 0) return Acceptable;
-    // The characters just before the cursor are the ones that came in last.
-    qsizetype start = pos;
-    for (; excess > 0 && start > 0; --excess) start = characterBefore(input, start);
-    input.remove(start, pos - start);
-    pos = static_cast<int>(start);
-    // A text that was longer before anything came in loses its end.
-    qsizetype end = input.size();
-    for (; excess > 0 && end > pos; --excess) end = characterBefore(input, end);
-    input.truncate(end);
+    keepCharacters(input, pos, size_);
     return Acceptable;
 }

@@ -321,6 +321,19 @@ TEST_P(ActivityCsvImportTest, UnknownTaskAndProjectAreCreatedOnce) {
     EXPECT_EQ(scalar("select count(*) from activities a, orvella s where a.task = s.id and s.title = 'Neu'"), "2");
 }
 
+TEST_P(ActivityCsvImportTest, TitlesAndProjectsLongerThanTheirColumnsAreCutAndFoundAgain) {
+    seam_.setNow(at(9, 12, 0));
+    const std::string title = std::string(63, 'T') + "\xe4" + "berlang";  // Windows-1252, 71 characters
+    const std::string project = std::string(70, 'P');
+    const std::string line = ",\"" + title + "\",\"" + project + "\"\r\n";
+    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00" + line + "04.07.2001 08:00:00,04.07.2001 10:00:00" + line, 2,
+              "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n1 Aufgabe(n) erzeugt.\n");
+    EXPECT_EQ(scalar("select p.name || '/' || s.title from orvella s, project p where s.project = p.id and "
+                     "s.userid = 2 and p.name like 'PPP%'"),
+              std::string(64, 'P') + "/" + std::string(63, 'T') + "ä");
+    EXPECT_EQ(activities().size(), 2u);
+}
+
 TEST_P(ActivityCsvImportTest, TwoTasksOfOneTitleAreAmbiguous) {
     task({30, 1, 1, "Angebot"});
     importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n", 1,

@@ -314,6 +314,22 @@ TEST_P(UserDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
     EXPECT_EQ(rowsOf("select id, name from project order by id"), "4,Umbau;5,Anbau;");
 }
 
+TEST_P(UserDialogTest, AProjectNameTypedLongerThanItsColumnStopsAtItsSize) {
+    const std::string name = "Erweiterung des Lagers in der Halle Nord um zwei Regalreihen fuer Kunde B";  // 73
+    TtheDataModule dataModule;
+    TProjectDialog projects(dataModule);
+    SeamOverride over(script);
+    script.expectModal("Projekte", mrOk, [&](QDialog&) {
+        showForTyping(projects);
+        QTest::mouseClick(projects.DBNavigator->button(nbInsert), Qt::LeftButton);
+        settle();
+        typeAndEnter(QString::fromStdString(name));
+        EXPECT_EQ(dataModule.ProjectTable.State(), dsBrowse) << "stored";
+    });
+    projects.ShowModal();
+    EXPECT_EQ(rowsOf("select id, name from project order by id"), "1," + name.substr(0, 64) + ";");
+}
+
 // The file menu's two commands in the planner as the program entry makes it.
 class UserMenuTest : public PlannerFormsTest {};
 ORV_BOTH_BACKENDS(UserMenuTest);

@@ -1,4 +1,4 @@
-// The data-aware edit and the grid's cell editor take no more characters than the column of a
+// The data-aware edit, memo and the grid's cell editor take no more characters than the column of a
 // text field holds (64 here), counted as the database counts them: one for an umlaut, one for
 // a character beyond 16 bits; what is typed or pasted beyond is dropped, what comes before stays.
 #include <QKeyEvent>
@@ -7,6 +7,7 @@
 
 #include "platform/controls/TDBEdit.h"
 #include "platform/controls/TDBGrid.h"
+#include "platform/controls/TDBMemo.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/controls/SqliteDataSet.h"
 
@@ -42,8 +43,21 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
         QApplication::sendEvent(target, &release);
     }
+    // A shown window with one control on the title, which has the focus.
+    template <class Control>
+    Control* shownControl() {
+        auto* control = new Control(&window);
+        (new QVBoxLayout(&window))->addWidget(control);
+        control->DataSource(&noteSource);
+        control->DataField("title");
+        notes.Open();
+        showForTyping(window);
+        control->setFocus();
+        return control;
+    }
     TQuery notes;
     TDataSource noteSource;
+    QWidget window;
 };
 
 struct Entry {
@@ -62,13 +76,7 @@ TEST_F(TextSizeTypingTest, TheEditStopsAtTheColumnsCharacters) {
         {"63 letters and a face", repeated("a", 63), emoji, repeated("a", 63) + emoji},
         {"70 faces pasted", "", repeated(emoji, 70), repeated(emoji, 64)},
     };
-    QWidget window;
-    auto* edit = new TDBEdit(&window);
-    (new QVBoxLayout(&window))->addWidget(edit);
-    edit->DataSource(&noteSource);
-    edit->DataField("title");
-    notes.Open();
-    showForTyping(window);
+    auto* edit = shownControl<TDBEdit>();
     for (const Entry& e : entries) {
         edit->setFocus();
         edit->selectAll();
@@ -82,14 +90,7 @@ TEST_F(TextSizeTypingTest, TheEditStopsAtTheColumnsCharacters) {
 }
 
 TEST_F(TextSizeTypingTest, AFullEditTakesNothingMoreAnywhere) {
-    QWidget window;
-    auto* edit = new TDBEdit(&window);
-    (new QVBoxLayout(&window))->addWidget(edit);
-    edit->DataSource(&noteSource);
-    edit->DataField("title");
-    notes.Open();
-    showForTyping(window);
-    edit->setFocus();
+    auto* edit = shownControl<TDBEdit>();
     QTest::keyClicks(edit, repeated("b", 64));
     QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClicks(edit, "XY");
@@ -98,8 +99,19 @@ TEST_F(TextSizeTypingTest, AFullEditTakesNothingMoreAnywhere) {
     EXPECT_EQ(edit->cursorPosition(), 0);
 }
 
+TEST_F(TextSizeTypingTest, TheMemoStopsAtTheColumnsCharacters) {
+    auto* memo = shownControl<TDBMemo>();
+    for (QChar c : repeated("m", 62)) QTest::keyClicks(memo, QString(c));
+    typeText(memo, "ä€" + emoji);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(memo, "Z");
+    EXPECT_EQ(memo->toPlainText().toStdString(), repeated("m", 62).toStdString() + "ä€");
+    EXPECT_EQ(memo->textCursor().position(), 0);
+    notes.Post();
+    EXPECT_EQ(stored("select title from note where id = 1"), repeated("m", 62).toStdString() + "ä€");
+}
+
 TEST_F(TextSizeTypingTest, TheGridsCellEditorStopsAtTheColumnsCharacters) {
-    QWidget window;
     auto* grid = new TDBGrid(&window);
     (new QVBoxLayout(&window))->addWidget(grid);
     grid->DataSource(&noteSource);
@@ -115,7 +127,7 @@ TEST_F(TextSizeTypingTest, TheGridsCellEditorStopsAtTheColumnsCharacters) {
     for (QChar c : repeated("g", 63)) QTest::keyClicks(editor, QString(c));
     for (const char* umlaut : {"ä", "ö", "ü"}) typeText(editor, umlaut);
     typeText(editor, emoji);
-    EXPECT_EQ(editor->text().toStdString(), "ggg" + repeated("g", 60).toStdString() + "ä");
+    EXPECT_EQ(editor->text().toStdString(), repeated("g", 63).toStdString() + "ä");
     press(Qt::Key_Return);
     if (notes.State() != dsBrowse) notes.Post();
     EXPECT_EQ(stored("select title from note where id = 1"), repeated("g", 63).toStdString() + "ä");
