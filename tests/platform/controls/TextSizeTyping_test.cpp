@@ -99,6 +99,31 @@ TEST_F(TextSizeTypingTest, AFullEditTakesNothingMoreAnywhere) {
     EXPECT_EQ(edit->cursorPosition(), 0);
 }
 
+TEST_F(TextSizeTypingTest, AStoredTextLongerThanItsColumnShowsItsStartInTheEditAndAKeyStoresIt) {
+    const std::string stored70 = std::string(60, 's') + "ENDE" + "123456";  // stored before sizes counted
+    exec("update note set title = '" + stored70 + "' where id = 1");
+    auto* edit = shownControl<TDBEdit>();
+    EXPECT_EQ(edit->text().toStdString(), stored70.substr(0, 64)) << "shown as the column holds it";
+    EXPECT_EQ(notes.State(), dsBrowse) << "nothing changed by showing it";
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, "X");
+    EXPECT_EQ(edit->text().toStdString(), stored70.substr(0, 64));
+    press(Qt::Key_Return);
+    EXPECT_EQ(stored("select title from note where id = 1"), stored70.substr(0, 64));
+}
+
+TEST_F(TextSizeTypingTest, AStoredTextLongerThanItsColumnLosesItsEndAtTheFirstKeyInTheMemo) {
+    const std::string stored70 = std::string(60, 's') + "ENDE" + "123456";
+    exec("update note set title = '" + stored70 + "' where id = 1");
+    auto* memo = shownControl<TDBMemo>();
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(memo, "X");
+    EXPECT_EQ(memo->toPlainText().toStdString(), stored70.substr(0, 64));
+    EXPECT_EQ(memo->textCursor().position(), 0);
+    notes.Post();
+    EXPECT_EQ(stored("select title from note where id = 1"), stored70.substr(0, 64));
+}
+
 TEST_F(TextSizeTypingTest, TheMemoStopsAtTheColumnsCharacters) {
     auto* memo = shownControl<TDBMemo>();
     for (QChar c : repeated("m", 62)) QTest::keyClicks(memo, QString(c));
