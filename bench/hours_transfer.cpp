@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "LatencyRelay.h"
+#include "tests/platform/db/TcpRelay.h"
 #include "planner/ActivityData.h"
 #include "planner/Dataunit.h"
 #include "planner/DateFormats.h"
@@ -106,7 +106,7 @@ int main() {
     server->prepare("drop database if exists orvhours")->execute({});
     server->prepare("create database orvhours")->execute({});
     {
-        LatencyRelay relay(socket, std::chrono::milliseconds(1));
+        TcpRelay relay(socket, std::chrono::milliseconds(1));
         std::ofstream(dir + "/aliases.ini") << "[SERVER]\ndriver=postgresql\ndbname=orvhours\nhost=127.0.0.1\nport="
                                             << relay.port() << "\nsslmode=disable\n";
         ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "OrvellaEntries.h"
 #include "planner/AlarmCheck.h"
@@ -114,10 +115,26 @@ TEST_P(SeveralPlannersTest, ACommandStartsOnlyForThePlannerThatClaimedItsRow) {
 
 namespace {
 
-// A planner process: waits for the start signal, then runs one check for user 7 on its own
-// connection, writing each started command and each shown alarm to its report file.
+// Waits until the file is there; false when it has not come within 30 seconds.
+bool waitFor(const std::string& file) {
+    for (int wait = 0; wait < 6000; ++wait) {
+        if (std::filesystem::exists(file)) return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+void touch(const std::string& file) { std::ofstream(file).flush(); }
+
+// A planner process of user 7 at 12:00 on its own connection. Once its connection is open it
+// writes "<name>.ready", waits for "<name>.go" and runs one minute check, writing each started
+// command and each shown alarm to "<name>.report"; every alarm it answers is snoozed by the
+// hours given. A holding planner keeps the first alarm it shows open: it writes
+// "<name>.showing" and answers only once "<name>.answer" is there.
 ORV_TEST_CHILD(planner_check) {
-    const std::string folder = args.value(0).toStdString(), name = args.value(1).toStdString();
+    const std::string folder = args.value(0).toStdString() + "/", name = folder + args.value(1).toStdString();
+    const std::string hours = args.value(2).toStdString();
+    bool hold = args.value(3) == "hold";
     struct Recording : ScriptedSeam {
         std::ofstream* report = nullptr;
         bool startCommand(const std::string& commandLine) override {
@@ -125,58 +142,100 @@ ORV_TEST_CHILD(planner_check) {
             return true;
         }
     } seam;
-    std::ofstream report(folder + "/" + name + ".report");
+    std::ofstream report(name + ".report");
     seam.report = &report;
     seam.setNow(march(4, 12));
     SeamOverride over(seam);
     OtherPlanner planner;
     planner.database.Open();
-    std::ofstream(folder + "/" + name + ".ready").flush();
-    while (!std::filesystem::exists(folder + "/go")) QThread::msleep(2);
+    touch(name + ".ready");
+    if (!waitFor(name + ".go")) return 2;
+    bool waited = true;
     checkDueRows(planner.dueRows, 7, [&](AlarmPrompt& prompt) {
-        report << "alarm " << prompt.caption << "\n";
-        prompt.amount = "1";
+        report << "alarm " << prompt.caption << std::endl;
+        if (std::exchange(hold, false)) {
+            touch(name + ".showing");
+            waited = waitFor(name + ".answer");
+        }
+        prompt.amount = hours;
         prompt.unit = auHours;
         return mrOk;
     });
-    return 0;
+    return waited ? 0 : 2;
 }
+
+// Two planner processes of one user: "first" and "second".
+class TwoPlannerProcesses {
+public:
+    TwoPlannerProcesses(const std::string& folder, const char* firstHours, const char* secondHours, bool secondHolds)
+        : folder_(folder) {
+        const QString dir = QString::fromStdString(folder);
+        first_ = startChild("planner_check", {dir, "first", firstHours, ""});
+        second_ = startChild("planner_check", {dir, "second", secondHours, secondHolds ? "hold" : ""});
+        ready_ = waitFor(folder + "/first.ready") && waitFor(folder + "/second.ready");
+    }
+    bool ready() const { return ready_; }
+    // Writes the signal file of one of them.
+    void signal(const char* file) { touch(folder_ + "/" + file); }
+    bool finished(const char* name) {
+        QProcess& child = std::string(name) == "first" ? *first_ : *second_;
+        return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+    // What the report of one of them holds of a kind ("command", "alarm"), in order.
+    std::vector<std::string> reported(const char* name, const std::string& kind) const {
+        std::vector<std::string> lines;
+        std::ifstream report(folder_ + "/" + name + ".report");
+        for (std::string line; std::getline(report, line);)
+            if (line.rfind(kind + " ", 0) == 0) lines.push_back(line.substr(kind.size() + 1));
+        return lines;
+    }
+
+private:
+    std::string folder_;
+    std::unique_ptr<QProcess> first_, second_;
+    bool ready_ = false;
+};
 
 }  // namespace
 
 TEST_P(SeveralPlannersTest, TwoPlannerProcessesRunEachCommandOnce) {
-    constexpr int commands = 150, alarms = 20;
+    constexpr int commands = 150;
     for (int i = 1; i <= commands; ++i)
         add({.id = i, .title = "Befehl", .start = march(4, 11), .end = march(4, 12), .command = "cmd" + std::to_string(i)});
-    for (int i = 1; i <= alarms; ++i)
-        add({.id = commands + i, .title = "Alarm " + std::to_string(i), .start = march(4, 15), .end = march(4, 16),
-             .alarm = march(4, 11)});
-    const QString folder = QString::fromStdString(dir_);
-    auto first = startChild("planner_check", {folder, "first"});
-    auto second = startChild("planner_check", {folder, "second"});
-    for (int wait = 0; wait < 2000 && !(std::filesystem::exists(dir_ + "/first.ready") &&
-                                        std::filesystem::exists(dir_ + "/second.ready"));
-         ++wait)
-        QThread::msleep(5);
-    std::ofstream(dir_ + "/go").flush();
-    for (auto* child : {first.get(), second.get()}) {
-        ASSERT_TRUE(child->waitForFinished(60000));
-        EXPECT_EQ(child->exitCode(), 0);
-    }
-    std::map<std::string, int> started, shown;
-    for (const char* name : {"first", "second"}) {
-        std::ifstream report(dir_ + "/" + name + ".report");
-        for (std::string line; std::getline(report, line);) {
-            if (line.rfind("command ", 0) == 0) ++started[line.substr(8)];
-            if (line.rfind("alarm ", 0) == 0) ++shown[line.substr(6)];
-        }
-    }
+    TwoPlannerProcesses planners(dir_, "1", "1", false);
+    ASSERT_TRUE(planners.ready());
+    planners.signal("first.go");  // both at once
+    planners.signal("second.go");
+    ASSERT_TRUE(planners.finished("first"));
+    ASSERT_TRUE(planners.finished("second"));
+    std::map<std::string, int> started;
+    for (const char* name : {"first", "second"})
+        for (const std::string& command : planners.reported(name, "command")) ++started[command];
     EXPECT_EQ(started.size(), static_cast<std::size_t>(commands));
     for (const auto& [command, times] : started) EXPECT_EQ(times, 1) << command;
-    EXPECT_EQ(shown.size(), static_cast<std::size_t>(alarms)) << "every alarm shown by one of them at least";
     EXPECT_EQ(scalar("select count(*) from orvella where command is not null"), "0");
-    EXPECT_EQ(scalar("select count(*) from orvella where alarmdate = '2024-03-04 13:00:00.000'"),
-              std::to_string(alarms));
+}
+
+TEST_P(SeveralPlannersTest, AnAlarmOnePlannerProcessAnsweredTheOtherNeitherShowsNorOverwrites) {
+    for (int i = 1; i <= 3; ++i)
+        add({.id = i, .title = "Alarm " + std::to_string(i), .start = march(4, 15), .end = march(4, 16),
+             .alarm = march(4, 11)});
+    // The second planner shows the first alarm and leaves it open; meanwhile the first planner
+    // runs its check and snoozes all three by an hour; then the second answers its open alarm
+    // with two hours and goes on with its check.
+    TwoPlannerProcesses planners(dir_, "1", "2", true);
+    ASSERT_TRUE(planners.ready());
+    planners.signal("second.go");
+    ASSERT_TRUE(waitFor(dir_ + "/second.showing"));
+    planners.signal("first.go");
+    ASSERT_TRUE(planners.finished("first"));
+    planners.signal("second.answer");
+    ASSERT_TRUE(planners.finished("second"));
+    EXPECT_EQ(planners.reported("first", "alarm"), (std::vector<std::string>{"Alarm 1", "Alarm 2", "Alarm 3"}));
+    EXPECT_EQ(planners.reported("second", "alarm"), (std::vector<std::string>{"Alarm 1"}))
+        << "the alarms the first answered are not shown by the second";
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(row(i, "alarmdate"), "04.03.2024 13:00:00") << "the first planner's snooze stays: alarm " << i;
 }
 
 TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOnASmallOne) {

@@ -96,7 +96,7 @@ TEST_P(OutageTest, AStatementPastItsTimeOutIsStoppedWithAClearMessage) {
     EXPECT_EQ(after->value(0), FieldValue(1LL));
 }
 
-TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUp) {
+TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTimeOutOrTenSeconds) {
     // A listening socket that never answers, as a host behind a dead link looks.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -106,14 +106,33 @@ TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUp) {
     ASSERT_EQ(::listen(listener, 4), 0);
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const auto started = std::chrono::steady_clock::now();
-    try {
-        PgConnection connection({{"host", "127.0.0.1"}, {"port", std::to_string(ntohs(address.sin_port))},
-                                 {"connect_timeout", "2"}});
-        ADD_FAILURE() << "connected to nothing";
-    } catch (const EConnectionLost& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Keine Verbindung zum Datenbankserver.\n\n", 0), 0u) << e.what();
+    const std::string server = "driver=postgresql\nhost=127.0.0.1\nport=" + std::to_string(ntohs(address.sin_port)) +
+                               "\nsslmode=disable\n";
+    struct Case {
+        const char* name;
+        const char* aliasLines;
+        std::chrono::seconds atLeast, below;
+    } cases[] = {
+        {"the alias's time-out", "connect_timeout=2\n", std::chrono::seconds(2), std::chrono::seconds(5)},
+        {"none in the alias: ten seconds", "", std::chrono::seconds(10), std::chrono::seconds(13)},
+    };
+    for (const Case& c : cases) {
+        useAliases("[TESTDB]\n" + aliasTarget() + "[DEAD]\n" + server + c.aliasLines);
+        TDatabase dead;
+        dead.DatabaseName("Dead");
+        dead.AliasName("DEAD");
+        dead.LoginPrompt(false);
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            dead.Open();
+            ADD_FAILURE() << "connected to nothing: " << c.name;
+        } catch (const EConnectionLost& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Keine Verbindung zum Datenbankserver.\n\n", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("timeout"), std::string::npos) << "libpq's own words: " << e.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, c.atLeast) << c.name;
+        EXPECT_LT(took, c.below) << c.name;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
     ::close(listener);
 }

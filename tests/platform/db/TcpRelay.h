@@ -1,7 +1,8 @@
 #pragma once
-// A TCP port on 127.0.0.1 that passes every connection on to a Unix socket, holding each
-// chunk back for a fixed delay in each direction: a network's latency in front of a local
-// server, for benchmarks.
+// A TCP port on 127.0.0.1 that passes every connection on to a Unix socket, as a network in
+// front of a local server: it may hold each chunk back for a fixed delay in each direction (a
+// network's latency, for benchmarks), and a test may cut it like a broken link (every
+// connection through it ends, new ones are closed at once) and mend it again on the same port.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-class LatencyRelay {
+class TcpRelay {
 public:
-    LatencyRelay(std::string unixPath, std::chrono::microseconds delay)
+    explicit TcpRelay(std::string unixPath, std::chrono::microseconds delay = {})
         : target_(std::move(unixPath)), delay_(delay) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -33,10 +34,10 @@ public:
         port_ = ntohs(address.sin_port);
         acceptor_ = std::thread([this] { acceptAll(); });
     }
-    LatencyRelay(const LatencyRelay&) = delete;
-    LatencyRelay& operator=(const LatencyRelay&) = delete;
+    TcpRelay(const TcpRelay&) = delete;
+    TcpRelay& operator=(const TcpRelay&) = delete;
     // Stops accepting; connections still open end when their peers close them.
-    ~LatencyRelay() {
+    ~TcpRelay() {
         ::shutdown(listener_, SHUT_RDWR);
         acceptor_.join();
         for (auto& t : pipes_) t.join();
@@ -46,12 +47,26 @@ public:
 
     int port() const { return port_; }
 
+    // The link breaks: both ends of every connection see it end, and connections made from now
+    // on are closed as soon as they are accepted.
+    void cut() {
+        std::lock_guard lock(mutex_);
+        cut_ = true;
+        for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
+    }
+    // The link works again for new connections.
+    void mend() {
+        std::lock_guard lock(mutex_);
+        cut_ = false;
+    }
+
 private:
     void acceptAll() {
         for (;;) {
-            const int client = ::accept(listener_, nullptr, nullptr);
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) return;
-            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            std::lock_guard lock(mutex_);
+            const int server = cut_ ? -1 : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::strncpy(address.sun_path, target_.c_str(), sizeof address.sun_path - 1);
@@ -108,7 +123,9 @@ private:
     std::chrono::microseconds delay_;
     int listener_ = -1, port_ = 0;
     std::thread acceptor_;
-    // Touched only by the acceptor until it has been joined.
+    std::mutex mutex_;
+    bool cut_ = false;
+    // Changed by the acceptor under the mutex; the threads are joined once it has ended.
     std::vector<std::thread> pipes_;
     std::vector<int> sockets_;
 };
