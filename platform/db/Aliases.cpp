@@ -50,21 +50,30 @@ std::string aliasFilePath() {
 std::string userDataDirectory() { return xdgDir("XDG_DATA_HOME", "/.local/share") + "/vok"; }
 
 AliasTable AliasTable::fromEnvironment() {
+    AliasTable table = defaults();
     const std::string path = aliasFilePath();
-    AliasTable table;
-    if (std::ifstream in{path}) {
-        std::stringstream text;
-        text << in.rdbuf();
-        table = fromText(text.str());
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
-            for (const AliasDefinition& alias : table.aliases_)
-                if (holdsPassword(alias))
-                    DatabaseError("The aliases file " + path + " holds the password of alias " + alias.name +
-                                  ", but other users can read it: make it readable by its owner alone "
-                                  "(chmod 600), or keep the password in ~/.pgpass");
-        return table;
+    std::ifstream in{path};
+    if (!in) return table;
+    std::stringstream text;
+    text << in.rdbuf();
+    const AliasTable file = fromText(text.str());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        for (const AliasDefinition& alias : file.aliases_)
+            if (holdsPassword(alias))
+                DatabaseError("The aliases file " + path + " holds the password of alias " + alias.name +
+                              ", but other users can read it: make it readable by its owner alone "
+                              "(chmod 600), or keep the password in ~/.pgpass");
+    // A section of the file replaces the default of its name whole; other defaults stay.
+    for (const AliasDefinition& alias : file.aliases_) {
+        std::erase_if(table.aliases_, [&](const AliasDefinition& a) { return sameName(a.name, alias.name); });
+        table.aliases_.push_back(alias);
     }
+    return table;
+}
+
+AliasTable AliasTable::defaults() {
+    AliasTable table;
     const std::string dir = userDataDirectory() + "/";
     for (const char* name : {"ORVELLA", "ORVELLA_LOCAL", "ORVELLA_BACKUP"}) {
         std::string file = name;

@@ -1,7 +1,8 @@
 #pragma once
-// Database aliases: from $VOK_ALIASES, else $XDG_CONFIG_HOME/vok/aliases.ini; without a file
-// the three SQLite databases of the planner under $XDG_DATA_HOME/vok. A file holding a password
-// that other users can read is refused.
+// Database aliases: the three SQLite databases of the planner under $XDG_DATA_HOME/vok, each
+// replaced by the section of its name in $VOK_ALIASES, else $XDG_CONFIG_HOME/vok/aliases.ini,
+// which may name further aliases too. A file holding a password that other users can read is
+// refused.
 #include <map>
 #include <optional>
 #include <string>
@@ -17,8 +18,8 @@ struct AliasDefinition {
 
 class AliasTable {
 public:
-    // Reads the file the environment names, or gives the defaults; EDatabaseError for a file
-    // whose password other users could read.
+    // The defaults with the sections of the file the environment names laid over them;
+    // EDatabaseError for a file whose password other users could read.
     static AliasTable fromEnvironment();
     // Reads "[name]" sections of "key=value" lines; '#' and ';' start comments.
     static AliasTable fromText(const std::string& text);
@@ -27,6 +28,9 @@ public:
     const AliasDefinition* find(const std::string& name) const;
 
 private:
+    // ORVELLA, ORVELLA_LOCAL and ORVELLA_BACKUP: SQLite files in the user's data folder.
+    static AliasTable defaults();
+
     std::vector<AliasDefinition> aliases_;
 };
 

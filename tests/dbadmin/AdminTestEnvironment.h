@@ -58,7 +58,8 @@ inline const std::vector<std::string> testSchemaTables = {
 };
 
 // How a test database starts: a version of 0 or more, or one of these.
-constexpr int aliasAbsent = -3;  // the session does not know the alias
+constexpr int aliasAbsent = -4;  // the session does not know the alias: only ORVELLA_OLD has no default
+constexpr int notThere = -3;     // the alias names a database nobody has made
 constexpr int noTables = -2;     // an empty database
 constexpr int noVersion = -1;    // the tables without a version row
 
@@ -77,6 +78,7 @@ protected:
     }
 
     void TearDown() override {
+        if (keptDataFolder_) ::setenv("XDG_DATA_HOME", keptDataFolder_->c_str(), 1);
         forms_.reset();
         override_.reset();
         application_.reset();
@@ -88,19 +90,23 @@ protected:
 
     bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
 
-    // Makes the three databases as given and the aliases of those that exist.
+    // Makes the three databases as given and names each in the aliases file. ORVELLA and
+    // ORVELLA_BACKUP are always named: left out, they would be the user's own default databases.
     void databases(int mainState, int oldState, int backupState) {
         std::string aliases;
         for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
                                     {"ORVELLA_BACKUP", backupState}}) {
-            if (state == aliasAbsent) continue;
-            sections_[alias] = aliasSection(alias);
+            if (state == aliasAbsent) {
+                if (std::string(alias) != "ORVELLA_OLD") ADD_FAILURE() << alias << " always has an alias";
+                continue;
+            }
+            sections_[alias] = state == notThere ? missingSection(alias) : aliasSection(alias);
             aliases += sections_[alias];
         }
         useAliases(aliases);
         for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
                                     {"ORVELLA_BACKUP", backupState}}) {
-            if (state == aliasAbsent || state == noTables) continue;
+            if (state == aliasAbsent || state == notThere || state == noTables) continue;
             for (const auto& sql : testSchemaTables) exec(alias, sql);
             if (state >= 0) exec(alias, "insert into config (entry_name, int_value) values ('dbVersion', " +
                                             std::to_string(state) + ")");
@@ -115,6 +121,26 @@ protected:
         server_->createSchema(schema);
         // With a password in the alias the layer asks for no login.
         return section + "driver=postgresql\noptions=-csearch_path=" + schema + "\npassword=" + serverPassword() + "\n";
+    }
+
+    // The alias's section naming a database that is not there: a file in the test folder that
+    // nobody made, or a schema that the server does not have.
+    std::string missingSection(const std::string& alias) const {
+        std::string section = "[" + alias + "]\n";
+        if (!isPostgres()) return section + "driver=sqlite\npath=" + dir_ + "/" + alias + ".db\n";
+        return section + "driver=postgresql\noptions=-csearch_path=" + TestServer::uniqueSchemaName("orvmissing") +
+               "\npassword=" + serverPassword() + "\n";
+    }
+
+    // Points the user's data folder, where the default databases lie, into the test folder
+    // until the test ends; answers the folder of the default databases.
+    std::string privateDataFolder() {
+        if (!keptDataFolder_) {
+            const char* before = std::getenv("XDG_DATA_HOME");
+            keptDataFolder_ = before ? before : "";
+        }
+        ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+        return dir_ + "/data/vok";
     }
 
     void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
@@ -177,6 +203,7 @@ private:
     }
 
     std::optional<TestServer> server_;  // on PostgreSQL
+    std::optional<std::string> keptDataFolder_;
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<SeamOverride> override_;
 };

@@ -125,7 +125,7 @@ TEST_P(ActionsTest, CheckReportsEachDatabase) {
 }
 
 TEST_P(ActionsTest, EmptyAsksFirstAndKeepsTheVersion) {
-    databases(12, aliasAbsent, aliasAbsent);
+    databases(12, aliasAbsent, notThere);
     someData("ORVELLA");
     exec("ORVELLA", "insert into config (entry_name, string_value) values ('colour', 'blue')");
     TOrvellarDbManagementForm& form = program();
@@ -209,7 +209,7 @@ TEST_P(ActionsTest, CopyRefusesADestinationThatDoesNotMatchTheSchemaFile) {
 }
 
 TEST_P(ActionsTest, UpgradeCopiesTheOldDataAndKeepsTheMainVersion) {
-    databases(12, 11, aliasAbsent);
+    databases(12, 11, notThere);
     someData("ORVELLA_OLD");
     exec("ORVELLA", "insert into project (id, name) values (5, 'Main')");
     TOrvellarDbManagementForm& form = program();
@@ -225,7 +225,7 @@ TEST_P(ActionsTest, UpgradeCopiesTheOldDataAndKeepsTheMainVersion) {
 }
 
 TEST_P(ActionsTest, FailedUpgradeStillEndsTheAction) {
-    databases(12, 11, aliasAbsent);
+    databases(12, 11, notThere);
     someData("ORVELLA_OLD");
     deviate("ORVELLA");
     TOrvellarDbManagementForm& form = program();
@@ -238,7 +238,7 @@ TEST_P(ActionsTest, FailedUpgradeStillEndsTheAction) {
 }
 
 TEST_P(ActionsTest, UnlockRemovesSessionAndLockEntries) {
-    databases(12, aliasAbsent, aliasAbsent);
+    databases(12, aliasAbsent, notThere);
     for (const char* name : {"session1", "sessionX", "lock7", "locker", "colour", "my session"})
         exec("ORVELLA", std::string("insert into config (entry_name, int_value) values ('") + name + "', 1)");
     TOrvellarDbManagementForm& form = program();
@@ -266,14 +266,15 @@ TEST_P(ActionsTest, ButtonsRunTheirActionsAndShowErrors) {
 TEST_P(ActionsTest, TheShippedSchemaFileCreatesADatabaseThatChecksClean) {
     std::filesystem::copy_file(ORV_TEST_DATA_DIR "/../../data/ORVELLA.XML", dir_ + "/ORVELLA.XML",
                                std::filesystem::copy_options::overwrite_existing);
-    databases(noTables, aliasAbsent, aliasAbsent);
+    databases(noTables, aliasAbsent, noTables);
     program().FormShow();
     forms_->MainForm->ButtonCreateClick();
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
     EXPECT_GT(form.mainVersion, 0);
+    EXPECT_EQ(form.backupVersion, form.mainVersion);
     form.ButtonCheckClick();
-    EXPECT_EQ(memo(), "ORVELLA:\nNo errors");
+    EXPECT_EQ(memo(), "ORVELLA:\nNo errors\n\nORVELLA_BACKUP:\nNo errors");
 }
 
 namespace {
@@ -333,7 +334,7 @@ TEST_P(ActionsTest, TheCopyLogShowsItsLastLine) {
 }
 
 TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
-    databases(noTables, aliasAbsent, aliasAbsent);
+    databases(noTables, aliasAbsent, noTables);
     // cut inside its second table
     const std::string cut = std::string(testSchemaFile).substr(0, std::string(testSchemaFile).find("<TABLE name=\"USER_TAB\">") + 40);
     std::ofstream(dir_ + "/ORVELLA.XML", std::ios::binary | std::ios::trunc) << cut;
@@ -348,7 +349,8 @@ TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
         EXPECT_EQ(message.rfind("The schema file " + dir_ + "/ORVELLA.XML is damaged:\n", 0), 0u) << message;
         EXPECT_NE(message.find("\n18.16: "), std::string::npos) << "line and column of the parser's message: " << message;
     }
-    for (const char* table : {"config", "project"})
-        EXPECT_ANY_THROW(rows("ORVELLA", std::string("select count(*) from ") + table)) << "no table was created";
+    for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
+        for (const char* table : {"config", "project"})
+            EXPECT_ANY_THROW(rows(alias, std::string("select count(*) from ") + table)) << alias << ": no table was created";
     EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
 }

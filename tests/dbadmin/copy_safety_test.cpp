@@ -93,7 +93,7 @@ TEST_P(CopySafetyTest, ACopyIntoTheDatabaseItReadsIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        databases(12, aliasAbsent, aliasAbsent);
+        databases(12, aliasAbsent, notThere);
         exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
         // the other two aliases reach the main database: through a link to its file, or the
         // same server, database and schema

@@ -107,7 +107,7 @@ protected:
 ORV_BOTH_BACKENDS(OlderPlannerDatabaseTest);
 
 TEST_P(OlderPlannerDatabaseTest, OpeningItAddsWhatTheSchemaFileAddedSinceAndTheVersionRow) {
-    databases(noTables, aliasAbsent, aliasAbsent);
+    databases(noTables, aliasAbsent, notThere);
     olderPlannersDatabase("ORVELLA");
     const auto before = everyRow("ORVELLA");
     program().FormShow();
@@ -123,7 +123,8 @@ TEST_P(OlderPlannerDatabaseTest, OpeningItAddsWhatTheSchemaFileAddedSinceAndTheV
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
     EXPECT_EQ(form.mainVersion, 1);
-    EXPECT_FALSE(form.ButtonCreate->isEnabled());
+    EXPECT_EQ(memo().rfind("Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n", 0), 0u)
+        << "only the backup, which nobody made, is one to create: " << memo();
     for (QPushButton* offered : {form.ButtonCheck, form.EmptyButton})
         EXPECT_TRUE(offered->isEnabled()) << offered->text().toStdString();
     form.ButtonCheckClick();
@@ -132,7 +133,7 @@ TEST_P(OlderPlannerDatabaseTest, OpeningItAddsWhatTheSchemaFileAddedSinceAndTheV
 }
 
 TEST_P(OlderPlannerDatabaseTest, ADatabaseWithoutThePlannersTablesIsLeftAsItIs) {
-    databases(noTables, aliasAbsent, aliasAbsent);
+    databases(noTables, aliasAbsent, notThere);
     exec("ORVELLA", "create table config (ENTRY_NAME varchar(64) not null primary key, STRING_VALUE varchar(255), "
                     "INT_VALUE integer)");
     exec("ORVELLA", "create table other (ID integer)");

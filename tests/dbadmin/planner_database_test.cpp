@@ -76,7 +76,7 @@ TEST_P(PlannerDatabaseTest, PlannersFreshDatabaseIsManagedLikeACreatedOne) {
 }
 
 TEST_P(PlannerDatabaseTest, CheckGivesAnOlderDatabaseWhatTheSchemaFileAddedSince) {
-    databases(noTables, aliasAbsent, aliasAbsent);
+    databases(noTables, aliasAbsent, notThere);
     plannersFirstStart("ORVELLA");
     // as an older schema file made it: without the new indexes, project names unique with
     // regard to case, and no default for the appointments' ID

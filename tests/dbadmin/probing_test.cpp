@@ -36,31 +36,40 @@ TEST_P(ProbingTest, OffersWhatTheDatabasesAllow) {
          "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
          "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
          "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
-        {"empty main database", noTables, aliasAbsent, aliasAbsent, true, "OrvellarDB", "Create",
+        {"empty main database", noTables, aliasAbsent, 12, true, "OrvellarDB", "Create",
          "Click on \"Create\" to create the schema on ORVELLA database.\n\n" + std::string(closing)},
         {"main and backup without version row", noVersion, aliasAbsent, noVersion, true, "OrvellarDB", "Create",
          "Click on \"Create\" to create the schema on ORVELLA and ORVELLA_BACKUP databases.\n\n" +
              std::string(closing)},
-        {"only an empty backup", aliasAbsent, aliasAbsent, noTables, true, "OrvellarDB", "Create",
-         "Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n" + std::string(closing)},
-        {"old database without version counts as 0", 1, noVersion, aliasAbsent, true, "OrvellarDB",
+        {"an empty backup", 12, aliasAbsent, noTables, true, "OrvellarDB", "Create Check Empty Unlock",
+         "Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n"
+         "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
+         "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+        {"old database without version counts as 0", 1, noVersion, 12, true, "OrvellarDB",
          "Check Upgrade Empty Unlock",
-         "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
+         "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
          "Click on \"Upgrade\" to copy and convert your data from ORVELLA_OLD to ORVELLA databases.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
          "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
-        {"old database of the same version", 12, 12, aliasAbsent, true, "OrvellarDB", "Check Empty Unlock",
+        // A backup nobody made is one to create.
+        {"old database of the same version, no backup made", 12, 12, notThere, true, "OrvellarDB",
+         "Create Check Empty Unlock",
+         "Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n"
          "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
          "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
-        {"upgrade asked in lower case without old database", 3, aliasAbsent, aliasAbsent, true,
-         "/opt/orvellar/OrvellarDB upgrade", "Check Upgrade Empty Unlock",
-         "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
+        {"upgrade asked in lower case without old database", 3, aliasAbsent, 3, true,
+         "/opt/orvellar/OrvellarDB upgrade", "Check Upgrade Empty Backup Restore Unlock",
+         "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
          "Click on \"Upgrade\" to copy and convert your data from ORVELLA_OLD to ORVELLA databases.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
+         "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
+         "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
          "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
-        {"upgrade asked but main has no version", noVersion, 3, aliasAbsent, true, "OrvellarDB UPGRADE", "Create",
-         "Click on \"Create\" to create the schema on ORVELLA database.\n\n" + std::string(closing)},
+        {"upgrade asked but main has no version", noVersion, 3, notThere, true, "OrvellarDB UPGRADE", "Create",
+         "Click on \"Create\" to create the schema on ORVELLA and ORVELLA_BACKUP databases.\n\n" +
+             std::string(closing)},
         {"backup of another version", 13, aliasAbsent, 12, true, "OrvellarDB", "Check Empty Unlock",
          "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
@@ -70,7 +79,9 @@ TEST_P(ProbingTest, OffersWhatTheDatabasesAllow) {
          "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
          "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
          "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
-        {"no database at all", aliasAbsent, aliasAbsent, aliasAbsent, true, "OrvellarDB", "", closing},
+        {"no database made yet", notThere, aliasAbsent, notThere, true, "OrvellarDB", "Create",
+         "Click on \"Create\" to create the schema on ORVELLA and ORVELLA_BACKUP databases.\n\n" +
+             std::string(closing)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +165,7 @@ TEST_P(ProbingTest, LoginIsKeptForTheDatabasesAlias) {
 TEST_P(ProbingTest, ADatabaseThatWantsALoginAsksForIt) {
     std::string section = aliasSection("ORVELLA");
     if (const auto at = section.find("password="); at != std::string::npos) section.erase(at);
-    useAliases(section);
+    useAliases(section + missingSection("ORVELLA_BACKUP"));
     for (const auto& sql : testSchemaTables) exec("ORVELLA", sql);
     exec("ORVELLA", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
     const std::string user = std::getenv("PGUSER") ? std::getenv("PGUSER") : "";
@@ -176,19 +187,27 @@ TEST_P(ProbingTest, ADatabaseThatWantsALoginAsksForIt) {
 TEST_P(ProbingTest, ProbingMakesNoDatabase) {
     if (isPostgres()) GTEST_SKIP() << "a server's database is not made by connecting to it";
     // The default aliases: the three files in the user's data folder, none of them there yet.
-    const std::string data = dir_ + "/data";
-    ::setenv("VOK_ALIASES", (dir_ + "/no-aliases.ini").c_str(), 1);
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const std::string keptData = oldData ? oldData : "";
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    Session().Close();
-    Session().Open();
+    const std::string data = privateDataFolder();
+    useAliases("");
     program().FormShow();
-    EXPECT_FALSE(std::filesystem::exists(data + "/vok/orvella.db"));
-    EXPECT_FALSE(std::filesystem::exists(data + "/vok/orvella_backup.db"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/orvella.db"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/orvella_backup.db"));
     EXPECT_EQ(offered(*forms_->MainForm), "Create");
-    if (oldData)
-        ::setenv("XDG_DATA_HOME", keptData.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_P(ProbingTest, ATeamFileNamingOnlyTheMainDatabaseKeepsTheDefaultBackup) {
+    const std::string data = privateDataFolder();
+    databases(12, aliasAbsent, notThere);
+    useAliases(sections_["ORVELLA"]);
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    EXPECT_EQ(form.backupType, vok::vcl::DATABASE_SQLITE);
+    EXPECT_EQ(memo().rfind("Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n", 0), 0u)
+        << memo();
+    EXPECT_FALSE(std::filesystem::exists(data + "/orvella_backup.db")) << "probing makes no database";
+    form.ButtonCreateClick();
+    EXPECT_EQ(version("ORVELLA_BACKUP"), "12");
+    EXPECT_TRUE(std::filesystem::exists(data + "/orvella_backup.db"));
+    program().FormShow();
+    EXPECT_EQ(offered(*forms_->MainForm), "Check Empty Backup Restore Unlock");
 }

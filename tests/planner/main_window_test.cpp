@@ -8,7 +8,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -22,11 +26,13 @@
 #include "planner/Activityfrm.h"
 #include "planner/OpenWindows.h"
 #include "planner/PlannerForms.h"
+#include "planner/RegistryKey.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/system/SessionEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/settings/TRegistry.h"
 #include "vok/vcl/users.h"
 
 namespace {
@@ -36,23 +42,42 @@ long long monotonicMs() {
 }
 }  // namespace
 
-class MainWindowTest : public DbTest {
+// The planner's application object and forms, made as its program entry makes them; no user is
+// logged in before they are made nor after they are gone.
+class PlannerProgram {
+protected:
+    void startPlanner() {
+        forgetUser();
+        application_ = std::make_unique<TApplication>();
+        application_->Title("Morvanta");
+        forms_ = std::make_unique<PlannerForms>();
+    }
+    void endPlanner() {
+        forms_.reset();
+        application_.reset();
+        forgetUser();
+    }
+
+    std::unique_ptr<TApplication> application_;
+    std::unique_ptr<PlannerForms> forms_;
+
+private:
+    static void forgetUser() {
+        vok::vcl::currentUser = vok::vcl::UserOrGroup();
+        vok::vcl::userCache.clear();
+    }
+};
+
+class MainWindowTest : public DbTest, protected PlannerProgram {
 protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
         usePlannersConnection("[ORVELLA_LOCAL]\ndriver=sqlite\npath=" + dir_ + "/local.db\n");
-        vok::vcl::currentUser = vok::vcl::UserOrGroup();
-        vok::vcl::userCache.clear();
-        application_ = std::make_unique<TApplication>();
-        application_->Title("Morvanta");
-        forms_ = std::make_unique<PlannerForms>();
+        startPlanner();
     }
     void TearDown() override {
-        forms_.reset();
-        application_.reset();
-        vok::vcl::currentUser = vok::vcl::UserOrGroup();
-        vok::vcl::userCache.clear();
+        endPlanner();
         DbTest::TearDown();
     }
 
@@ -73,9 +98,6 @@ protected:
         q->ParamByName("p").AsInteger(permissions);
         q->ExecSQL();
     }
-
-    std::unique_ptr<TApplication> application_;
-    std::unique_ptr<PlannerForms> forms_;
 };
 ORV_BOTH_BACKENDS(MainWindowTest);
 
@@ -357,5 +379,82 @@ TEST_P(MainWindowTest, AutomaticModeFallsBackToTheLocalDatabaseSilently) {
     EXPECT_EQ(application_->Tag, 0);
     EXPECT_EQ(main().theDatabase().AliasName(), "ORVELLA_LOCAL");
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
+
+// A team whose aliases file names only the server, as the README shows, on a day the server is
+// down: nothing listens at its port. The other aliases are the defaults in the user's data
+// folder, here the test's own.
+class TeamServerDownTest : public ::testing::Test, protected PlannerProgram {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) kept_.emplace_back(name, std::getenv(name));
+        ::setenv("XDG_CONFIG_HOME", folder_.path("config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", folder_.path("data").c_str(), 1);
+        // Bound but not listening: a connection there is refused at once.
+        port_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(port_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(port_, reinterpret_cast<sockaddr*>(&address), &length);
+        portNumber_ = std::to_string(ntohs(address.sin_port));
+        std::ofstream(folder_.path("aliases.ini")) << "[ORVELLA]\ndriver=postgresql\nhost=127.0.0.1\nport="
+                                                     << portNumber_ << "\ndbname=orvella\nuser=orvella\n";
+        ::setenv("VOK_ALIASES", folder_.path("aliases.ini").c_str(), 1);
+        Session().Close();
+        Session().Open();
+        startPlanner();
+    }
+    void TearDown() override {
+        endPlanner();
+        Session().Close();
+        if (port_ >= 0) ::close(port_);
+        ::unsetenv("VOK_ALIASES");
+        for (auto& [name, value] : kept_) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+    static void databaseMode(int mode) {
+        TRegistry key;
+        ASSERT_TRUE(key.OpenKey(orvellarKey, true));
+        key.WriteInteger("Database", mode);
+    }
+
+    TemporaryDirectory folder_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> kept_;
+    int port_ = -1;
+    std::string portNumber_;
+};
+
+TEST_F(TeamServerDownTest, AutomaticModeRunsOnTheDefaultLocalDatabase) {
+    EXPECT_EQ(Session().alias("ORVELLA_LOCAL").path, folder_.path("data/vok/orvella_local.db"));
+    EXPECT_EQ(Session().alias("ORVELLA_BACKUP").path, folder_.path("data/vok/orvella_backup.db"));
+    ScriptedSeam script;
+    SeamOverride over(script);
+    forms_->MainForm->FormShow();
+    EXPECT_EQ(application_->Tag, 0) << "the start-up went on";
+    EXPECT_EQ(forms_->MainForm->theDatabase().AliasName(), "ORVELLA_LOCAL");
+    EXPECT_TRUE(std::filesystem::exists(folder_.path("data/vok/orvella_local.db")));
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+}
+
+TEST_F(TeamServerDownTest, NetworkModeNamesTheRefusedConnection) {
+    databaseMode(2);
+    std::string cause;
+    try {
+        TDatabase probe;
+        probe.DatabaseName("probe");
+        probe.AliasName("ORVELLA");
+        probe.Open();
+        FAIL() << "something listens at port " << portNumber_;
+    } catch (const EDatabaseError& e) {
+        cause = e.what();
+    }
+    EXPECT_NE(cause.find(portNumber_), std::string::npos) << "the server's own message: " << cause;
+    ScriptedSeam script;
+    SeamOverride over(script);
+    script.expectMessage("Fehler beim Öffnen der Datenbank:\n" + cause, "Fehler", MB_OK);
+    forms_->MainForm->FormShow();
+    EXPECT_EQ(application_->Tag, 1) << "the start-up ended";
     for (const std::string& p : script.problems()) ADD_FAILURE() << p;
 }

@@ -42,7 +42,7 @@ protected:
         ::unsetenv("VOK_ALIASES");
     }
 
-    // Replaces the session's aliases by this text.
+    // The aliases file of the test: see useAliasesFile.
     void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
 
     bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }

@@ -68,7 +68,8 @@ private:
 #define ORV_SKIP_WITHOUT_SERVER(server) \
     if (!(server).reachable()) GTEST_SKIP() << "no PostgreSQL server reachable, skipped: " << (server).reason()
 
-// Replaces the session's aliases by this text, written to the file at path.
+// Makes this text, written to the file at path, the session's aliases file (over the default
+// aliases) and opens the session again.
 inline void useAliasesFile(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
     // It may hold the test server's password: readable by its owner alone, or it is refused.

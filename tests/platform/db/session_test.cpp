@@ -84,7 +84,33 @@ TEST_F(SessionTest, AliasFileSectionsAndKeywords) {
     EXPECT_EQ(team.keywords, (std::vector<std::pair<std::string, std::string>>{{"host", "db.example"},
                                                                               {"dbname", "orvella"}}));
     EXPECT_EQ(Session().alias("orvella_local").path, dir_ + "/local.db");
-    EXPECT_FALSE(Session().IsAlias("ORVELLA_BACKUP"));  // a file replaces the defaults
+}
+
+TEST_F(SessionTest, AliasesTheFileLeavesOutKeepTheirDefaults) {
+    // A team's file that names only the shared database.
+    ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    aliases("[orvella]\ndriver=postgresql\nhost=db.example\ndbname=orvella\n[TEAM_EXTRA]\ndriver=sqlite\npath=" + dir_ +
+            "/extra.db\n");
+    struct Case {
+        const char* alias;
+        const char* driver;  // nullptr: no such alias
+        std::string path;
+    } cases[] = {
+        {"ORVELLA", "POSTGRESQL", ""},
+        {"ORVELLA_LOCAL", "SQLITE", dir_ + "/data/vok/orvella_local.db"},
+        {"orvella_backup", "SQLITE", dir_ + "/data/vok/orvella_backup.db"},
+        {"TEAM_EXTRA", "SQLITE", dir_ + "/extra.db"},
+        {"ORVELLA_OLD", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Session().IsAlias(c.alias), c.driver != nullptr) << c.alias;
+        if (!c.driver) continue;
+        EXPECT_EQ(Session().GetAliasDriverName(c.alias), c.driver) << c.alias;
+        EXPECT_EQ(Session().alias(c.alias).path, c.path) << c.alias;
+    }
+    // The file's section replaces the default of that name whole: no path of the default is left.
+    EXPECT_EQ(Session().alias("ORVELLA").keywords,
+              (std::vector<std::pair<std::string, std::string>>{{"host", "db.example"}, {"dbname", "orvella"}}));
 }
 
 TEST_F(SessionTest, APasswordOthersCanReadIsRefused) {
