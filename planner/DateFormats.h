@@ -17,6 +17,6 @@ extern DateTimeFormats FormatSettings;
 void setPlannerDateFormats();
 
 // A date or time written with the short formats in force ("/" and ":" stand for the
-// separators; dd mm yyyy hh nn ss for the numbers).
+// separators; the numbers as vok::formatDateTime spells them).
 std::string formatDate(const Timestamp& t);
 std::string formatTime(const Timestamp& t);

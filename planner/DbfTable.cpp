@@ -10,6 +10,7 @@
 
 #include "planner/ActivityTimes.h"
 #include "platform/db/Exception.h"
+#include "vok/formatDateTime.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ std::uint32_t getLittleEndian(const std::string& in, std::size_t at, int bytes) 
     return value;
 }
 
-std::string twoDigits(int n) { return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
-
 std::string formatNumber(double value, const DbfField& field) {
     char digits[64];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, field.decimals);
@@ -39,16 +38,16 @@ std::string formatNumber(double value, const DbfField& field) {
     return std::string(static_cast<std::size_t>(field.length) - n, ' ') + std::string(digits, n);
 }
 
-std::string formatDate(const Timestamp& t) {
+std::string dateCell(const Timestamp& t) {
     if (t.year < 1 || t.year > 9999) throw std::length_error("The year does not fit a date field");
-    return twoDigits(t.year / 100) + twoDigits(t.year % 100) + twoDigits(t.month) + twoDigits(t.day);
+    return vok::formatDateTime("yyyymmdd", t);
 }
 
 std::string formatCell(const DbfValue& value, const DbfField& field) {
     const std::size_t width = static_cast<std::size_t>(field.length);
     std::string cell;
     if (const double* d = std::get_if<double>(&value)) cell = formatNumber(*d, field);
-    else if (const Timestamp* t = std::get_if<Timestamp>(&value)) cell = formatDate(*t);
+    else if (const Timestamp* t = std::get_if<Timestamp>(&value)) cell = dateCell(*t);
     else if (const std::string* s = std::get_if<std::string>(&value)) cell = s->substr(0, width);
     cell.resize(width, ' ');
     return cell;

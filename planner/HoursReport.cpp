@@ -14,6 +14,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "vok/checked_math.h"
+#include "vok/formatDateTime.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ void line(std::ostream& out, std::initializer_list<std::string> cells) {
     out << EOL;
 }
 
-std::string twoDigits(int v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); }
-
-std::string hourMinute(const Timestamp& t) { return label(twoDigits(t.hour) + ':' + twoDigits(t.minute)); }
+std::string hourMinute(const Timestamp& t) { return label(vok::formatDateTime("hh:nn", t)); }
 
 std::unique_ptr<TQuery> query(const char* sql) {
     auto q = std::make_unique<TQuery>();

@@ -128,11 +128,11 @@ bool QtSeam::startCommand(const std::string& commandLine) {
     return QProcess::startDetached(program, words);
 }
 
-Timestamp QtSeam::now() {
+vok::Timestamp QtSeam::now() {
     QDateTime t = QDateTime::currentDateTime();
     QDate d = t.date();
     QTime c = t.time();
-    return Timestamp{d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec()};
+    return vok::Timestamp{d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second(), c.msec()};
 }
 
 std::int64_t QtSeam::tickCount() {

@@ -11,7 +11,7 @@ public:
     std::optional<std::string> saveFileName(const FileDialogOptions& options) override;
     bool openDocument(const std::string& path) override;
     bool startCommand(const std::string& commandLine) override;
-    Timestamp now() override;
+    vok::Timestamp now() override;
     std::int64_t tickCount() override;
 };
 

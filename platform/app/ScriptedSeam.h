@@ -33,7 +33,7 @@ public:
     ScriptedSeam& expectCommand(std::string commandLine, bool ok = true);
 
     // The clock stands still unless moved.
-    void setNow(const Timestamp& t) { now_ = t; }
+    void setNow(const vok::Timestamp& t) { now_ = t; }
     void setTickCount(std::int64_t ms) { ticks_ = ms; }
 
     const std::vector<Call>& calls() const { return calls_; }
@@ -47,7 +47,7 @@ public:
     std::optional<std::string> saveFileName(const FileDialogOptions& options) override;
     bool openDocument(const std::string& path) override;
     bool startCommand(const std::string& commandLine) override;
-    Timestamp now() override { return now_; }
+    vok::Timestamp now() override { return now_; }
     std::int64_t tickCount() override { return ticks_; }
 
 private:
@@ -66,7 +66,7 @@ private:
     Expectation current_;
     std::vector<Call> calls_;
     std::vector<std::string> problems_;
-    Timestamp now_{2024, 1, 1, 12, 0, 0, 0};
+    vok::Timestamp now_{2024, 1, 1, 12, 0, 0, 0};
     std::int64_t ticks_ = 0;
 };
 

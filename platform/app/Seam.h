@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/app/Messages.h"
-#include "platform/db/Timestamp.h"
+#include "vok/Timestamp.h"
 
 class QDialog;
 
@@ -38,7 +38,7 @@ public:
     // Starts the command line as a program of its own, never through a shell.
     virtual bool startCommand(const std::string& commandLine) = 0;
     // The local date and time, and a millisecond counter that never goes back.
-    virtual Timestamp now() = 0;
+    virtual vok::Timestamp now() = 0;
     virtual std::int64_t tickCount() = 0;
 };
 

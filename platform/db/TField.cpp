@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/db/DateTimeConversion.h"
 #include "platform/db/Exception.h"
@@ -11,6 +10,7 @@
 #include "platform/db/TextSize.h"
 #include "vok/STRING.h"
 #include "vok/charset.h"
+#include "vok/formatDateTime.h"
 
 namespace {
 
@@ -47,13 +47,7 @@ std::string germanNumber(double v) {
 }
 
 std::string germanDate(const Timestamp& t, bool withTime) {
-    char buf[40];
-    if (withTime && (t.hour || t.minute || t.second))
-        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
-                      t.second);
-    else
-        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day, t.month, t.year);
-    return buf;
+    return vok::formatDateTime(withTime && (t.hour || t.minute || t.second) ? "dd.mm.yyyy hh:nn:ss" : "dd.mm.yyyy", t);
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 #pragma once
-// A naive local date and time to the millisecond, as the databases hold it.
+// The databases' text form of a date and time.
 #include <optional>
 #include <string>
 #include <string_view>
 
-struct Timestamp {
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0, millisecond = 0;
+#include "vok/Timestamp.h"
 
-    friend bool operator==(const Timestamp&, const Timestamp&) = default;
-    friend auto operator<=>(const Timestamp&, const Timestamp&) = default;
-};
+using vok::Timestamp;
 
 // "YYYY-MM-DD HH:MM:SS.mmm": the one form SQLite stores, so that values order and compare as text.
 std::string formatTimestamp(const Timestamp& t);

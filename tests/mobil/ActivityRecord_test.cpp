@@ -24,7 +24,7 @@ TASK_ENTRY task(int id, const char* project, const char* title) {
 
 TEST(ActivityRecord, DateAndTimeWithoutLeadingZerosSaveMinutesAndSeconds) {
     const struct {
-        Timestamp at;
+        vok::Timestamp at;
         const char* text;
     } cases[] = {
         {{2001, 7, 3, 8, 5, 9, 0}, "3.7.2001 8:05:09"},
@@ -36,7 +36,7 @@ TEST(ActivityRecord, DateAndTimeWithoutLeadingZerosSaveMinutesAndSeconds) {
 }
 
 TEST(ActivityRecord, StartAndStopRecords) {
-    const Timestamp at{2001, 7, 3, 8, 5, 9, 0};
+    const vok::Timestamp at{2001, 7, 3, 8, 5, 9, 0};
     const struct {
         const char* name;
         std::string record;

@@ -65,10 +65,10 @@ TEST(ScriptedSeam, ModalDialogIsFilledAndAnswered) {
 
 TEST(ScriptedSeam, ClockIsSetByTheTest) {
     ScriptedSeam script;
-    script.setNow(Timestamp{2024, 12, 31, 10, 15, 42, 300});
+    script.setNow(vok::Timestamp{2024, 12, 31, 10, 15, 42, 300});
     script.setTickCount(3723900);
     SeamOverride inForce(script);
-    EXPECT_EQ(seam().now(), (Timestamp{2024, 12, 31, 10, 15, 42, 300}));
+    EXPECT_EQ(seam().now(), (vok::Timestamp{2024, 12, 31, 10, 15, 42, 300}));
     EXPECT_EQ(seam().tickCount(), 3723900);
 }
 
