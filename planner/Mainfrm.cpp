@@ -239,7 +239,7 @@ void TMainForm::restoreInstance(const vok::STRING& title) {
 }
 
 void TMainForm::setPrivateDir(const std::string& dir) {
-    makePrivateDirectory(dir);  // a failure is ignored: the backends keep nothing there
+    vok::makePrivateDirectory(dir);  // a failure is ignored: the backends keep nothing there
     Session().PrivateDir(dir);
 }
 

@@ -6,7 +6,7 @@
 #include "planner/OpenWindows.h"
 #include "planner/PlannerForms.h"
 #include "platform/db/Aliases.h"
-#include "platform/db/PrivateDirectory.h"
+#include "vok/privateDirectory.h"
 #include "platform/app/QtTranslations.h"
 #include "platform/app/TApplication.h"
 #include "platform/system/SessionEnd.h"
@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
         application.Title("Morvanta");
         // The holiday table comes from the user's data folder (made there on first use), not
         // from whatever folder the planner was started in.
-        makePrivateDirectory(userDataDirectory());
+        vok::makePrivateDirectory(userDataDirectory());
         vok::loadHolidays(vok::STRING::fromUtf8(userDataDirectory() + "/xholidays.dat"));
         PlannerForms made;
         TMainForm& main = *made.MainForm;

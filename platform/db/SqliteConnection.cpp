@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "platform/db/Exception.h"
-#include "platform/db/PrivateDirectory.h"
+#include "vok/privateDirectory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
 
@@ -28,7 +28,7 @@ constexpr std::size_t kStoredTimestampLength = 23;  // YYYY-MM-DD HH:MM:SS.mmm
 // make it (and, after its mode, its journal and log files) readable by every user.
 void makeParentDirectoryAndFile(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) makePrivateDirectory(path.substr(0, slash));
+    if (slash != std::string::npos && slash > 0) vok::makePrivateDirectory(path.substr(0, slash));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);  // an empty file is an empty database
 }

@@ -38,5 +38,5 @@ std::string runtimeDirectory() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     std::string base = xdg && xdg[0] == '/' ? std::string(xdg) + "/vok"
                                             : TempDir().toStdString() + "/vok-" + std::to_string(::geteuid());
-    return makePrivateDirectory(base) ? base : std::string();
+    return vok::makePrivateDirectory(base) ? base : std::string();
 }

@@ -3,7 +3,7 @@
 // the documents folder and the sockets' folder.
 #include <string>
 
-#include "platform/db/PrivateDirectory.h"
+#include "vok/privateDirectory.h"
 #include "vok/STRING.h"
 
 // The user name of the effective user id, else $USER; empty when neither is known.

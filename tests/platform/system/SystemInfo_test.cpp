@@ -52,20 +52,20 @@ TEST(SystemInfo, UserNameIsTheAccountsEvenWhenUserIsWrong) {
 TEST(SystemInfo, PrivateDirectoryIsClosedToOthers) {
     std::string dir = TempDir().toStdString() + "/private-test";
     std::filesystem::remove_all(dir);
-    ASSERT_TRUE(makePrivateDirectory(dir));
+    ASSERT_TRUE(vok::makePrivateDirectory(dir));
     struct stat st {};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // An existing folder open to others is closed; a file in the way is refused.
     ::chmod(dir.c_str(), 0777);
-    ASSERT_TRUE(makePrivateDirectory(dir));
+    ASSERT_TRUE(vok::makePrivateDirectory(dir));
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     std::string file = dir + "/file";
     ::close(::creat(file.c_str(), 0600));
-    EXPECT_FALSE(makePrivateDirectory(file));
-    EXPECT_FALSE(makePrivateDirectory(""));
+    EXPECT_FALSE(vok::makePrivateDirectory(file));
+    EXPECT_FALSE(vok::makePrivateDirectory(""));
     std::filesystem::remove_all(dir);
 }
 
