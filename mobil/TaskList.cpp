@@ -9,16 +9,6 @@
 #include "vok/csv.h"
 #include "vok/textToNumber.h"
 
-namespace {
-
-// A field's text; empty when the header has no such name.
-vok::STRING fieldText(const vok::FieldSet& record, const char* name) {
-    const int at = record.findField(name);
-    return at < 0 ? vok::STRING() : record[static_cast<std::uint32_t>(at)].value.toString();
-}
-
-}  // namespace
-
 int CompareTasks(const TASK_ENTRY& a, const TASK_ENTRY& b) {
     const int la = a.display.length();
     const int lb = b.display.length();
@@ -37,12 +27,12 @@ void readTaskList(std::istream& in, TaskEntries& entries) {
         vok::readCSVRecord(in, header, record);
         // Reaching the end while reading means the line had no line end: it is not used.
         if (in.eof()) break;
-        const vok::STRING idText = fieldText(record, "ID");
+        const vok::STRING idText = vok::csvFieldText(record, "ID");
         const int id = vok::checkedTextToValue<int>(idText.c_str());
         TASK_ENTRY entry;
         entry.id = id;
-        entry.project = fieldText(record, "Project");
-        entry.title = fieldText(record, "Title");
+        entry.project = vok::csvFieldText(record, "Project");
+        entry.title = vok::csvFieldText(record, "Title");
         if (entry.project.isEmpty() || entry.title.isEmpty()) continue;
         entry.display = entry.project + " - " + entry.title;
         entries.push(std::move(entry));

@@ -21,19 +21,14 @@ struct Record {
     std::optional<Timestamp> time;
 };
 
-vok::STRING fieldText(const vok::FieldSet& record, const char* name) {
-    const int at = record.findField(name);
-    return at < 0 ? vok::STRING() : record[static_cast<std::uint32_t>(at)].value.toString();
-}
-
 // False at the end of the input. An empty ID is a stop record (0).
 bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out) {
     vok::FieldSet fields;
     vok::readCSVRecord(in, header, fields);
     if (in.eof()) return false;
-    const vok::STRING id = fieldText(fields, "ID");
+    const vok::STRING id = vok::csvFieldText(fields, "ID");
     out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
-    const vok::STRING time = fieldText(fields, "START_TIME");
+    const vok::STRING time = vok::csvFieldText(fields, "START_TIME");
     out.time = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())), true);
     // A time outside the planner's dates is refused like one that cannot be read.
     if (out.time && !isPlannerDate(*out.time)) out.time.reset();

@@ -44,6 +44,10 @@ int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, Fie
 int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
                   CSVEscape escape = CSVEscape::Backslash);
 
+// The text of the record's field of that name, found without regard to case (the first, when the
+// header repeats it); empty when the header has no such name.
+STRING csvFieldText(const FieldSet& record, const char* name);
+
 // The text as one quoted field that the reader above gives back unchanged: between double quotes,
 // its bytes as they are except that '"' and '\' are doubled.
 std::string csvLabel(const STRING& text);

@@ -48,6 +48,11 @@ int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, Fie
   });
 }
 
+STRING csvFieldText(const FieldSet& record, const char* name) {
+  const int at = record.findField(name);
+  return at < 0 ? STRING() : record[static_cast<std::uint32_t>(at)].value.toString();
+}
+
 int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
                   CSVEscape escape) {
   // The line's values are read into storage kept per thread and then swapped into the record,
