@@ -12,16 +12,16 @@
 #include <sstream>
 #include <string>
 
-#include "planner/ActivityData.h"
-#include "planner/ActivityFileImport.h"
-#include "planner/ActivityTimes.h"
-#include "planner/Dataunit.h"
-#include "planner/DateFormats.h"
-#include "planner/HoursReport.h"
-#include "planner/PlannerDatabase.h"
-#include "planner/TimeCheck.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "planner/activities/ActivityData.h"
+#include "planner/activities/ActivityFileImport.h"
+#include "planner/activities/HoursReport.h"
+#include "planner/activities/TimeCheck.h"
+#include "planner/core/ActivityTimes.h"
+#include "planner/core/Dataunit.h"
+#include "planner/core/DateFormats.h"
+#include "planner/core/PlannerDatabase.h"
 #include "platform/db/TSession.h"
+#include "vok/vcl/PlannerSchema.h"
 
 namespace {
 

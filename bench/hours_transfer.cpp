@@ -13,17 +13,17 @@
 #include <sstream>
 #include <string>
 
-#include "tests/platform/db/TcpRelay.h"
-#include "planner/ActivityData.h"
-#include "planner/Dataunit.h"
-#include "planner/DateFormats.h"
-#include "planner/HoursReport.h"
-#include "planner/PlannerDatabase.h"
+#include "planner/activities/ActivityData.h"
+#include "planner/activities/HoursReport.h"
+#include "planner/core/Dataunit.h"
+#include "planner/core/DateFormats.h"
+#include "planner/core/PlannerDatabase.h"
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
+#include "tests/platform/db/TcpRelay.h"
 #include "vok/vcl/PlannerSchema.h"
 
 namespace {

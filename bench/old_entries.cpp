@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "planner/OrvellaData.h"
+#include "planner/appointments/OrvellaData.h"
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/TDatabase.h"

@@ -3,14 +3,14 @@
 // and keeps the open windows for the next start.
 #include <QApplication>
 
-#include "planner/OpenWindows.h"
-#include "planner/PlannerForms.h"
-#include "platform/db/Aliases.h"
-#include "vok/privateDirectory.h"
+#include "planner/mainwindow/PlannerForms.h"
+#include "planner/startup/OpenWindows.h"
 #include "platform/app/QtTranslations.h"
 #include "platform/app/TApplication.h"
+#include "platform/db/Aliases.h"
 #include "platform/system/SessionEnd.h"
 #include "vok/holidays.h"
+#include "vok/privateDirectory.h"
 
 int main(int argc, char* argv[]) {
     QApplication qtApplication(argc, argv);

@@ -2,7 +2,7 @@
 // since, no version row) is brought up to the schema file when the planner opens it: it gets
 // the indexes and the version row, keeps every row, and the administration program manages it.
 #include "AdminTestEnvironment.h"
-#include "planner/PlannerDatabase.h"
+#include "planner/core/PlannerDatabase.h"
 #include "vok/vcl/PlannerSchema.h"
 
 namespace {

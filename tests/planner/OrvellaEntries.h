@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../vok/vcl/UserTableTest.h"
-#include "planner/DateFormats.h"
+#include "planner/core/DateFormats.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 

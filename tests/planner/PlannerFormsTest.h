@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "../platform/db/DbTestEnvironment.h"
-#include "planner/PlannerForms.h"
+#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/TApplication.h"
 #include "vok/vcl/users.h"
 

@@ -13,22 +13,22 @@
 #include <utility>
 
 #include "ActivityTestData.h"
+#include "madeUserWindow.h"
 #include "mobil/ActivityRecord.h"
-#include "planner/Activityfrm.h"
-#include "planner/Dataunit.h"
-#include "planner/Exportactivitiesdlg.h"
-#include "planner/PlannerForms.h"
-#include "planner/RegistryKey.h"
+#include "planner/activities/Activityfrm.h"
+#include "planner/activities/Exportactivitiesdlg.h"
+#include "planner/core/Dataunit.h"
+#include "planner/core/RegistryKey.h"
+#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/ScriptedSeam.h"
-#include "tests/platform/Screenshots.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/platform/Screenshots.h"
 #include "vok/exceptions.h"
-#include "madeUserWindow.h"
 
 class ActivityFormTest : public ActivityDbTest {
 protected:

@@ -9,21 +9,21 @@
 #include <string>
 
 #include "../platform/db/DbTestEnvironment.h"
-#include "planner/CalendarHeading.h"
-#include "planner/Calendarfrm.h"
-#include "planner/DayMarks.h"
-#include "planner/DaySlots.h"
-#include "planner/Dayview.h"
-#include "planner/Editdatedlg.h"
-#include "planner/MonthGrid.h"
-#include "planner/Orvellar.h"
-#include "planner/PlannerForms.h"
+#include "madeUserWindow.h"
+#include "planner/appointments/Editdatedlg.h"
+#include "planner/calendar/CalendarHeading.h"
+#include "planner/calendar/Calendarfrm.h"
+#include "planner/calendar/DayMarks.h"
+#include "planner/calendar/DaySlots.h"
+#include "planner/calendar/Dayview.h"
+#include "planner/calendar/MonthGrid.h"
+#include "planner/calendar/Orvellar.h"
+#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
-#include "tests/platform/Screenshots.h"
 #include "platform/app/TApplication.h"
+#include "tests/platform/Screenshots.h"
 #include "vok/holidays.h"
-#include "madeUserWindow.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "planner/PlannerDatabase.h"
+#include "planner/core/PlannerDatabase.h"
 #include "platform/db/TSession.h"
 #include "tests/vok/TemporaryDirectory.h"
 

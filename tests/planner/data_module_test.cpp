@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/db/DbTestEnvironment.h"
-#include "planner/Dataunit.h"
+#include "planner/core/Dataunit.h"
 
 class DataModuleTest : public DbTest {
 protected:

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "planner/OrvellaTime.h"
-#include "planner/PlannerDateRange.h"
+#include "planner/core/OrvellaTime.h"
+#include "planner/core/PlannerDateRange.h"
 
 TEST(PlannerDateRange, HoldsExactlyTheDaysFrom1900To9999) {
     const struct {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "OrvellaEntries.h"
-#include "planner/EditDateRules.h"
-#include "planner/Editdatedlg.h"
-#include "planner/PlannerDateRange.h"
-#include "tests/platform/Screenshots.h"
+#include "planner/appointments/EditDateRules.h"
+#include "planner/appointments/Editdatedlg.h"
+#include "planner/core/PlannerDateRange.h"
 #include "platform/db/Exception.h"
+#include "tests/platform/Screenshots.h"
 
 TEST(EditDateRules, EffortMustFitTheReservedWorkingTime) {
     struct Case {

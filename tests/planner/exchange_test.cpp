@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "OrvellaEntries.h"
-#include "planner/ActivitySettings.h"
-#include "planner/AppointmentExchange.h"
-#include "planner/DbfTable.h"
-#include "planner/OrganiserDbf.h"
-#include "planner/Orvellafrm.h"
-#include "planner/RegistryKey.h"
+#include "planner/appointments/AppointmentExchange.h"
+#include "planner/appointments/Orvellafrm.h"
+#include "planner/core/ActivitySettings.h"
+#include "planner/core/RegistryKey.h"
+#include "planner/exchange/DbfTable.h"
+#include "planner/exchange/OrganiserDbf.h"
 #include "platform/db/Exception.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "planner/ExchangeText.h"
+#include "planner/exchange/ExchangeText.h"
 
 TEST(ExchangeText, AFileIsDecodedByItsMarkOrElseByWhetherItIsUtf8) {
     using namespace std::string_literals;

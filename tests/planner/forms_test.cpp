@@ -9,16 +9,16 @@
 #include <functional>
 
 #include "common/Logindlg.h"
-#include "planner/AboutFrm.h"
-#include "planner/Changepassworddlg.h"
-#include "planner/PermissionBits.h"
-#include "planner/RegistryKey.h"
-#include "planner/Setupdlg.h"
+#include "planner/core/RegistryKey.h"
+#include "planner/mainwindow/AboutFrm.h"
+#include "planner/startup/Setupdlg.h"
+#include "planner/users/Changepassworddlg.h"
+#include "planner/users/PermissionBits.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
-#include "tests/vok/TemporaryDirectory.h"
 #include "tests/platform/UserInput.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 TEST(PermissionBits, LevelsFromTheBits) {
     struct Case {

@@ -6,17 +6,17 @@
 #include <sstream>
 
 #include "ActivityTestData.h"
-#include "planner/ActivityTimes.h"
-#include "planner/Dataunit.h"
-#include "planner/ExportPeriod.h"
-#include "planner/Exportactivitiesdlg.h"
-#include "planner/HoursReport.h"
-#include "planner/RegistryKey.h"
+#include "planner/activities/ExportPeriod.h"
+#include "planner/activities/Exportactivitiesdlg.h"
+#include "planner/activities/HoursReport.h"
+#include "planner/core/ActivityTimes.h"
+#include "planner/core/Dataunit.h"
+#include "planner/core/RegistryKey.h"
 #include "platform/app/QtText.h"
 #include "platform/app/ScriptedSeam.h"
-#include "tests/platform/Screenshots.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/platform/Screenshots.h"
 #include "vok/exceptions.h"
 
 TEST(HoursReportRounding, StartsGoDownAndEndsGoUp) {

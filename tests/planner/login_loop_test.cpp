@@ -6,7 +6,7 @@
 
 #include "../vok/vcl/UserTableTest.h"
 #include "common/Logindlg.h"
-#include "planner/LoginLoop.h"
+#include "planner/users/LoginLoop.h"
 #include "platform/app/ScriptedSeam.h"
 #include "vok/vcl/rights.h"
 

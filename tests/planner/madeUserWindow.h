@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "planner/Mainfrm.h"
+#include "planner/mainwindow/Mainfrm.h"
 #include "vok/vcl/UserOrGroup.h"
 
 // Null when the main window has no maker of that kind, or its maker makes another class.

@@ -22,17 +22,17 @@
 
 #include "../platform/ChildProcess.h"
 #include "../platform/db/DbTestEnvironment.h"
-#include "planner/ActivityTimes.h"
-#include "planner/Activityfrm.h"
-#include "planner/OpenWindows.h"
-#include "planner/PlannerForms.h"
-#include "planner/RegistryKey.h"
+#include "planner/activities/Activityfrm.h"
+#include "planner/core/ActivityTimes.h"
+#include "planner/core/RegistryKey.h"
+#include "planner/mainwindow/PlannerForms.h"
+#include "planner/startup/OpenWindows.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
+#include "platform/settings/TRegistry.h"
 #include "platform/system/SessionEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
-#include "platform/settings/TRegistry.h"
 #include "vok/vcl/users.h"
 
 namespace {

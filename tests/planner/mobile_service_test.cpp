@@ -22,10 +22,10 @@
 #include <thread>
 
 #include "PlannerFormsTest.h"
-#include "planner/Activityfrm.h"
-#include "planner/MobileService.h"
-#include "planner/OrvellarServer.h"
-#include "planner/StartupSequence.h"
+#include "planner/activities/Activityfrm.h"
+#include "planner/mobile/MobileService.h"
+#include "planner/mobile/OrvellarServer.h"
+#include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/ScriptedSeam.h"
 #include "tests/vok/TemporaryDirectory.h"

@@ -8,13 +8,13 @@
 #include <iterator>
 
 #include "OrvellaEntries.h"
-#include "planner/AlarmCheck.h"
-#include "planner/Orvellafrm.h"
-#include "planner/PlannerDateRange.h"
-#include "planner/PlannerForms.h"
+#include "madeUserWindow.h"
+#include "planner/appointments/AlarmCheck.h"
+#include "planner/appointments/Orvellafrm.h"
+#include "planner/core/PlannerDateRange.h"
+#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "tests/platform/Screenshots.h"
-#include "madeUserWindow.h"
 
 TEST(AlarmPrompt, SnoozePresetFollowsTheTimeToTheStart) {
     setPlannerDateFormats();

@@ -12,12 +12,12 @@
 #include <functional>
 
 #include "OrvellaEntries.h"
-#include "planner/Activityfrm.h"
-#include "planner/Alarmdlg.h"
-#include "planner/Dataunit.h"
-#include "planner/Editdatedlg.h"
-#include "planner/Exportactivitiesdlg.h"
-#include "planner/Orvellafrm.h"
+#include "planner/activities/Activityfrm.h"
+#include "planner/activities/Exportactivitiesdlg.h"
+#include "planner/appointments/Alarmdlg.h"
+#include "planner/appointments/Editdatedlg.h"
+#include "planner/appointments/Orvellafrm.h"
+#include "planner/core/Dataunit.h"
 #include "platform/db/PgConnection.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/db/TcpRelay.h"

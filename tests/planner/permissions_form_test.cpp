@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "../vok/vcl/UserTableTest.h"
-#include "planner/Permissionsfrm.h"
+#include "planner/users/Permissionsfrm.h"
 #include "platform/app/ScriptedSeam.h"
 #include "tests/platform/UserInput.h"
 

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "../platform/db/DbTestEnvironment.h"
-#include "planner/AlarmCheck.h"
+#include "planner/appointments/AlarmCheck.h"
 
 class QueryPlanTest : public DbTest {
 protected:

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "RecurringTableTest.h"
-#include "planner/RecurringExpansion.h"
-#include "planner/RecurringRule.h"
+#include "planner/recurring/RecurringExpansion.h"
+#include "planner/recurring/RecurringRule.h"
 
 namespace {
 

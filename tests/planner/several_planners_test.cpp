@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "OrvellaEntries.h"
-#include "planner/AlarmCheck.h"
-#include "planner/Editdatedlg.h"
-#include "planner/OrvellaData.h"
+#include "planner/appointments/AlarmCheck.h"
+#include "planner/appointments/Editdatedlg.h"
+#include "planner/appointments/OrvellaData.h"
 #include "platform/db/TQuery.h"
 #include "tests/platform/ChildProcess.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "planner/StartupSequence.h"
+#include "planner/startup/StartupSequence.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"

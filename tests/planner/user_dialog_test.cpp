@@ -8,15 +8,15 @@
 
 #include "../vok/vcl/UserTableTest.h"
 #include "PlannerFormsTest.h"
-#include "planner/Orvellafrm.h"
-#include "planner/Dataunit.h"
-#include "planner/ProjectDlg.h"
-#include "planner/UserDlg.h"
+#include "planner/activities/ProjectDlg.h"
+#include "planner/appointments/Orvellafrm.h"
+#include "planner/core/Dataunit.h"
+#include "planner/users/UserDlg.h"
 #include "platform/app/ScriptedSeam.h"
-#include "tests/platform/Screenshots.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"
 
 class UserDialogTest : public UserTableTest {

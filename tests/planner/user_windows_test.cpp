@@ -5,10 +5,10 @@
 #include <QMdiArea>
 #include <QWidget>
 
-#include "planner/OpenWindows.h"
-#include "planner/RegistryKey.h"
-#include "planner/StatusClock.h"
-#include "planner/UserWindows.h"
+#include "planner/core/RegistryKey.h"
+#include "planner/core/StatusClock.h"
+#include "planner/core/UserWindows.h"
+#include "planner/startup/OpenWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/settings/TRegistry.h"
 

@@ -1,0 +1,175 @@
+#include "planner/activities/ActivityData.h"
+
+#include <memory>
+
+#include "planner/core/Dataunit.h"
+#include "planner/core/PlannerDatabase.h"
+#include "platform/db/DataSetWalk.h"
+#include "platform/db/Exception.h"
+#include "vok/charset.h"
+
+namespace {
+
+void setSql(TQuery& query, std::initializer_list<const char*> lines) {
+    query.DatabaseName(plannerDatabaseName);
+    for (const char* line : lines) query.SQL().Add(line);
+}
+
+// The two user_tab statements are shared by every activity window and kept until the end.
+TQuery& lastTaskQuery(bool write) {
+    static std::unique_ptr<TQuery> read, update;
+    std::unique_ptr<TQuery>& q = write ? update : read;
+    if (!q) {
+        q = std::make_unique<TQuery>();
+        if (write)
+            setSql(*q, {"update user_tab set LastTask = :lastId where id = :theUser"});
+        else
+            setSql(*q, {"select\tLastTask from\tuser_tab where\tid = :theID"});
+    }
+    return *q;
+}
+
+std::optional<Timestamp> optionalTime(TField& field) {
+    if (field.IsNull()) return std::nullopt;
+    return field.AsTimestamp();
+}
+
+ActivityRow rowOf(TDataSet& list) {
+    ActivityRow row;
+    row.id = list.FieldByName("ID").AsInteger();
+    row.task = list.FieldByName("Task").AsInteger();
+    row.start = optionalTime(list.FieldByName("StartTime"));
+    row.end = optionalTime(list.FieldByName("EndTime"));
+    row.transfered = list.FieldByName("Transfered").AsString();
+    row.title = list.FieldByName("title").AsString();
+    row.projectName = list.FieldByName("projectName").AsString();
+    row.projectID = list.FieldByName("projectID").AsInteger();
+    return row;
+}
+
+// The activity list's select up to its conditions on the user and the project.
+constexpr const char* listColumns[] = {"select\ta.ID, a.Task, a.StartTime, a.EndTime, a.Transfered,",
+                                       "\t\ts.title,",
+                                       "\t\tp.name as projectName, p.id as projectID",
+                                       "from\tactivities a, orvella s, project p",
+                                       "where\ta.task = s.id and"};
+
+void bindRow(TQuery& query, int id, int task, const Timestamp& start, const Timestamp& end) {
+    query.ParamByName("id").AsInteger(id);
+    query.ParamByName("task").AsInteger(task);
+    query.ParamByName("StartTime").AsTimestamp(start);
+    query.ParamByName("EndTime").AsTimestamp(end);
+    query.ExecSQL();
+}
+
+}  // namespace
+
+vok::STRING ansiOfUtf8(const std::string& utf8) {
+    const vok::STRING text = vok::STRING::fromUtf8(utf8);
+    bool lacking = false;
+    vok::STRING ansi = vok::decodeUTF8(text, &lacking);
+    return lacking ? text : ansi;
+}
+
+std::string utf8OfAnsi(const std::string& ansi) {
+    vok::STRING text;
+    text.assignBytes(ansi.data(), static_cast<int>(ansi.size()), vok::CHARSET_ANSI);
+    return text.toStdString();
+}
+
+ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule) {
+    setSql(TaskQuery, {"select\ts.id, p.name || '-' || s.title as title",
+                       "from\torvella s, project p",
+                       "where   p.id = s.project and",
+                       "\t\t(s.recurringid is null or s.recurringid <= 0) and",
+                       "\t\t(s.estEffort is not null and s.estEffort > 0) and",
+                       "\t\ts.userId = :theUser",
+                       "order by title"});
+    setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
+                           "\t\ts.userId = :theUser and",
+                           "\t\ts.project = p.id",
+                           "order by a.StartTime desc"});
+    setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
+                      "\t\ts.project = p.id and a.ID = :id"});
+    setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
+                         "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
+    setSql(updateQuery, {"update\tactivities", "set\t\ttask = :task,", "\t\tStartTime = :StartTime,",
+                         "\t\tEndTime = :EndTime", "where\tid = :id"});
+    setSql(deleteQuery, {"delete from activities", "where\tid = :id"});
+}
+
+int ActivityData::insertActivity(int task, const Timestamp& start, const Timestamp& end) {
+    for (int id = dataModule_.getNextActivityId();;) {
+        try {
+            bindRow(insertQuery, id, task, start, end);
+            return id;
+        } catch (const EKeyViolation&) {
+            // Another planner took the id meanwhile: the next free one, unless that is no other.
+            const int next = dataModule_.getNextActivityId();
+            if (next <= id) throw;
+            id = next;
+        }
+    }
+}
+
+void ActivityData::updateActivity(int id, int task, const Timestamp& start, const Timestamp& end) {
+    bindRow(updateQuery, id, task, start, end);
+}
+
+void ActivityData::deleteActivity(int id) {
+    deleteQuery.ParamByName("id").AsInteger(id);
+    deleteQuery.ExecSQL();
+}
+
+std::vector<std::pair<std::string, FieldValue>> ActivityData::readActivity(int id) {
+    rowQuery.ParamByName("id").AsInteger(id);
+    rowQuery.Open();
+    std::vector<std::pair<std::string, FieldValue>> values;
+    if (!rowQuery.IsEmpty())
+        for (int i = 0; i < rowQuery.FieldCount(); ++i)
+            values.emplace_back(rowQuery.Fields(i).FieldName(), rowQuery.Fields(i).Value());
+    rowQuery.Close();
+    return values;
+}
+
+int ActivityData::readLastTask(int userId) {
+    TQuery& q = lastTaskQuery(false);
+    q.ParamByName("theID").AsInteger(userId);
+    q.Open();
+    const int task = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return task;
+}
+
+void ActivityData::writeLastTask(int userId, int task) {
+    TQuery& q = lastTaskQuery(true);
+    q.ParamByName("lastId").AsInteger(task);
+    q.ParamByName("theUser").AsInteger(userId);
+    q.ExecSQL();
+}
+
+ActivityRow ActivityData::currentActivity() {
+    if (!ActivityQuery.Active() || ActivityQuery.IsEmpty()) return ActivityRow();
+    return rowOf(ActivityQuery);
+}
+
+void ActivityData::forEachActivity(const std::function<void(const ActivityRow&)>& each) {
+    if (ActivityQuery.Active()) walkRecords(ActivityQuery, [&] { each(currentActivity()); });
+}
+
+std::vector<ActivityRow> ActivityData::activityRows() {
+    std::vector<ActivityRow> rows;
+    forEachActivity([&](const ActivityRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+std::vector<ActivityRow> ActivityData::listedActivities() {
+    TQuery listed;
+    listed.DatabaseName(plannerDatabaseName);
+    listed.SQL().Text(ActivityQuery.SQL().Text());
+    listed.UniDirectional(true);
+    listed.ParamByName("theUser").Value(ActivityQuery.ParamByName("theUser").Value());
+    std::vector<ActivityRow> rows;
+    for (listed.Open(); !listed.Eof(); listed.Next()) rows.push_back(rowOf(listed));
+    return rows;
+}

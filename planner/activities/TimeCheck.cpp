@@ -1,0 +1,12 @@
+#include "planner/activities/TimeCheck.h"
+
+TimeProblem findTimeProblem(const std::vector<ActivityRow>& rows) {
+    std::optional<Timestamp> previousStart;
+    for (const ActivityRow& row : rows) {
+        const Timestamp start = row.start.value_or(Timestamp{}), end = row.end.value_or(Timestamp{});
+        if (previousStart && *previousStart < end) return TimeProblem::overlap;
+        if (end < start) return TimeProblem::endBeforeStart;
+        previousStart = row.start;
+    }
+    return TimeProblem::none;
+}

@@ -1,0 +1,16 @@
+#include "planner/calendar/CalendarHeading.h"
+
+#include <string>
+
+#include "vok/holidays.h"
+
+vok::STRING dayHeading(const vok::Date& date) {
+    static const char* const weekdays[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                           "Donnerstag", "Freitag", "Samstag"};
+    const std::string text = std::string(weekdays[date.weekDay()]) + ", " + std::to_string(date.day) + ". " +
+                             std::to_string(date.month) + ". " + std::to_string(date.year);
+    vok::STRING heading(text.c_str());
+    const vok::STRING holiday = vok::getHolidayName(date);
+    if (holiday.length() > 0) heading = heading + ", " + holiday;
+    return heading;
+}

@@ -1,0 +1,286 @@
+#include "planner/mobile/OrvellarServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "planner/activities/ActivityFileImport.h"
+#include "planner/activities/Activityfrm.h"
+#include "planner/activities/TaskFile.h"
+#include "planner/core/PlannerDatabase.h"
+#include "platform/app/GuiThread.h"
+#include "platform/system/SystemInfo.h"
+#include "vok/T_STRING.h"
+#include "vok/charset.h"
+#include "vok/net/LoginThrottle.h"
+#include "vok/vcl/login.h"
+
+namespace {
+
+constexpr int unauthorized = 401;
+constexpr int notFound = 404;
+constexpr int tooManyRequests = 429;
+constexpr int serverError = 500;
+constexpr int unavailable = 503;
+
+// Bookings whose upload failed half-way, waiting for their rollback on the GUI thread.
+std::mutex unreleasedLock;
+std::vector<std::shared_ptr<ActivityBooking>> unreleased;
+
+std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
+
+template <class R>
+R onGuiThread(std::function<R()> step) {
+    return callOnGuiThread<R>(std::move(step), OrvellarServer::guiStepTimeoutMs);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits stand for their byte; any other "%" stays.
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? hexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        if (low < 0) {
+            out += text[i];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+bool validUtf8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i++]);
+        if (lead < 0x80) continue;
+        vok::UTF8SequenceDecoder sequence(lead);
+        while (sequence.wantsByte() && i < bytes.size() && sequence.feed(static_cast<unsigned char>(bytes[i]))) ++i;
+        if (sequence.wantsByte()) sequence.finish();
+        if (!sequence.isValid()) return false;
+    }
+    return true;
+}
+
+// Clients send UTF-8 or Windows-1252: text that is valid UTF-8 is taken as such (and so
+// converted as the login dialog's text is), any other as Windows-1252.
+vok::STRING credentialText(const std::string& bytes) {
+    vok::STRING text(bytes.c_str(), static_cast<int>(bytes.size()));
+    if (validUtf8(bytes)) text.setCharset(vok::CHARSET_UTF8);
+    return text;
+}
+
+// The user's id when the desktop would let him in with that name and password (GUI thread).
+int logIn(const MobileCredentials& who) {
+    vok::vcl::UserOrGroup user;
+    vok::vcl::loginUser(plannerDatabaseName, credentialText(who.userName), credentialText(who.password), user);
+    return vok::vcl::mayLogIn(user) ? user.id : 0;
+}
+
+std::string addressText(const sockaddr_in& address) {
+    char text[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return text;
+}
+
+// The planner's windows as registered (GUI thread).
+MobileServiceWindows* registeredWindows = nullptr;
+
+MobileServiceWindows& plannerWindows() {
+    if (!registeredWindows) throw std::logic_error("The planner's forms have not been made");
+    return *registeredWindows;
+}
+
+TActivityForm* activityWindowOf(int userId) { return plannerWindows().activityWindowOf(userId); }
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void registerMobileServiceWindows(MobileServiceWindows* windows) { registeredWindows = windows; }
+
+MobileCredentials parseMobilePath(const vok::STRING& url) {
+    vok::T_STRING path(url.isEmpty() ? vok::STRING() : url.subString(1, url.length() - 1));
+    MobileCredentials who;
+    vok::T_STRING name = path.getFirstToken("/");
+    if (path.atEnd()) return who;
+    who.userName = percentDecoded(bytesOf(name));
+    vok::T_STRING password = path.getNextToken();
+    if (!path.atEnd()) who.password = percentDecoded(bytesOf(password));
+    return who;
+}
+
+std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body) {
+    std::string withLineEnds;
+    withLineEnds.reserve(body.size() + body.size() / 16);
+    for (char c : body) {
+        if (c == '\n') withLineEnds += '\r';
+        withLineEnds += c;
+    }
+    const std::string stem = (folder.empty() || folder.back() != '/' ? folder + '/' : folder) + userName;
+    for (unsigned n = 0;; ++n) {
+        const std::string path = stem + std::to_string(n) + ".csv";
+        // Exclusive creation: a name another upload took meanwhile, or any other entry of that
+        // name (also a link), is passed over. The copy holds one user's records: his alone.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd >= 0) {
+            (void)writeAll(fd, withLineEnds);
+            ::close(fd);
+        }
+        return path;
+    }
+}
+
+vok::net::LoginThrottle& OrvellarServer::loginThrottle() {
+    static vok::net::LoginThrottle throttle(mostWaitingLogins);
+    return throttle;
+}
+
+bool OrvellarServer::admitLogin() {
+    const auto started = std::chrono::steady_clock::now();
+    const bool admitted = loginThrottle().admit(clientAddress.sin_addr.s_addr);
+    // The body of an upload is read after the wait: the wait does not count against it.
+    postponeDeadline(std::chrono::steady_clock::now() - started);
+    return admitted;
+}
+
+void OrvellarServer::countLogin(bool succeeded) {
+    const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, succeeded);
+    if (!succeeded)
+        std::clog << "Mobil-Dienst: Anmeldung von " << addressText(clientAddress) << " abgelehnt (" << failed
+                  << " abgelehnte Anmeldungen)" << std::endl;
+}
+
+int OrvellarServer::handleGetRequest(const vok::STRING& url) {
+    const MobileCredentials who = parseMobilePath(url);
+    if (!admitLogin()) return tooManyRequests;
+    const std::optional<std::string> tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+        const int id = logIn(who);
+        if (id == 0) return std::nullopt;
+        std::ostringstream list;
+        writeTaskList(list, id, "\n");
+        return list.str();
+    });
+    countLogin(tasks.has_value());
+    if (!tasks) return unauthorized;
+    response.statusCode = 200;
+    response.contentType = taskListType;
+    sendResponseHead();
+    std::ostream out(this);
+    out.write(tasks->data(), static_cast<std::streamsize>(tasks->size()));
+    out.flush();
+    return 0;
+}
+
+int OrvellarServer::handlePostRequest(const vok::STRING& url) {
+    const MobileCredentials who = parseMobilePath(url);
+    if (!admitLogin()) return tooManyRequests;
+    const int id = onGuiThread<int>([&] {
+        const int user = logIn(who);
+        if (user == 0) return -unauthorized;
+        return activityWindowOf(user) ? user : -notFound;
+    });
+    countLogin(id != -unauthorized);
+    if (id < 0) return -id;
+    if (!request.hasContentLength) return 411;
+    if (!readBody()) return 400;  // a body cut short is not imported
+    const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
+    const std::string path = storeUpload(TempDir().toStdString(), who.userName, body);
+
+    std::istringstream copy(body);
+    const RecordedActivities read = readRecordedActivities(copy);
+    std::optional<std::string> report;
+    try {
+        report = bookUpload(read, id);
+    } catch (const GuiThreadClosed&) {
+        return unavailable;  // the planner quits: nothing of the upload is booked
+    } catch (const vok::TimeoutException&) {
+        return unavailable;  // the planner did not answer in time: nothing is booked
+    } catch (const std::exception& e) {
+        std::clog << "Mobil-Dienst: Upload nicht gebucht: " << e.what() << std::endl;
+        return serverError;  // rolled back as a whole
+    }
+    if (!report) return notFound;
+    if (read.abort) std::rethrow_exception(read.abort);
+    // The client learns which copy holds his upload, not where the server keeps it.
+    const std::string answer =
+        *report + "\nDaten gespeichert in " + std::filesystem::path(path).filename().string() + "\n";
+    response.setBody(vok::STRING(answer.c_str(), static_cast<int>(answer.size())));
+    return 200;
+}
+
+void OrvellarServer::releaseUnfinishedBookings() {
+    std::vector<std::shared_ptr<ActivityBooking>> released;
+    {
+        std::lock_guard guard(unreleasedLock);
+        released.swap(unreleased);
+    }
+    released.clear();  // each rolls its transaction back
+}
+
+std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& read, int userId) {
+    // One booking at a time: each holds the connection's transaction until it is done.
+    static std::mutex oneAtATime;
+    std::lock_guard<std::mutex> lock(oneAtATime);
+    // Made, used and destroyed on the GUI thread. When a step fails, the booking is handed to
+    // the unreleased ones and rolled back there: at the GUI thread's next turn, or at the
+    // latest when the service stops, while the database is still there.
+    std::shared_ptr<ActivityBooking> booking;
+    struct Release {
+        std::shared_ptr<ActivityBooking>& booking;
+        ~Release() {
+            if (!booking) return;
+            {
+                std::lock_guard guard(unreleasedLock);
+                unreleased.push_back(std::move(booking));
+            }
+            (void)guithread::post(&OrvellarServer::releaseUnfinishedBookings);
+        }
+    } release{booking};
+
+    const bool found = onGuiThread<bool>([&] {
+        // The window may have been closed while the body arrived.
+        if (!activityWindowOf(userId)) return false;
+        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId);
+        return true;
+    });
+    if (!found) return std::nullopt;
+    // In pieces, so that the windows paint and answer between them.
+    for (std::size_t next = 0; next < read.intervals.size();)
+        next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
+    return onGuiThread<std::string>([&] {
+        const std::string report = booking->finish(read);
+        booking.reset();
+        if (TActivityForm* window = activityWindowOf(userId)) window->RestartButtonClick();
+        return report;
+    });
+}
