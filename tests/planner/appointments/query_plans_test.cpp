@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "../platform/db/DbTestEnvironment.h"
 #include "planner/appointments/AlarmCheck.h"
+#include "tests/platform/db/DbTestEnvironment.h"
 
 class QueryPlanTest : public DbTest {
 protected:

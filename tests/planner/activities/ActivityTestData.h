@@ -1,7 +1,7 @@
 #pragma once
 // A planner database holding users, projects, tasks and activities for the activity tests.
-#include "../platform/db/DbTestEnvironment.h"
 #include "planner/core/DateFormats.h"
+#include "tests/platform/db/DbTestEnvironment.h"
 
 class ActivityDbTest : public DbTest {
 protected:

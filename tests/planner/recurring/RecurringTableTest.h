@@ -3,7 +3,7 @@
 // appointments generated from them.
 #include <string>
 
-#include "../vok/vcl/UserTableTest.h"
+#include "tests/vok/vcl/UserTableTest.h"
 
 class RecurringTableTest : public UserTableTest {
 protected:

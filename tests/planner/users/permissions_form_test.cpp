@@ -5,10 +5,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "../vok/vcl/UserTableTest.h"
 #include "planner/users/Permissionsfrm.h"
 #include "platform/app/ScriptedSeam.h"
 #include "tests/platform/UserInput.h"
+#include "tests/vok/vcl/UserTableTest.h"
 
 class PermissionsFormTest : public UserTableTest {
 protected:

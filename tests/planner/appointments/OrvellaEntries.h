@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "../vok/vcl/UserTableTest.h"
 #include "planner/core/DateFormats.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
+#include "tests/vok/vcl/UserTableTest.h"
 
 // A day of March 2024 (the 4th is a Monday; no holiday falls in the month before Easter week).
 inline Timestamp march(int day, int hour = 0, int minute = 0, int second = 0) {

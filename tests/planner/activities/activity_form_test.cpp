@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "ActivityTestData.h"
-#include "madeUserWindow.h"
 #include "mobil/ActivityRecord.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/Exportactivitiesdlg.h"
@@ -27,6 +26,7 @@
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/planner/madeUserWindow.h"
 #include "tests/platform/Screenshots.h"
 #include "vok/exceptions.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../vok/vcl/UserTableTest.h"
+#include "tests/vok/vcl/UserTableTest.h"
 
 class StartupEndTest : public UserTableTest {
 protected:

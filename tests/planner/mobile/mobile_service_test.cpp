@@ -21,13 +21,13 @@
 #include <fstream>
 #include <thread>
 
-#include "PlannerFormsTest.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/mobile/MobileService.h"
 #include "planner/mobile/OrvellarServer.h"
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/ScriptedSeam.h"
+#include "tests/planner/PlannerFormsTest.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 TEST(MobilePath, NameAndPasswordFromThePath) {

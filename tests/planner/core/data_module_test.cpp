@@ -2,8 +2,8 @@
 // and the next activity id.
 #include <gtest/gtest.h>
 
-#include "../platform/db/DbTestEnvironment.h"
 #include "planner/core/Dataunit.h"
+#include "tests/platform/db/DbTestEnvironment.h"
 
 class DataModuleTest : public DbTest {
 protected:

@@ -8,12 +8,12 @@
 #include <iterator>
 
 #include "OrvellaEntries.h"
-#include "madeUserWindow.h"
 #include "planner/appointments/AlarmCheck.h"
 #include "planner/appointments/Orvellafrm.h"
 #include "planner/core/PlannerDateRange.h"
 #include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
+#include "tests/planner/madeUserWindow.h"
 #include "tests/platform/Screenshots.h"
 
 TEST(AlarmPrompt, SnoozePresetFollowsTheTimeToTheStart) {

@@ -4,10 +4,10 @@
 #include <QTest>
 #include <functional>
 
-#include "../vok/vcl/UserTableTest.h"
 #include "common/Logindlg.h"
 #include "planner/users/LoginLoop.h"
 #include "platform/app/ScriptedSeam.h"
+#include "tests/vok/vcl/UserTableTest.h"
 #include "vok/vcl/rights.h"
 
 using vok::vcl::UserOrGroup;

@@ -20,8 +20,6 @@
 #include <chrono>
 #include <fstream>
 
-#include "../platform/ChildProcess.h"
-#include "../platform/db/DbTestEnvironment.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/RegistryKey.h"
@@ -33,6 +31,8 @@
 #include "platform/system/SessionEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/platform/ChildProcess.h"
+#include "tests/platform/db/DbTestEnvironment.h"
 #include "vok/vcl/users.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "../vok/vcl/UserTableTest.h"
-#include "PlannerFormsTest.h"
 #include "planner/activities/ProjectDlg.h"
 #include "planner/appointments/Orvellafrm.h"
 #include "planner/core/Dataunit.h"
@@ -16,8 +14,10 @@
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/system/SystemInfo.h"
+#include "tests/planner/PlannerFormsTest.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"
+#include "tests/vok/vcl/UserTableTest.h"
 
 class UserDialogTest : public UserTableTest {
 protected:

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "../platform/db/DbTestEnvironment.h"
-#include "madeUserWindow.h"
 #include "planner/appointments/Editdatedlg.h"
 #include "planner/calendar/CalendarHeading.h"
 #include "planner/calendar/Calendarfrm.h"
@@ -22,7 +20,9 @@
 #include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
+#include "tests/planner/madeUserWindow.h"
 #include "tests/platform/Screenshots.h"
+#include "tests/platform/db/DbTestEnvironment.h"
 #include "vok/holidays.h"
 
 namespace {
