@@ -127,10 +127,31 @@ std::optional<std::string> exceptionText(std::exception_ptr error) {
 }
 
 namespace {
-// The texts of the error boxes open now. A box keeps the event loop running, so a timer can
+// What an error box reports. A lost connection to the database server is one cause, however the
+// server's words for it run (no answer, then no new connection); other faults are told apart by
+// their text.
+struct Cause {
+    bool connectionLost = false;
+    std::string text;
+    bool operator==(const Cause& o) const {
+        return connectionLost == o.connectionLost && (connectionLost || text == o.text);
+    }
+};
+
+Cause causeOf(std::exception_ptr error, const std::string& text) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EConnectionLost&) {
+        return {true, text};
+    } catch (...) {
+        return {false, text};
+    }
+}
+
+// The causes of the error boxes open now. A box keeps the event loop running, so a timer can
 // meet the same fault again meanwhile; one box per cause is enough.
-std::vector<std::string>& openErrors() {
-    static std::vector<std::string> open;
+std::vector<Cause>& openErrors() {
+    static std::vector<Cause> open;
     return open;
 }
 
@@ -139,15 +160,16 @@ void display(std::exception_ptr error, const std::string& caption) noexcept {
         std::optional<std::string> text = exceptionText(error);
         if (!text) return;
         auto& open = openErrors();
-        if (std::find(open.begin(), open.end(), *text) != open.end()) return;
-        open.push_back(*text);
+        const Cause cause = causeOf(error, *text);
+        if (std::find(open.begin(), open.end(), cause) != open.end()) return;
+        open.push_back(cause);
         try {
             seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
         } catch (...) {
-            open.erase(std::find(open.begin(), open.end(), *text));
+            open.erase(std::find(open.begin(), open.end(), cause));
             throw;
         }
-        open.erase(std::find(open.begin(), open.end(), *text));
+        open.erase(std::find(open.begin(), open.end(), cause));
     } catch (...) {
         // The display itself failed; there is nobody left to tell.
     }

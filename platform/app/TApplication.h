@@ -76,7 +76,8 @@ TApplication& Application();
 std::optional<std::string> exceptionText(std::exception_ptr error);
 
 // Shows the exception through the application object, or, before there is one, as a message
-// box without caption; not while a box with the same text is still open. Never throws.
+// box without caption; not while a box for the same cause is still open (the same text, or any
+// lost connection to the database server). Never throws.
 void showException(std::exception_ptr error) noexcept;
 
 // Runs fn; whatever it throws goes to showException.

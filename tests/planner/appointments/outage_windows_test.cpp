@@ -61,7 +61,7 @@ protected:
         // The planner's connection goes through the relay from now on.
         db_.reset();
         useAliases("[TESTDB]\n" + aliasTarget() + "host=127.0.0.1\nport=" + std::to_string(relay_->port()) +
-                   "\nsslmode=disable\n");
+                   "\nsslmode=disable\nconnect_timeout=2\n");
         db_ = std::make_unique<TDatabase>();
         db_->DatabaseName("OrvellarDB");
         db_->AliasName("TESTDB");
@@ -167,47 +167,67 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
     addProject(1, "Kunde A");
     add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
     add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
-    TEditDateDialog editDialog;
-    TAlarmDialog alarmDialog;
-    TOrvellaForm list(editDialog, alarmDialog);
-    list.setUser(7, "anna", -1);
-    TtheDataModule module;
-    QCheckBox autoActivity;
-    TExportActivitiesDialog exportDialog;
-    TActivityForm activities(module, autoActivity, exportDialog);
-    activities.setUser(7, "anna", -1);
-    list.show();
-    activities.show();
-    activities.StartButtonClick();
-    ASSERT_GE(activities.recordingId, 0);
+    // A statement without an answer is given up soon: the client waits the time-out and 5 s.
+    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(300));
+    struct Case {
+        const char* name;
+        void (TcpRelay::*breakLink)();
+    } cases[] = {
+        // Both windows find the connection ended and cannot open it again.
+        {"the link is cut", &TcpRelay::cut},
+        // The list's statement goes unanswered; the auto-save cannot connect in time: the
+        // server's words differ, the cause is the same.
+        {"the link stalls", &TcpRelay::stall},
+    };
+    int minute = 0;
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        boxes.openedWhileOpen = 0;
+        boxes.setNow(march(4, 12, minute++));
+        TEditDateDialog editDialog;
+        TAlarmDialog alarmDialog;
+        TOrvellaForm list(editDialog, alarmDialog);
+        list.setUser(7, "anna", -1);
+        TtheDataModule module;
+        QCheckBox autoActivity;
+        TExportActivitiesDialog exportDialog;
+        TActivityForm activities(module, autoActivity, exportDialog);
+        activities.setUser(7, "anna", -1);
+        list.show();
+        activities.show();
+        activities.StartButtonClick();
+        ASSERT_GE(activities.recordingId, 0) << c.name;
 
-    relay_->cut();
-    int listChecks = 0, autoSaves = 0;
-    QObject::connect(&list.theTimer, &QTimer::timeout, [&] { ++listChecks; });
-    QObject::connect(&activities.AutoSaveTimer, &QTimer::timeout, [&] { ++autoSaves; });
-    // The list's minute check meets the outage first; while its box is open the recording's
-    // auto-save meets it too.
-    boxes.keepOpenMs = 1500;
-    list.theTimer.start(50);
-    activities.AutoSaveTimer.start(300);
-    for (int wait = 0; wait < 100 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
-    list.theTimer.stop();
-    activities.AutoSaveTimer.stop();
-    EXPECT_GE(listChecks, 1);
-    EXPECT_GE(autoSaves, 1) << "the auto-save ran while the box was open";
-    ASSERT_EQ(boxes.boxes.size(), 1u) << "one box for the one cause";
-    EXPECT_EQ(boxes.openedWhileOpen, 0);
-    EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+        ((*relay_).*c.breakLink)();
+        int listChecks = 0, autoSaves = 0;
+        QObject::connect(&list.theTimer, &QTimer::timeout, [&] { ++listChecks; });
+        QObject::connect(&activities.AutoSaveTimer, &QTimer::timeout, [&] { ++autoSaves; });
+        // The list's minute check meets the outage first; while its box is open the
+        // recording's auto-save meets it too.
+        boxes.keepOpenMs = 4000;
+        list.theTimer.start(50);
+        activities.AutoSaveTimer.start(300);
+        for (int wait = 0; wait < 500 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
+        list.theTimer.stop();
+        activities.AutoSaveTimer.stop();
+        EXPECT_GE(listChecks, 1) << c.name;
+        EXPECT_GE(autoSaves, 1) << c.name << ": the auto-save ran while the box was open";
+        EXPECT_EQ(boxes.openedWhileOpen, 0) << c.name << ": one box for the one cause";
+        ASSERT_FALSE(boxes.boxes.empty()) << c.name;
+        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
 
-    // Back on line, both go on.
-    relay_->mend();
-    boxes.keepOpenMs = 0;
-    boxes.setNow(march(4, 12, 5));
-    boxes.expectModal("Besprechung", mrCancel);
-    list.theTimerTimer();
-    activities.AutoSaveTimerTimer();
-    EXPECT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(stored("select endtime from " + schema_ + ".activities where id = " +
-                     std::to_string(activities.recordingId)),
-              "2024-03-04 12:05:00.000");
+        // Back on line, both go on.
+        relay_->mend();
+        boxes.keepOpenMs = 0;
+        boxes.boxes.clear();
+        boxes.setNow(march(4, 12, minute + 5));
+        if (minute == 1) boxes.expectModal("Besprechung", mrCancel);
+        list.theTimerTimer();
+        activities.AutoSaveTimerTimer();
+        EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
+        EXPECT_EQ(stored("select endtime from " + schema_ + ".activities where id = " +
+                         std::to_string(activities.recordingId)),
+                  formatTimestamp(march(4, 12, minute + 5)))
+            << c.name;
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A TCP port on 127.0.0.1 that passes every connection on to a Unix socket, as a network in
 // front of a local server: it may hold each chunk back for a fixed delay in each direction (a
-// network's latency, for benchmarks), and a test may cut it like a broken link (every
-// connection through it ends, new ones are closed at once) and mend it again on the same port.
+// network's latency, for benchmarks), and a test may break it, as a link that is cut (every
+// connection through it ends, new ones are closed at once) or one that stalls (nothing arrives
+// any more, nothing ends), and mend it again on the same port.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -42,22 +43,31 @@ public:
         acceptor_.join();
         for (auto& t : pipes_) t.join();
         for (int fd : sockets_) ::close(fd);
+        for (int fd : unanswered_) ::close(fd);
         ::close(listener_);
     }
 
     int port() const { return port_; }
 
-    // The link breaks: both ends of every connection see it end, and connections made from now
+    // The link is cut: both ends of every connection see it end, and connections made from now
     // on are closed as soon as they are accepted.
     void cut() {
         std::lock_guard lock(mutex_);
-        cut_ = true;
+        broken_ = Broken::cut;
         for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
     }
-    // The link works again for new connections.
+    // The link stalls: what is sent is lost, and connections made from now on are accepted and
+    // never answered.
+    void stall() {
+        std::lock_guard lock(mutex_);
+        broken_ = Broken::stalled;
+    }
+    // The link works again for new connections; those it held unanswered are closed.
     void mend() {
         std::lock_guard lock(mutex_);
-        cut_ = false;
+        broken_ = Broken::no;
+        for (int fd : unanswered_) ::close(fd);
+        unanswered_.clear();
     }
 
 private:
@@ -66,7 +76,11 @@ private:
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) return;
             std::lock_guard lock(mutex_);
-            const int server = cut_ ? -1 : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (broken_ == Broken::stalled) {
+                unanswered_.push_back(client);
+                continue;
+            }
+            const int server = broken_ == Broken::cut ? -1 : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::strncpy(address.sun_path, target_.c_str(), sizeof address.sun_path - 1);
@@ -99,6 +113,7 @@ private:
                 lock.unlock();
                 std::this_thread::sleep_until(chunk.due);
                 if (chunk.bytes.empty()) break;
+                if (stalled()) continue;  // lost on the way
                 for (std::size_t sent = 0; sent < chunk.bytes.size();) {
                     const ssize_t n = ::send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
                     if (n <= 0) break;
@@ -119,13 +134,18 @@ private:
         writer.join();
     }
 
+    bool stalled() {
+        std::lock_guard lock(mutex_);
+        return broken_ == Broken::stalled;
+    }
+
     std::string target_;
     std::chrono::microseconds delay_;
     int listener_ = -1, port_ = 0;
     std::thread acceptor_;
     std::mutex mutex_;
-    bool cut_ = false;
-    // Changed by the acceptor under the mutex; the threads are joined once it has ended.
+    enum class Broken { no, cut, stalled } broken_ = Broken::no;
+    // Changed under the mutex; the threads are joined once the acceptor has ended.
     std::vector<std::thread> pipes_;
-    std::vector<int> sockets_;
+    std::vector<int> sockets_, unanswered_;
 };
