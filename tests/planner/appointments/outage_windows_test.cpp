@@ -208,6 +208,7 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         list.theTimer.start(50);
         activities.AutoSaveTimer.start(300);
         for (int wait = 0; wait < 500 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
+        EXPECT_TRUE(list.theTimer.isActive()) << c.name << ": armed again for the next minute";
         list.theTimer.stop();
         activities.AutoSaveTimer.stop();
         EXPECT_GE(listChecks, 1) << c.name;

@@ -238,12 +238,14 @@ TEST_P(SeveralPlannersTest, AnAlarmOnePlannerProcessAnsweredTheOtherNeitherShows
         EXPECT_EQ(row(i, "alarmdate"), "04.03.2024 13:00:00") << "the first planner's snooze stays: alarm " << i;
 }
 
-TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOnASmallOne) {
+TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsAndReadAsManyRowsOnABigDatabaseAsOnASmallOne) {
     TEditDateDialog dialog;
     // The statements of: a new entry through the dialog, editing it, the minute check with one
-    // due alarm, and deleting the entry.
+    // due alarm, and deleting the entry; the rows read by all but the list the entry is deleted
+    // from.
     auto statementsOfActions = [&](int firstId) {
         const auto before = db_->StatementCount();
+        const auto rowsBefore = db_->RowsRead();
         dialog.editId = 0;
         dialog.readOnly = false;
         dialog.userId = 7;
@@ -264,6 +266,7 @@ TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOn
         std::vector<std::string> shown;
         checkDueRows(mine, 7, answering(shown, mrCancel, "", auMinutes));
         EXPECT_EQ(shown.size(), 1u);
+        const auto rowsRead = db_->RowsRead() - rowsBefore;
         TQuery list;  // deleted from the list as its window does
         list.DatabaseName("OrvellarDB");
         list.SQL().Add(listStatement(ListFilter::All));
@@ -273,7 +276,7 @@ TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOn
         list.Open();
         EXPECT_TRUE(list.Locate("ID", {FieldValue(id)}));
         list.Delete();
-        return db_->StatementCount() - before;
+        return std::pair{db_->StatementCount() - before, rowsRead};
     };
     auto fill = [&](int from, int to) {
         for (int i = from; i <= to; ++i)
@@ -284,5 +287,5 @@ TEST_P(SeveralPlannersTest, TheMainActionsTakeAsManyStatementsOnABigDatabaseAsOn
     const auto small = statementsOfActions(11);
     fill(11, 1000);
     const auto big = statementsOfActions(1001);
-    EXPECT_EQ(big, small);
+    EXPECT_EQ(big, small) << "statements, rows read";
 }
