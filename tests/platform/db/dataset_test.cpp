@@ -52,6 +52,14 @@ protected:
         return out;
     }
 
+    // The buffered names in order, the current one marked with '*'.
+    std::string shown() {
+        std::string out;
+        TField& name = table.FieldByName("NAME");
+        for (int i = 0; i < table.BufferCount(); ++i) out += name.TextAt(i) + (i == table.BufferIndex() ? "*;" : ";");
+        return out;
+    }
+
     TTable table;
     std::vector<std::string> events;
 };
@@ -252,11 +260,6 @@ TEST_P(DataSetTest, MovingBookmarksAndLocate) {
 // What a grid reads: every record by its place, the one being edited or inserted included.
 TEST_P(DataSetTest, BufferedRecordsIncludeTheEditAndTheInsertAtTheirPlace) {
     TField& name = table.FieldByName("NAME");
-    auto shown = [&] {
-        std::string out;
-        for (int i = 0; i < table.BufferCount(); ++i) out += name.TextAt(i) + (i == table.BufferIndex() ? "*;" : ";");
-        return out;
-    };
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(table.BufferIndex(), -1);
     table.Open();
@@ -287,6 +290,30 @@ TEST_P(DataSetTest, BufferedRecordsIncludeTheEditAndTheInsertAtTheirPlace) {
     EXPECT_EQ(names(), "Alpha;Beta;Gamma;Delta;");
     EXPECT_THROW(table.GotoBufferIndex(4), EDatabaseError);
     EXPECT_EQ(table.BufferIndex(), 0);
+}
+
+TEST_P(DataSetTest, RecordsTheProgramWroteItselfGoIntoTheBufferWithoutAStatement) {
+    TField& name = table.FieldByName("NAME");
+    table.Open();
+    table.FetchAll();
+    table.Last();
+    take();
+    const auto statements = db_->StatementCount();
+    EXPECT_TRUE(table.UpdateBuffer("ID", FieldValue(2), {{"NAME", FieldValue(std::string("Beta 2"))}}));
+    EXPECT_FALSE(table.UpdateBuffer("ID", FieldValue(9), {{"NAME", FieldValue(std::string("Iota"))}}));
+    EXPECT_EQ(shown(), "Alpha;Beta 2;Gamma*;") << "the record changes in place; the cursor stays";
+    table.InsertBuffer({{"ID", FieldValue(4)}, {"NAME", FieldValue(std::string("Delta"))}});
+    EXPECT_EQ(shown(), "Delta*;Alpha;Beta 2;Gamma;") << "a new record comes first and is the current one";
+    EXPECT_EQ(take(), (Events{"AfterScroll"}));
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(db_->StatementCount(), statements);
+    // A pending edit is posted before the new record goes in.
+    table.Last();
+    table.Edit();
+    name.AsUtf8("Gamma 2");
+    table.InsertBuffer({{"ID", FieldValue(5)}});
+    EXPECT_EQ(shown(), "*;Delta;Alpha;Beta 2;Gamma 2;");
+    EXPECT_EQ(names(), "Alpha;Beta;Gamma 2;") << "only the edit was written";
 }
 
 TEST_P(DataSetTest, AWalkIsQuietAndEndsWithOneMove) {
