@@ -7,7 +7,7 @@ namespace vok {
 namespace {
 
 // Stands for a byte that is no valid UTF-8: it matches only '?' and '*'.
-constexpr char32_t invalidCharacter = 0xFFFFFFFF;
+constexpr char32_t invalidCharacter = invalidUTF8;
 
 char32_t foldCase(char32_t code)
 {
@@ -19,16 +19,9 @@ std::vector<char32_t> foldedCharacters(std::string_view utf8)
 {
     std::vector<char32_t> result;
     result.reserve(utf8.size());
-    const char* pos = utf8.data();
-    const char* end = pos + utf8.size();
-    while (pos < end) {
-        if (static_cast<unsigned char>(*pos) < 0x80) {
-            result.push_back(foldCase(static_cast<unsigned char>(*pos++)));
-            continue;
-        }
-        const UTF8SequenceDecoder sequence = decodeUTF8Sequence(pos, end);
-        result.push_back(sequence.isValid() ? foldCase(sequence.code()) : invalidCharacter);
-    }
+    forEachUTF8Character(utf8.data(), utf8.data() + utf8.size(), [&](uint32_t code) {
+        result.push_back(code == invalidUTF8 ? invalidCharacter : foldCase(code));
+    });
     return result;
 }
 

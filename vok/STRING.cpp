@@ -154,7 +154,7 @@ void STRING::appendAsUtf8(const char* bytes, int n) {
   int64_t encodedLength = length();
   for (int i = 0; i < n; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    encodedLength += byte < 0x80 ? 1 : (ansiToUnicode(byte) < 0x800 ? 2 : 3);
+    encodedLength += utf8Length(ansiToUnicode(byte));
   }
   if (encodedLength > INT32_MAX) {
     clear();

@@ -128,12 +128,12 @@ STRING decodeUTF8(const STRING& text, bool* badCharacter) {
   STRING_BUFFER* buffer = strBufReserveFixed(nullptr, static_cast<int>(end - pos));
   if (buffer) {
     char* out = buffer->text();
-    while (pos < end) {
-      if (static_cast<unsigned char>(*pos) < 0x80)
-        *out++ = *pos++;
-      else
-        *out++ = decodeUTF8Sequence(pos, end).toAnsi(bad);
-    }
+    forEachUTF8Character(pos, end, [&](uint32_t code) {
+      // A character 1252 lacks, like an invalid sequence, has no byte there.
+      const unsigned char ansi = unicodeToAnsi(code);
+      bad = bad || ansi == 0;
+      *out++ = ansi != 0 ? static_cast<char>(ansi) : '?';
+    });
     strBufSetLength(buffer, static_cast<int>(out - buffer->text()));
     buffer->charset = CHARSET_ANSI;
   }

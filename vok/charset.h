@@ -23,6 +23,8 @@ uint32_t encodeUTF8Char(uint16_t code) noexcept;
 int unpackUTF8Char(uint32_t packed, char* out) noexcept;
 // Appends the UTF-8 bytes of any code point up to U+10FFFF.
 void appendUTF8(std::string& out, uint32_t code);
+// How many bytes that UTF-8 form has.
+constexpr int utf8Length(uint32_t code) noexcept { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
 
 // Windows-1252 text to UTF-8 (mark 4). A UTF-8 or empty string comes back shared.
 STRING encodeUTF8(const STRING& text);
@@ -62,6 +64,27 @@ class UTF8SequenceDecoder {
 // Decodes the sequence starting at *pos (which must be below end and 0x80 or
 // above); *pos moves past the bytes consumed.
 UTF8SequenceDecoder decodeUTF8Sequence(const char*& pos, const char* end) noexcept;
+
+// What forEachUTF8Character passes for an invalid sequence: above every code point, so that
+// no code page has a byte for it.
+inline constexpr uint32_t invalidUTF8 = 0xFFFFFFFFu;
+
+// Calls each(code) for every character of the UTF-8 bytes from pos to end, in order: a 7-bit
+// byte as itself, a sequence as its code point, an invalid sequence (as UTF8SequenceDecoder
+// judges it) as invalidUTF8.
+template <class Each>
+void forEachUTF8Character(const char* pos, const char* end, Each each) {
+  while (pos < end) {
+    const auto byte = static_cast<unsigned char>(*pos);
+    if (byte < 0x80) {
+      ++pos;
+      each(uint32_t{byte});
+      continue;
+    }
+    const UTF8SequenceDecoder sequence = decodeUTF8Sequence(pos, end);
+    each(sequence.isValid() ? sequence.code() : invalidUTF8);
+  }
+}
 
 // Code page 850 and Windows-1252 mapped onto each other byte by byte (reversible).
 unsigned char oemToAnsiChar(unsigned char byte) noexcept;

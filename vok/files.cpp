@@ -22,19 +22,14 @@ STRING nameFromFileSystem(std::string_view name)
 {
     std::string ansi;
     ansi.reserve(name.size());
-    const char* pos = name.data();
-    const char* end = pos + name.size();
-    while (pos < end) {
-        if (static_cast<unsigned char>(*pos) < 0x80) {
-            ansi += *pos++;
-            continue;
-        }
-        const UTF8SequenceDecoder sequence = decodeUTF8Sequence(pos, end);
-        const unsigned char byte = sequence.isValid() ? unicodeToAnsi(sequence.code()) : 0;
-        if (byte == 0)
-            return STRING::fromUtf8(name);
+    bool representable = true;
+    forEachUTF8Character(name.data(), name.data() + name.size(), [&](uint32_t code) {
+        const unsigned char byte = unicodeToAnsi(code);
+        representable = representable && (byte != 0 || code == 0);
         ansi += static_cast<char>(byte);
-    }
+    });
+    if (!representable)
+        return STRING::fromUtf8(name);
     STRING result(ansi.c_str());
     result.setCharset(CHARSET_ANSI);
     return result;

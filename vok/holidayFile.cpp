@@ -14,60 +14,27 @@
 
 #include "vok/files.h"
 #include "vok/basic_ofstream.h"
+#include "vok/charset.h"
 #include "vok/exceptions.h"
 
 namespace vok {
 
 namespace {
 
-// Length of the UTF-8 sequence that starts at text[i], or 0 when none does.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
-        return 0;
-    }
-    for (std::size_t k = i + 2; k < i + length; ++k) {
-        if (byte(k) < 0x80 || byte(k) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // The longest prefix of at most `limit` bytes that ends on a character boundary,
 // or npos when the text is not valid UTF-8.
 std::size_t utf8Prefix(std::string_view text, std::size_t limit) {
+    std::size_t end = 0;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8SequenceLength(text, i);
-        if (length == 0) {
-            return std::string_view::npos;
+    bool valid = true;
+    forEachUTF8Character(text.data(), text.data() + text.size(), [&](uint32_t code) {
+        valid = valid && code != invalidUTF8;
+        end += static_cast<std::size_t>(utf8Length(code));  // a valid character's bytes
+        if (end <= limit) {
+            kept = end;
         }
-        i += length;
-        if (i <= limit) {
-            kept = i;
-        }
-    }
-    return kept;
+    });
+    return valid ? kept : std::string_view::npos;
 }
 
 void skipBlanks(std::string_view& rest) {

@@ -24,8 +24,6 @@ uint32_t characterAt(const uint16_t* text, int i, int length, int& units) noexce
   return c;
 }
 
-int utf8Length(uint32_t c) noexcept { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 char* writeUtf8(uint32_t c, char* out) noexcept {
   if (c < 0x10000) {
     if (c < 0x80) {
@@ -74,20 +72,15 @@ void uSTRING::assignUTF8(const STRING& text) {
   // Never more 16-bit units than bytes; the count is set to what was written.
   uint16_t* out = prepare(static_cast<uint32_t>(end - pos));
   uint32_t n = 0;
-  while (pos < end) {
-    if (static_cast<unsigned char>(*pos) < 0x80) {
-      out[n++] = static_cast<unsigned char>(*pos++);
-      continue;
-    }
-    const UTF8SequenceDecoder sequence = decodeUTF8Sequence(pos, end);
-    const uint32_t c = sequence.isValid() ? sequence.code() : '?';
+  forEachUTF8Character(pos, end, [&](uint32_t code) {
+    const uint32_t c = code == invalidUTF8 ? '?' : code;
     if (c >= 0x10000) {
       out[n++] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
       out[n++] = static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
       out[n++] = static_cast<uint16_t>(c);
     }
-  }
+  });
   out[n] = 0;
   count = n + 1;
 }
