@@ -1,8 +1,11 @@
 // Reading CSV fields and lines from a stream.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "vok/ArrayOfStrings.h"
 #include "vok/STRING.h"
@@ -25,16 +28,33 @@ constexpr std::array<bool, 256> kSpecial = [] {
   return special;
 }();
 
-// The unread bytes a stream buffer holds. Taking runs of plain text from there at once, as
-// std::getline does, instead of one sbumpc call per byte, keeps the reader near the speed of a
-// plain line loop. The protected members are reached through member pointers formed in a derived
-// class, which the language allows.
-class GetArea : public std::streambuf {
- public:
-  static const char* next(std::streambuf& source) { return (source.*&GetArea::gptr)(); }
-  static const char* end(std::streambuf& source) { return (source.*&GetArea::egptr)(); }
-  static void skip(std::streambuf& source, int n) { (source.*&GetArea::gbump)(n); }
-};
+// Moves past `taken` bytes of the stream buffer's read-ahead, then returns what is left of it:
+// the bytes the buffer has fetched from its source and not handed out yet (gptr() to egptr()).
+// Taking runs of plain text from there at once, as std::getline does, instead of one sbumpc call
+// per byte, keeps the reader near the speed of a plain line loop.
+//
+// Why this is safe: gptr, egptr and gbump are protected members of std::streambuf. A pointer to
+// them may be formed inside a class derived from it and then applied to any std::streambuf (the
+// access check is on naming the member, and the derived class names it); no object is cast to a
+// type it is not. The three are non-virtual and only read or move the get pointer, as sbumpc
+// itself does, and the reader never takes more than the last call returned, so the buffer's state
+// stays one that its own functions produce. The bytes returned are read, never written, and only until the next call
+// that may refill the buffer (sbumpc, sgetc, underflow); the reader keeps a run it still points
+// at before making one.
+std::string_view readAhead(std::streambuf& source, std::size_t taken = 0) {
+  struct GetArea : std::streambuf {
+    static const char* next(std::streambuf& buffer) { return (buffer.*&GetArea::gptr)(); }
+    static const char* end(std::streambuf& buffer) { return (buffer.*&GetArea::egptr)(); }
+    static void bump(std::streambuf& buffer, int n) { (buffer.*&GetArea::gbump)(n); }
+  };
+  while (taken > 0) {
+    const std::size_t step = std::min<std::size_t>(taken, INT_MAX);  // gbump takes an int
+    GetArea::bump(source, static_cast<int>(step));
+    taken -= step;
+  }
+  const char* const next = GetArea::next(source);
+  return {next, static_cast<std::size_t>(GetArea::end(source) - next)};
+}
 
 // The bytes of one field. A field that is one run of plain text stays where it lies in the
 // stream's buffer until it is copied into the field; anything else is collected in storage that
@@ -82,6 +102,9 @@ class FieldText {
   }
 
  private:
+  // Storage kept per thread, so that reading field after field allocates only when a field
+  // outgrows every earlier one, and readers on several threads never share it. One text at a
+  // time uses it: a FieldText lives within one readCSVField call, which calls no other.
   static std::string& scratch() {
     thread_local std::string bytes(256, '\0');
     return bytes;
@@ -167,7 +190,7 @@ class FieldReader {
   // std::istream::get leaves it). A refill of the stream's buffer would overwrite a run the text
   // points at, so the run is kept first.
   int nextByte(FieldText& text) {
-    if (GetArea::next(m_source) == GetArea::end(m_source)) text.keep();
+    if (readAhead(m_source).empty()) text.keep();
     const traits::int_type c = m_source.sbumpc();
     if (traits::eq_int_type(c, traits::eof())) {
       m_in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
@@ -178,17 +201,16 @@ class FieldReader {
 
   // Appends the plain bytes waiting in the stream buffer up to the next byte that matters.
   void takePlainRun(FieldText& text) {
-    const char* const first = GetArea::next(m_source);
-    const char* const last = GetArea::end(m_source);
-    const char* p = first;
+    const std::string_view ahead = readAhead(m_source);
+    std::size_t n = 0;
     unsigned char allBits = 0;
-    for (; p != last && !kSpecial[static_cast<unsigned char>(*p)]; ++p) {
-      allBits |= static_cast<unsigned char>(*p);
+    for (; n < ahead.size() && !kSpecial[static_cast<unsigned char>(ahead[n])]; ++n) {
+      allBits |= static_cast<unsigned char>(ahead[n]);
     }
-    if (p == first) return;
-    text.refer(first, static_cast<std::size_t>(p - first), allBits);
-    GetArea::skip(m_source, static_cast<int>(p - first));
-    m_previous = static_cast<unsigned char>(p[-1]);
+    if (n == 0) return;
+    text.refer(ahead.data(), n, allBits);
+    readAhead(m_source, n);
+    m_previous = static_cast<unsigned char>(ahead[n - 1]);
   }
 
   std::istream& m_in;

@@ -57,7 +57,9 @@ int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& reco
                   CSVEscape escape) {
   // The line's values are read into storage kept per thread and then swapped into the record,
   // whose previous values come back to be filled by the next line: reading a file record by
-  // record then neither allocates nor counts references for every field.
+  // record then neither allocates nor counts references for every field. Per thread, because
+  // readers on several threads must not share it; within a thread one call uses it at a time,
+  // and what it still holds afterwards are only strings of its own (shared by count, if at all).
   thread_local ArrayOfStrings values;
   readCSVLine(in, values, 0, escape);
   return pairWithHeader(header, values.getCount(), record,
