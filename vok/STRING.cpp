@@ -23,16 +23,12 @@ void release(STRING_BUFFER* buffer) noexcept {
     strBufFree(buffer);
 }
 
-int useCount(const STRING_BUFFER* buffer) noexcept {
-  return std::atomic_ref<int32_t>(const_cast<STRING_BUFFER*>(buffer)->refCount).load(std::memory_order_acquire);
-}
-
 }  // namespace
 
 int detectedCharset(const STRING_BUFFER* buffer) noexcept {
   if (!buffer) return CHARSET_ASCII;
   if (buffer->charset != CHARSET_UNKNOWN) return buffer->charset;
-  return isSevenBit(buffer->text(), strBufTextLength(buffer)) ? CHARSET_ASCII : CHARSET_ANSI;
+  return markOfBytes(buffer->text(), strBufTextLength(buffer), CHARSET_ANSI);
 }
 
 STRING::STRING(const STRING& other) noexcept : buffer_(other.buffer_) { retain(buffer_); }
@@ -53,12 +49,12 @@ STRING STRING::fromUtf8(std::string_view utf8) {
   const int n = static_cast<int>(nul ? static_cast<const char*>(nul) - utf8.data() : utf8.size());
   STRING result;
   result.take(strBufAppendBytes(nullptr, utf8.data(), n));
-  if (result.buffer_) result.buffer_->charset = isSevenBit(utf8.data(), n) ? CHARSET_ASCII : CHARSET_UTF8;
+  if (result.buffer_) result.buffer_->charset = markOfBytes(utf8.data(), n, CHARSET_UTF8);
   return result;
 }
 
 bool STRING::unshare() noexcept {
-  if (buffer_ && useCount(buffer_) > 1) {
+  if (buffer_ && !isSoleHolder(buffer_)) {
     STRING_BUFFER* copy = strBufCopy(nullptr, buffer_);
     release(buffer_);
     take(copy);
@@ -85,9 +81,8 @@ void STRING::assignBytes(const char* bytes, int n, int charset) noexcept {
     clear();
     return;
   }
-  // A count of 1 read here cannot rise behind our back: only this string holds the buffer.
   const bool reusable = buffer_ && buffer_->fixedMinimum == 0 &&
-                        static_cast<uint32_t>(n) <= buffer_->capacity && useCount(buffer_) == 1;
+                        static_cast<uint32_t>(n) <= buffer_->capacity && isSoleHolder(buffer_);
   if (reusable) {
     std::memcpy(buffer_->text(), bytes, static_cast<size_t>(n));
     strBufSetLength(buffer_, n);
@@ -126,8 +121,8 @@ void STRING::assignChar(char c, int n) {
 }
 
 void STRING::detectCharset() noexcept {
-  if (!buffer_ || (buffer_->charset != CHARSET_UNKNOWN && buffer_->charset != CHARSET_ASCII)) return;
-  const int charset = isSevenBit(buffer_->text(), strBufTextLength(buffer_)) ? CHARSET_ASCII : CHARSET_ANSI;
+  if (!buffer_) return;
+  const int charset = markAfterEdit(buffer_->charset, buffer_->text(), strBufTextLength(buffer_));
   if (charset != buffer_->charset && unshare()) buffer_->charset = charset;
 }
 
@@ -143,9 +138,8 @@ void STRING::appendTextGrowing(const char* text, int n) {
     appendAsUtf8(text, n);
     return;
   }
-  // Mark 0 or 1 text stays 7-bit only while every appended byte is; the check
-  // comes first because the text may lie inside the buffer that is about to move.
-  const int result = (charset == CHARSET_ASCII && !isSevenBit(text, n)) ? CHARSET_ANSI : charset;
+  // The mark comes first because the text may lie inside the buffer that is about to move.
+  const int result = markAfterAppending(charset, text, n);
   take(strBufAppendBytes(buffer_, text, n));
   if (buffer_) buffer_->charset = result;
 }
@@ -185,7 +179,7 @@ void STRING::appendChar(char c, int n) {
   // a text byte by byte take this way.
   STRING_BUFFER* buffer = n == 1 ? bufferWithRoom(1) : nullptr;
   if (buffer && !(high && buffer->charset == CHARSET_UTF8)) {
-    if (high && buffer->charset == CHARSET_ASCII) buffer->charset = CHARSET_ANSI;
+    buffer->charset = markAfterAppending(buffer->charset, &c, 1);
     buffer->text()[buffer->length++] = c;
     buffer->text()[buffer->length] = '\0';
     return;
@@ -199,35 +193,35 @@ void STRING::appendChar(char c, int n) {
     return;
   }
   take(strBufAppendChar(buffer_, c, n));
-  if (buffer_) buffer_->charset = (charset == CHARSET_ASCII && high) ? CHARSET_ANSI : charset;
+  if (buffer_) buffer_->charset = markAfterAppending(charset, &c, 1);
 }
 
 void STRING::append(const STRING& other) {
   const STRING keep(other);  // a second reference keeps self-appends working
   if (keep.isEmpty()) return;
   // Unknown text on either side is detected first, so the mark rules see its real set.
-  int own = detectedCharset(buffer_);
+  const int own = detectedCharset(buffer_);
   const int theirs = detectedCharset(keep.buffer_);
+  const int joined = markOfJoin(own, theirs);
   if (isEmpty() && own == CHARSET_ASCII) {
     assign(keep);
-    setCharset(theirs);
+    setCharset(joined);
     return;
   }
   if (!unshare()) return;  // a failed copy has emptied the string
-  if (own == CHARSET_ASCII) own = theirs;
   buffer_->charset = own;
+  // Into UTF-8, the side of another 8-bit set is converted; 7-bit bytes are UTF-8 as they are.
+  // (The added text may still be marked unknown: encodeUTF8 takes it as the Windows-1252 found.)
+  const auto convertedFrom = [joined](int mark) {
+    return joined == CHARSET_UTF8 && mark != CHARSET_UTF8 && mark != CHARSET_ASCII;
+  };
+  if (convertedFrom(own)) *this = convertCharset(CHARSET_UTF8);
   STRING addition = keep;
-  if (theirs == CHARSET_UTF8 && own != CHARSET_UTF8) {
-    *this = convertCharset(CHARSET_UTF8);
-    own = CHARSET_UTF8;
-  } else if (own == CHARSET_UTF8 && theirs == CHARSET_OEM) {
-    addition = keep.convertCharset(CHARSET_UTF8);
-  } else if (own == CHARSET_UTF8 && theirs == CHARSET_ANSI) {
-    addition = encodeUTF8(keep);
-  }
+  if (convertedFrom(theirs))
+    addition = theirs == CHARSET_OEM ? keep.convertCharset(CHARSET_UTF8) : encodeUTF8(keep);
   unshare();
   take(strBufAppendBuffer(buffer_, addition.buffer_));
-  if (buffer_) buffer_->charset = own;
+  if (buffer_) buffer_->charset = joined;
 }
 
 char STRING::elementAtConst(int index) const noexcept {

@@ -155,12 +155,19 @@ class STRING {
   }
 
  private:
+  // Whether this string is the buffer's only holder, so that it may write into the buffer in
+  // place instead of copying it first: the fast paths of appending and assigning. Safe without a
+  // lock: another holder can only come from copying a string that holds the buffer, and this
+  // string, the only one, is in this thread's hands; the acquire load pairs with the release by
+  // which the last other holder let go, so its reads of the text are over before we write.
+  static bool isSoleHolder(STRING_BUFFER* buffer) noexcept {
+    return std::atomic_ref<int32_t>(buffer->refCount).load(std::memory_order_acquire) == 1;
+  }
   // The own buffer when it is marked, unshared and has room for n more bytes.
   STRING_BUFFER* bufferWithRoom(int n) const noexcept {
     STRING_BUFFER* buffer = buffer_;
     const bool room = buffer && buffer->charset != CHARSET_UNKNOWN &&
-                      uint64_t{buffer->length} + static_cast<uint32_t>(n) <= buffer->capacity &&
-                      std::atomic_ref<int32_t>(buffer->refCount).load(std::memory_order_acquire) == 1;
+                      uint64_t{buffer->length} + static_cast<uint32_t>(n) <= buffer->capacity && isSoleHolder(buffer);
     return room ? buffer : nullptr;
   }
   // appendText when the buffer is shared, UTF-8, unmarked or too small.
@@ -198,7 +205,7 @@ inline void STRING::appendText(const char* text) {
     return;
   }
   // Nothing moves, so even a text from inside this buffer stays valid.
-  if (buffer->charset == CHARSET_ASCII && !isSevenBit(text, n)) buffer->charset = CHARSET_ANSI;
+  if (const int mark = markAfterAppending(buffer->charset, text, n); mark != buffer->charset) buffer->charset = mark;
   std::memcpy(buffer->text() + buffer->length, text, static_cast<size_t>(n));
   buffer->length += static_cast<uint32_t>(n);
   buffer->text()[buffer->length] = '\0';

@@ -193,8 +193,7 @@ STRING STRING::subString(int position, int n) const {
   if (position > length()) return result;
   const auto [start, end] = cutRange(buffer_, position, n);
   result.take(strBufSubString(buffer_, start, end - start));
-  // A part is in the set of the whole.
-  if (result.buffer_) result.buffer_->charset = buffer_->charset;
+  if (result.buffer_) result.buffer_->charset = markOfPart(buffer_->charset);
   return result;
 }
 

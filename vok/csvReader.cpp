@@ -9,6 +9,7 @@
 
 #include "vok/ArrayOfStrings.h"
 #include "vok/STRING.h"
+#include "vok/STRING_marks.h"
 #include "vok/csv.h"
 #include "vok/csvArrays.h"
 
@@ -98,7 +99,7 @@ class FieldText {
   // The field gets the text with its character set detected on the way: 7-bit or Windows-1252.
   void assignTo(STRING& field) const {
     field.assignBytes(m_run != nullptr ? m_run : m_bytes.data(), static_cast<int>(m_size),
-                      (m_allBits & 0x80) != 0 ? CHARSET_ANSI : CHARSET_ASCII);
+                      markFor((m_allBits & 0x80) == 0, CHARSET_ANSI));
   }
 
  private:

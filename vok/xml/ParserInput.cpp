@@ -74,12 +74,9 @@ bool Parser::skipWhiteSpace()
 STRING Parser::markedText(const std::string& bytes) const
 {
     const int n = static_cast<int>(bytes.size());
-    int charset = CHARSET_ASCII;
-    if (!isSevenBit(bytes.data(), n))
-        charset = utf8Document ? CHARSET_UTF8 : CHARSET_ANSI;
     STRING text;
     if (n > 0)
-        text.assignBytes(bytes.data(), n, charset);
+        text.assignBytes(bytes.data(), n, markOfBytes(bytes.data(), n, utf8Document ? CHARSET_UTF8 : CHARSET_ANSI));
     return text;
 }
 
@@ -219,7 +216,7 @@ STRING Parser::decodedText(const std::string& raw)
     const int n = static_cast<int>(out.size());
     STRING text;
     if (n > 0)
-        text.assignBytes(out.data(), n, isSevenBit(out.data(), n) ? CHARSET_ASCII : (wide ? CHARSET_UTF8 : CHARSET_ANSI));
+        text.assignBytes(out.data(), n, markOfBytes(out.data(), n, wide ? CHARSET_UTF8 : CHARSET_ANSI));
     return text;
 }
 

@@ -49,7 +49,7 @@ STRING asLatin1(const STRING& text)
     }
     const int n = static_cast<int>(out.size());
     STRING result;
-    result.assignBytes(out.data(), n, isSevenBit(out.data(), n) ? CHARSET_ASCII : CHARSET_ANSI);
+    result.assignBytes(out.data(), n, markOfBytes(out.data(), n, CHARSET_ANSI));
     return result;
 }
 
