@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -359,7 +360,10 @@ void PgConnection::configureSession() {
 
 void PgConnection::statementTimeout(std::chrono::milliseconds timeout) {
     statementTimeout_ = timeout;
-    PgResult(exec("set statement_timeout to " + std::to_string(timeout.count()), {}));
+    // The server stops a statement somewhat before the time-out, so that on a live link its
+    // answer is here within it; the client waits no longer than the time-out itself.
+    const auto margin = std::min<std::chrono::milliseconds>(std::chrono::seconds(5), timeout / 2);
+    PgResult(exec("set statement_timeout to " + std::to_string((timeout - margin).count()), {}));
 }
 
 void PgConnection::connectionLost(const std::string& detail) {
@@ -417,9 +421,8 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
     if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                            nullptr, 0))
         connectionLost(trimmed(PQerrorMessage(conn_)));
-    // The server stops a statement at the time-out; a client that hears nothing for a while
-    // longer takes the network for dead.
-    const auto deadline = std::chrono::steady_clock::now() + statementTimeout_ + std::chrono::seconds(5);
+    // A client that hears nothing until the time-out takes the network for dead.
+    const auto deadline = std::chrono::steady_clock::now() + statementTimeout_;
     while (PQisBusy(conn_)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) connectionLost("Der Datenbankserver antwortet nicht.");

@@ -30,7 +30,9 @@ struct BoxRecorder : ScriptedSeam {
     std::vector<std::string> boxes;
     int open = 0, openedWhileOpen = 0;
     int keepOpenMs = 0;
+    std::chrono::steady_clock::time_point firstShown;
     int messageBox(const std::string& text, const std::string&, unsigned) override {
+        if (boxes.empty()) firstShown = std::chrono::steady_clock::now();
         boxes.push_back(text);
         if (open > 0) ++openedWhileOpen;
         ++open;
@@ -135,7 +137,7 @@ TEST_P(OutageWindowsTest, ANewEntryKeepsItsTypedValuesThroughAnOutageAndIsStored
 
 TEST_P(OutageWindowsTest, AStoreHeldUpByAnotherPlannersLockIsGivenUpAfterTheTimeOutAndTheDialogGoesOn) {
     add({.id = 5, .title = "Besprechung", .start = march(5, 9), .end = march(5, 10)});
-    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(300));
+    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
     // Another planner changes the row and keeps its transaction open.
     server_->connection().begin();
     server_->connection().prepare("update " + schema_ + ".orvella set description = 'anderer Planer' where id = 5")->execute({});
@@ -167,8 +169,8 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
     addProject(1, "Kunde A");
     add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
     add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
-    // A statement without an answer is given up soon: the client waits the time-out and 5 s.
-    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(300));
+    // A statement without an answer is given up at the time-out.
+    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
     struct Case {
         const char* name;
         void (TcpRelay::*breakLink)();
@@ -205,9 +207,12 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         // The list's minute check meets the outage first; while its box is open the
         // recording's auto-save meets it too.
         boxes.keepOpenMs = 4000;
+        const auto broken = std::chrono::steady_clock::now();
         list.theTimer.start(50);
         activities.AutoSaveTimer.start(300);
         for (int wait = 0; wait < 500 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
+        EXPECT_LT(boxes.firstShown - broken, std::chrono::seconds(3))
+            << c.name << ": the window waits no longer than the time-out for an answer";
         EXPECT_TRUE(list.theTimer.isActive()) << c.name << ": armed again for the next minute";
         list.theTimer.stop();
         activities.AutoSaveTimer.stop();

@@ -42,8 +42,9 @@ TEST_P(OutageTest, AConnectionTheServerEndedWhileIdleIsOpenedAgainAtTheNextState
     terminate(before);
     EXPECT_EQ(scalar("select name from project where id = 1"), "Alpha");
     EXPECT_NE(backendPid(), before);
-    // the new session is set up as the first was
-    EXPECT_EQ(scalar("show statement_timeout"), "1min");
+    // the new session is set up as the first was: the server stops a statement 5 s before
+    // the planner's time-out of a minute
+    EXPECT_EQ(scalar("show statement_timeout"), "55s");
     EXPECT_EQ(scalar("show DateStyle"), "ISO, YMD");
 }
 
@@ -81,7 +82,7 @@ TEST_P(OutageTest, ATransactionMetByTheBreakIsReportedAndItsWorkIsGone) {
 
 TEST_P(OutageTest, AStatementPastItsTimeOutIsStoppedWithAClearMessage) {
     PgConnection connection({{"options", "-csearch_path=" + schema_}});
-    connection.statementTimeout(std::chrono::milliseconds(200));
+    connection.statementTimeout(std::chrono::milliseconds(1000));
     const auto started = std::chrono::steady_clock::now();
     try {
         connection.prepare("select pg_sleep(3)")->execute({});
