@@ -20,25 +20,19 @@
 #include "mobil/TaskList.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
+#include "platform/settings/FolderSettings.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 
 namespace {
 
-// The settings shared with the planner.
-const char* const settingsKey = "\\Software\\vok\\Orvellar";
 const char* const fileFilter = "Mobile Erfassung (*.csv)|*.csv";
-
-// The folder of a chosen file, the next dialog's starting point: the name up to its last '/'.
-std::string folderOf(const std::string& path) {
-    const std::size_t at = path.rfind('/');
-    return at == std::string::npos ? std::string() : path.substr(0, at);
-}
 
 // Changes settings with the key opened for creation; settings that cannot be written are
 // passed over without a word, the recording itself does not depend on them.
 void writeSettings(const std::function<void(TRegistry&)>& change) {
     TRegistry registry;
-    if (!registry.OpenKey(settingsKey, true)) return;
+    if (!registry.OpenKey(orvellarKey, true)) return;
     try {
         change(registry);
     } catch (const ERegistryException&) {
@@ -47,17 +41,7 @@ void writeSettings(const std::function<void(TRegistry&)>& change) {
 
 // Remembers a chosen file and its folder under the two names.
 void storeChoice(const char* fileValue, const char* folderValue, const std::string& path) {
-    writeSettings([&](TRegistry& registry) {
-        registry.WriteString(fileValue, vok::STRING::fromUtf8(path));
-        registry.WriteString(folderValue, vok::STRING::fromUtf8(folderOf(path)));
-    });
-}
-
-// Starts the dialog in the folder last chosen, when one is known.
-void presetFolder(FileDialogOptions& dialog, const char* folderValue) {
-    TRegistry registry;
-    if (registry.OpenKeyReadOnly(settingsKey) && registry.ValueExists(folderValue))
-        dialog.initialDir = registry.ReadString(folderValue).toStdString();
+    writeSettings([&](TRegistry& registry) { writeFolderChoice(registry, folderValue, path, fileValue); });
 }
 
 }  // namespace
@@ -187,7 +171,7 @@ void TMobileForm::FormShow() {
     StopButton->setEnabled(false);
     currentTaskId = 0;
     TRegistry registry;
-    if (!registry.OpenKeyReadOnly(settingsKey)) return;
+    if (!registry.OpenKeyReadOnly(orvellarKey)) return;
     if (registry.ValueExists("TaskFile")) {
         TaskFileEdit->setText(toQString(registry.ReadString("TaskFile")));
         LoadTasks();
@@ -205,7 +189,7 @@ void TMobileForm::FormShow() {
 }
 
 void TMobileForm::Button1Click() {
-    presetFolder(OpenDialog, "TaskPath");
+    presetFolder(OpenDialog, "TaskPath", WithoutFolder::keep);
     OpenDialog.fileName = "Tasks.csv";
     const std::optional<std::string> chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;
@@ -216,7 +200,7 @@ void TMobileForm::Button1Click() {
 }
 
 void TMobileForm::Button2Click() {
-    presetFolder(SaveDialog, "ActivityPath");
+    presetFolder(SaveDialog, "ActivityPath", WithoutFolder::keep);
     SaveDialog.fileName = "Activity.csv";
     const std::optional<std::string> chosen = seam().saveFileName(SaveDialog);
     if (!chosen) return;

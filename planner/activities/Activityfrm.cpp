@@ -425,7 +425,7 @@ void TActivityForm::ExportProtocolClick() {
 
 void TActivityForm::ExportCSVClick() {
     setPlannerDateFormats();
-    presetFolder(SaveDialog, "ExportActivitiesPath");
+    presetFolder(SaveDialog, "ExportActivitiesPath", WithoutFolder::documents);
     // The dialog is shared with the task file: its name and its permission to replace go.
     SaveDialog.fileName.clear();
     SaveDialog.overwritePrompt = true;
@@ -442,7 +442,7 @@ void TActivityForm::ExportCSVClick() {
 void TActivityForm::ImportCSVClick() {
     if (readOnly) return;
     setPlannerDateFormats();
-    presetFolder(OpenDialog, "ExportActivitiesPath");
+    presetFolder(OpenDialog, "ExportActivitiesPath", WithoutFolder::documents);
     OpenDialog.fileName.clear();
     const auto chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;
@@ -474,7 +474,7 @@ void TActivityForm::ImportCSVClick() {
 }
 
 void TActivityForm::ExportAufgaben1Click() {
-    presetFolder(SaveDialog, "TaskPath");
+    presetFolder(SaveDialog, "TaskPath", WithoutFolder::documents);
     SaveDialog.fileName = "Tasks.csv";
     // The recorder's task file is rewritten without a question, as every export renews it.
     SaveDialog.overwritePrompt = false;
@@ -491,7 +491,7 @@ void TActivityForm::ExportAufgaben1Click() {
 
 void TActivityForm::ImportTtigkeiten1Click() {
     if (readOnly) return;
-    presetFolder(OpenDialog, "ActivityPath");
+    presetFolder(OpenDialog, "ActivityPath", WithoutFolder::documents);
     OpenDialog.fileName = "Activity.csv";
     const auto chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;

@@ -5,14 +5,10 @@
 #include <optional>
 #include <string>
 
-struct FileDialogOptions;
+#include "platform/settings/FolderSettings.h"
 
-// The folder of a chosen file: the name up to, not including, its last '/'; empty without one.
-std::string folderOf(const std::string& path);
-// Starts the dialog in the folder stored under that name, or in the user's documents folder
-// when the key holds none.
-void presetFolder(FileDialogOptions& dialog, const char* folderValue);
-// Stores the folder of the chosen file (and, with a file value, the file itself).
+// Stores the folder of the chosen file (and, with a file value, the file itself); a value that
+// cannot be written raises ERegistryException.
 void storeFolder(const char* folderValue, const std::string& path, const char* fileValue = nullptr);
 // An integer value, when the key holds it.
 std::optional<int> readSetting(const char* name);

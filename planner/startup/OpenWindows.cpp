@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <vector>
 
-#include "planner/core/RegistryKey.h"
 #include "planner/core/UserWindows.h"
 #include "platform/app/MdiChildren.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 
 void saveOpenWindows(const MdiChildren& children) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <climits>
 
-#include "planner/core/RegistryKey.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 
 namespace {

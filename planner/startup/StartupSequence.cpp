@@ -1,9 +1,9 @@
 #include "planner/startup/StartupSequence.h"
 
 #include "planner/core/PlannerDatabase.h"
-#include "planner/core/RegistryKey.h"
 #include "platform/app/Seam.h"
 #include "platform/db/Exception.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 
 StartupSettings readStartupSettings() {

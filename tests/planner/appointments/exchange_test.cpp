@@ -13,10 +13,10 @@
 #include "planner/appointments/AppointmentExchange.h"
 #include "planner/appointments/Orvellafrm.h"
 #include "planner/core/ActivitySettings.h"
-#include "planner/core/RegistryKey.h"
 #include "planner/exchange/DbfTable.h"
 #include "planner/exchange/OrganiserDbf.h"
 #include "platform/db/Exception.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
 #include "vok/vcl/rights.h"
@@ -148,7 +148,7 @@ protected:
     int lastExport() { return form->getLastExport(); }
     static std::string folderStored(const char* value) {
         FileDialogOptions dialog;
-        presetFolder(dialog, value);
+        presetFolder(dialog, value, WithoutFolder::documents);
         return dialog.initialDir;
     }
 

@@ -9,13 +9,13 @@
 #include <functional>
 
 #include "common/Logindlg.h"
-#include "planner/core/RegistryKey.h"
 #include "planner/mainwindow/AboutFrm.h"
 #include "planner/startup/Setupdlg.h"
 #include "planner/users/Changepassworddlg.h"
 #include "planner/users/PermissionBits.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 #include "tests/platform/UserInput.h"
 #include "tests/vok/TemporaryDirectory.h"

@@ -22,11 +22,11 @@
 
 #include "planner/activities/Activityfrm.h"
 #include "planner/core/ActivityTimes.h"
-#include "planner/core/RegistryKey.h"
 #include "planner/mainwindow/PlannerForms.h"
 #include "planner/startup/OpenWindows.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SessionEnd.h"
 #include "platform/system/SingleInstance.h"

@@ -5,11 +5,11 @@
 #include <QMdiArea>
 #include <QWidget>
 
-#include "planner/core/RegistryKey.h"
 #include "planner/core/StatusClock.h"
 #include "planner/core/UserWindows.h"
 #include "planner/startup/OpenWindows.h"
 #include "platform/app/MdiChildren.h"
+#include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 
 TEST(StatusClock, TicksAtTheNextFullMinute) {
