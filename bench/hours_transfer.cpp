@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -91,13 +92,11 @@ void measure() {
 }  // namespace
 
 int main() {
-    const char* socketFolder = std::getenv("PGHOST");
-    if (!socketFolder || *socketFolder != '/') {
+    const std::optional<std::string> socket = serverUnixSocket();
+    if (!socket) {
         std::printf("no PostgreSQL server on a Unix socket (run under scripts/with-postgres.sh)\n");
         return 1;
     }
-    const char* port = std::getenv("PGPORT");
-    const std::string socket = std::string(socketFolder) + "/.s.PGSQL." + (port && *port ? port : "5432");
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvhours.XXXXXX";
     if (!::mkdtemp(dir.data())) return 1;
@@ -106,7 +105,7 @@ int main() {
     server->prepare("drop database if exists orvhours")->execute({});
     server->prepare("create database orvhours")->execute({});
     {
-        TcpRelay relay(socket, std::chrono::milliseconds(1));
+        TcpRelay relay(*socket, std::chrono::milliseconds(1));
         std::ofstream(dir + "/aliases.ini") << "[SERVER]\ndriver=postgresql\ndbname=orvhours\nhost=127.0.0.1\nport="
                                             << relay.port() << "\nsslmode=disable\n";
         ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);

@@ -8,8 +8,8 @@
 #include <QCheckBox>
 #include <QTest>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "OrvellaEntries.h"
 #include "planner/activities/Activityfrm.h"
@@ -56,10 +56,9 @@ protected:
     void SetUp() override {
         OrvellaTest::SetUp();
         if (IsSkipped()) return;
-        const char* socketFolder = std::getenv("PGHOST");
-        if (!socketFolder || *socketFolder != '/') GTEST_SKIP() << "the server is reached on no Unix socket";
-        const char* port = std::getenv("PGPORT");
-        relay_ = std::make_unique<TcpRelay>(std::string(socketFolder) + "/.s.PGSQL." + (port && *port ? port : "5432"));
+        const std::optional<std::string> socket = serverUnixSocket();
+        if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
+        relay_ = std::make_unique<TcpRelay>(*socket);
         // The planner's connection goes through the relay from now on.
         db_.reset();
         useAliases("[TESTDB]\n" + aliasTarget() + "host=127.0.0.1\nport=" + std::to_string(relay_->port()) +

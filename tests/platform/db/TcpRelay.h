@@ -11,9 +11,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -149,3 +151,12 @@ private:
     std::vector<std::thread> pipes_;
     std::vector<int> sockets_, unanswered_;
 };
+
+// The Unix socket of the PostgreSQL server the libpq environment names (PGHOST a folder, PGPORT),
+// which a relay can pass connections on to; nothing when the server is reached otherwise.
+inline std::optional<std::string> serverUnixSocket() {
+    const char* folder = std::getenv("PGHOST");
+    if (!folder || *folder != '/') return std::nullopt;
+    const char* port = std::getenv("PGPORT");
+    return std::string(folder) + "/.s.PGSQL." + (port && *port ? port : "5432");
+}
