@@ -20,7 +20,6 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 #include "tests/platform/db/TestServer.h"
-#include "tests/vok/TemporaryDirectory.h"
 
 // The schema the tests ship as the program's schema file, and the statements that build a
 // database matching it.
@@ -63,14 +62,11 @@ constexpr int notThere = -3;     // the alias names a database nobody has made
 constexpr int noTables = -2;     // an empty database
 constexpr int noVersion = -1;    // the tables without a version row
 
-class AdminTest : public ::testing::TestWithParam<const char*> {
+class AdminTest : public BackendTest {
 protected:
     void SetUp() override {
-        dir_ = folder_.getRoot();
-        if (isPostgres()) {
-            server_.emplace();
-            ORV_SKIP_WITHOUT_SERVER(*server_);
-        }
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
         std::ofstream(dir_ + "/ORVELLA.XML") << testSchemaFile;
         application_ = std::make_unique<TApplication>();
         application_->Title("Orvellar DB Management");
@@ -82,13 +78,9 @@ protected:
         forms_.reset();
         override_.reset();
         application_.reset();
-        Session().Close();
-        server_.reset();
-        ::unsetenv("VOK_ALIASES");
+        BackendTest::TearDown();
         for (const auto& problem : seam_.problems()) ADD_FAILURE() << problem;
     }
-
-    bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
 
     // Makes the three databases as given and names each in the aliases file. ORVELLA and
     // ORVELLA_BACKUP are always named: left out, they would be the user's own default databases.
@@ -143,7 +135,6 @@ protected:
         return dir_ + "/data/vok";
     }
 
-    void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
 
     // The program's forms, started with this command line, the schema file beside it.
     TOrvellarDbManagementForm& program(const char* commandLine = "OrvellarDB") {
@@ -188,8 +179,6 @@ protected:
 
     std::string memo() { return forms_->MainForm->Memo->toPlainText().toStdString(); }
 
-    TemporaryDirectory folder_;
-    std::string dir_;
     std::map<std::string, std::string> sections_;  // of the aliases databases() made
     ScriptedSeam seam_;
     std::unique_ptr<AdminForms> forms_;
@@ -202,12 +191,8 @@ private:
         db.Open();
     }
 
-    std::optional<TestServer> server_;  // on PostgreSQL
     std::optional<std::string> keptDataFolder_;
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<SeamOverride> override_;
 };
 
-#define ORV_BOTH_BACKENDS(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), \
-                             [](const auto& info) { return std::string(info.param); })

@@ -7,23 +7,20 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 #include "tests/platform/db/TestServer.h"
-#include "tests/vok/TemporaryDirectory.h"
 #include "vok/vcl/PlannerSchema.h"
 
-class DbTest : public ::testing::TestWithParam<const char*> {
+class DbTest : public BackendTest {
 protected:
     void SetUp() override {
-        dir_ = folder_.getRoot();
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
         if (isPostgres()) {
-            server_.emplace();
-            ORV_SKIP_WITHOUT_SERVER(*server_);
             schema_ = TestServer::uniqueSchemaName("orvtest");
             server_->createSchema(schema_);
         }
@@ -37,15 +34,8 @@ protected:
 
     void TearDown() override {
         db_.reset();
-        Session().Close();
-        server_.reset();
-        ::unsetenv("VOK_ALIASES");
+        BackendTest::TearDown();
     }
-
-    // The aliases file of the test: see useAliasesFile.
-    void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
-
-    bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
 
     // The lines of an alias section that reach the test database.
     std::string aliasTarget() const {
@@ -76,12 +66,7 @@ protected:
         return q->Fields(0).AsUtf8();
     }
 
-    TemporaryDirectory folder_;
-    std::string dir_, schema_;
-    std::optional<TestServer> server_;  // on PostgreSQL
+    std::string schema_;
     std::unique_ptr<TDatabase> db_;
 };
 
-#define ORV_BOTH_BACKENDS(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), \
-                             [](const auto& info) { return std::string(info.param); })

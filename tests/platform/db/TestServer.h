@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/TSession.h"
+#include "tests/vok/TemporaryDirectory.h"
 
 // The password the test server takes: the run's own, handed over in PGPASSWORD, else any at
 // all, for a server that trusts every connection.
@@ -78,3 +80,35 @@ inline void useAliasesFile(const std::string& path, const std::string& text) {
     Session().Close();
     Session().Open();
 }
+
+// A test instantiated for each backend (ORV_BOTH_BACKENDS): a private folder with the aliases
+// file, and on PostgreSQL the test server, the test skipped when none answers. A derived SetUp
+// calls this one first and returns when IsSkipped(); a derived TearDown lets its connections go,
+// then calls this one, which closes the session and drops the server's schemas.
+class BackendTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        dir_ = folder_.getRoot();
+        if (isPostgres()) {
+            server_.emplace();
+            ORV_SKIP_WITHOUT_SERVER(*server_);
+        }
+    }
+    void TearDown() override {
+        Session().Close();
+        server_.reset();
+        ::unsetenv("VOK_ALIASES");
+    }
+
+    bool isPostgres() const { return std::string(GetParam()) == "postgresql"; }
+    // The aliases file of the test: see useAliasesFile.
+    void useAliases(const std::string& text) { useAliasesFile(dir_ + "/aliases.ini", text); }
+
+    TemporaryDirectory folder_;
+    std::string dir_;
+    std::optional<TestServer> server_;  // on PostgreSQL
+};
+
+#define ORV_BOTH_BACKENDS(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), \
+                             [](const auto& info) { return std::string(info.param); })
