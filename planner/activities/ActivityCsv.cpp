@@ -17,10 +17,7 @@
 #include "vok/csv.h"
 
 std::string activityCsvTime(const std::optional<Timestamp>& t) {
-    if (!t) return {};
-    const std::string date = formatDate(*t);
-    if (t->hour == 0 && t->minute == 0 && t->second == 0) return date;
-    return date + ' ' + formatTime(*t);
+    return t ? formatDateAndTime(*t, Midnight::toTheSecond) : std::string();
 }
 
 std::string activityCsvLine(const ActivityRow& row) {

@@ -34,19 +34,13 @@ void presetSnooze(AlarmPrompt& prompt, double days) {
     }
 }
 
-std::string startText(const Timestamp& start) {
-    std::string text = formatDate(start);
-    if (start.hour || start.minute || start.second || start.millisecond) text += " " + formatTime(start);
-    return text;
-}
-
 }  // namespace
 
 AlarmPrompt alarmPrompt(const std::string& title, const Timestamp& start, const std::string& description,
                         const Timestamp& now) {
     AlarmPrompt prompt;
     prompt.caption = title;
-    prompt.text = startText(start) + ":\r\n" + description;
+    prompt.text = formatDateAndTime(start, Midnight::toTheMillisecond) + ":\r\n" + description;
     const double days = daysBetween(now, start);
     presetSnooze(prompt, days);
     if (days <= 0) {

@@ -23,3 +23,9 @@ std::string expand(std::string pattern, const Timestamp& t) {
 
 std::string formatDate(const Timestamp& t) { return expand(FormatSettings.ShortDateFormat, t); }
 std::string formatTime(const Timestamp& t) { return expand(FormatSettings.ShortTimeFormat, t); }
+
+std::string formatDateAndTime(const Timestamp& t, Midnight midnight) {
+    const bool atMidnight = t.hour == 0 && t.minute == 0 && t.second == 0 &&
+                            (midnight == Midnight::toTheSecond || t.millisecond == 0);
+    return atMidnight ? formatDate(t) : formatDate(t) + ' ' + formatTime(t);
+}

@@ -20,3 +20,7 @@ void setPlannerDateFormats();
 // separators; the numbers as vok::formatDateTime spells them).
 std::string formatDate(const Timestamp& t);
 std::string formatTime(const Timestamp& t);
+// The date, then a blank and the time, which is left out at midnight: a time of day of zero
+// seconds, or with Midnight::toTheMillisecond of zero milliseconds.
+enum class Midnight { toTheSecond, toTheMillisecond };
+std::string formatDateAndTime(const Timestamp& t, Midnight midnight);
