@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "vok/Date.h"
+
 namespace {
 
 // Reads exactly `digits` decimal digits at `pos`.
@@ -24,12 +26,6 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
     return true;
 }
 
-int daysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 }  // namespace
 
 std::string formatTimestamp(const Timestamp& t) {
@@ -45,7 +41,7 @@ std::optional<Timestamp> parseTimestamp(std::string_view text) {
     if (!readNumber(text, pos, 4, t.year) || !expect(text, pos, '-') || !readNumber(text, pos, 2, t.month) ||
         !expect(text, pos, '-') || !readNumber(text, pos, 2, t.day))
         return std::nullopt;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysInMonth(t.year, t.month)) return std::nullopt;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > vok::daysInMonth(t.month, t.year)) return std::nullopt;
     if (pos < text.size()) {
         if (text[pos] != ' ' && text[pos] != 'T') return std::nullopt;
         ++pos;
