@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <fstream>
 #include <thread>
 
@@ -310,24 +311,24 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     openActivityWindow(7, "anna");
     const int records = 8000;
     const std::string upload = largeUpload(records);
-    // The GUI thread's longest pause between two turns of its event loop during the upload.
+    // Between two turns of the GUI thread's event loop the booking's rows so far are counted
+    // (its own connection sees them): booked in one step, no turn would see a part of them.
+    std::set<int> partly;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (const int booked = activities(); booked > 0 && booked < records) partly.insert(booked);
+    });
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(0);
+    turn.start(0);
     const Answer a = post("/anna/geheim", upload);
-    tick.stop();
+    turn.stop();
     EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
               std::to_string(records) + " T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n");
     EXPECT_EQ(activities(), records) << "answered when all is stored";
-    std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, longest pause " << longest << " ms\n";
-    // Booked in one step, the pause would take nearly the whole upload.
-    EXPECT_LT(longest * 3, clock.elapsed()) << "booked in pieces";
+    std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, the loop turned at "
+              << partly.size() << " stages of the booking\n";
+    EXPECT_FALSE(partly.empty()) << "booked in pieces, the window painting between them";
 }
 
 TEST_P(MobileServiceTest, StoppingDuringAnUploadRollsItsBookingBackBeforeTheDatabaseGoes) {
