@@ -1,15 +1,18 @@
 // The team server's connection survives outages: a connection the server ended is opened
 // again at the next statement, the statement that met the break says so once in German with
 // the server's words, a transaction met by it is reported and rolled back, and a statement or
-// a connection attempt that takes too long is given up.
+// a connection attempt that takes too long is given up; a team connection sends keep-alives.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "DbTestEnvironment.h"
+#include "tests/platform/db/TcpRelay.h"
 
 class OutageTest : public DbTest {
 protected:
@@ -136,4 +139,58 @@ TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTi
         EXPECT_LT(took, c.below) << c.name;
     }
     ::close(listener);
+}
+
+namespace {
+
+// The socket of this process whose peer is the given port on this machine, or -1.
+int ownSocketTo(int port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+int socketOption(int fd, int level, int name) {
+    int value = -1;
+    socklen_t length = sizeof value;
+    ::getsockopt(fd, level, name, &value, &length);
+    return value;
+}
+
+}  // namespace
+
+TEST_P(OutageTest, ATeamConnectionSendsKeepAlivesUnlessTheAliasSaysOtherwise) {
+    const std::optional<std::string> socket = serverUnixSocket();
+    if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
+    TcpRelay relay(*socket);
+    struct Case {
+        const char* name;
+        const char* aliasLines;
+        int idle, interval, count;
+    } cases[] = {
+        // A link that died unseen is found within a minute.
+        {"none in the alias", "", 30, 10, 3},
+        {"the alias's own", "keepalives_idle=7\nkeepalives_count=5\n", 7, 10, 5},
+    };
+    for (const Case& c : cases) {
+        useAliases("[TESTDB]\n" + aliasTarget() + "host=127.0.0.1\nport=" + std::to_string(relay.port()) +
+                   "\nsslmode=disable\n" + c.aliasLines);
+        TDatabase team;
+        team.DatabaseName("Team");
+        team.AliasName("TESTDB");
+        team.LoginPrompt(false);
+        team.Open();
+        const int fd = ownSocketTo(relay.port());
+        ASSERT_GE(fd, 0) << c.name << ": connected through the relay";
+        EXPECT_EQ(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1) << c.name;
+        EXPECT_EQ(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), c.idle) << c.name;
+        EXPECT_EQ(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), c.interval) << c.name;
+        EXPECT_EQ(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), c.count) << c.name;
+    }
 }
