@@ -14,7 +14,7 @@ namespace {
 
 // The snooze the prompt starts with, by how far off the start is.
 void presetSnooze(AlarmPrompt& prompt, double days) {
-    prompt.amount = "1";
+    int amount = 1;
     if (days > 7) {
         prompt.unit = auWeeks;
     } else if (days > 1) {
@@ -24,14 +24,16 @@ void presetSnooze(AlarmPrompt& prompt, double days) {
     } else {
         prompt.unit = auMinutes;
         const double minutes = days * 24 * 60;
-        prompt.amount.clear();
+        amount = 0;
         for (int step : {45, 30, 15, 10, 5, 1}) {
             if (minutes > (step == 1 ? 0 : step)) {
-                prompt.amount = std::to_string(step);
+                amount = step;
                 break;
             }
         }
     }
+    // No amount when the start has come: the user chooses one.
+    prompt.amount = amount > 0 ? std::to_string(amount) : std::string();
 }
 
 }  // namespace
