@@ -79,22 +79,22 @@ char UTF8SequenceDecoder::toAnsi(bool& badCharacter) const noexcept {
   return static_cast<char>(byte);
 }
 
-void appendUTF8(std::string& out, uint32_t code) {
+char* writeUTF8(uint32_t code, char* out) noexcept {
   if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    *out++ = static_cast<char>(code);  // NUL too, which the packed form leaves out
+    return out;
   }
+  if (code < 0x10000) return out + unpackUTF8Char(encodeUTF8Char(static_cast<uint16_t>(code)), out);
+  *out++ = static_cast<char>(0xF0 | code >> 18);
+  *out++ = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+  *out++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+  *out++ = static_cast<char>(0x80 | (code & 0x3F));
+  return out;
+}
+
+void appendUTF8(std::string& out, uint32_t code) {
+  char bytes[4];
+  out.append(bytes, writeUTF8(code, bytes));
 }
 
 UTF8SequenceDecoder decodeUTF8Sequence(const char*& pos, const char* end) noexcept {

@@ -21,7 +21,9 @@ unsigned char unicodeToAnsi(uint32_t code) noexcept;
 uint32_t encodeUTF8Char(uint16_t code) noexcept;
 // Writes the bytes packed by encodeUTF8Char, highest first; returns how many.
 int unpackUTF8Char(uint32_t packed, char* out) noexcept;
-// Appends the UTF-8 bytes of any code point up to U+10FFFF.
+// Writes the UTF-8 bytes of any code point up to U+10FFFF (utf8Length of them); returns their end.
+char* writeUTF8(uint32_t code, char* out) noexcept;
+// Appends those bytes to the string.
 void appendUTF8(std::string& out, uint32_t code);
 // How many bytes that UTF-8 form has.
 constexpr int utf8Length(uint32_t code) noexcept { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }

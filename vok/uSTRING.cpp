@@ -24,21 +24,6 @@ uint32_t characterAt(const uint16_t* text, int i, int length, int& units) noexce
   return c;
 }
 
-char* writeUtf8(uint32_t c, char* out) noexcept {
-  if (c < 0x10000) {
-    if (c < 0x80) {
-      *out++ = static_cast<char>(c);
-      return out;
-    }
-    return out + unpackUTF8Char(encodeUTF8Char(static_cast<uint16_t>(c)), out);
-  }
-  *out++ = static_cast<char>(0xF0 | c >> 18);
-  *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-  *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-  *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  return out;
-}
-
 }  // namespace
 
 uint16_t* uSTRING::prepare(uint32_t n) {
@@ -92,7 +77,7 @@ STRING uSTRING::toUTF8() const {
   STRING_BUFFER* buffer = size > INT32_MAX ? nullptr : strBufReserveFixed(nullptr, static_cast<int>(size));
   if (buffer) {
     char* out = buffer->text();
-    for (int i = 0, units = 0; i < n; i += units) out = writeUtf8(characterAt(elements, i, n, units), out);
+    for (int i = 0, units = 0; i < n; i += units) out = writeUTF8(characterAt(elements, i, n, units), out);
     strBufSetLength(buffer, static_cast<int>(size));
     buffer->charset = CHARSET_UTF8;
   }
