@@ -76,6 +76,14 @@ protected:
         d.endTimePicker->setTime(QTime(end.hour, end.minute, end.second));
     }
     static TField& field(TEditDateDialog& d, const char* name) { return d.OrvellaTable.FieldByName(name); }
+    // A new "Bericht" of 3 hours in a day's 8: OK refuses to store it.
+    void refuseTooMuchEffort(TEditDateDialog& d) {
+        setDates(d, march(4, 9), march(4, 17));
+        field(d, "TITLE").AsUtf8("Bericht");
+        field(d, "ESTEFFORT").AsFloat(3);
+        script.expectMessage("Zu wenig Zeit für den Aufwand reserviert.", "Fehler", MB_ICONERROR);
+        d.ButtonOkClick();
+    }
 
     TEditDateDialog dialog;
 };
@@ -105,11 +113,7 @@ TEST_P(EditDateDialogTest, ANewRowTakesTheNextIdTheUserAndTheDates) {
 TEST_P(EditDateDialogTest, ARefusedStoreKeepsTheDialogAndItsIdForTheNextOk) {
     add({.id = 5, .title = "old", .start = march(1), .end = march(1)});
     show(0, false, "Neuer Termin", [this](TEditDateDialog& d) {
-        setDates(d, march(4, 9), march(4, 17));
-        field(d, "TITLE").AsUtf8("Bericht");
-        field(d, "ESTEFFORT").AsFloat(3);
-        script.expectMessage("Zu wenig Zeit für den Aufwand reserviert.", "Fehler", MB_ICONERROR);
-        d.ButtonOkClick();
+        refuseTooMuchEffort(d);
         EXPECT_EQ(d.OrvellaTable.State(), dsInsert) << "the row is still being edited";
         EXPECT_EQ(d.editId, 6);
         EXPECT_EQ(row(6, "id"), "(none)");
@@ -150,11 +154,7 @@ TEST_P(EditDateDialogTest, ALeadOrDatesBeyondThePlannersRangeAreRefusedBeforeSto
 TEST_P(EditDateDialogTest, AnIdAnotherPlannerTookMeanwhileGivesTheRowTheNextFreeOne) {
     add({.id = 5, .title = "old", .start = march(1), .end = march(1)});
     show(0, false, "Neuer Termin", [this](TEditDateDialog& d) {
-        setDates(d, march(4, 9), march(4, 17));
-        field(d, "TITLE").AsUtf8("Bericht");
-        field(d, "ESTEFFORT").AsFloat(3);
-        script.expectMessage("Zu wenig Zeit für den Aufwand reserviert.", "Fehler", MB_ICONERROR);
-        d.ButtonOkClick();
+        refuseTooMuchEffort(d);
         EXPECT_EQ(d.editId, 6);
         // Meanwhile another planner stores two rows of its own, taking 6 and 7.
         add({.id = 6, .user = 8, .title = "fremd", .start = march(2), .end = march(2)});
