@@ -4,24 +4,17 @@
 // 8 s). Each runs at several sizes, so that the fitted complexity shows linear growth; the
 // counter "limit" is the measured time as a share of the limit (below 1 meets it).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "bench/PlannerBenchDatabase.h"
 #include "planner/activities/ActivityData.h"
 #include "planner/activities/ActivityFileImport.h"
 #include "planner/activities/HoursReport.h"
 #include "planner/activities/TimeCheck.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
-#include "planner/core/DateFormats.h"
-#include "planner/core/PlannerDatabase.h"
-#include "platform/db/TSession.h"
-#include "vok/vcl/PlannerSchema.h"
 
 namespace {
 
@@ -29,17 +22,8 @@ constexpr int kTasks = 800;
 constexpr int kProjects = 40;
 constexpr int kUser = 1;
 
-struct BenchDatabase {
-    BenchDatabase() {
-        char pattern[] = "/tmp/orvbench.XXXXXX";
-        dir = ::mkdtemp(pattern);
-        std::ofstream(dir + "/aliases.ini") << "[BENCH]\ndriver=sqlite\npath=" << dir << "/bench.db\n";
-        ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
-        Session().Open();
-        db.DatabaseName(plannerDatabaseName);
-        db.AliasName("BENCH");
-        vok::vcl::createPlannerTables(db);
-        setPlannerDateFormats();
+struct BenchDatabase : PlannerBenchDatabase {
+    BenchDatabase() : PlannerBenchDatabase("/tmp/orvbench.XXXXXX") {
         run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
         for (int p = 1; p <= kProjects; ++p) run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
         db.StartTransaction();
@@ -48,16 +32,6 @@ struct BenchDatabase {
                 std::to_string(t) + ", 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe " +
                 std::to_string(t) + "', " + std::to_string(1 + t % kProjects) + ", 100, 0, 'h')");
         db.Commit();
-    }
-    ~BenchDatabase() {
-        db.Close();
-        std::filesystem::remove_all(dir);
-    }
-    void run(const std::string& sql) {
-        TQuery q;
-        q.DatabaseName(plannerDatabaseName);
-        q.SQL().Add(sql);
-        q.ExecSQL();
     }
     // n activities of the user, one every 30 minutes back from the end of 2024, each 20 minutes long.
     void fill(int n) {
@@ -79,8 +53,6 @@ struct BenchDatabase {
         db.Commit();
         filled = n;
     }
-    std::string dir;
-    TDatabase db;
     int filled = -1;
 };
 

@@ -12,12 +12,12 @@
 #include <QCheckBox>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "bench/PlannerBenchDatabase.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/Exportactivitiesdlg.h"
 #include "planner/appointments/Alarmdlg.h"
@@ -25,12 +25,8 @@
 #include "planner/appointments/OrvellaData.h"
 #include "planner/appointments/Orvellafrm.h"
 #include "planner/core/Dataunit.h"
-#include "planner/core/DateFormats.h"
 #include "planner/core/PlannerDatabase.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TSession.h"
-#include "vok/vcl/PlannerSchema.h"
 
 namespace {
 
@@ -46,31 +42,18 @@ std::string stamp(int day, int minute) {
     return text;
 }
 
-class BenchDatabase {
+class BenchDatabase : public PlannerBenchDatabase {
 public:
-    BenchDatabase() {
-        char pattern[] = "/tmp/orvlistbench.XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        std::ofstream(dir_ + "/aliases.ini") << "[BENCH]\ndriver=sqlite\npath=" << dir_ << "/bench.db\n";
-        ::setenv("VOK_ALIASES", (dir_ + "/aliases.ini").c_str(), 1);
-        Session().Open();
-        db_.DatabaseName(plannerDatabaseName);
-        db_.AliasName("BENCH");
-        vok::vcl::createPlannerTables(db_);
-        setPlannerDateFormats();
+    BenchDatabase() : PlannerBenchDatabase("/tmp/orvlistbench.XXXXXX") {
         run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1), (2, 0, 'paul', -1)");
-        db_.StartTransaction();
+        db.StartTransaction();
         for (int p = 1; p <= kProjects; ++p)
             run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt Nummer " + std::to_string(p) + "')");
         for (int t = 1; t <= kTasks; ++t)
             run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, effortunit) values (" +
                 std::to_string(t) + ", 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe " +
                 std::to_string(t) + " beim Kunden', " + std::to_string(1 + t % kProjects) + ", 100, 'h')");
-        db_.Commit();
-    }
-    ~BenchDatabase() {
-        db_.Close();
-        std::filesystem::remove_all(dir_);
+        db.Commit();
     }
 
     // The list user's appointments, as people write them: a title, a place, a line or two of
@@ -107,27 +90,19 @@ public:
     }
 
 private:
-    void run(const std::string& sql) {
-        TQuery q;
-        q.DatabaseName(plannerDatabaseName);
-        q.SQL().Add(sql);
-        q.ExecSQL();
-    }
     // Adds rows up to count, in one transaction.
     void fill(int& have, int count, const char* sql, const std::function<void(TQuery&, int)>& bind) {
         TQuery q;
         q.DatabaseName(plannerDatabaseName);
         q.SQL().Add(sql);
-        db_.StartTransaction();
+        db.StartTransaction();
         for (; have < count; ++have) {
             bind(q, have + 1);
             q.ExecSQL();
         }
-        db_.Commit();
+        db.Commit();
     }
 
-    std::string dir_;
-    TDatabase db_;
     int appointments_ = 0, activities_ = 0;
 };
 
