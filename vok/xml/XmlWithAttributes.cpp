@@ -74,6 +74,18 @@ void XmlWithAttributes::setAttributeName(int index, const STRING& name)
     byName.clear();
 }
 
+XmlWithAttributes::Slot& XmlWithAttributes::slotFor(std::uint32_t hash, const STRING* name) const
+{
+    const std::size_t last = byName.size() - 1;  // the size is a power of two
+    for (std::size_t at = hash & last;; at = (at + 1) & last) {
+        Slot& slot = byName[at];
+        if (slot.position == 0)
+            return slot;
+        if (name != nullptr && slot.hash == hash && attributes[slot.position - 1].name.compare(*name) == 0)
+            return slot;
+    }
+}
+
 void XmlWithAttributes::indexAttribute(std::uint32_t i) const
 {
     // Kept at most half full: twice the slots when it would be more.
@@ -83,22 +95,13 @@ void XmlWithAttributes::indexAttribute(std::uint32_t i) const
         byName.assign(std::max<std::size_t>(64, old.size() * 2), Slot{0, 0});
         for (const Slot& slot : old)
             if (slot.position != 0)
-                for (std::size_t at = slot.hash & (byName.size() - 1);; at = (at + 1) & (byName.size() - 1))
-                    if (byName[at].position == 0) {
-                        byName[at] = slot;
-                        break;
-                    }
+                slotFor(slot.hash, nullptr) = slot;
     }
-    const std::uint32_t hash = foldedHash(attributes[i].name);
-    for (std::size_t at = hash & (byName.size() - 1);; at = (at + 1) & (byName.size() - 1)) {
-        Slot& slot = byName[at];
-        if (slot.position == 0) {
-            slot = Slot{hash, i + 1};
-            return;
-        }
-        if (slot.hash == hash && attributes[slot.position - 1].name.compare(attributes[i].name) == 0)
-            return;  // the first of that name stays the one found
-    }
+    const STRING& name = attributes[i].name;
+    const std::uint32_t hash = foldedHash(name);
+    Slot& slot = slotFor(hash, &name);
+    if (slot.position == 0)  // else the first of that name stays the one found
+        slot = Slot{hash, i + 1};
 }
 
 int XmlWithAttributes::indexOf(const STRING& name) const
@@ -108,14 +111,7 @@ int XmlWithAttributes::indexOf(const STRING& name) const
     if (byName.empty())
         for (std::uint32_t i = 0; i < attributes.getCount(); ++i)
             indexAttribute(i);
-    const std::uint32_t hash = foldedHash(name);
-    for (std::size_t at = hash & (byName.size() - 1);; at = (at + 1) & (byName.size() - 1)) {
-        const Slot& slot = byName[at];
-        if (slot.position == 0)
-            return -1;
-        if (slot.hash == hash && attributes[slot.position - 1].name.compare(name) == 0)
-            return static_cast<int>(slot.position - 1);
-    }
+    return static_cast<int>(slotFor(foldedHash(name), &name).position) - 1;
 }
 
 int XmlWithAttributes::findAttribute(const STRING& name) const

@@ -46,6 +46,9 @@ private:
         std::uint32_t position;
     };
     mutable std::vector<Slot> byName;
+    // The slot where a probe for that hash ends: the first empty one, or the first that holds
+    // an attribute named `name` ignoring case (none is looked for when name is null).
+    Slot& slotFor(std::uint32_t hash, const STRING* name) const;
 };
 
 }  // namespace vok::xml

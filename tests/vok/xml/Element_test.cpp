@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "Node.h"
 #include "vok/css/Styles.h"
@@ -180,6 +181,39 @@ TEST(ElementAttributes, IndexRules)
     EXPECT_EQ(text(node.getAttributeName(0)), "b");
     EXPECT_EQ(text(node.getAttributeValue(0)), "20");
     EXPECT_EQ(text(node.getAttributeName(1)), "A");
+}
+
+TEST(ElementAttributes, ManyAttributesFollowTheSameRules)
+{
+    // Enough attributes that lookups go through the index, added before and after the first
+    // lookup so that the index grows while it is in use.
+    Node node("n");
+    const auto name = [](int i) { return "a" + std::to_string(i); };
+    const auto add = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            node.setAttribute(name(i).c_str(), std::to_string(i).c_str());
+    };
+    add(0, 20);
+    EXPECT_EQ(text(node.getAttribute("A5")), "5");
+    add(20, 200);
+    node.setAttribute("A150", "x");  // another case overwrites in place
+    ASSERT_EQ(node.getNumAttributes(), 200);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(node.getAttribute(STRING(("A" + std::to_string(i)).c_str()))), i == 150 ? "x" : std::to_string(i));
+        EXPECT_EQ(text(node.getAttributeName(i)), name(i));
+    }
+    EXPECT_EQ(text(node.getAttribute("missing")), "");
+
+    node.removeAttribute(STRING("A10"));
+    ASSERT_EQ(node.getNumAttributes(), 199);
+    EXPECT_EQ(text(node.getAttribute("a10")), "");
+    EXPECT_EQ(text(node.getAttribute("a11")), "11");
+    node.setAttributeName(0, "a1");  // a clash: the first of the two is found
+    EXPECT_EQ(text(node.getAttribute("A1")), "0");
+    EXPECT_EQ(text(node.getAttribute("a0")), "");
+    node.removeAttribute(0);
+    EXPECT_EQ(text(node.getAttribute("a1")), "1");
 }
 
 TEST(ElementChildren, HoldsPCDataFollowsTextChildren)
