@@ -114,10 +114,14 @@ private:
     std::vector<const char*> values_;
 };
 
-[[noreturn]] void failWith(pg_conn* conn, const PGresult* res) {
-    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    DatabaseError(trimmed(primary ? primary : PQerrorMessage(conn)));
+// The server's own words for a failed result, else the connection's (no result, or one the
+// client made up).
+std::string errorText(pg_conn* conn, const PGresult* res) {
+    std::string primary = res ? trimmed(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : std::string();
+    return primary.empty() ? trimmed(PQerrorMessage(conn)) : primary;
 }
+
+[[noreturn]] void failWith(pg_conn* conn, const PGresult* res) { DatabaseError(errorText(conn, res)); }
 
 // Reads and frees every result still pending on the connection.
 void drain(pg_conn* conn) {
@@ -194,9 +198,9 @@ public:
                 finishResults();
                 return false;
             default: {
-                const std::string message = trimmed(PQresultErrorField(res_.get(), PG_DIAG_MESSAGE_PRIMARY));
+                const std::string message = errorText(conn_, res_.get());
                 finishResults();
-                DatabaseError(message.empty() ? trimmed(PQerrorMessage(conn_)) : message);
+                DatabaseError(message);
             }
         }
     }
@@ -268,9 +272,9 @@ public:
         if (PQputCopyEnd(conn_, nullptr) != 1) failWith(conn_, nullptr);
         PgResult res(PQgetResult(conn_));
         const bool ok = PQresultStatus(res.get()) == PGRES_COMMAND_OK;
-        const std::string message = ok ? std::string() : trimmed(PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY));
+        const std::string message = ok ? std::string() : errorText(conn_, res.get());
         drain(conn_);
-        if (!ok) DatabaseError(message.empty() ? trimmed(PQerrorMessage(conn_)) : message);
+        if (!ok) DatabaseError(message);
     }
 
 private:
@@ -413,13 +417,8 @@ pg_conn* PgConnection::ready() {
 
 pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldValue>& params) {
     ready();
-    std::vector<std::string> texts;
-    std::vector<const char*> values;
-    texts.reserve(params.size());
-    for (const auto& p : params) texts.push_back(p.toSqlText());
-    for (std::size_t i = 0; i < params.size(); ++i) values.push_back(params[i].isNull() ? nullptr : texts[i].c_str());
-    if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0))
+    const ParamTexts texts(params);
+    if (!PQsendQueryParams(conn_, sql.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
         connectionLost(trimmed(PQerrorMessage(conn_)));
     // A client that hears nothing until the time-out takes the network for dead.
     const auto deadline = std::chrono::steady_clock::now() + statementTimeout_;
@@ -443,8 +442,7 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
         traffic_.rows += static_cast<std::uint64_t>(PQntuples(last.get()));
         return last.release();
     }
-    const std::string primary = last.get() ? field(last.get(), PG_DIAG_MESSAGE_PRIMARY) : "";
-    const std::string message = primary.empty() ? trimmed(PQerrorMessage(conn_)) : primary;
+    const std::string message = errorText(conn_, last.get());
     if (PQstatus(conn_) != CONNECTION_OK) connectionLost(message);
     const std::string state = last.get() ? field(last.get(), PG_DIAG_SQLSTATE) : "";
     if (state == kUniqueViolation) throw EKeyViolation(message);
