@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,11 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // $name, else $HOME + fallback.
 std::string xdgDir(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -29,8 +35,7 @@ std::string xdgDir(const char* name, const char* fallback) {
 bool holdsPassword(const AliasDefinition& alias) {
     for (const auto& [key, value] : alias.keywords) {
         if (sameName(key, "password")) return true;
-        std::string lower = value;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string lower = lowerCase(value);
         if (lower.find("password=") != std::string::npos) return true;
         const std::size_t scheme = lower.find("://");
         const std::size_t at = lower.find('@', scheme == std::string::npos ? 0 : scheme);
@@ -76,9 +81,7 @@ AliasTable AliasTable::defaults() {
     AliasTable table;
     const std::string dir = userDataDirectory() + "/";
     for (const char* name : {"ORVELLA", "ORVELLA_LOCAL", "ORVELLA_BACKUP"}) {
-        std::string file = name;
-        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        table.aliases_.push_back({name, "sqlite", dir + file + ".db", {}});
+        table.aliases_.push_back({name, "sqlite", dir + lowerCase(name) + ".db", {}});
     }
     return table;
 }
@@ -98,7 +101,7 @@ AliasTable AliasTable::fromText(const std::string& text) {
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         AliasDefinition& alias = table.aliases_.back();
         if (sameName(key, "driver"))
-            for (char c : value) alias.driver += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            alias.driver += lowerCase(value);
         else if (sameName(key, "path"))
             alias.path = value;
         else
