@@ -50,6 +50,13 @@ ColumnInfo columnOf(const PGresult* res, int i) {
     return c;
 }
 
+// The columns of a result, in order.
+std::vector<ColumnInfo> columnsOf(const PGresult* res) {
+    std::vector<ColumnInfo> columns;
+    for (int i = 0, n = PQnfields(res); i < n; ++i) columns.push_back(columnOf(res, i));
+    return columns;
+}
+
 class PgResult {
 public:
     PgResult() = default;
@@ -144,8 +151,7 @@ public:
     void execute(const std::vector<FieldValue>& params) override {
         res_ = PgResult(connection_.exec(sql_, params));
         row_ = -1;
-        columns_.clear();
-        for (int i = 0, n = PQnfields(res_.get()); i < n; ++i) columns_.push_back(columnOf(res_.get(), i));
+        columns_ = columnsOf(res_.get());
         const char* tuples = PQcmdTuples(res_.get());
         affected_ = *tuples ? std::atol(tuples) : 0;
     }
@@ -211,8 +217,7 @@ public:
 
 private:
     void takeColumns() {
-        if (!columns_.empty()) return;
-        for (int i = 0, n = PQnfields(res_.get()); i < n; ++i) columns_.push_back(columnOf(res_.get(), i));
+        if (columns_.empty()) columns_ = columnsOf(res_.get());
     }
     // A statement left before its last row reads the rest away, so that the connection is free.
     void finishResults() {
