@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/app/GuiThread.h"
@@ -155,21 +156,29 @@ std::vector<Cause>& openErrors() {
     return open;
 }
 
+// A cause among those of the open boxes for as long as it lives.
+class OpenError {
+public:
+    explicit OpenError(Cause cause) : cause_(std::move(cause)) { openErrors().push_back(cause_); }
+    OpenError(const OpenError&) = delete;
+    OpenError& operator=(const OpenError&) = delete;
+    ~OpenError() {
+        auto& open = openErrors();
+        open.erase(std::find(open.begin(), open.end(), cause_));
+    }
+
+private:
+    Cause cause_;
+};
+
 void display(std::exception_ptr error, const std::string& caption) noexcept {
     try {
         std::optional<std::string> text = exceptionText(error);
         if (!text) return;
-        auto& open = openErrors();
         const Cause cause = causeOf(error, *text);
-        if (std::find(open.begin(), open.end(), cause) != open.end()) return;
-        open.push_back(cause);
-        try {
-            seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
-        } catch (...) {
-            open.erase(std::find(open.begin(), open.end(), cause));
-            throw;
-        }
-        open.erase(std::find(open.begin(), open.end(), cause));
+        if (std::ranges::find(openErrors(), cause) != openErrors().end()) return;
+        const OpenError shown(cause);
+        seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
     } catch (...) {
         // The display itself failed; there is nobody left to tell.
     }
