@@ -78,15 +78,10 @@ int TField::DisplayWidth() const {
 }
 
 FieldValue TField::Value() const {
-    FieldValue scratch;
-    return current(scratch);
-}
-
-const FieldValue& TField::current(FieldValue& scratch) const {
-    if (kind_ == fkData) return scratch = dataSet_->columnValue(column_);
+    if (kind_ == fkData) return dataSet_->columnValue(column_);
     std::vector<FieldValue> keys;
     for (const auto& name : splitFieldNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
-    return scratch = lookupValue(keys);
+    return lookupValue(keys);
 }
 
 FieldValue TField::lookupValue(const std::vector<FieldValue>& keys) const {
@@ -127,8 +122,7 @@ void TField::ChooseLookupRow(const std::vector<FieldValue>& lookupKeys) {
 }
 
 int TField::AsInteger() const {
-    FieldValue scratch;
-    const FieldValue& v = current(scratch);
+    const FieldValue v = Value();
     if (auto i = v.integer()) return static_cast<int>(*i);
     if (auto d = v.real()) return static_cast<int>(std::lround(*d));
     if (auto s = v.text()) {
@@ -144,8 +138,7 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-    FieldValue scratch;
-    const FieldValue& v = current(scratch);
+    const FieldValue v = Value();
     if (auto i = v.integer()) return static_cast<double>(*i);
     if (auto d = v.real()) return *d;
     if (auto s = v.text()) {
@@ -158,16 +151,14 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-    FieldValue scratch;
-    const FieldValue& v = current(scratch);
+    const FieldValue v = Value();
     if (auto s = v.text()) return sameName(*s, "t") || sameName(*s, "true") || sameName(*s, "y") || *s == "1";
     if (v.isNull() || v.timestamp()) return false;
     return AsFloat() != 0;
 }
 
 std::string TField::AsUtf8() const {
-    FieldValue scratch;
-    return textOf(current(scratch));
+    return textOf(Value());
 }
 
 std::string TField::textOf(const FieldValue& v) const {
@@ -203,8 +194,7 @@ void TField::AsUtf8(std::string v) {
 }
 
 Timestamp TField::AsTimestamp() const {
-    FieldValue scratch;
-    const FieldValue& v = current(scratch);
+    const FieldValue v = Value();
     if (auto t = v.timestamp()) return *t;
     if (v.isNull()) return Timestamp{};
     if (auto s = v.text())

@@ -79,8 +79,6 @@ public:
     void bindColumn(int column, TFieldType type, int size);
 
 private:
-    // The column's value or the lookup's result, placed in scratch.
-    const FieldValue& current(FieldValue& scratch) const;
     // The lookup's result for these values of the key fields.
     FieldValue lookupValue(const std::vector<FieldValue>& keys) const;
     std::string textOf(const FieldValue& v) const;
