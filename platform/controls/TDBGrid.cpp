@@ -24,12 +24,7 @@ public:
         for (int i = 0; i < rows_.count(); ++i) addItem(toQString(rows_.text(i)));
     }
     // Shows the lookup row the record's key fields name (none when they name none).
-    void showKeysOf(const TField& field) {
-        std::vector<FieldValue> keys;
-        for (const std::string& name : splitFieldNames(field.KeyFields))
-            keys.push_back(field.DataSet()->FieldByName(name).Value());
-        setCurrentIndex(rows_.indexOf(keys));
-    }
+    void showKeysOf(const TField& field) { setCurrentIndex(rows_.indexOf(field.KeyValues())); }
     const std::vector<FieldValue>* chosenKeys() const {
         return currentIndex() >= 0 ? &rows_.keys(currentIndex()) : nullptr;
     }

@@ -79,9 +79,13 @@ int TField::DisplayWidth() const {
 
 FieldValue TField::Value() const {
     if (kind_ == fkData) return dataSet_->columnValue(column_);
+    return lookupValue(KeyValues());
+}
+
+std::vector<FieldValue> TField::KeyValues() const {
     std::vector<FieldValue> keys;
     for (const auto& name : splitFieldNames(KeyFields)) keys.push_back(dataSet_->FieldByName(name).Value());
-    return lookupValue(keys);
+    return keys;
 }
 
 FieldValue TField::lookupValue(const std::vector<FieldValue>& keys) const {

@@ -43,6 +43,8 @@ public:
     // LookupKeyFields equal this dataset's KeyFields (names separated by ';').
     std::string KeyFields, LookupKeyFields, LookupResultField;
     TDataSet* LookupDataSet = nullptr;
+    // What KeyFields hold in the current record, in order.
+    std::vector<FieldValue> KeyValues() const;
     // Choosing the lookup row whose LookupKeyFields hold these values sets KeyFields to them.
     void ChooseLookupRow(const std::vector<FieldValue>& lookupKeys);
 
