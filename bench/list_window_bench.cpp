@@ -111,15 +111,6 @@ BenchDatabase& database() {
     return instance;
 }
 
-void application() {
-    if (QApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "list_window_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -174,7 +165,6 @@ void measure(benchmark::State& state, int rows, const std::function<void()>& que
 }
 
 void BM_AppointmentList(benchmark::State& state) {
-    application();
     const int rows = static_cast<int>(state.range(0));
     database().appointments(rows);
     TEditDateDialog editDialog;
@@ -190,7 +180,6 @@ void BM_AppointmentList(benchmark::State& state) {
 BENCHMARK(BM_AppointmentList)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ActivityWindow(benchmark::State& state) {
-    application();
     const int rows = static_cast<int>(state.range(0));
     database().activities(rows);
     TtheDataModule dataModule;
@@ -211,3 +200,15 @@ void BM_ActivityWindow(benchmark::State& state) {
 BENCHMARK(BM_ActivityWindow)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The windows need an application object, made before the benchmarks and gone before Qt's own
+// statics at exit.
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

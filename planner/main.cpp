@@ -13,6 +13,7 @@
 #include "vok/privateDirectory.h"
 
 int main(int argc, char* argv[]) {
+    SessionEnd::endAtOnceFromStart();
     QApplication qtApplication(argc, argv);
     QtTranslations qtTexts;
     TApplication application;
@@ -23,7 +24,7 @@ int main(int argc, char* argv[]) {
         // The holiday table comes from the user's data folder (made there on first use), not
         // from whatever folder the planner was started in.
         vok::makePrivateDirectory(userDataDirectory());
-        vok::loadHolidays(vok::STRING::fromUtf8(userDataDirectory() + "/xholidays.dat"));
+        vok::loadHolidays(vok::STRING::fromUtf8(userDataDirectory() + "/" + vok::defaultHolidayFileName));
         PlannerForms made;
         TMainForm& main = *made.MainForm;
         main.show();

@@ -79,8 +79,14 @@ void loadHolidays(const STRING& fileName) {
     if (holidays.loaded) {
         return;
     }
-    const STRING path = fileName.isEmpty() ? STRING(defaultHolidayFileName) : fileName;
     holidays.loaded = true;
+    // Without a file named the built-in rows serve; no file appears in whatever folder the
+    // program happens to run in.
+    if (fileName.isEmpty()) {
+        holidays.rows = builtinHolidays();
+        return;
+    }
+    const STRING& path = fileName;
     int found = EXISTS_NOTHING;
     try {
         found = exists(path);

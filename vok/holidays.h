@@ -33,9 +33,11 @@ struct HOLIDAY {
 
 // Empties the table; the next lookup loads it again.
 void initHolidayTable();
-// Loads the table from the file (empty name: "xholidays.dat") unless it is loaded
-// already. A missing file is created with the built-in rows; a file that exists
-// but cannot be read is left alone and the built-in rows are used.
+// Loads the table from the file unless it is loaded already. A missing file is
+// created with the built-in rows; a file that exists but cannot be read is left
+// alone and the built-in rows are used. Without a name (a lookup before any load)
+// the built-in rows are used and no file is read or written. The programs keep the
+// file under its default name in the user's data folder.
 void loadHolidays(const STRING& fileName = STRING());
 const Array<HOLIDAY>& getHolidayTable();
 

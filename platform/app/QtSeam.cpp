@@ -1,5 +1,6 @@
 #include "platform/app/QtSeam.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/app/QtText.h"
 
@@ -87,6 +90,13 @@ std::string withDefaultExtension(const std::string& fileName, const std::string&
 }
 
 int QtSeam::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    // What the user is told also goes to the error output, one line per box: the session's
+    // journal keeps it, and whoever started the program from a terminal sees why it waits.
+    std::string line = toUtf8(QCoreApplication::applicationName()) + ": " + caption + ": " + text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
     QMessageBox box(iconOf(flags), toQString(caption), toQString(text));
     std::vector<ButtonResult> buttons = buttonsOf(flags);
     for (const ButtonResult& b : buttons) box.addButton(b.button);

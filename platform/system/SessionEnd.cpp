@@ -17,17 +17,18 @@
 
 namespace {
 
-int writeEnd = -1;
+std::atomic<int> writeEnd{-1};
 std::atomic<bool> endAtOnce{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "read in a signal handler");
 struct sigaction previousTerm {}, previousHup {};
 
 void onSignal(int) {
-    if (endAtOnce.load()) ::_exit(0);
+    if (endAtOnce.load() || writeEnd.load() < 0) ::_exit(0);
     int saved = errno;
     char byte = 1;
     // A full pipe already holds a pending notice.
-    [[maybe_unused]] ssize_t n = ::write(writeEnd, &byte, 1);
+    [[maybe_unused]] ssize_t n = ::write(writeEnd.load(), &byte, 1);
     errno = saved;
 }
 
@@ -36,21 +37,31 @@ void postEndSession() {
     guarded([] { Application().PostMessage(WM_ENDSESSION, 1, 0); });
 }
 
-}  // namespace
-
-SessionEnd::SessionEnd(Mode mode) {
-    if (writeEnd >= 0) throw std::logic_error("Only one session-end watcher at a time");
-    endAtOnce.store(mode == EndAtOnce);
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create the session-end pipe");
-    writeEnd = pipe_[1];
-    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
+void installHandler(struct sigaction* previousTermination, struct sigaction* previousHangUp) {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &previousTerm);
-    ::sigaction(SIGHUP, &action, &previousHup);
+    ::sigaction(SIGTERM, &action, previousTermination);
+    ::sigaction(SIGHUP, &action, previousHangUp);
+}
+
+}  // namespace
+
+void SessionEnd::endAtOnceFromStart() {
+    endAtOnce.store(true);
+    installHandler(nullptr, nullptr);
+}
+
+SessionEnd::SessionEnd(Mode mode) {
+    if (writeEnd.load() >= 0) throw std::logic_error("Only one session-end watcher at a time");
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create the session-end pipe");
+    // The pipe exists before a handler may write to it.
+    writeEnd.store(pipe_[1]);
+    endAtOnce.store(mode == EndAtOnce);
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
+    installHandler(&previousTerm, &previousHup);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(gui, &QGuiApplication::commitDataRequest, notifier_.get(),
                          [](QSessionManager&) { postEndSession(); });
@@ -61,9 +72,10 @@ void SessionEnd::deliverToMainWindow() { endAtOnce.store(false); }
 SessionEnd::~SessionEnd() {
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGHUP, &previousHup, nullptr);
+    // A handler installed at the start of main ends the process from here on.
+    writeEnd.store(-1);
     endAtOnce.store(false);
     notifier_.reset();
-    writeEnd = -1;
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }

@@ -15,6 +15,10 @@ class QSocketNotifier;
 class SessionEnd {
 public:
     enum Mode { Deliver, EndAtOnce };
+    // The first line of a program's main: from here until a watcher is made, and again after
+    // it is gone, SIGTERM and SIGHUP end the process at once with exit code 0. Nothing has been
+    // written before the watcher exists, and nothing is left to write after it.
+    static void endAtOnceFromStart();
     // Installs the handlers; one object at a time. Posts to the application object.
     explicit SessionEnd(Mode mode = Deliver);
     // From now on notices reach the main window (after an EndAtOnce start-up).

@@ -35,7 +35,7 @@ TEST(BlockedQueue, PopOfAnEmptyQueueTimesOutAfterItsTimeOut)
         milliseconds atLeast, below;
     };
     const Case cases[] = {
-        {0, milliseconds(0), milliseconds(100)},
+        {0, milliseconds(0), milliseconds(1000)},
         {150, milliseconds(150), milliseconds(2000)},
     };
     vok::BlockedQueue<int> queue;

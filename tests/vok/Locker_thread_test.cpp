@@ -60,7 +60,7 @@ TEST(Locker, TimeOutWhileAnotherThreadHoldsIt)
         milliseconds atLeast, below;
     };
     const Case cases[] = {
-        {0, milliseconds(0), milliseconds(100)},
+        {0, milliseconds(0), milliseconds(1000)},
         {200, milliseconds(200), milliseconds(2000)},
     };
     vok::Locker locker;

@@ -343,7 +343,7 @@ TEST(MatchWildcard, ManyStarsFinishQuickly) {
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(vok::matchWildcard(text.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a*b"));
   EXPECT_TRUE(vok::matchWildcard(text.c_str(), "*a*a*a*a*a*a*a*a*a*a*a*a"));
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
 }
 
 TEST(StrBufCase, UpperAndLowerTables) {

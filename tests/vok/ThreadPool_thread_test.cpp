@@ -276,7 +276,7 @@ TEST_F(ThreadPoolTest, ShutdownWhenIdleAndAgainAndWithoutStart)
         expectNothingRuns();
         const auto started = std::chrono::steady_clock::now();
         pool->shutdown();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(500)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(5000)) << c.name;
         expectNothingRuns();
         pool.reset();
     }

@@ -367,13 +367,14 @@ TEST_F(Holidays, UncreatableFileStillGivesTheBuiltinRows) {
     EXPECT_STREQ(vok::getHolidayName(vok::Date(25, 12, 2025)).c_str(), "1. Weihnachtstag");
 }
 
-TEST_F(Holidays, FirstLookupUsesTheDefaultFileInTheCurrentDirectory) {
+TEST_F(Holidays, FirstLookupWithoutALoadUsesTheBuiltinRowsAndWritesNoFile) {
     const fs::path previous = fs::current_path();
     fs::current_path(directory.getRoot());
     const std::uint32_t index = vok::findHoliday(vok::Date(1, 1, 2025));
     fs::current_path(previous);
     EXPECT_EQ(index, 0u);
-    EXPECT_EQ(lines(readFile(directory.path(vok::defaultHolidayFileName))).size(), 32u);
+    EXPECT_EQ(vok::getHolidayTable().getCount(), 32u);
+    EXPECT_TRUE(fs::is_empty(directory.getRoot())) << "nothing written in the current folder";
 }
 
 }  // namespace

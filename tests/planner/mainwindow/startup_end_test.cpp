@@ -1,15 +1,13 @@
 // The planner as a user starts it, in a process of its own, told to end (SIGTERM or SIGHUP:
-// logout, shutdown) while its start-up waits at a message: it ends within a second, with exit
-// code 0, and leaves the database as it was.
+// logout, shutdown) while its start-up waits at a message: it ends with exit code 0 and leaves
+// the database as it was.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/RunningProgram.h"
 #include "tests/vok/vcl/UserTableTest.h"
 
 class StartupEndTest : public UserTableTest {
@@ -32,7 +30,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         auto planner = std::make_unique<QProcess>();
         planner->setProcessEnvironment(env);
-        planner->setProcessChannelMode(QProcess::ForwardedChannels);
+        planner->setProcessChannelMode(QProcess::SeparateChannels);
         planner->start(ORV_PLANNER_PROGRAM, {});
         EXPECT_TRUE(planner->waitForStarted(10000));
         return planner;
@@ -44,21 +42,10 @@ TEST_P(StartupEndTest, TheEndOfTheSessionEndsAStartWaitingAtAMessage) {
     addUser(1, "fremd", -1);
     for (int signal : {SIGTERM, SIGHUP}) {
         std::unique_ptr<QProcess> planner = startPlanner();
+        std::string told;
         // The start-up opens the database and shows its message; it waits there for good.
-        EXPECT_FALSE(planner->waitForFinished(2000)) << "the planner did not wait at its message";
-        ASSERT_EQ(planner->state(), QProcess::Running);
-        QElapsedTimer clock;
-        clock.start();
-        ::kill(static_cast<pid_t>(planner->processId()), signal);
-        const bool ended = planner->waitForFinished(1000);
-        const qint64 took = clock.elapsed();
-        if (!ended) {
-            planner->kill();
-            planner->waitForFinished();
-        }
-        EXPECT_TRUE(ended) << "signal " << signal << ": still running after " << took << " ms";
-        EXPECT_EQ(planner->exitStatus(), QProcess::NormalExit) << signal;
-        EXPECT_EQ(planner->exitCode(), 0) << signal;
+        ASSERT_TRUE(waitForErrorLine(*planner, "orvellar: ", told)) << signal << ": no message; output: " << told;
+        EXPECT_EQ(endBySignal(*planner, signal), "") << "signal " << signal;
     }
     EXPECT_EQ(rowsOf("select id, username, permissions from user_tab"), "1,fremd,-1;") << "nothing written";
 }

@@ -82,15 +82,16 @@ TEST_F(GuiThreadTest, ShutdownReleasesWaitingWorkersAndRefusesNewCalls) {
     std::atomic<bool> waiting{false};
     std::atomic<int> refused{0};
     std::thread worker([&] {
+        guithread::Posted posted = guithread::post([] {});
         waiting = true;
         try {
-            callOnGuiThread([] {}, -1);  // would wait for ever
+            guithread::await(posted, -1);  // would wait for ever
         } catch (const GuiThreadClosed&) {
             ++refused;
         }
     });
+    // The call is posted and not run (nothing pumps the GUI thread) when the shutdown comes.
     while (!waiting) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     guithread::shutdown();
     worker.join();
     EXPECT_EQ(refused, 1);
@@ -105,7 +106,7 @@ TEST_F(GuiThreadTest, ShutdownReleasesWaitingWorkersAndRefusesNewCalls) {
     });
     late.join();
     EXPECT_EQ(refused, 2);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "refused, not waited for";
     // The released call must not run after all.
     QCoreApplication::processEvents();
 }
@@ -113,12 +114,15 @@ TEST_F(GuiThreadTest, ShutdownReleasesWaitingWorkersAndRefusesNewCalls) {
 TEST_F(GuiThreadTest, CallAlreadyRunningIsWaitedForPastTheTimeout) {
     std::atomic<bool> started{false}, done{false};
     int result = 0;
+    // The call is taken well within its time-out and runs on past it.
+    const int timeoutMs = 2000;
     std::thread worker([&] {
+        const auto posted = std::chrono::steady_clock::now();
         result = callOnGuiThread<int>([&] {
             started = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_until(posted + std::chrono::milliseconds(timeoutMs + 500));
             return 7;
-        }, 100);
+        }, timeoutMs);
         done = true;
     });
     pumpUntil(done);

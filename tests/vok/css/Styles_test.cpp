@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../SmallStack.h"
 #include "../repeatedText.h"
 #include "../xml/Node.h"
 #include "../xml/texts.h"
@@ -232,31 +233,31 @@ TEST(CssElementStyles, CacheIsMadeOnceFromTheStyleAttribute)
 }  // namespace
 
 
-// A megabyte of what a hostile style text may hold (far more '!', comments or brackets than
-// a stack has room for frames): the reader keeps no stack per piece, and the declarations
-// after the damage still count where the token rules let them. Ten megabytes of each, and
-// the time they take, are in bench/markup_bench.cpp.
-TEST(CssReader, AMegabyteOfHostileInput)
+// What a hostile style text may hold (more '!', comments or brackets than a small stack has
+// room for frames): the reader keeps no stack per piece, and the declarations after the damage
+// still count where the token rules let them. One and ten megabytes of each, and the time they
+// take, are in bench/markup_bench.cpp.
+TEST(CssReader, HostileInputOnASmallStack)
 {
-    constexpr std::size_t megabyte = 1u << 20;
+    constexpr std::size_t size = 128u << 10;
     const struct {
         const char* what;
         std::string style;
         const char* color;       // what color holds afterwards, or how it begins
         std::size_t atLeast;     // 0: exactly that text; else at least that many bytes
     } cases[] = {
-        {"a run of '!'", "color: red" + repeatedText("!", megabyte), "red", 0},
-        {"'!' with blanks", "color: red" + repeatedText(" !", megabyte), "red", 0},
-        {"comments", repeatedText("/**/", megabyte) + " color: blue", "blue", 0},
-        {"an unclosed comment", "/*" + repeatedText("*", megabyte), "", 0},
-        {"nested brackets in a value", "color: 'x' " + repeatedText("(", megabyte), "'x' ((", megabyte},
-        {"one long name", repeatedText("a", megabyte) + ": red", "", 0},
-        {"one long value", "color: " + repeatedText("b", megabyte), "bbb", megabyte},
-        {"colons and semicolons", repeatedText(":;", megabyte) + "\ncolor: green", "green", 0},
+        {"a run of '!'", "color: red" + repeatedText("!", size), "red", 0},
+        {"'!' with blanks", "color: red" + repeatedText(" !", size), "red", 0},
+        {"comments", repeatedText("/**/", size) + " color: blue", "blue", 0},
+        {"an unclosed comment", "/*" + repeatedText("*", size), "", 0},
+        {"nested brackets in a value", "color: 'x' " + repeatedText("(", size), "'x' ((", size},
+        {"one long name", repeatedText("a", size) + ": red", "", 0},
+        {"one long value", "color: " + repeatedText("b", size), "bbb", size},
+        {"colons and semicolons", repeatedText(":;", size) + "\ncolor: green", "green", 0},
     };
     for (const auto& c : cases) {
         Styles styles;
-        parseStyle(styles, c.style.c_str(), false);
+        vok::testing::onASmallStack([&] { parseStyle(styles, c.style.c_str(), false); });
         const std::string color = styles[COLOR].c_str();
         if (c.atLeast == 0) {
             EXPECT_EQ(color, c.color) << c.what;
@@ -266,9 +267,9 @@ TEST(CssReader, AMegabyteOfHostileInput)
         }
     }
     // The rule reader over the same kind of text.
-    for (const std::string& text : {repeatedText("@a;", megabyte), repeatedText("{", megabyte), repeatedText("a", megabyte)}) {
+    for (const std::string& text : {repeatedText("@a;", size), repeatedText("{", size), repeatedText("a", size)}) {
         Rules rules;
-        parseRules(rules, text.c_str());
+        vok::testing::onASmallStack([&] { parseRules(rules, text.c_str()); });
         EXPECT_LE(rules.getCount(), 1u);
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../SmallStack.h"
 #include "../TemporaryDirectory.h"
 #include "dumpTree.h"
 #include "vok/exceptions.h"
@@ -334,46 +335,48 @@ TEST(Parser, DerivedParserDecodesItsOwnEntities)
 }
 
 
-// A megabyte of each kind of hostile markup: nothing deepens the stack, and what follows the
-// damage is still read. Ten megabytes of each, and the time they take, are in
-// bench/markup_bench.cpp.
-TEST(Parser, AMegabyteOfHostileInput)
+// Each kind of hostile markup, deep enough that a frame per level would overflow a small stack:
+// nothing deepens the stack, and what follows the damage is still read. One and ten megabytes of
+// each, and the time and memory they take, are in bench/markup_bench.cpp.
+TEST(Parser, HostileInputOnASmallStack)
 {
-    constexpr std::size_t megabyte = 1u << 20;
+    constexpr std::size_t size = 128u << 10;
     const struct {
         const char* what;
         std::string input;
         std::size_t children;  // of the document
     } cases[] = {
-        {"deep nesting", repeatedText("<a>", megabyte), 1},
+        {"deep nesting", repeatedText("<a>", size), 1},
         {"deep nesting of distinct names", [] {
              std::string text;
-             for (int i = 0; text.size() < megabyte; ++i)
+             for (int i = 0; text.size() < size; ++i)
                  text += "<n" + std::to_string(i) + ">";
              return text;
          }(), 1},
-        {"a long text", "<a>" + repeatedText("t", megabyte) + "</a><b/>", 2},
-        {"a run of ampersands", "<a>" + repeatedText("&", megabyte) + "</a><b/>", 2},
-        {"an entity that never ends", "<a>&" + repeatedText("x", megabyte) + "</a><b/>", 2},
-        {"a long attribute value", "<a v='" + repeatedText("&amp;", megabyte) + "'/><b/>", 2},
-        {"a comment full of '>'", "<!--" + repeatedText(">", megabyte) + "--><b/>", 2},
-        {"an instruction full of '>'", "<?pi " + repeatedText(">", megabyte) + "?><b/>", 2},
-        {"a doctype full of '<'", "<!DOCTYPE " + repeatedText("<", megabyte) + repeatedText(">", megabyte) + "><b/>", 2},
-        {"a run of '<!'", repeatedText("<!", megabyte) + "<b/>", 1},
-        {"end tags that match nothing", "<a>" + repeatedText("</x>", megabyte) + "</a><b/>", 2},
+        {"a long text", "<a>" + repeatedText("t", size) + "</a><b/>", 2},
+        {"a run of ampersands", "<a>" + repeatedText("&", size) + "</a><b/>", 2},
+        {"an entity that never ends", "<a>&" + repeatedText("x", size) + "</a><b/>", 2},
+        {"a long attribute value", "<a v='" + repeatedText("&amp;", size) + "'/><b/>", 2},
+        {"a comment full of '>'", "<!--" + repeatedText(">", size) + "--><b/>", 2},
+        {"an instruction full of '>'", "<?pi " + repeatedText(">", size) + "?><b/>", 2},
+        {"a doctype full of '<'", "<!DOCTYPE " + repeatedText("<", size) + repeatedText(">", size) + "><b/>", 2},
+        {"a run of '<!'", repeatedText("<!", size) + "<b/>", 1},
+        {"end tags that match nothing", "<a>" + repeatedText("</x>", size) + "</a><b/>", 2},
         {"many attributes", "<a " + [] {
              std::string text;
-             for (int i = 0; text.size() < megabyte; ++i)
+             for (int i = 0; text.size() < size; ++i)
                  text += "x" + std::to_string(i) + "='' ";
              return text;
          }() + "/><b/>", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Parsed parsed = parse(c.input);
-        EXPECT_EQ(parsed.document->getNumObjects(), static_cast<int>(c.children));
-        if (c.children == 2) {
-            EXPECT_EQ(parsed.document->getElement(1)->getTag(), STRING("b"));
-        }
+        vok::testing::onASmallStack([&] {
+            const Parsed parsed = parse(c.input);
+            EXPECT_EQ(parsed.document->getNumObjects(), static_cast<int>(c.children));
+            if (c.children == 2) {
+                EXPECT_EQ(parsed.document->getElement(1)->getTag(), STRING("b"));
+            }
+        });
     }
 }

@@ -1,0 +1,38 @@
+#pragma once
+// A program under test in a process of its own: what it writes on its error output, read line by
+// line as it comes, and its end when the session ends.
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <string>
+
+// Waits until the process has written a line on its error output that begins with prefix.
+// Everything read so far is kept in seen. False when the process ended or limitMs passed first.
+inline bool waitForErrorLine(QProcess& process, const std::string& prefix, std::string& seen,
+                             int limitMs = 60000) {
+    process.setReadChannel(QProcess::StandardError);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        seen += process.readAllStandardError().toStdString();
+        if (seen.rfind(prefix, 0) == 0 || seen.find("\n" + prefix) != std::string::npos) return true;
+        const qint64 left = limitMs - clock.elapsed();
+        if (left <= 0 || process.state() == QProcess::NotRunning) return false;
+        process.waitForReadyRead(static_cast<int>(left));
+    }
+}
+
+// Sends the signal and waits for the end; a process still running after limitMs is killed.
+// Empty when the program ended by itself with exit code 0, else what it did instead.
+inline std::string endBySignal(QProcess& process, int signal, int limitMs = 60000) {
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    if (!process.waitForFinished(limitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return "still running";
+    }
+    if (process.exitStatus() != QProcess::NormalExit) return "ended by a signal";
+    if (process.exitCode() != 0) return "exit code " + std::to_string(process.exitCode());
+    return {};
+}
