@@ -36,6 +36,27 @@ int readCSVField(std::istream& in, STRING& field, char* separator,
 char readCSVLine(std::istream& in, ArrayOfStrings& fields, char separator = 0,
                  CSVEscape escape = CSVEscape::Backslash);
 
+// What a last line that runs into the end of the stream without its line break is. The caller
+// states it for the file it reads.
+enum class CSVLastLine : unsigned char {
+  Whole,    // the writer finished the file: the line is read like any other
+  Pending,  // the writer is still appending to the file: the line is a record not written whole
+};
+
+// What nextCSVLine and nextCSVRecord found.
+enum class CSVLine : unsigned char {
+  Read,        // a line, given to the caller
+  End,         // the end of the stream (or a stream that had failed): nothing more
+  Unfinished,  // CSVLastLine::Pending only: a last line without its line break, not given
+};
+
+// Reads the next line as readCSVLine does, the line deciding its own separator, and tells what
+// it was. A line that ended with its line break is Read, also an empty one. At the end of the
+// stream a last line holding any field is Read when `lastLine` is Whole and Unfinished (with
+// `fields` emptied) when it is Pending; nothing left is End.
+CSVLine nextCSVLine(std::istream& in, ArrayOfStrings& fields, CSVLastLine lastLine,
+                    CSVEscape escape = CSVEscape::Backslash);
+
 // Pairs header names with values in header order. Missing values give empty strings, surplus values
 // are ignored, a repeated header name gives two fields. Returns how many header names got a value.
 int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, FieldSet& record);
@@ -43,6 +64,11 @@ int makeFieldSet(const ArrayOfStrings& header, const ArrayOfStrings& values, Fie
 // Reads one line (its separator detected afresh) and pairs it with `header` as makeFieldSet does.
 int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
                   CSVEscape escape = CSVEscape::Backslash);
+
+// As nextCSVLine, pairing the line with `header` as makeFieldSet does; unless a line was Read
+// every name gets the empty string.
+CSVLine nextCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
+                      CSVLastLine lastLine, CSVEscape escape = CSVEscape::Backslash);
 
 // The text of the record's field of that name, found without regard to case (the first, when the
 // header repeats it); empty when the header has no such name.

@@ -253,4 +253,20 @@ char readCSVLine(std::istream& in, ArrayOfStrings& fields, char separator, CSVEs
   return separator;
 }
 
+CSVLine nextCSVLine(std::istream& in, ArrayOfStrings& fields, CSVLastLine lastLine,
+                    CSVEscape escape) {
+  if (!in.good()) {
+    csv_detail::shortenTo(fields, 0);
+    return CSVLine::End;
+  }
+  readCSVLine(in, fields, 0, escape);
+  // The reader stops at a line break without reading on, so only a line that ran into the end
+  // of the stream leaves it at its end.
+  if (!in.eof()) return CSVLine::Read;
+  if (fields.isEmpty()) return CSVLine::End;
+  if (lastLine == CSVLastLine::Whole) return CSVLine::Read;
+  csv_detail::shortenTo(fields, 0);
+  return CSVLine::Unfinished;
+}
+
 }  // namespace vok

@@ -53,17 +53,38 @@ STRING csvFieldText(const FieldSet& record, const char* name) {
   return at < 0 ? STRING() : record[static_cast<std::uint32_t>(at)].value.toString();
 }
 
-int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
-                  CSVEscape escape) {
-  // The line's values are read into storage kept per thread and then swapped into the record,
-  // whose previous values come back to be filled by the next line: reading a file record by
-  // record then neither allocates nor counts references for every field. Per thread, because
-  // readers on several threads must not share it; within a thread one call uses it at a time,
-  // and what it still holds afterwards are only strings of its own (shared by count, if at all).
+namespace {
+
+// The values of one line are read into storage kept per thread and then swapped into the record,
+// whose previous values come back to be filled by the next line: reading a file record by record
+// then neither allocates nor counts references for every field. Per thread, because readers on
+// several threads must not share it; within a thread one call uses it at a time, and what it
+// still holds afterwards are only strings of its own (shared by count, if at all).
+ArrayOfStrings& lineValues() {
   thread_local ArrayOfStrings values;
-  readCSVLine(in, values, 0, escape);
+  return values;
+}
+
+int pairLineValues(const ArrayOfStrings& header, ArrayOfStrings& values, FieldSet& record) {
   return pairWithHeader(header, values.getCount(), record,
                         [&](DynamicVar& value, std::uint32_t i) { value.swapString(values[i]); });
+}
+
+}  // namespace
+
+int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
+                  CSVEscape escape) {
+  ArrayOfStrings& values = lineValues();
+  readCSVLine(in, values, 0, escape);
+  return pairLineValues(header, values, record);
+}
+
+CSVLine nextCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
+                      CSVLastLine lastLine, CSVEscape escape) {
+  ArrayOfStrings& values = lineValues();
+  const CSVLine line = nextCSVLine(in, values, lastLine, escape);
+  pairLineValues(header, values, record);
+  return line;
 }
 
 }  // namespace vok

@@ -208,6 +208,60 @@ TEST(ReadCSVLine, AFailedStreamGivesNoFields) {
   EXPECT_TRUE(line.isEmpty());
 }
 
+// Every step of nextCSVLine up to the end: "Read" with the fields joined by '|', "Unfinished".
+std::vector<std::string> nextLines(const std::string& text, vok::CSVLastLine lastLine) {
+  std::istringstream in(text);
+  vok::ArrayOfStrings line;
+  std::vector<std::string> steps;
+  for (int guard = 0; guard < 10; ++guard) {
+    const vok::CSVLine found = vok::nextCSVLine(in, line, lastLine);
+    if (found == vok::CSVLine::End) {
+      EXPECT_TRUE(line.isEmpty()) << text;
+      return steps;
+    }
+    std::string step = found == vok::CSVLine::Read ? "Read" : "Unfinished";
+    for (const vok::STRING& field : line) step += std::string(" ") + field.c_str();
+    steps.push_back(step);
+  }
+  ADD_FAILURE() << "no end: " << text;
+  return steps;
+}
+
+TEST(NextCSVLine, ALastLineWithoutItsBreakIsReadOrLeftAsTheCallerStates) {
+  using Steps = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string text;
+    Steps whole, pending;
+  };
+  const Case cases[] = {
+      {"LF with the final break", "a,b\nc,d\n", {"Read a b", "Read c d"}, {"Read a b", "Read c d"}},
+      {"LF without it", "a,b\nc,d", {"Read a b", "Read c d"}, {"Read a b", "Unfinished"}},
+      {"CR LF with the final break", "a,b\r\nc,d\r\n", {"Read a b", "Read c d"}, {"Read a b", "Read c d"}},
+      {"CR LF without it", "a,b\r\nc,d", {"Read a b", "Read c d"}, {"Read a b", "Unfinished"}},
+      {"CR LF cut after the CR", "a,b\r\nc,d\r", {"Read a b", "Read c d"}, {"Read a b", "Unfinished"}},
+      {"one line without a break", "x", {"Read x"}, {"Unfinished"}},
+      {"a quoted line break still open", "a\n\"c\nd", {"Read a", "Read c\nd"}, {"Read a", "Unfinished"}},
+      {"an empty line inside", "a\n\nb\n", {"Read a", "Read", "Read b"}, {"Read a", "Read", "Read b"}},
+      {"only a line break", "\n", {"Read"}, {"Read"}},
+      {"a CR after the last break", "a\n\r", {"Read a"}, {"Read a"}},
+      {"empty", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nextLines(c.text, vok::CSVLastLine::Whole), c.whole) << c.name;
+    EXPECT_EQ(nextLines(c.text, vok::CSVLastLine::Pending), c.pending) << c.name;
+  }
+}
+
+TEST(NextCSVLine, AFailedStreamIsTheEnd) {
+  std::istringstream in("a,b\n");
+  in.setstate(std::ios_base::failbit);
+  vok::ArrayOfStrings line;
+  line.push(vok::STRING("old"));
+  EXPECT_EQ(vok::nextCSVLine(in, line, vok::CSVLastLine::Whole), vok::CSVLine::End);
+  EXPECT_TRUE(line.isEmpty());
+}
+
 TEST(ReadCSVField, ReportsTheEndOfTheRecordAndTheSeparator) {
   std::istringstream in("a;b,c\nd");
   vok::STRING field("previous");
@@ -363,6 +417,27 @@ TEST(ReadCSVRecord, ReadsBackslashesLiterallyWhenAsked) {
   vok::FieldSet record;
   EXPECT_EQ(vok::readCSVRecord(in, toLine({"path", "name"}), record, CSVEscape::None), 2);
   EXPECT_STREQ(record[0].value.toString().c_str(), "C:\\a\\b");
+}
+
+TEST(NextCSVRecord, PairsTheLineAndGivesNoValuesOfAnUnfinishedOne) {
+  const vok::ArrayOfStrings header = toLine({"ID", "START_TIME"});
+  vok::FieldSet record;
+  auto values = [&] {
+    Fields out;
+    for (const vok::Named_Field& field : record) out.emplace_back(field.value.toString().c_str());
+    return out;
+  };
+  std::istringstream in("17,3.7.2001 8:00:00\r\n0,3.7.20");
+  EXPECT_EQ(vok::nextCSVRecord(in, header, record, vok::CSVLastLine::Pending), vok::CSVLine::Read);
+  EXPECT_EQ(values(), (Fields{"17", "3.7.2001 8:00:00"}));
+  EXPECT_EQ(vok::nextCSVRecord(in, header, record, vok::CSVLastLine::Pending), vok::CSVLine::Unfinished);
+  EXPECT_EQ(values(), (Fields{"", ""}));
+  EXPECT_EQ(vok::nextCSVRecord(in, header, record, vok::CSVLastLine::Pending), vok::CSVLine::End);
+
+  std::istringstream whole("17,x\n0");
+  vok::nextCSVRecord(whole, header, record, vok::CSVLastLine::Whole);
+  EXPECT_EQ(vok::nextCSVRecord(whole, header, record, vok::CSVLastLine::Whole), vok::CSVLine::Read);
+  EXPECT_EQ(values(), (Fields{"0", ""}));
 }
 
 TEST(SplitWords, SplitsInPlace) {
