@@ -23,10 +23,8 @@ void readTaskList(std::istream& in, TaskEntries& entries) {
     vok::readCSVLine(in, header);
     entries.clear();
     vok::FieldSet record;
-    for (;;) {
-        vok::readCSVRecord(in, header, record);
-        // Reaching the end while reading means the line had no line end: it is not used.
-        if (in.eof()) break;
+    // The planner writes the file whole: a last line without its line end is a task as well.
+    while (vok::nextCSVRecord(in, header, record, vok::CSVLastLine::Whole) == vok::CSVLine::Read) {
         const vok::STRING idText = vok::csvFieldText(record, "ID");
         const int id = vok::checkedTextToValue<int>(idText.c_str());
         TASK_ENTRY entry;

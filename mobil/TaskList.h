@@ -10,7 +10,7 @@ int CompareTasks(const TASK_ENTRY& a, const TASK_ENTRY& b);
 
 // Reads a task file: the header line, then one task per record, fields found by name without
 // regard to case. Rows whose ID, project or title is empty are skipped; a last line without a
-// line end is not used. The list is emptied first and sorted by CompareTasks at the end.
+// line end is read like any other. The list is emptied first and sorted by CompareTasks at the end.
 // An ID that is empty or no decimal integer raises the library's numeric-format error; the
 // tasks read before it stay in the list, unsorted.
 void readTaskList(std::istream& in, TaskEntries& entries);

@@ -109,8 +109,9 @@ void ActivityCsvImport::run(std::istream& in) {
 
     vok::ArrayOfStrings fields;
     for (int line = 1;; ++line) {
-        vok::readCSVLine(in, fields);
-        if (in.eof() || fields.getCount() < 4) break;
+        // Another program may have written the file: its last line counts without a line end.
+        const vok::CSVLine found = vok::nextCSVLine(in, fields, vok::CSVLastLine::Whole);
+        if (found != vok::CSVLine::Read || fields.getCount() < 4) break;
         const vok::STRING start = fields[0], end = fields[1];
         const vok::STRING title = fitted(fields[2], titleSize), project = fitted(fields[3], projectSize);
         if (start.isEmpty() || end.isEmpty() || title.isEmpty() || project.isEmpty()) break;

@@ -24,8 +24,9 @@ class ActivityCsvImport {
 public:
     ActivityCsvImport(ActivityData& data, TtheDataModule& dataModule, int userId);
 
-    // Reads lines until one lacks a field or the last line lacks its line end. A time that is
-    // not readable stops the import with the conversion error; lines imported before stay.
+    // Reads lines until one lacks a field or the file ends; a last line without its line end
+    // is read like any other. A time that is not readable stops the import with the conversion
+    // error; lines imported before stay.
     void run(std::istream& in);
 
     int imported = 0, rejected = 0, created = 0;

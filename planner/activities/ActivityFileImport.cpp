@@ -21,11 +21,14 @@ struct Record {
     std::optional<Timestamp> time;
 };
 
-// False at the end of the input. An empty ID is a stop record (0).
-bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out) {
+// False at the end of the input. The recorder appends to the file while it runs, so a last line
+// without its line end is a record it is still writing: not read, and counted in `unfinished`.
+// An empty ID is a stop record (0).
+bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out, int& unfinished) {
     vok::FieldSet fields;
-    vok::readCSVRecord(in, header, fields);
-    if (in.eof()) return false;
+    const vok::CSVLine line = vok::nextCSVRecord(in, header, fields, vok::CSVLastLine::Pending);
+    if (line == vok::CSVLine::Unfinished) ++unfinished;
+    if (line != vok::CSVLine::Read) return false;
     const vok::STRING id = vok::csvFieldText(fields, "ID");
     out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
     const vok::STRING time = vok::csvFieldText(fields, "START_TIME");
@@ -51,7 +54,7 @@ RecordedActivities readRecordedActivities(std::istream& in) {
     vok::readCSVLine(in, header);
     Record open, record;  // open.id 0: no start record is open
     try {
-        while (readRecord(in, header, record)) {
+        while (readRecord(in, header, record, read.unfinishedLines)) {
             if (open.id != 0) {
                 if (open.time && record.time)
                     read.intervals.push_back({open.id, *open.time, *record.time});
@@ -171,9 +174,13 @@ std::string ActivityBooking::finish(const RecordedActivities& read) {
     database_.Commit();
     open_ = false;
     const int allErrors = errors + read.errors;
-    return std::string(unfinishedCreated_ ? "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n" : "") +
-           std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
-           " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(allErrors) + " Fehler\n";
+    std::string report = std::string(unfinishedCreated_ ? "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n" : "") +
+                         std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
+                         " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(allErrors) + " Fehler\n";
+    if (read.unfinishedLines > 0)
+        report += std::to_string(read.unfinishedLines) +
+                  " Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4" "chsten Import gelesen.\n";
+    return report;
 }
 
 std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId) {

@@ -28,13 +28,15 @@ struct RecordedInterval {
 struct RecordedActivities {
     std::vector<RecordedInterval> intervals;
     int errors = 0;  // intervals whose times could not be read
+    // A last line without its line end: the recorder is still writing it, a later import reads it.
+    int unfinishedLines = 0;
     // An ID that is no decimal integer ends the reading: raised once the intervals before it
     // are booked.
     std::exception_ptr abort;
 };
 
 // Reads the header line and the records up to the end of the input (a last line without a
-// line end is not read).
+// line end is not read, but counted in unfinishedLines).
 RecordedActivities readRecordedActivities(std::istream& in);
 
 class ActivityBooking {
@@ -50,7 +52,8 @@ public:
     // the index of the first interval not booked yet.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());
-    // Commits; then the report (Windows-1252), counting the reading's errors as well.
+    // Commits; then the report (Windows-1252), counting the reading's errors and unfinished
+    // line as well.
     std::string finish(const RecordedActivities& read);
 
     int created = 0, present = 0, errors = 0;

@@ -121,3 +121,13 @@ TEST_F(RecorderTest, WithoutSettingsTheWindowStartsEmpty) {
     EXPECT_FALSE(f.StartButton->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(dir.path("config")));  // reading creates nothing
 }
+
+TEST_F(RecorderTest, ATaskFileWithoutItsLastLineEndOffersItsLastTask) {
+    std::string withoutEnd = tasks;
+    withoutEnd.resize(withoutEnd.size() - 2);  // the planner's file as an editor saved it
+    writeFile(taskPath, withoutEnd);
+    TMobileForm& f = start();
+    script.expectOpenFile(taskPath);
+    f.Button1->click();
+    EXPECT_EQ(offered(), allOffered);
+}

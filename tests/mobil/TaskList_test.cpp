@@ -65,8 +65,8 @@ TEST(ReadTaskList, KeepsCompleteRowsInDisplayOrder) {
         {"a row without project or title is skipped",
          std::string(header) + "\"\",\"Pflege\",\"18\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde C\",\"\",\"19\"\r\n",
          {17}},
-        {"a last line without line end is not used",
-         std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde B\",\"Wartung\",\"18\"", {17}},
+        {"a last line without line end is read as well",
+         std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde B\",\"Wartung\",\"18\"", {17, 18}},
         {"LF line ends and unquoted fields", "PROJECT,TITLE,ID\nKunde B,Wartung,18\nKunde A,Angebot,-4\n", {-4, 18}},
         {"fields found by name in any order and case",
          "\"id\",\"Title\",\"project\"\r\n\"17\",\"Angebot\",\"Kunde A\"\r\n", {17}},
@@ -78,6 +78,20 @@ TEST(ReadTaskList, KeepsCompleteRowsInDisplayOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(idsOf(read(c.text)), c.ids);
+    }
+}
+
+TEST(ReadTaskList, TheLastTaskCountsWithOrWithoutItsLineEnd) {
+    for (const std::string end : {"\r\n", "\n"}) {
+        for (const bool finalBreak : {true, false}) {
+            SCOPED_TRACE((end == "\n" ? "LF" : "CR LF") + std::string(finalBreak ? ", final break" : ", none"));
+            const std::string text = "\"PROJECT\",\"TITLE\",\"ID\"" + end + "\"Kunde A\",\"Angebot\",\"17\"" + end +
+                                     "\"Kunde B\",\"Wartung\",\"18\"" + (finalBreak ? end : "");
+            const TaskEntries entries = read(text);
+            EXPECT_EQ(idsOf(entries), (std::vector<int>{17, 18}));
+            ASSERT_EQ(entries.getCount(), 2u);
+            EXPECT_STREQ(entries[1].title.c_str(), "Wartung") << "no line end left in the last field";
+        }
     }
 }
 

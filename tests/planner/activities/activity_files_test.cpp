@@ -156,6 +156,7 @@ TEST_P(ActivityFilesTest, RecorderFileImportsOnceAndIsFoundPresentAfterwards) {
 
 TEST_P(ActivityFilesTest, ActivityFileRecords) {
     const char* header = "ID,PROJECT,TITLE,START_TIME\n";
+    const std::string stillWritten = "1 Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4" "chsten Import gelesen.\n";
     struct Case {
         const char* name;
         std::string body;
@@ -172,8 +173,15 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
          report(0, 0, 1), {}},
         {"no header: the first record is lost", "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
          report(0, 0, 0), {}},
-        {"last record without line end", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00",
-         report(1, 0, 0, true), {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"last record without line end: still being written", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00", report(1, 0, 0, true) + stillWritten, {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"CR LF, last record without line end", "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\r\n18,\"A\",\"x\",3.7.2001 9:30", report(1, 0, 0) + stillWritten,
+         {"17 2001-07-03 08:00:00-09:00:00"}},
+        {"CR LF, last record cut after its CR", "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\r", report(1, 0, 0, true) + stillWritten, {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"CR LF, every record with its line end", "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\r\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:00:00"}},
         {"stop records that close nothing", std::string(header) + "0,\"-\",\"-\",3.7.2001 7:00:00\n17,\"A\",\"x\",3.7.2001 8:00:00\n"
          "0,\"-\",\"-\",3.7.2001 9:00:00\n,\"-\",\"-\",3.7.2001 9:10:00\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:00:00"}},
         {"two-digit years in the planner's window", std::string(header) + "17,\"A\",\"x\",9.1.01 8:00:00\n"
@@ -347,9 +355,24 @@ TEST_P(ActivityCsvImportTest, IncompleteLineEndsTheImport) {
               "04.07.2001 08:00:00,04.07.2001 10:00:00,\"\",\"Kunde A\"\r\n"
               "05.07.2001 08:00:00,05.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n",
               1, "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
-    // A last line without its line end is not read either.
-    importCsv("06.07.2001 08:00:00,06.07.2001 10:00:00,\"Angebot\",\"Kunde A\"", 1,
-              "0 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+}
+
+TEST_P(ActivityCsvImportTest, TheLastLineIsReadWithOrWithoutItsLineEnd) {
+    int day = 6;
+    for (const std::string end : {"\r\n", "\n"}) {
+        for (const bool finalBreak : {true, false}) {
+            SCOPED_TRACE((end == "\n" ? "LF" : "CR LF") + std::string(finalBreak ? ", final break" : ", none"));
+            const std::string first = "0" + std::to_string(day) + ".07.2001 08:00:00,0" + std::to_string(day) +
+                                      ".07.2001 10:00:00,\"Angebot\",\"Kunde A\"";
+            const std::string last = "0" + std::to_string(day) + ".07.2001 11:00:00,0" + std::to_string(day) +
+                                     ".07.2001 12:00:00,\"Angebot\",\"Kunde A\"";
+            importCsv(first + end + last + (finalBreak ? end : ""), 1,
+                      "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+            ++day;
+        }
+    }
+    EXPECT_EQ(activities().size(), 8u);
+    EXPECT_EQ(scalar("select count(*) from activities where endtime = starttime"), "0") << "no time cut short";
 }
 
 TEST_P(ActivityCsvImportTest, UnreadableTimeStopsTheImportKeepingEarlierLines) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -581,6 +582,39 @@ TEST_P(ActivityFormTest, HoursReportAsksBeforeReplacingAFileAndOpensItByItsFullP
     f.ExportProtocolClick();
     std::filesystem::current_path(previous);
     EXPECT_EQ(readFile(file).substr(0, 19), "\"Stundenabrechnung\"");
+}
+
+TEST_P(ActivityFormTest, ALastLineWithoutItsEndIsReadFromAWholeFileAndWaitsInTheRecordersFile) {
+    TActivityForm& f = open();
+    // An activity CSV another program wrote, its last line without a line end.
+    const std::string csv = path("fremd.csv");
+    std::ofstream(csv, std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
+                                            "06.07.2001 08:00:00,06.07.2001 09:00:00,\"Angebot\",\"Kunde A\"";
+    script_.expectOpenFile(csv).expectMessage("2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n",
+                                              "Morvanta", MB_ICONINFORMATION);
+    f.ImportCSVClick();
+    auto stored = [&](const char* row) {
+        const std::vector<std::string> rows = activities();
+        return std::count(rows.begin(), rows.end(), row);
+    };
+    EXPECT_EQ(stored("17 2001-07-06 08:00:00-09:00:00"), 1);
+
+    // The recorder's file while it appends the stop record: the record waits for the next import.
+    const std::string file = path("Activity.csv");
+    const std::string stop = stopRecord(at(7, 9, 30));
+    std::ofstream(file, std::ios::binary) << activityFileHeader() << startRecord({17, "Kunde A", "Angebot", ""}, at(7, 8, 0))
+                                          << stop.substr(0, stop.size() - 2);
+    script_.expectOpenFile(file).expectMessage("Letzte Aktivität wurde nicht abgeschlossen.\n1 Tätigkeiten erzeugt.\n"
+                                               "0 Tätigkeiten schon vorhanden.\n0 Fehler\n"
+                                               "1 Zeile noch nicht vollständig; sie wird beim nächsten Import gelesen.\n",
+                                               "Import", MB_OK);
+    f.ImportTtigkeiten1Click();
+    std::ofstream(file, std::ios::binary | std::ios::app) << "\r\n";
+    script_.expectOpenFile(file).expectMessage("1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n", "Import",
+                                               MB_OK);
+    f.ImportTtigkeiten1Click();
+    EXPECT_EQ(stored("17 2001-07-07 08:00:00-08:00:00"), 1) << "the first import's unfinished activity";
+    EXPECT_EQ(stored("17 2001-07-07 08:00:00-09:30:00"), 1);
 }
 
 TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
