@@ -84,15 +84,18 @@ int walkExportRows(TOrvellaForm& form, ExportScope scope, int mark, const std::f
     return keepingRow(form, [&] { return write(form.datesQuery); });
 }
 
-void reportRefused(const ImportedRows& found) {
-    const std::string message = refusedRowsMessage(found);
+void reportImport(const ImportedRows& found) {
+    const std::string message = importMessage(found);
     if (!message.empty()) seam().messageBox(message, "Orvellar", MB_ICONEXCLAMATION);
 }
 
-void insertAll(TOrvellaForm& form, const std::vector<ImportedAppointment>& rows) {
-    keepingRow(form, [&] {
-        for (const ImportedAppointment& a : rows) insertImportedAppointment(plannerDatabaseName, form.userId, a);
-        return rows.size();
+// Inserts the rows found and counts the texts cut on the way.
+void insertAll(TOrvellaForm& form, ImportedRows& found) {
+    found.cutTexts = keepingRow(form, [&] {
+        int cut = 0;
+        for (const ImportedAppointment& a : found.rows)
+            cut += insertImportedAppointment(plannerDatabaseName, form.userId, a);
+        return cut;
     });
 }
 
@@ -104,9 +107,9 @@ void importFile(TOrvellaForm& form, const char* folderValue, Read read) {
     if (!path) return;
     std::ifstream in(*path, std::ios::binary);
     if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(*path), errno);
-    const ImportedRows found = read(in);
-    insertAll(form, found.rows);
-    reportRefused(found);
+    ImportedRows found = read(in);
+    insertAll(form, found);
+    reportImport(found);
 }
 
 // Writes an export file through a side file that takes the old file's place only when every

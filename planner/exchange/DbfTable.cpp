@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "planner/core/ActivityTimes.h"
+#include "planner/exchange/ExchangeText.h"
 #include "platform/db/Exception.h"
 #include "vok/formatDateTime.h"
 
@@ -53,7 +54,10 @@ std::string formatCell(const DbfValue& value, const DbfField& field) {
     return cell;
 }
 
-[[noreturn]] void damaged() { throw Exception("Die dBASE-Datei ist beschädigt."); }
+// `what` names the part of the file at fault, when one can be named.
+[[noreturn]] void damaged(const std::string& what = {}) {
+    throw Exception(what.empty() ? "Die dBASE-Datei ist beschädigt." : "Die dBASE-Datei ist beschädigt (" + what + ").");
+}
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -117,10 +121,12 @@ DbfReader::DbfReader(std::istream& in) {
         f.type = file[at + 11];
         f.length = static_cast<unsigned char>(file[at + 16]);
         f.decimals = static_cast<unsigned char>(file[at + 17]);
+        // Every field after one of no length would be read from its neighbour's bytes.
+        if (f.length == 0) damaged("Feld " + utf8OfWindows1252(f.name));
         used += static_cast<std::size_t>(f.length);
         fields_.push_back(std::move(f));
     }
-    if (used > recordSize) damaged();
+    if (used != recordSize) damaged("Satzlänge");
     // A file cut short keeps the records it holds whole.
     const std::size_t available = (file.size() - header) / recordSize;
     cutShort_ = available < count;
@@ -137,10 +143,21 @@ DbfReader::DbfReader(std::istream& in) {
     }
 }
 
-const std::string* DbfReader::cell(std::size_t record, const std::string& field) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (strcasecmp(fields_[i].name.c_str(), field.c_str()) == 0) return &records_.at(record)[i];
+const DbfField* DbfReader::field(const std::string& name) const {
+    for (const DbfField& f : fields_)
+        if (strcasecmp(f.name.c_str(), name.c_str()) == 0) return &f;
     return nullptr;
+}
+
+void DbfReader::requireField(const std::string& name, std::string_view types, int length) const {
+    const DbfField* f = field(name);
+    if (!f || types.find(f->type) == std::string_view::npos || (length != 0 && f->length != length))
+        damaged("Feld " + name);
+}
+
+const std::string* DbfReader::cell(std::size_t record, const std::string& name) const {
+    const DbfField* f = field(name);
+    return f ? &records_.at(record)[static_cast<std::size_t>(f - fields_.data())] : nullptr;
 }
 
 bool DbfReader::blank(std::size_t record, const std::string& field) const {

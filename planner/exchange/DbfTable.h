@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,11 +41,16 @@ private:
 
 class DbfReader {
 public:
-    // Reads the whole table; a file whose sizes do not add up raises Exception. A file that ends
-    // before its last record does keeps the records it holds whole (see cutShort).
+    // Reads the whole table; a file whose sizes do not add up, or with a field of no length,
+    // raises Exception. A file that ends before its last record does keeps the records it holds
+    // whole (see cutShort).
     explicit DbfReader(std::istream& in);
 
     const std::vector<DbfField>& fields() const { return fields_; }
+    // Raises the damaged-file Exception naming the field unless the table has a field of that
+    // name (without regard to case) whose type is one of `types` and, when `length` is not 0,
+    // whose length is `length`.
+    void requireField(const std::string& name, std::string_view types, int length = 0) const;
     // The records not marked deleted, each as the raw text of its fields.
     std::size_t recordCount() const { return records_.size(); }
     // True when the file ends before the last record its header announces.
@@ -58,7 +64,8 @@ public:
     std::optional<Timestamp> date(std::size_t record, const std::string& field) const;
 
 private:
-    const std::string* cell(std::size_t record, const std::string& field) const;
+    const DbfField* field(const std::string& name) const;
+    const std::string* cell(std::size_t record, const std::string& name) const;
     std::vector<DbfField> fields_;
     std::vector<std::vector<std::string>> records_;
     bool cutShort_ = false;

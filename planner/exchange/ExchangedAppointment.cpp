@@ -17,9 +17,16 @@ void bindOptional(TParam& param, const std::optional<Timestamp>& value) {
     else param.Clear();
 }
 
+// Binds the text cut to `width` characters; counts it in `cut` when it was longer.
+void bindFitted(TParam& param, const std::string& text, std::size_t width, int& cut) {
+    std::string fitted = firstCharacters(text, width);
+    if (fitted.size() != text.size()) ++cut;
+    param.AsUtf8(fitted);
+}
+
 }  // namespace
 
-std::string refusedRowsMessage(const ImportedRows& found) {
+std::string importMessage(const ImportedRows& found) {
     std::string message;
     auto line = [&](int count, const char* what) {
         if (count == 0) return;
@@ -31,6 +38,8 @@ std::string refusedRowsMessage(const ImportedRows& found) {
                            "31.12.9999 wurden nicht importiert.");
     line(found.badTime, " Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.");
     line(found.textInNumber, " Einträge mit Text in einem Zahlenfeld wurden nicht importiert.");
+    line(found.alarmAfterStart, " Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.");
+    line(found.cutTexts, " Texte waren länger als ihr Feld und wurden gekürzt.");
     if (found.cutShort) {
         if (!message.empty()) message += "\n";
         message += "Die Datei endet mitten in einem Datensatz; er wurde nicht importiert.";
@@ -43,7 +52,7 @@ std::string windows1252Text(TDataSet& source, const char* field) {
     return std::string(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
-void insertImportedAppointment(const std::string& databaseName, int userId, const ImportedAppointment& a) {
+int insertImportedAppointment(const std::string& databaseName, int userId, const ImportedAppointment& a) {
     TQuery insert;
     insert.DatabaseName(databaseName);
     insert.SQL().Add("insert into orvella");
@@ -54,13 +63,15 @@ void insertImportedAppointment(const std::string& databaseName, int userId, cons
     insert.ParamByName("StartDate").AsTimestamp(a.start);
     insert.ParamByName("EndDate").AsTimestamp(a.end);
     bindOptional(insert.ParamByName("AlarmDate"), a.alarm);
-    insert.ParamByName("Title").AsUtf8(firstCharacters(a.title, titleWidth));
-    insert.ParamByName("Description").AsUtf8(firstCharacters(a.description, descriptionWidth));
-    if (a.location) insert.ParamByName("Location").AsUtf8(firstCharacters(*a.location, locationWidth));
+    int cut = 0;
+    bindFitted(insert.ParamByName("Title"), a.title, titleWidth, cut);
+    bindFitted(insert.ParamByName("Description"), a.description, descriptionWidth, cut);
+    if (a.location) bindFitted(insert.ParamByName("Location"), *a.location, locationWidth, cut);
     else insert.ParamByName("Location").Clear();
     if (a.alarm) insert.ParamByName("AlarmBefore").AsInteger(a.alarmBefore);
     else insert.ParamByName("AlarmBefore").Clear();
     insert.ExecSQL();
+    return cut;
 }
 
 void setLastExport(const std::string& databaseName, int userId, int lastId) {

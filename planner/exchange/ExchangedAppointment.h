@@ -21,26 +21,30 @@ struct ImportedAppointment {
     int alarmBefore = 0;             // minutes
 };
 
-// What an import found in a file: the rows to insert and the rows it refused, counted by why.
+// What an import found in a file: the rows to insert, the rows it refused, counted by why, and
+// what it changed in the rows it took.
 struct ImportedRows {
     std::vector<ImportedAppointment> rows;
     int unreadable = 0;   // a day or a time that could not be read
     int outOfRange = 0;   // a date outside the planner's range
     int badTime = 0;      // hours not 0-23 or minutes not 0-59
     int textInNumber = 0; // text where a number belongs
+    int alarmAfterStart = 0;  // rows taken without their alarm, which came after the start
+    int cutTexts = 0;     // texts cut to their column's size when the rows were inserted
     bool cutShort = false;  // the file ends inside a record
 };
 
-// The closing message of an import, one line per kind of refusal; empty when nothing was refused.
-std::string refusedRowsMessage(const ImportedRows& found);
+// The closing message of an import, one line per kind of refused row, dropped alarm or cut
+// text; empty when every row was taken as the file holds it.
+std::string importMessage(const ImportedRows& found);
 
 // A text column of the current row as an export file holds it: Windows-1252, each character
 // that has no byte there written as '?'.
 std::string windows1252Text(TDataSet& source, const char* field);
 
 // Inserts the appointment for the user; the database gives the id. Texts longer than their
-// columns are cut to fit, between characters.
-void insertImportedAppointment(const std::string& databaseName, int userId, const ImportedAppointment& a);
+// columns are cut to fit, between characters; returns how many were.
+int insertImportedAppointment(const std::string& databaseName, int userId, const ImportedAppointment& a);
 // The highest appointment id the user has exported so far.
 void setLastExport(const std::string& databaseName, int userId, int lastId);
 // hour × 100 + minute, the form the organiser keeps times in.

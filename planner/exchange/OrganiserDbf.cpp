@@ -59,6 +59,11 @@ OrganiserExport writeOrganiserDbf(TDataSet& source, int lastId, const Timestamp&
 }
 
 ImportedRows readOrganiserDbf(const DbfReader& table) {
+    // Each field the import reads, of a type it reads; a day is always eight digits. Lengths
+    // of times and texts are the writer's choice (the table's sizes add up, DbfReader saw to it).
+    table.requireField("DATUM", "D", 8);
+    for (const char* time : {"ANFANG", "ENDE", "ALARM"}) table.requireField(time, "NF");
+    table.requireField("TEXT", "C");
     ImportedRows result;
     result.cutShort = table.cutShort();
     for (std::size_t r = 0; r < table.recordCount(); ++r) {
@@ -90,7 +95,10 @@ ImportedRows readOrganiserDbf(const DbfReader& table) {
         a.title = utf8OfWindows1252(text);
         a.start = addMinutes(*day, start);
         a.end = times[1] == TimeRead::Read ? addMinutes(*day, end) : a.start;
-        if (times[2] == TimeRead::Read) {
+        // An alarm after the start is none, as in Outlook's files.
+        if (times[2] == TimeRead::Read && alarm > start) {
+            ++result.alarmAfterStart;
+        } else if (times[2] == TimeRead::Read) {
             a.alarm = addMinutes(*day, alarm);
             a.alarmBefore = start - alarm;
         }

@@ -23,7 +23,9 @@ struct OrganiserExport {
 // One record per row of source, from its first; today goes into the file's header.
 OrganiserExport writeOrganiserDbf(TDataSet& source, int lastId, const Timestamp& today);
 
-// Reads the records to import: all but the planner's own. A record is refused and counted
-// when its day cannot be read or lies outside the planner's dates, when a time is not a whole
-// hour × 100 + minute of a day (hours 0-23, minutes 0-59), or when a time field holds text.
+// Reads the records to import: all but the planner's own. A table without the five fields of
+// their types raises the damaged-file Exception naming the field. A record is refused and
+// counted when its day cannot be read or lies outside the planner's dates, when a time is not
+// a whole hour × 100 + minute of a day (hours 0-23, minutes 0-59), or when a time field holds
+// text. An alarm after the start is dropped and counted.
 ImportedRows readOrganiserDbf(const DbfReader& table);

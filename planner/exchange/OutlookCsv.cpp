@@ -43,10 +43,16 @@ using Record = std::vector<std::string>;
 
 // Reads the record starting at `at` into fields: quoted fields keep separators, doubled quotes
 // (as one) and line breaks; text between a closing quote and the separator is dropped; the CR
-// of a CR LF line end is dropped. False when the text ends before the record's line break.
+// of a CR LF line end is dropped. The file was written whole, so a last record without its
+// line break is read like any other. False when nothing is left.
 bool readRecord(std::string_view text, std::size_t& at, char separator, Record& fields) {
+    if (at >= text.size()) return false;
     fields.assign(1, std::string());
     bool quoted = false, closed = false;
+    auto dropLineEndCr = [&] {
+        std::string& field = fields.back();
+        if (!quoted && !field.empty() && field.back() == '\r') field.pop_back();
+    };
     for (; at < text.size(); ++at) {
         const char c = text[at];
         std::string& field = fields.back();
@@ -56,7 +62,7 @@ bool readRecord(std::string_view text, std::size_t& at, char separator, Record& 
             else closed = true;
         } else if (c == '\n') {
             ++at;
-            if (!quoted && !field.empty() && field.back() == '\r') field.pop_back();
+            dropLineEndCr();
             return true;
         } else if (c == separator) {
             fields.emplace_back();
@@ -67,7 +73,8 @@ bool readRecord(std::string_view text, std::size_t& at, char separator, Record& 
             field += c;
         }
     }
-    return false;
+    dropLineEndCr();
+    return true;
 }
 
 // The separator of the file: the first ',' or ';' outside quotes in its first line.
@@ -196,11 +203,14 @@ ImportedRows readOutlookCsv(std::istream& in) {
                 ++result.outOfRange;
                 continue;
             }
-            // Whole minutes, cut toward zero; an alarm after the start is none.
-            const long long lead = (millisecondsOf(a.start) - millisecondsOf(alarm)) / 60000;
-            if (read == DateRead::Read && lead >= 0 && lead <= INT_MAX) {
+            // Whole minutes, cut toward zero. An alarm after the start, by however little, is
+            // none.
+            const long long before = millisecondsOf(a.start) - millisecondsOf(alarm);
+            if (read == DateRead::Read && before < 0) {
+                ++result.alarmAfterStart;
+            } else if (read == DateRead::Read && before / 60000 <= INT_MAX) {
                 a.alarm = alarm;
-                a.alarmBefore = static_cast<int>(lead);
+                a.alarmBefore = static_cast<int>(before / 60000);
             }
         }
         result.rows.push_back(std::move(a));

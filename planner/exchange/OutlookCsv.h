@@ -21,5 +21,6 @@ struct MissingOutlookColumn {
 // Reads the rows to import: all but the planner's own. The file may be Windows-1252, UTF-8 or
 // UTF-16 (see utf8OfTextFile); fields are found by their header names, in any order and case,
 // and may be separated by ',' or ';' (as the header line is). A last line without its line
-// break is not read. Raises MissingOutlookColumn when the header lacks the title, start or end.
+// break is read like any other. An alarm after the start is dropped and counted. Raises
+// MissingOutlookColumn when the header lacks the title, start or end.
 ImportedRows readOutlookCsv(std::istream& in);

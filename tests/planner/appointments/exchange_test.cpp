@@ -104,10 +104,22 @@ TEST(DbfTable, DamagedFilesAreRefusedOrReadAsFarAsTheyGo) {
         {"header size beyond the file", patched(9, '\x7F')},
         {"record size zero", patched(10, 0)},
         {"fields wider than the record", patched(10, 2)},
+        {"record wider than its fields", patched(10, 9)},
     };
     for (const auto& c : refused) {
         std::istringstream in(c.file);
         EXPECT_THROW(DbfReader{in}, Exception) << c.name;
+    }
+    // A field of no length, the record size left as it was: the fields after it would shift.
+    DbfWriter two({{"A", 'N', 4, 0}, {"B", 'C', 3, 0}}, Timestamp{2024, 1, 1, 0, 0, 0, 0});
+    std::string noLength = two.bytes();
+    noLength[32 + 16] = 0;
+    std::istringstream in(noLength);
+    try {
+        DbfReader{in};
+        ADD_FAILURE() << "a field of no length is read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Die dBASE-Datei ist beschädigt (Feld A).");
     }
     std::istringstream cut(good.substr(0, good.size() - 4));
     DbfReader reader(cut);
@@ -261,16 +273,50 @@ TEST_P(ExchangeTest, OutlookImportTakesWhatOutlookWrote) {
               "\"\",\"\",\"\"\r\n"
               "\"Ohne Zeilenende\",\"10.03.2024\",\"10:00:00\",\"10.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"");
     script.expectOpenFile(path);
-    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+                         "1 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.",
+                         "Orvellar", MB_ICONEXCLAMATION);
     importOutlook(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{
                               "Arzt|03-07 10:00|03-07 10:30|03-07 09:45|15|Minuten|Praxis|Kontrolle, jährlich",
                               "Kino|03-07 20:00|03-07 22:00|-||Minuten||",
                               "Spät|03-08 10:00|03-08 11:00|-||Minuten||",
                               "Sekunden|03-09 10:00|03-09 11:00|03-09 09:58|1|Minuten||",
+                              "Ohne Zeilenende|03-10 10:00|03-10 11:00|-||Minuten||",
                           }));
     EXPECT_EQ(folderStored("OutlookPath"), dir_);
     EXPECT_EQ(script.calls().front().file.title, "Import...");
+}
+
+TEST_P(ExchangeTest, OutlookImportReadsTheLastLineWithOrWithoutItsLineEnd) {
+    for (const std::string end : {"\r\n", "\n"}) {
+        for (const bool finalBreak : {true, false}) {
+            SCOPED_TRACE((end == "\n" ? "LF" : "CR LF") + std::string(finalBreak ? ", final break" : ", none"));
+            exec("delete from orvella where id > 9");
+            writeFile(file("zwei.csv"), "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\"" + end +
+                                            "\"Erster\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"A\"" + end +
+                                            "\"Zweiter\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"B\"" +
+                                            (finalBreak ? end : ""));
+            script.expectOpenFile(file("zwei.csv"));
+            importOutlook(*form);
+            EXPECT_EQ(imported(), (std::vector<std::string>{"Erster|03-07 10:00|03-07 11:00|-||Minuten|A|",
+                                                            "Zweiter|03-08 10:00|03-08 11:00|-||Minuten|B|"}));
+        }
+    }
+}
+
+TEST_P(ExchangeTest, OutlookImportCountsTheTextsItCutsToTheirColumns) {
+    const std::string title(5000, 'T'), description = std::string(254, 'b') + "\xe4\xf6";  // 256 characters
+    writeFile(file("lang.csv"), "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\","
+                                "\"Beschreibung\"\r\n"
+                                "\"" + title + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"" +
+                                std::string(64, 'o') + "\",\"" + description + "\"\r\n");
+    script.expectOpenFile(file("lang.csv"));
+    script.expectMessage("2 Texte waren länger als ihr Feld und wurden gekürzt.", "Orvellar", MB_ICONEXCLAMATION);
+    importOutlook(*form);
+    EXPECT_EQ(imported(), (std::vector<std::string>{std::string(64, 'T') + "|03-07 10:00|03-07 11:00|-||Minuten|" +
+                                                    std::string(64, 'o') + "|" + std::string(254, 'b') + "ä"}))
+        << "a location of exactly its column's size is not cut";
 }
 
 TEST_P(ExchangeTest, OutlookColumnsAreFoundByNameInAnyOrderAndCase) {
@@ -333,17 +379,25 @@ TEST_P(ExchangeTest, OrganiserImportReadsDayAndHundredsTimes) {
     table.append({std::monostate{}, 800.0, 900.0, 700.0, std::string("Ohne Tag")});
     table.append({march(7), 2330.0, 100.0, 2345.0, std::string("Nachts")});
     table.append({march(8), 800.0, -1.0, -1.0, std::string(100, 'x')});  // longer than a title may be
+    table.append({march(9), 930.0, -1.0, 1000.0, std::string("Alarm danach")});
+    table.append({march(9), 1100.0, -1.0, 1100.0, std::string("Alarm zum Beginn")});
     const std::string path = file("organiser.dbf");
     writeFile(path, table.bytes());
     script.expectOpenFile(path);
-    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.", "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+                         "2 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.\n"
+                         "1 Texte waren länger als ihr Feld und wurden gekürzt.",
+                         "Orvellar", MB_ICONEXCLAMATION);
     importOrganiser(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{
                               "Frisör|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
                               "Ohne Alarm|03-06 14:00|03-06 15:30|-||Minuten||",
-                              "Nachts|03-07 23:30|03-07 01:00|03-07 23:45|-15|Minuten||",
+                              "Nachts|03-07 23:30|03-07 01:00|-||Minuten||",
                               std::string(64, 'x') + "|03-08 08:00|03-08 08:00|-||Minuten||",
+                              "Alarm danach|03-09 09:30|03-09 09:30|-||Minuten||",
+                              "Alarm zum Beginn|03-09 11:00|03-09 11:00|03-09 11:00|0|Minuten||",
                           }));
+    EXPECT_EQ(scalar("select count(*) from orvella where alarmbefore < 0"), "0") << "no negative lead";
     EXPECT_EQ(folderStored("CasioPath"), dir_);
 }
 
@@ -573,4 +627,53 @@ TEST_P(ExchangeTest, OrganiserImportRefusesImpossibleTimesTextInNumbersAndACutRe
                               "Leer|03-06 00:00|03-06 00:00|-||Minuten||",
                               "Gut|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
                           }));
+}
+
+TEST_P(ExchangeTest, OrganiserImportRefusesATableWhoseFieldsAreNotTheExpectedOnes) {
+    const std::string header = organiserHeader(1, 2024, 3, 1);
+    const std::string record = organiserRecord("20240306", "930", "-1", "915", "Gut") + "\x1A";
+    // Bytes of a field's description: name from 0, type at 11, length at 16, decimals at 17.
+    auto changed = [&](int field, std::initializer_list<std::pair<std::size_t, char>> bytes) {
+        std::string h = header;
+        for (auto [offset, value] : bytes) h[std::size_t(32 + 32 * field) + offset] = value;
+        return h + record;
+    };
+    // DATUM described as ten characters wide, the record widened to match.
+    std::string tenDigitDay = changed(0, {{16, 10}});
+    tenDigitDay[10] = static_cast<char>(199);
+    tenDigitDay.insert(header.size() + 1 + 8, 2, ' ');
+    const struct {
+        const char* name;
+        std::string file;
+        const char* field;
+        const char* seenByDbfread;  // name, type and length of the field as another reader sees them
+    } cases[] = {
+        {"ANFANG of no length", changed(1, {{16, 0}}), "ANFANG", "ANFANG N 0"},
+        {"DATUM as text", changed(0, {{11, 'C'}}), "DATUM", "DATUM C 8"},
+        {"ALARM as text", changed(3, {{11, 'C'}, {17, 0}}), "ALARM", "ALARM C 20"},
+        {"TEXT renamed", changed(4, {{0, 'N'}}), "TEXT", "NEXT C 128"},
+        {"DATUM of ten digits", tenDigitDay, "DATUM", "DATUM D 10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("falsch.dbf");
+        writeFile(path, c.file);
+        const std::string fields = file("felder.txt");
+        const std::string command = "/usr/bin/python3 -c \"import dbfread,sys\n"
+                                    "for f in dbfread.DBF(sys.argv[1], load=False).fields: print(f.name, f.type, f.length)\" " +
+                                    path + " > " + fields;
+        if (std::system(command.c_str()) == 0)
+            EXPECT_NE(readFile(fields).find(c.seenByDbfread), std::string::npos) << readFile(fields);
+        else
+            ADD_FAILURE() << "python3-dbfread is not installed (scripts/install-deps.sh)";
+
+        script.expectOpenFile(path);
+        try {
+            importOrganiser(*form);
+            ADD_FAILURE() << "the table is read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Die dBASE-Datei ist beschädigt (Feld ") + c.field + ").");
+        }
+        EXPECT_TRUE(imported().empty()) << "nothing stored";
+    }
 }
