@@ -34,7 +34,7 @@ std::string numbered(const std::string& before, const std::string& after, std::s
     return text;
 }
 
-const char* const header = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<DATABASE dbVersion=\"1\">\n";
+const std::string header = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<DATABASE dbVersion=\"1\">\n";
 
 using Maker = std::function<std::string(std::size_t)>;
 const std::vector<std::pair<const char*, Maker>> kinds = {
