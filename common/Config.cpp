@@ -43,6 +43,9 @@ int TConfigDataModule::readInteger(const vok::STRING& name, int defaultValue) {
             TField& value = selectIntSQL.Fields(0);
             result = value.IsNull() ? 0 : value.AsInteger();
         }
+    } catch (const ELockTimeout&) {
+        selectIntSQL.Close();
+        throw;  // a table another program holds locked is no absence of a value
     } catch (const Exception&) {
         result = defaultValue;  // no table, no connection: the caller reads "no version"
     } catch (const vok::LibraryException&) {

@@ -24,7 +24,8 @@ public:
     // Makes the queries run on this database; null leaves them bound to none.
     void setDatabase(TDatabase* database);
     // The entry's integer (a null value reads as 0), or the default when there is no such row,
-    // no config table or no connection: it never raises.
+    // no config table or no connection. Only a config table another program holds locked
+    // beyond the connection's lock time-out raises (ELockTimeout): that is no absence.
     int readInteger(const vok::STRING& name, int defaultValue);
     // Stores the entry's integer, inserting the row when it is missing; raises the layer's error.
     void writeInteger(const vok::STRING& name, int value);

@@ -29,25 +29,18 @@ bool fileExists(const vok::STRING& path) {
     return std::filesystem::is_regular_file(path.toStdString(), error);
 }
 
-// How long an action waits for a lock another program holds before it fails and says so.
+// How long every connection of the program, the probe's too, waits for a lock another program
+// holds before it fails and says so.
 constexpr int lockWaitMs = 5000;
 
 // Runs work; an error of the database layer comes out with the alias in front of its message.
 template <class Work>
 auto namingAlias(const vok::STRING& alias, Work work) {
-    try {
-        return work();
-    } catch (const EDatabaseError& error) {
-        throw EDatabaseError(alias.toStdString() + ": " + error.what());
-    }
+    return ::namingAlias(alias.toStdString(), work);
 }
 
-// Opens a database set up for an alias; it waits for other programs' locks only so long.
 void open(TDatabase& database, const vok::vcl::DBconnector& connector) {
-    namingAlias(connector.alias, [&] {
-        database.Open();
-        database.connection().lockTimeout(lockWaitMs);
-    });
+    namingAlias(connector.alias, [&] { database.Open(); });
 }
 
 // A database of its own for one action, opened through the connector.
@@ -59,13 +52,26 @@ std::unique_ptr<TDatabase> connected(const vok::vcl::DBconnector& connector, boo
 }
 
 // A copy into the database it reads from would empty it: refused before either is touched.
-void refuseSameDatabase(TDatabase& source, const vok::STRING& sourceAlias, TDatabase& destination,
-                        const vok::STRING& destinationAlias) {
-    const std::string from = namingAlias(sourceAlias, [&] { return source.Identity(); });
-    const std::string to = namingAlias(destinationAlias, [&] { return destination.Identity(); });
-    if (from == to)
-        throw Exception((sourceAlias + " and " + destinationAlias + " name the same database; nothing was copied")
-                            .toStdString());
+// An SQLite file is known without opening it; a server's database is asked through both
+// connections.
+void refuseSameDatabase(TDatabase& source, const vok::vcl::DBconnector& from, TDatabase& destination,
+                        const vok::vcl::DBconnector& to) {
+    if (source.DriverName() != "sqlite" && destination.DriverName() != "sqlite") {
+        open(source, from);
+        open(destination, to);
+    }
+    const bool same = namingAlias(from.alias + " and " + to.alias, [&] { return source.SameDatabase(destination); });
+    if (same)
+        throw Exception((from.alias + " and " + to.alias + " name the same database; nothing was copied").toStdString());
+}
+
+// A source that lacks a table of the schema file would empty that table of the destination:
+// refused with the differences Check finds in it.
+void refuseIncompleteSource(vok::vcl::DatabaseSchema& source, const vok::vcl::DatabaseSchema& reference,
+                            const vok::STRING& alias) {
+    const vok::STRING differences = source.compare(reference);
+    if (("\n" + differences.toStdString()).find("\nMissing table ") != std::string::npos)
+        throw Exception(("Database check failed for " + alias + ":\n" + differences).toStdString());
 }
 
 // The message of the layer's or the library's exception, "unknown error" for anything else.
@@ -123,6 +129,7 @@ TDbConvertForm::TDbConvertForm(TConfigDataModule& config, TLoginForm& loginForm,
       SessionButton(new QPushButton("Unlock", this)),
       config_(config),
       loginForm_(loginForm) {
+    Session().LockTimeout(lockWaitMs);
     setObjectName("DbConvertForm");
     setWindowTitle("Database Administration");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -182,12 +189,21 @@ std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnec
     database.AliasName(alias);
     type = vok::vcl::getDatabaseType(vok::STRING::fromUtf8(Session().GetAliasDriverName(alias)));
     if (!database.DatabaseExists()) return -1;  // probing makes no database: it is as good as empty
-    namingAlias(connector.alias, [&] { database.Open(); });
+    open(database, connector);
     config_.setDatabase(&database);
-    const std::int32_t version = config_.readInteger(versionEntry, -1);
-    config_.setDatabase(nullptr);
-    database.Close();
-    return version;
+    const auto closed = [&] {
+        config_.setDatabase(nullptr);
+        database.Close();
+    };
+    try {
+        // a configuration table another program holds locked is no absence of a version
+        const std::int32_t version = namingAlias(connector.alias, [&] { return config_.readInteger(versionEntry, -1); });
+        closed();
+        return version;
+    } catch (...) {
+        closed();
+        throw;
+    }
 }
 
 void TDbConvertForm::FormShow() {
@@ -252,7 +268,7 @@ void TDbConvertForm::ButtonCreateClick() {
         const auto create = [&schema](const vok::vcl::DBconnector& connector, std::uint8_t type) {
             schema->writeDropScript(connector, type);
             schema->writeSynonymScript(connector, type);
-            schema->createDatabase(connector, type);
+            namingAlias(connector.alias, [&] { schema->createDatabase(connector, type); });
         };
         if (Session().IsAlias(backupConnector.alias.toStdString()) && backupVersion < 0)
             create(backupConnector, backupType);
@@ -308,7 +324,12 @@ void TDbConvertForm::EmptyButtonClick() {
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const auto database = connected(mainConnector, true);
-    config_.emptyDatabase(database.get());
+    try {
+        namingAlias(mainConnector.alias, [&] { config_.emptyDatabase(database.get()); });
+    } catch (...) {
+        config_.setDatabase(nullptr);
+        throw;
+    }
     config_.setDatabase(nullptr);
     database->Close();
     EmptyButton->setText("Finish");
@@ -326,12 +347,12 @@ void TDbConvertForm::RestoreButtonClick() {
 
 void TDbConvertForm::SessionButtonClick() {
     const auto database = connected(mainConnector, true);
-    {
+    namingAlias(mainConnector.alias, [&] {
         TQuery query;
         query.DatabaseName(database->DatabaseName());
         query.SQL().Add("delete from CONFIG where ENTRY_NAME like 'session%' or ENTRY_NAME like 'lock%'");
         query.ExecSQL();
-    }
+    });
     database->Close();
     SessionButton->setText("Finish");
     SessionButton->setEnabled(false);
@@ -344,7 +365,7 @@ void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBcon
     const auto destinationDb = std::make_unique<TDatabase>();
     source.setUp(*sourceDb, true);
     destination.setUp(*destinationDb, true);
-    refuseSameDatabase(*sourceDb, source.alias, *destinationDb, destination.alias);
+    refuseSameDatabase(*sourceDb, source, *destinationDb, destination);
 
     vok::STRING logText;
     vok::oSTRINGstream log(&logText);
@@ -362,15 +383,17 @@ void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBcon
         describeDatabase(*sourceDb, log);
         log << "Destination\n";
         describeDatabase(*destinationDb, log);
-        sourceSchema->readFromDatabase(sourceDb.get());
+        namingAlias(source.alias, [&] { sourceSchema->readFromDatabase(sourceDb.get()); });
+        // the schema file is what both databases are checked against before anything is emptied
+        const auto reference = fileExists(schemaFilePath()) ? readReference() : nullptr;
+        if (reference) refuseIncompleteSource(*sourceSchema, *reference, source.alias);
         records = namingAlias(destination.alias, [&] {
             config_.setDatabase(destinationDb.get());
             const std::int32_t destinationVersion = config_.readInteger(versionEntry, -1);
             destinationSchema->readFromDatabase(destinationDb.get());
             // One transaction: a copy that fails or is killed leaves the destination as it was.
             return vok::vcl::inOwnTransaction(*destinationDb, [&] {
-                if (fileExists(schemaFilePath())) {
-                    const auto reference = readReference();
+                if (reference) {
                     destinationSchema->mendSchema(*reference);
                     const vok::STRING differences = destinationSchema->compare(*reference);
                     if (!differences.isEmpty())

@@ -30,7 +30,8 @@ else
 fi
 chmod 700 "$workdir"
 
-# A port nobody listens on; the server only listens on its socket in $workdir anyway.
+# A port nobody listens on. The server listens on its socket in $workdir and on the loopback
+# addresses, so that tests can reach one database both ways; every login needs the password.
 port=
 for _ in $(seq 1 50); do
   candidate=$(( 20000 + RANDOM % 40000 ))
@@ -64,7 +65,7 @@ password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 rm -f "$workdir/password"
 export PGPASSWORD="$password"
 "${run_as[@]}" "$bindir/pg_ctl" -D "$workdir/data" -l "$workdir/server.log" -w \
-  -o "-k $workdir -p $port -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null \
+  -o "-k $workdir -p $port -c listen_addresses=127.0.0.1,::1 -c fsync=off -c max_connections=200" start >/dev/null \
   || run_without_cluster "the server did not start" "$workdir/server.log"
 "$bindir/createdb" -h "$workdir" -p "$port" -U "$pguser" orvtest \
   || run_without_cluster "the test database could not be created" "$workdir/server.log"

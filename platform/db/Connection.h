@@ -71,10 +71,9 @@ public:
     virtual std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) = 0;
     // A read-only transaction that sees the database as it was when it began.
     virtual void beginSnapshot() = 0;
-    // How long a statement waits for a lock another session holds before it fails.
+    // How long a statement waits for a lock another session holds before it fails with
+    // ELockTimeout.
     virtual void lockTimeout(int milliseconds) = 0;
-    // What tells this database apart from every other the session can reach.
-    virtual std::string identity() = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

@@ -35,6 +35,32 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// A statement waited for a lock another session holds longer than the connection's lock
+// time-out and was given up; nothing it would have changed was changed.
+class ELockTimeout : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// An error of the layer whose message begins with the alias of the database it came from.
+class EAliasError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Runs work; an error of the layer comes out as an EAliasError whose message is the alias, ": "
+// and the error's own message. An error that already names its alias passes unchanged.
+template <class Work>
+auto namingAlias(const std::string& alias, Work work) {
+    try {
+        return work();
+    } catch (const EAliasError&) {
+        throw;
+    } catch (const EDatabaseError& error) {
+        throw EAliasError(alias + ": " + error.what());
+    }
+}
+
 // Raised by Abort(): the caller stops what it was doing and shows nothing.
 class EAbort : public Exception {
 public:

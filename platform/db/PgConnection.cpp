@@ -136,7 +136,7 @@ void drain(pg_conn* conn) {
 }
 
 // The server's SQLSTATE codes the layer tells apart.
-constexpr std::string_view kUniqueViolation = "23505", kQueryCanceled = "57014";
+constexpr std::string_view kUniqueViolation = "23505", kQueryCanceled = "57014", kLockNotAvailable = "55P03";
 
 std::string field(const PGresult* res, int code) {
     const char* text = PQresultErrorField(res, code);
@@ -364,7 +364,11 @@ PgConnection::~PgConnection() { PQfinish(conn_); }
 void PgConnection::configureSession() {
     PgResult(exec("set datestyle to ISO, YMD", {}));
     PgResult(exec("set extra_float_digits to 3", {}));
+    PgResult(exec("select pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.current_schema()), "
+                  "false) where pg_catalog.current_schema() is not null",
+                  {}));
     statementTimeout(statementTimeout_);
+    if (lockTimeout_ > 0) lockTimeout(lockTimeout_);
 }
 
 void PgConnection::statementTimeout(std::chrono::milliseconds timeout) {
@@ -451,6 +455,7 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
     if (PQstatus(conn_) != CONNECTION_OK) connectionLost(message);
     const std::string state = last.get() ? field(last.get(), PG_DIAG_SQLSTATE) : "";
     if (state == kUniqueViolation) throw EKeyViolation(message);
+    if (state == kLockNotAvailable) throw ELockTimeout(message);
     if (state == kQueryCanceled)
         throw EDatabaseError("Die Datenbank hat nicht rechtzeitig geantwortet; die Anweisung wurde abgebrochen.\n\n" +
                              message);
@@ -493,16 +498,58 @@ void PgConnection::beginSnapshot() {
 }
 
 void PgConnection::lockTimeout(int milliseconds) {
+    lockTimeout_ = milliseconds;
     PgResult(exec("set lock_timeout = " + std::to_string(milliseconds), {}));
 }
 
-std::string PgConnection::identity() {
-    // the server by the moment it started and its port, then the database and the schema the
-    // unqualified table names reach
-    auto row = rows("select pg_postmaster_start_time()::text, coalesce(inet_server_port(), 0)::text, "
-                    "current_database(), coalesce(current_schema(), '')",
-                    {});
-    return "postgresql " + row.at(0).at(0) + " " + row[0][1] + " " + row[0][2] + " " + row[0][3];
+namespace {
+
+// The schema the session's unqualified names reach (0 for none) and its server process.
+std::int64_t schemaOid(const std::vector<std::vector<std::string>>& row) { return std::atoll(row.at(0).at(0).c_str()); }
+const char* const kSchemaAndProcess =
+    "select coalesce((select oid from pg_catalog.pg_namespace where nspname = pg_catalog.current_schema()), 0)::int8, "
+    "pg_catalog.pg_backend_pid()::int8";
+
+// A session lock on a key, given up when the guard ends (nothing when it was not taken).
+class AdvisoryLock {
+public:
+    AdvisoryLock(PgConnection& connection, std::int64_t key) : connection_(connection), key_(std::to_string(key)) {
+        PgResult res(connection_.exec("select pg_catalog.pg_try_advisory_lock($1::int8)", {FieldValue(key_)}));
+        taken_ = std::string_view(PQgetvalue(res.get(), 0, 0)) == "t";
+    }
+    AdvisoryLock(const AdvisoryLock&) = delete;
+    AdvisoryLock& operator=(const AdvisoryLock&) = delete;
+    ~AdvisoryLock() {
+        if (!taken_) return;
+        try {
+            PgResult(connection_.exec("select pg_catalog.pg_advisory_unlock($1::int8)", {FieldValue(key_)}));
+        } catch (const EDatabaseError&) {
+            // a session that went away took its lock with it
+        }
+    }
+    bool taken() const { return taken_; }
+
+private:
+    PgConnection& connection_;
+    std::string key_;
+    bool taken_ = false;
+};
+
+// The schema in the high half, the process in the low one.
+std::int64_t lockKey(std::int64_t schema, std::int64_t process) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(schema) << 32) |
+                                     (static_cast<std::uint64_t>(process) & 0xffffffffu));
+}
+
+}  // namespace
+
+bool PgConnection::reachesSameDatabase(PgConnection& other) {
+    const auto mine = rows(kSchemaAndProcess, {});
+    const std::int64_t process = std::atoll(mine.at(0).at(1).c_str());
+    const AdvisoryLock held(*this, lockKey(schemaOid(mine), process));
+    if (!held.taken()) DatabaseError("The server refused a lock on this session's own key");
+    const AdvisoryLock tried(other, lockKey(schemaOid(other.rows(kSchemaAndProcess, {})), process));
+    return !tried.taken();
 }
 
 std::int64_t PgConnection::lastInsertKey() { return 0; }

@@ -7,6 +7,9 @@
 // connection found broken is reopened at the next statement when no transaction was open;
 // the statement that met the break raises EConnectionLost with a German text and the server's
 // own words as detail.
+//
+// Every unqualified name reaches one schema, the first of the search path that exists when the
+// session starts: the table list, every statement and the catalogue agree on where a table is.
 #include <chrono>
 #include <utility>
 
@@ -37,8 +40,14 @@ public:
     std::unique_ptr<Statement> prepareStreaming(const std::string& sql) override;
     std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
     void beginSnapshot() override;
+    // Kept for the session: a connection opened again gets it too.
     void lockTimeout(int milliseconds) override;
-    std::string identity() override;
+    // Whether the other connection reaches the database and schema this one reaches, however
+    // each was reached (socket or network, host name, address family, login): a lock this
+    // session takes, keyed by its schema and its own server process, is tried by the other.
+    // Advisory locks belong to one database of one server, so the other gets it unless it
+    // works in the very database and schema.
+    bool reachesSameDatabase(PgConnection& other);
     void begin() override;
     void commit() override;
     void rollback() override;
@@ -60,4 +69,5 @@ private:
     pg_conn* conn_ = nullptr;
     bool broken_ = false, inTransaction_ = false;
     std::chrono::milliseconds statementTimeout_{60000};
+    int lockTimeout_ = 0;  // 0: the server's own
 };

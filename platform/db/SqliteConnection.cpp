@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "platform/db/Exception.h"
 #include "vok/privateDirectory.h"
@@ -19,6 +20,7 @@ constexpr std::size_t kStoredTimestampLength = 23;  // YYYY-MM-DD HH:MM:SS.mmm
 // The engine's message for its (extended) result code; a clash on a unique key is told apart.
 [[noreturn]] void raise(int code, const std::string& message) {
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) throw EKeyViolation(message);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) throw ELockTimeout(message);
     DatabaseError(message);
 }
 
@@ -145,11 +147,47 @@ private:
     SqliteStatement statement_;
 };
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace
 
+SqliteFile sqliteFile(const std::string& aliasPath) {
+    if (aliasPath.empty() || aliasPath == ":memory:") return {"", true};
+    if (aliasPath.rfind("file:", 0) != 0) return {aliasPath, false};
+    std::string rest = aliasPath.substr(5);
+    if (rest.rfind("//", 0) == 0) {
+        const std::size_t slash = rest.find('/', 2);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    const std::size_t end = rest.find_first_of("?#");
+    const std::string query = end == std::string::npos ? std::string() : rest.substr(end);
+    rest = rest.substr(0, end);
+    std::string name;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const bool escaped = rest[i] == '%' && i + 2 < rest.size();
+        const int high = escaped ? hexDigit(rest[i + 1]) : -1, low = escaped ? hexDigit(rest[i + 2]) : -1;
+        if (high >= 0 && low >= 0) {
+            name += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            name += rest[i];
+        }
+    }
+    const bool memory = name.empty() || name == ":memory:" || query.find("mode=memory") != std::string::npos;
+    return {memory ? std::string() : name, memory};
+}
+
 SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : path_(path) {
-    makeParentDirectoryAndFile(path);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const SqliteFile file = sqliteFile(path);
+    if (!file.inMemory) makeParentDirectoryAndFile(file.name);
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         DatabaseError(message + ": " + path);
@@ -192,9 +230,14 @@ void SqliteConnection::beginSnapshot() {
 void SqliteConnection::lockTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
 std::string SqliteConnection::fileIdentity(const std::string& path) {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0) return "sqlite path " + path;
-    return "sqlite file " + std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino);
+    const SqliteFile file = sqliteFile(path);
+    if (file.inMemory) return "sqlite memory " + path;
+    struct stat found {};
+    if (::stat(file.name.c_str(), &found) == 0)
+        return "sqlite file " + std::to_string(found.st_dev) + ":" + std::to_string(found.st_ino);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(file.name), error);
+    return "sqlite path " + (error ? file.name : full.string());
 }
 
 void SqliteConnection::begin() { run("BEGIN"); }

@@ -5,6 +5,15 @@
 
 struct sqlite3;
 
+// The file an alias's path names: the path itself, or what a "file:" URI names as the engine
+// reads it (an empty or "localhost" authority, %HH escapes, no query or fragment). A path that
+// names a database in memory has no file.
+struct SqliteFile {
+    std::string name;
+    bool inMemory = false;
+};
+SqliteFile sqliteFile(const std::string& aliasPath);
+
 class SqliteConnection : public Connection {
 public:
     // Creates the file (and its directory, mode 0700) when missing.
@@ -16,9 +25,8 @@ public:
     std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
     void beginSnapshot() override;
     void lockTimeout(int milliseconds) override;
-    std::string identity() override { return fileIdentity(path_); }
-    // The file by device and inode, so that links and other spellings of its path count as
-    // the same; the path as written when there is no file yet.
+    // The file by device and inode, so that links, URIs and other spellings of its path count
+    // as the same; the full path without links when there is no file yet.
     static std::string fileIdentity(const std::string& path);
     void begin() override;
     void commit() override;

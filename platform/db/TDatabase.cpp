@@ -37,7 +37,9 @@ bool TDatabase::DatabaseExists() const {
     if (Connected()) return true;
     const AliasDefinition& alias = Session().alias(aliasName_);
     // Only a file that is plainly missing counts as no database; anything odd is for Open to tell.
-    return alias.driver != "sqlite" || ::access(alias.path.c_str(), F_OK) == 0 || errno != ENOENT;
+    if (alias.driver != "sqlite") return true;
+    const SqliteFile file = sqliteFile(alias.path);
+    return file.inMemory || ::access(file.name.c_str(), F_OK) == 0 || errno != ENOENT;
 }
 
 void TDatabase::Open() {
@@ -59,6 +61,14 @@ void TDatabase::Open() {
     } else {
         DatabaseError("Unknown database driver '" + alias.driver + "' of alias " + aliasName_);
     }
+    if (const int wait = Session().LockTimeout(); wait > 0) {
+        try {
+            connection_->lockTimeout(wait);
+        } catch (...) {
+            connection_.reset();
+            throw;
+        }
+    }
 }
 
 void TDatabase::Close() {
@@ -74,6 +84,22 @@ void TDatabase::Close() {
     }
     indexes_.clear();
     connection_.reset();
+}
+
+void TDatabase::CloseRemovingEmptyFile() {
+    const AliasDefinition alias = Session().alias(aliasName_);
+    bool empty = false;
+    if (alias.driver == "sqlite" && Connected()) {
+        try {
+            empty = connection_->listTables().empty();
+        } catch (const EDatabaseError&) {
+            // a file that cannot be read is no file this connection made
+        }
+    }
+    Close();
+    if (!empty) return;
+    const std::string file = sqliteFile(alias.path).name;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((file + suffix).c_str());
 }
 
 Connection& TDatabase::connection() {
@@ -93,10 +119,14 @@ void TDatabase::StartSnapshot() {
     inTransaction_ = true;
 }
 
-std::string TDatabase::Identity() {
-    const AliasDefinition& alias = Session().alias(aliasName_);
-    if (alias.driver == "sqlite") return SqliteConnection::fileIdentity(alias.path);
-    return connection().identity();
+bool TDatabase::SameDatabase(TDatabase& other) {
+    const AliasDefinition mine = Session().alias(aliasName_), theirs = Session().alias(other.aliasName_);
+    if (mine.driver != theirs.driver) return false;
+    if (mine.driver == "sqlite")
+        return SqliteConnection::fileIdentity(mine.path) == SqliteConnection::fileIdentity(theirs.path);
+    auto* own = dynamic_cast<PgConnection*>(&connection());
+    auto* others = dynamic_cast<PgConnection*>(&other.connection());
+    return own && others && own->reachesSameDatabase(*others);
 }
 
 void TDatabase::Commit() {

@@ -35,8 +35,12 @@ public:
     TTransIsolation TransIsolation() const { return isolation_; }
     void TransIsolation(TTransIsolation v) { isolation_ = v; }
 
+    // Connects; the connection waits for other programs' locks as long as the session says.
     void Open();
     void Close();
+    // Closes the database; an SQLite file that holds no table, as opening an alias of a missing
+    // file leaves one, goes with its journal and log files. A server's database stays.
+    void CloseRemovingEmptyFile();
     bool Connected() const { return connection_ != nullptr; }
     void Connected(bool on) { on ? Open() : Close(); }
     // Statements run through an SQL engine, and transactions wrap them.
@@ -55,10 +59,10 @@ public:
     // A read-only transaction that sees the database as it was when it began; Commit or
     // Rollback ends it.
     void StartSnapshot();
-    // What tells the database apart from every other: an SQLite file by device and inode,
-    // found without opening it; a PostgreSQL database by server, database and schema, which
-    // opens the connection.
-    std::string Identity();
+    // Whether the other database is this one, however its alias reaches it: an SQLite file by
+    // device and inode, found without opening either; a PostgreSQL database and schema through
+    // both connections, which opens them.
+    bool SameDatabase(TDatabase& other);
     void Commit();
     void Rollback();
     bool InTransaction() const { return inTransaction_; }

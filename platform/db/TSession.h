@@ -23,6 +23,11 @@ public:
     const std::string& NetFileDir() const { return netFileDir_; }
     void NetFileDir(std::string dir) { netFileDir_ = std::move(dir); }
 
+    // How long every database opened from now on waits for a lock another program holds
+    // before a statement fails with ELockTimeout; 0 (the start) keeps each backend's own wait.
+    int LockTimeout() const { return lockTimeout_; }
+    void LockTimeout(int milliseconds) { lockTimeout_ = milliseconds; }
+
     bool IsAlias(const std::string& name);
     // "SQLITE" or "POSTGRESQL"; raises EDatabaseError for an unknown alias.
     std::string GetAliasDriverName(const std::string& name);
@@ -41,6 +46,7 @@ public:
 private:
     const AliasTable& aliases();
     bool active_ = false;
+    int lockTimeout_ = 0;
     std::string privateDir_, netFileDir_;
     std::unique_ptr<AliasTable> aliases_;
     std::vector<TDatabase*> databases_;

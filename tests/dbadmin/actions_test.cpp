@@ -354,3 +354,51 @@ TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
             EXPECT_ANY_THROW(rows(alias, std::string("select count(*) from ") + table)) << alias << ": no table was created";
     EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
 }
+
+TEST_P(ActionsTest, ARefusedSchemaFileLeavesNoDatabaseBehind) {
+    const std::string file = dir_ + "/ORVELLA.XML";
+    struct Case {
+        const char* what;
+        std::string table;    // a further table of the schema file, on line 25
+        std::string refusal;  // the beginning of the message
+    } cases[] = {
+        {"a type no column has",
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"FLAG\" type=\"4\" subType=\"0\" unit1=\"0\" unit2=\"0\"/></TABLE>",
+         "The schema file " + file + ", line 25: unkown type 4 of field FLAG"},
+        {"a field name that would end the statement",
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ON INTEGER); DROP TABLE PROJECT; --\" type=\"6\" subType=\"0\" "
+         "unit1=\"0\" unit2=\"0\"/></TABLE>",
+         "The schema file " + file + ", line 25: the field name "},
+        {"a link to fields its master lacks, which the database refuses",
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
+         "<REFERENCES name=\"FLAGS_FK\" type=\"DEPENDENT\" refTable=\"PROJECT\"><FIELD thisFldNum=\"1\" otherFldNum=\"9\"/>"
+         "</REFERENCES></TABLE>",
+         isPostgres() ? "ORVELLA_BACKUP: " : "ORVELLA_BACKUP: near \")\": syntax error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        databases(notThere, aliasAbsent, notThere);
+        std::string schema = testSchemaFile;
+        schema.insert(schema.find("</DATABASE>"), c.table + "\n");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << schema;
+        TOrvellarDbManagementForm& form = program();
+        form.FormShow();
+        ASSERT_TRUE(form.ButtonCreate->isEnabled());
+        try {
+            form.ButtonCreateClick();
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
+        }
+        if (!isPostgres()) {
+            for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
+                EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + alias + ".db")) << alias;
+        }
+        for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
+            EXPECT_ANY_THROW(rows(alias, "select count(*) from project")) << alias << ": no table was created";
+        EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
+        forms_.reset();
+        Session().Close();
+        for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);  // the look made them
+    }
+}

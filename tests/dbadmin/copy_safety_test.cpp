@@ -2,11 +2,15 @@
 // refused before anything is touched, a copy killed half-way leaves the destination as it was,
 // a destination locked by another program is reported by alias within seconds and left alone,
 // and the source is read in one snapshot.
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "AdminTestEnvironment.h"
@@ -64,6 +68,85 @@ ORV_TEST_CHILD(restoreUntilKilled) {
 
 class CopySafetyTest : public AdminTest {
 protected:
+    void TearDown() override {
+        forms_.reset();
+        Session().Close();
+        if (isPostgres() && server_ && server_->reachable()) {
+            for (const std::string& role : rolesToDrop_)
+                for (const std::string& sql : {"drop owned by " + role, "drop role " + role})
+                    server_->connection().prepare(sql)->execute({});
+            if (!databaseToDrop_.empty()) server_->connection().prepare("drop database " + databaseToDrop_ + " with (force)")->execute({});
+        }
+        AdminTest::TearDown();
+    }
+
+    // Another way to reach the main database: the alias section that takes it.
+    struct Spelling {
+        std::string what;
+        std::function<std::string()> other;
+    };
+    std::vector<Spelling> spellings() {
+        if (!isPostgres()) {
+            // the main database is the file ORVELLA.db in the test folder
+            const auto path = [this](const std::string& p) {
+                return [this, p] {
+                    std::filesystem::remove(dir_ + "/link.db");
+                    std::filesystem::create_symlink(dir_ + "/ORVELLA.db", dir_ + "/link.db");
+                    return "driver=sqlite\npath=" + p + "\n";
+                };
+            };
+            return {{"a link and a folder step", path(dir_ + "/./link.db")},
+                    {"a file URI", path("file:" + dir_ + "/ORVELLA.db?mode=rw")},
+                    {"a file URI with an authority and an escape", path("file://localhost" + dir_ + "/ORVELL%41.db")},
+                    {"a file URI of the link", path("file:" + dir_ + "/link.db")}};
+        }
+        // the main alias reaches the server through its socket folder, as the environment says
+        const std::string port = std::getenv("PGPORT") ? std::getenv("PGPORT") : "5432";
+        const auto tcp = [this, port](const std::string& host) {
+            return [this, port, host] {
+                const std::string main = sections_["ORVELLA"];
+                return main.substr(main.find('\n') + 1) + "host=" + host + "\nport=" + port + "\n";
+            };
+        };
+        std::vector<Spelling> ways = {{"TCP to 127.0.0.1", tcp("127.0.0.1")}, {"TCP to localhost", tcp("localhost")}};
+        if (listensOnIpv6Loopback(std::atoi(port.c_str()))) ways.push_back({"TCP to ::1", tcp("::1")});
+        ways.push_back(
+                {"TCP as another login", [this, port] {
+                     const std::string role = "orvlogin_" + std::to_string(::getpid()) + "_" + std::to_string(rolesToDrop_.size());
+                     for (const std::string& sql :
+                          {"create role " + role + " login password '" + role + "'",
+                           "grant usage on schema " + mainSchema() + " to " + role,
+                           "grant select, insert, update, delete on all tables in schema " + mainSchema() + " to " + role})
+                         server_->connection().prepare(sql)->execute({});
+                     rolesToDrop_.push_back(role);
+                     return "driver=postgresql\nhost=127.0.0.1\nport=" + port + "\nuser=" + role + "\npassword=" + role +
+                            "\noptions=-csearch_path=" + mainSchema() + "\n";
+                 }});
+        return ways;
+    }
+
+    // Whether the server answers on ::1 (a machine may have no IPv6 loopback).
+    static bool listensOnIpv6Loopback(int port) {
+        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(static_cast<std::uint16_t>(port));
+        const bool answered = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);
+        return answered;
+    }
+
+    // The server schema of the main database.
+    std::string mainSchema() {
+        const std::string main = sections_["ORVELLA"];
+        const std::size_t at = main.find("search_path=") + 12;
+        return main.substr(at, main.find('\n', at) - at);
+    }
+
+    std::vector<std::string> rolesToDrop_;
+    std::string databaseToDrop_;
+
     // Every row of the test schema's tables and the version row, as text.
     std::vector<std::string> dump(const std::string& alias) {
         std::vector<std::string> all;
@@ -81,47 +164,65 @@ protected:
 };
 ORV_BOTH_BACKENDS(CopySafetyTest);
 
-TEST_P(CopySafetyTest, ACopyIntoTheDatabaseItReadsIsRefused) {
-    struct Case {
-        const char* action;
+TEST_P(CopySafetyTest, ACopyIntoTheDatabaseItReadsIsRefusedHoweverItIsReached) {
+    struct Action {
+        const char* name;
         void (TDbConvertForm::*click)();
         const char* aliases;  // the two that name one database
-    } cases[] = {
+    } actions[] = {
         {"Backup", &TDbConvertForm::BackupButtonClick, "ORVELLA and ORVELLA_BACKUP"},
         {"Restore", &TDbConvertForm::RestoreButtonClick, "ORVELLA_BACKUP and ORVELLA"},
         {"Upgrade", &TDbConvertForm::UpgradeButtonClick, "ORVELLA_OLD and ORVELLA"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.action);
-        databases(12, aliasAbsent, notThere);
-        exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
-        // the other two aliases reach the main database: through a link to its file, or the
-        // same server, database and schema
-        const std::string main = sections_["ORVELLA"];
-        std::string other = main.substr(main.find('\n') + 1);
-        if (!isPostgres()) {
-            std::filesystem::create_symlink(dir_ + "/ORVELLA.db", dir_ + "/link.db");
-            other = "driver=sqlite\npath=" + dir_ + "/./link.db\n";
+    for (const Spelling& spelling : spellings()) {
+        for (const Action& action : actions) {
+            SCOPED_TRACE(spelling.what + ", " + action.name);
+            databases(12, aliasAbsent, notThere);
+            exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
+            const std::string other = spelling.other();
+            useAliases(sections_["ORVELLA"] + "[ORVELLA_OLD]\n" + other + "[ORVELLA_BACKUP]\n" + other);
+            const std::vector<std::string> before = dump("ORVELLA");
+            TOrvellarDbManagementForm& form = program("OrvellarDB UPGRADE");
+            form.FormShow();
+            ASSERT_TRUE(form.BackupButton->isEnabled()) << "the other spelling reaches the main database";
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                (form.*action.click)();
+                ADD_FAILURE() << "not refused";
+            } catch (const Exception& e) {
+                EXPECT_EQ(std::string(e.what()), std::string(action.aliases) + " name the same database; nothing was copied");
+            }
+            EXPECT_LT(clock.elapsed(), 2000) << "refused before waiting for any lock";
+            EXPECT_EQ(dump("ORVELLA"), before);
+            forms_.reset();
+            Session().Close();
+            if (!isPostgres()) std::filesystem::remove(dir_ + "/ORVELLA.db");
         }
-        useAliases(main + "[ORVELLA_OLD]\n" + other + "[ORVELLA_BACKUP]\n" + other);
-        const std::vector<std::string> before = dump("ORVELLA");
-        TOrvellarDbManagementForm& form = program("OrvellarDB UPGRADE");
-        form.FormShow();
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            (form.*c.click)();
-            ADD_FAILURE() << "not refused";
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()), std::string(c.aliases) + " name the same database; nothing was copied");
-        }
-        EXPECT_LT(clock.elapsed(), 2000) << "refused before waiting for any lock";
-        EXPECT_EQ(dump("ORVELLA"), before);
-        forms_.reset();
-        Session().Close();
-        std::filesystem::remove(dir_ + "/link.db");
-        std::filesystem::remove(dir_ + "/ORVELLA.db");
     }
+}
+
+TEST_P(CopySafetyTest, DatabasesThatOnlyLookAlikeAreTwo) {
+    // a file of the same name in another folder, or a schema of the same name in another
+    // database of the server, is another database: the backup goes ahead
+    databases(12, aliasAbsent, notThere);
+    exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
+    if (isPostgres()) {
+        databaseToDrop_ = TestServer::uniqueSchemaName("orvother");
+        server_->connection().prepare("create database " + databaseToDrop_)->execute({});
+        useAliases(sections_["ORVELLA"] + "[ORVELLA_BACKUP]\ndriver=postgresql\ndbname=" + databaseToDrop_ +
+                   "\noptions=-csearch_path=" + mainSchema() + "\npassword=" + serverPassword() + "\n");
+        exec("ORVELLA_BACKUP", "create schema " + mainSchema());
+    } else {
+        std::filesystem::create_directory(dir_ + "/other");
+        useAliases(sections_["ORVELLA"] + "[ORVELLA_BACKUP]\ndriver=sqlite\npath=" + dir_ + "/other/ORVELLA.db\n");
+    }
+    for (const auto& sql : testSchemaTables) exec("ORVELLA_BACKUP", sql);
+    exec("ORVELLA_BACKUP", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    form.BackupButtonClick();
+    EXPECT_EQ(rows("ORVELLA_BACKUP", "select id, name from project"), (std::vector<std::string>{"1|Alpha"}));
 }
 
 TEST_P(CopySafetyTest, ARestoreKilledHalfWayLeavesTheMainDatabaseAsItWas) {
@@ -206,4 +307,137 @@ TEST_P(CopySafetyTest, TheSourceIsReadInOneSnapshot) {
     EXPECT_EQ(rows("ORVELLA", "select count(*) from user_tab where id = 7"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(rows("ORVELLA_BACKUP", "select count(*) from project"), (std::vector<std::string>{"3000"}));
     EXPECT_EQ(rows("ORVELLA_BACKUP", "select count(*) from user_tab"), (std::vector<std::string>{"0"}));
+}
+
+TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
+    struct Source {
+        const char* what;
+        bool postgresOnly;
+        std::string missing;  // Check's lines for the source
+    } sources[] = {
+        {"a backup holding only the configuration table and its version row", false,
+         "Missing table PROJECT\nMissing table USER_TAB\n"},
+        // the backup login's own empty schema comes first on its search path, the data lies in
+        // the schema after it: the version row, the table list and the copy all look in the first
+        {"a backup whose search path begins with an empty schema", true,
+         "Missing table CONFIG\nMissing table PROJECT\nMissing table USER_TAB\n"},
+    };
+    for (const Source& source : sources) {
+        if (source.postgresOnly && !isPostgres()) continue;
+        SCOPED_TRACE(source.what);
+        databases(12, aliasAbsent, noTables);
+        exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
+        exec("ORVELLA", "insert into user_tab (id, username, type, permissions) values (1, 'anna', 0, 15)");
+        if (source.postgresOnly) {
+            const std::string empty = TestServer::uniqueSchemaName("orvempty");
+            server_->createSchema(empty);
+            useAliases(sections_["ORVELLA"] + "[ORVELLA_BACKUP]\ndriver=postgresql\noptions=-csearch_path=" + empty + "," +
+                       mainSchema() + "\npassword=" + serverPassword() + "\n");
+            EXPECT_ANY_THROW(rows("ORVELLA_BACKUP", "select count(*) from project")) << "names reach the first schema only";
+        } else {
+            exec("ORVELLA_BACKUP", testSchemaTables[0]);
+            exec("ORVELLA_BACKUP", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
+        }
+        const std::vector<std::string> before = dump("ORVELLA");
+        TOrvellarDbManagementForm& form = program();
+        form.FormShow();
+        EXPECT_EQ(form.RestoreButton->isEnabled(), !source.postgresOnly) << "offered when the versions agree";
+        form.RestoreButton->setEnabled(true);
+        seam_.expectMessage("Database check failed for ORVELLA_BACKUP:\n" + source.missing, "Orvellar DB Management",
+                            MB_OK | MB_ICONERROR);
+        form.RestoreButton->click();
+        EXPECT_EQ(dump("ORVELLA"), before) << "nothing was emptied";
+        EXPECT_EQ(form.RestoreButton->text().toStdString(), "Restore");
+        forms_.reset();
+        Session().Close();
+        if (!isPostgres())
+            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+    }
+}
+
+TEST_P(CopySafetyTest, ALockAnotherProgramHoldsIsNamedByAliasWithinSeconds) {
+    struct Step {
+        const char* what;
+        std::function<void(TOrvellarDbManagementForm&)> run;
+    } steps[] = {
+        {"starting the program", [](TOrvellarDbManagementForm& form) { form.FormShow(); }},
+        {"a backup from the locked database", [](TOrvellarDbManagementForm& form) { form.BackupButtonClick(); }},
+        {"emptying it",
+         [this](TOrvellarDbManagementForm& form) {
+             seam_.expectMessage("Do you really want to empty your main database?", "Orvellar DB Management",
+                                 MB_YESNO | MB_ICONQUESTION, IDYES);
+             form.EmptyButtonClick();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        databases(12, aliasAbsent, 12);
+        exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
+        TOrvellarDbManagementForm& form = program();
+        if (std::string(step.what) != "starting the program") form.FormShow();
+        // another program holds a lock on the configuration table and the projects: on SQLite
+        // one that keeps the file to itself, as the administration program's copies do
+        TDatabase other;
+        other.DatabaseName("otherProgram");
+        other.AliasName("ORVELLA");
+        other.LoginPrompt(false);
+        other.Exclusive(true);
+        other.StartTransaction();
+        const std::vector<std::string> locking =
+            isPostgres() ? std::vector<std::string>{"lock table config in access exclusive mode",
+                                                    "lock table project in access exclusive mode"}
+                         : std::vector<std::string>{"update project set name = 'held' where id = 1"};
+        for (const std::string& sql : locking) {
+            TQuery hold;
+            hold.DatabaseName("otherProgram");
+            hold.SQL().Add(sql);
+            hold.ExecSQL();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            step.run(form);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("ORVELLA: ", 0), 0u) << e.what();
+        }
+        EXPECT_LT(clock.elapsed(), 50000) << "the lock time-out is 5 s";
+        other.Rollback();
+        other.Close();
+        EXPECT_EQ(rows("ORVELLA", "select id, name from project"), (std::vector<std::string>{"1|Alpha"}));
+        forms_.reset();
+        Session().Close();
+        if (!isPostgres())
+            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+    }
+}
+
+TEST_P(CopySafetyTest, AValueTheDestinationRefusesNamesAliasTableAndRow) {
+    databases(12, aliasAbsent, 12);
+    exec("ORVELLA", "insert into project (id, name) values (1, 'kept')");
+    std::string refusal;
+    if (isPostgres()) {
+        // a backup whose key column was widened holds a key the main database cannot
+        exec("ORVELLA_BACKUP", "alter table project alter column id type bigint");
+        exec("ORVELLA_BACKUP", "insert into project (id, name) values (1099511627776, 'wide')");
+        refusal = "ORVELLA: table project, row id=1099511627776: value \"1099511627776\" is out of range for the "
+                  "integer column id";
+    } else {
+        // SQLite keeps a text in an integer column; the key of the main database takes none
+        exec("ORVELLA_BACKUP", "drop table project");
+        exec("ORVELLA_BACKUP", "CREATE TABLE PROJECT (ID INTEGER NOT NULL,NAME VARCHAR(64) NOT NULL, PRIMARY KEY (ID, NAME))");
+        exec("ORVELLA_BACKUP", "insert into project (id, name) values ('seven', 'text')");
+        refusal = "ORVELLA: table PROJECT, row ID=seven: datatype mismatch";
+    }
+    exec("ORVELLA_BACKUP", "insert into user_tab (id, username) values (1, 'anna')");
+    const std::vector<std::string> before = dump("ORVELLA");
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    try {
+        form.RestoreButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()), refusal);
+    }
+    EXPECT_EQ(dump("ORVELLA"), before);
 }

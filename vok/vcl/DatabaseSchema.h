@@ -16,10 +16,6 @@
 class BulkInsert;
 class TDatabase;
 
-namespace vok::xml {
-class Parser;
-}  // namespace vok::xml
-
 namespace vok::vcl {
 
 class ProgressLoger;
@@ -85,9 +81,14 @@ public:
     void clearFlags();
 
     // The schema file: replaces tables and version by the file's content. OpenReadError when
-    // the file cannot be read; Exception, the schema unchanged, when the parser had problems
-    // (its messages, with line and column) or the file defines no table;
-    // BadNumericFormatError for a malformed number.
+    // the file cannot be read. Exception, the schema unchanged, when the file is larger than a
+    // schema file can be, when the parser had problems (the first 20 of its messages, with
+    // line and column, and how many more), when the file defines no table, or when a name
+    // that reaches SQL is no plain name (letters, digits, underscores, not starting with a
+    // digit), longer than its record, or defined twice (tables; fields and links in their
+    // table; indexes, under the name they are created by, in the schema): every such refusal
+    // names the file and the line. BadNumericFormatError for a malformed number, its message
+    // naming file, line and attribute.
     void readFromXmlFile(const STRING& path);
     // The same from a schema file's text; the source name goes into the messages.
     void readFromXmlText(const std::string& text, const STRING& sourceName);
@@ -138,7 +139,6 @@ public:
     int copyDatabase(DatabaseSchema& source, ProgressLoger* logger);
 
 private:
-    void readFromParser(xml::Parser& parser, const STRING& sourceName);
     void runCreateStatements(TDatabase& database, const ArrayOfStrings& statements) const;
 
     TDatabase* connection_ = nullptr;

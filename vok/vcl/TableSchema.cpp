@@ -46,6 +46,8 @@ void TableSchema::readDefinition(TDatabase& database, const STRING& tableName, c
     indexes.clear();
     validities.clear();
     references.clear();
+    origin = STRING();
+    fieldOrigins.clear();
     const std::string table = tableName.toStdString();
     append(fields, ListFields(database, table));
     append(indexes, ListIndexes(database, table));

@@ -3,6 +3,7 @@
 // and referential-integrity links, read from the engine or from the schema file.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/db/Bde.h"
 #include "vok/Array.h"
@@ -43,6 +44,10 @@ public:
     Array<Bde::IDXDesc> indexes;
     Array<Bde::VCHKDesc> validities;
     Array<Bde::RINTDesc> references;
+    // Where the schema file defined the table and each of its fields ("schema file F, line L"),
+    // for refusals that come later; empty for a table read from the engine or built in code.
+    STRING origin;
+    std::vector<STRING> fieldOrigins;
 
     // The name the table is opened and named by in SQL: with ".DBF" for a dBASE table.
     STRING getPhysicalName() const;

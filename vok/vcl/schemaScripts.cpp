@@ -14,8 +14,9 @@ namespace vok::vcl {
 
 namespace {
 
-// The column type of a field for a database type.
-STRING columnType(const Bde::FLDDesc& field, std::uint8_t databaseType) {
+// The column type of a field for a database type; origin tells where the schema file defined
+// the field.
+STRING columnType(const Bde::FLDDesc& field, std::uint8_t databaseType, const STRING& origin) {
     const bool oracle = databaseType == DATABASE_ORACLE;
     switch (field.iFldType) {
         case Bde::fldZSTRING: return "VARCHAR(" + formatNumber(int{field.iUnits1}) + ")";
@@ -31,7 +32,11 @@ STRING columnType(const Bde::FLDDesc& field, std::uint8_t databaseType) {
             if (oracle) return "DATE";
             // the milliseconds the programs keep, as SQLite's text form holds them
             return databaseType == DATABASE_POSTGRESQL ? "TIMESTAMP(3)" : "TIMESTAMP";
-        default: throw Exception("unkown type");
+        default:
+            if (origin.isEmpty()) throw Exception("unkown type");
+            throw Exception(("The " + origin + ": unkown type " + formatNumber(unsigned{field.iFldType}) + " of field " +
+                             recordName(field.szName))
+                                .toStdString());
     }
 }
 
@@ -96,7 +101,8 @@ void TableSchema::getCreateStatements(std::uint8_t databaseType, const DatabaseS
     for (std::uint32_t i = 0; i < fields.getCount(); ++i) {
         const Bde::FLDDesc& field = fields[i];
         if (i > 0) sql += ',';
-        sql += recordName(field.szName) + " " + columnType(field, databaseType);
+        sql += recordName(field.szName) + " " +
+               columnType(field, databaseType, i < fieldOrigins.size() ? fieldOrigins[i] : STRING());
         if (field.bAutoKey && postgres) {
             statements.push(autoKeyFunctionStatement(physical, field));
             sql += " DEFAULT " + autoKeyFunction(physical, field);
@@ -170,9 +176,18 @@ void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t d
 
     adoptConnection(nullptr);
     auto database = std::make_unique<TDatabase>();
-    connector.connect(database.get(), false);
+    connector.setUp(*database, false);
+    // a database that was not there before is not left behind empty by a creation that fails
+    const bool existed = database->DatabaseExists();
+    database->Open();
+    TDatabase& created = *database;
     adoptConnection(std::move(database));
-    runCreateStatements(*connection_, statements);
+    try {
+        runCreateStatements(created, statements);
+    } catch (...) {
+        if (!existed) created.CloseRemovingEmptyFile();
+        throw;
+    }
 }
 
 void DatabaseSchema::createTables(TDatabase& database) {

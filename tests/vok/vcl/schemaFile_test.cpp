@@ -4,13 +4,16 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../TemporaryDirectory.h"
 #include "SchemaBuilders.h"
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"
 #include "vok/vcl/schemaFile.h"
+#include "vok/xml/Parser.h"
 
 using namespace vok::vcl;
 using namespace schema_test;
@@ -229,4 +232,133 @@ TEST_F(SchemaFile, ActualSchemaGoesToTheTemporaryFolder) {
     EXPECT_EQ(read.findTable("T"), 0);
     if (old) ::setenv("TEMP", saved.c_str(), 1);
     else ::unsetenv("TEMP");
+}
+
+namespace {
+
+// A FIELD element of the schema file with that name.
+std::string fieldNamed(int number, const std::string& name) {
+    return "<FIELD fldNum=\"" + std::to_string(number) + "\" name=\"" + name +
+           "\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>";
+}
+
+}  // namespace
+
+TEST_F(SchemaFile, NamesThatWouldReachSqlAsTheyStandAreRefusedWithFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string tables;   // the TABLE elements, the offending one on line 4 of the file
+        std::string refusal;  // after "The schema file F, line 4: "
+    } cases[] = {
+        {"a field name that ends the statement",
+         "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "X); DROP TABLE A; --") + "</TABLE>",
+         "the field name \"X); DROP TABLE A; --\" is no plain name (letters, digits and underscores, not starting with a "
+         "digit)"},
+        {"a table name starting with a digit", "<TABLE name=\"A\"/>\n<TABLE name=\"1T\"/>",
+         "the table name \"1T\" is no plain name"},
+        {"an index name with a blank",
+         "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "ID") + "<INDEX name=\"I X\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
+         "the index name \"I X\" is no plain name"},
+        {"a link to a table with a quote",
+         "<TABLE name=\"A\"/>\n<TABLE name=\"T\"><REFERENCES name=\"R\" type=\"DEPENDENT\" refTable=\"A'\"/></TABLE>",
+         "the table name \"A'\" is no plain name"},
+        {"a field name longer than its record",
+         "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, std::string(32, 'F')) + "</TABLE>",
+         "the field name " + std::string(32, 'F') + " is longer than 31 characters"},
+        {"a table defined twice, in another case", "<TABLE name=\"T\"/>\n<TABLE name=\"t\"/>",
+         "table t is defined twice (first in the schema file "},
+        {"a field defined twice in its table",
+         "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "ID") + fieldNamed(2, "id") + "</TABLE>",
+         "field id is defined twice"},
+        {"an index name two tables use",
+         "<TABLE name=\"A\">" + fieldNamed(1, "ID") + "<INDEX name=\"BY_ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>\n"
+         "<TABLE name=\"T\">" + fieldNamed(1, "ID") + "<INDEX name=\"BY_ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
+         "index BY_ID is defined twice (first in the schema file "},
+        {"an index named like a field, created under the name another index has",
+         "<TABLE name=\"A\"><INDEX name=\"T_ID_IDX\"/></TABLE>\n"
+         "<TABLE name=\"T\">" + fieldNamed(1, "ID") + "<INDEX name=\"ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
+         "index T_ID_IDX is defined twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatabaseSchema kept;
+        kept.getTable("KEEP");
+        const STRING path = fileWith("<DATABASE dbVersion=\"3\">\n" + c.tables + "\n</DATABASE>");
+        try {
+            kept.readFromXmlFile(path);
+            ADD_FAILURE() << "not refused";
+        } catch (const Exception& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("The schema file " + text(path) + ", line 4: " + c.refusal, 0), 0u) << message;
+        }
+        EXPECT_EQ(kept.tables.getCount(), 1u) << "nothing of the file was taken";
+        EXPECT_EQ(kept.dbVersion, -1);
+    }
+    // names beyond ASCII are letters to both engines
+    readTable(fieldNamed(1, "H\xF6he_2"));
+    EXPECT_EQ(std::string(table().fields[0].szName), "H\xC3\xB6he_2");
+}
+
+TEST_F(SchemaFile, EveryRefusalOfAValueNamesFileLineAndAttribute) {
+    const STRING path = fileWith("<DATABASE>\n<TABLE name=\"T\">\n<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" "
+                                 "subType=\"0\" unit1=\"abc\" unit2=\"0\"/>\n</TABLE>\n</DATABASE>");
+    try {
+        schema.readFromXmlFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const vok::BadNumericFormatError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Bad Numeric Format: abc: in the schema file " + text(path) + ", line 4, attribute unit1 of FIELD");
+    }
+    // a type the file may carry but no database column has is refused when the tables are made
+    const STRING typed = fileWith("<DATABASE>\n<TABLE name=\"T\">\n" + fieldNamed(1, "ID") +
+                                  "\n<FIELD fldNum=\"2\" name=\"FLAG\" type=\"4\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
+                                  "\n</TABLE>\n</DATABASE>");
+    DatabaseSchema read;
+    read.readFromXmlFile(typed);
+    try {
+        read.getCreateStatements(0);
+        ADD_FAILURE() << "made";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "The schema file " + text(typed) + ", line 5: unkown type 4 of field FLAG");
+    }
+}
+
+TEST_F(SchemaFile, ADamagedFileShowsTwentyOfTheParsersMessagesAndCountsTheRest) {
+    // elements nested deeper than the parser follows, each a message of its own
+    std::string nested = "<DATABASE><TABLE name=\"T\">";
+    for (int i = 0; i < 400; ++i) nested += "<a>\n";
+    const STRING path = fileWith(nested);
+    std::istringstream again("<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n" + nested);
+    vok::xml::Parser parser(again);
+    parser.readFile(false);
+    const std::uint32_t problems = parser.getErrors().getCount();
+    ASSERT_GT(problems, 40u);
+    try {
+        schema.readFromXmlFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+        const std::string message = e.what();
+        std::vector<std::string> lines;
+        std::istringstream split(message);
+        for (std::string line; std::getline(split, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 22u) << message;
+        EXPECT_EQ(lines[0], "The schema file " + text(path) + " is damaged:");
+        EXPECT_EQ(lines[1], text(parser.getErrors()[0]));
+        EXPECT_EQ(lines[20], text(parser.getErrors()[19]));
+        EXPECT_EQ(lines[21], "\xE2\x80\xA6 and " + std::to_string(problems - 20) + " more");
+    }
+}
+
+TEST_F(SchemaFile, AFileFarLargerThanASchemaIsRefusedUnread) {
+    std::string large = "<DATABASE><TABLE name=\"T\"/></DATABASE>";
+    large += std::string(1024 * 1024, ' ');
+    const STRING path = fileWith(large);
+    try {
+        schema.readFromXmlFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The schema file " + text(path) + " is no schema file: it holds ", 0), 0u)
+            << e.what();
+    }
+    EXPECT_TRUE(schema.tables.isEmpty());
 }
