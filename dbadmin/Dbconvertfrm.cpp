@@ -245,7 +245,8 @@ void TDbConvertForm::FormShow() {
 
 void TDbConvertForm::databaseLogin(TDatabase& database, TStrings& loginParams) {
     loginForm_.Caption(vok::STRING("Login to ") + vok::STRING::fromUtf8(database.AliasName()));
-    loginForm_.EditUserName->setText(toQString(database.Params().Values("USER NAME")));
+    // The user the database's parameters name, else the one its alias names.
+    loginForm_.EditUserName->setText(toQString(loginParams.Values("USER NAME")));
     if (loginForm_.ShowModal() != mrOk) return;
     const vok::STRING user = loginForm_.userName(), password = loginForm_.password();
     // The layer reads the user under the name it is always given, "USER NAME".

@@ -189,7 +189,7 @@ void TMobileForm::FormShow() {
 }
 
 void TMobileForm::Button1Click() {
-    presetFolder(OpenDialog, "TaskPath", WithoutFolder::keep);
+    presetFolder(OpenDialog, "TaskPath");
     OpenDialog.fileName = "Tasks.csv";
     const std::optional<std::string> chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;
@@ -200,7 +200,7 @@ void TMobileForm::Button1Click() {
 }
 
 void TMobileForm::Button2Click() {
-    presetFolder(SaveDialog, "ActivityPath", WithoutFolder::keep);
+    presetFolder(SaveDialog, "ActivityPath");
     SaveDialog.fileName = "Activity.csv";
     const std::optional<std::string> chosen = seam().saveFileName(SaveDialog);
     if (!chosen) return;

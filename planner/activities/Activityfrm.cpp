@@ -425,7 +425,7 @@ void TActivityForm::ExportProtocolClick() {
 
 void TActivityForm::ExportCSVClick() {
     setPlannerDateFormats();
-    presetFolder(SaveDialog, "ExportActivitiesPath", WithoutFolder::documents);
+    presetFolder(SaveDialog, "ExportActivitiesPath");
     // The dialog is shared with the task file: its name and its permission to replace go.
     SaveDialog.fileName.clear();
     SaveDialog.overwritePrompt = true;
@@ -442,7 +442,7 @@ void TActivityForm::ExportCSVClick() {
 void TActivityForm::ImportCSVClick() {
     if (readOnly) return;
     setPlannerDateFormats();
-    presetFolder(OpenDialog, "ExportActivitiesPath", WithoutFolder::documents);
+    presetFolder(OpenDialog, "ExportActivitiesPath");
     OpenDialog.fileName.clear();
     const auto chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;
@@ -474,7 +474,7 @@ void TActivityForm::ImportCSVClick() {
 }
 
 void TActivityForm::ExportAufgaben1Click() {
-    presetFolder(SaveDialog, "TaskPath", WithoutFolder::documents);
+    presetFolder(SaveDialog, "TaskPath");
     SaveDialog.fileName = "Tasks.csv";
     // The recorder's task file is rewritten without a question, as every export renews it.
     SaveDialog.overwritePrompt = false;
@@ -491,7 +491,7 @@ void TActivityForm::ExportAufgaben1Click() {
 
 void TActivityForm::ImportTtigkeiten1Click() {
     if (readOnly) return;
-    presetFolder(OpenDialog, "ActivityPath", WithoutFolder::documents);
+    presetFolder(OpenDialog, "ActivityPath");
     OpenDialog.fileName = "Activity.csv";
     const auto chosen = seam().openFileName(OpenDialog);
     if (!chosen) return;

@@ -115,7 +115,7 @@ TModalResult TExportActivitiesDialog::execute(const vok::STRING& projectName, co
     }
     ProjectQuery.Close();
     ProjectCombo->setCurrentIndex(chosen >= 0 ? chosen : std::min(1, ProjectCombo->count() - 1));
-    presetFolder(SaveDialog, "ExportActivitiesPath", WithoutFolder::documents);
+    presetFolder(SaveDialog, "ExportActivitiesPath");
     confirmedFile.clear();
     RoundComboBox->setCurrentIndex(readSetting("ExportRound").value_or(0));
     setFileName(ProjectCombo->currentText(), date);

@@ -35,7 +35,7 @@ std::optional<std::string> chooseFile(bool save, const char* folderValue, const 
         dialog.title = "Import...";
         dialog.filter = "DBase (*.dbf)|*.dbf|Outlook 2000 (*.csv)|*.csv";
     }
-    presetFolder(dialog, folderValue, WithoutFolder::documents);
+    presetFolder(dialog, folderValue);
     auto chosen = save ? seam().saveFileName(dialog) : seam().openFileName(dialog);
     if (chosen) storeFolder(folderValue, *chosen);
     return chosen;

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <climits>
+#include <utility>
 
 #include "planner/appointments/EditDateRules.h"
 #include "planner/core/PlannerDatabase.h"
@@ -136,6 +137,7 @@ TEditDateDialog::~TEditDateDialog() {
 }
 
 void TEditDateDialog::FormShow() {
+    const std::optional<Timestamp> start = std::exchange(newStart, std::nullopt);
     ProjectQuery.Open();
     RequiredQuery.ParamByName("theUser").AsInteger(userId);
     RequiredQuery.Open();
@@ -162,9 +164,9 @@ void TEditDateDialog::FormShow() {
         toPickers(storedPlannerDate(OrvellaTable.FieldByName("ENDDATE")), endDatePicker, endTimePicker);
         setWindowTitle("Termin bearbeiten");
     } else {
-        const Timestamp now = seam().now();
-        toPickers(now, startDatePicker, startTimePicker);
-        toPickers(now, endDatePicker, endTimePicker);
+        const Timestamp begin = start.value_or(seam().now());
+        toPickers(begin, startDatePicker, startTimePicker);
+        toPickers(begin, endDatePicker, endTimePicker);
         OrvellaTable.Append();
         OrvellaTable.FieldByName("USERID").AsInteger(userId);
         OrvellaTable.FieldByName("ALARMUNIT").Clear();

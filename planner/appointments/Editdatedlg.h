@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <optional>
 
 #include "common/TPlannerDialog.h"
 #include "platform/controls/TDBComboBox.h"
@@ -15,6 +16,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TTable.h"
+#include "platform/db/Timestamp.h"
 
 class TEditDateDialog : public TPlannerDialog {
 public:
@@ -24,6 +26,8 @@ public:
     int editId = 0;
     bool readOnly = false;
     int userId = 0;
+    // Where a new row starts (and ends); without it, now. One showing uses it up.
+    std::optional<Timestamp> newStart;
 
     TTable OrvellaTable;
     TDataSource OrvellaSource{OrvellaTable};

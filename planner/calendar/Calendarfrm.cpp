@@ -209,6 +209,8 @@ void TCalendarForm::DayViewDblClick(int row) {
     }
     TEditDateDialog& dialog = editDialog();
     dialog.editId = id;
+    // A new appointment starts on the shown day at the half hour clicked.
+    if (!entry) dialog.newStart = rowStart(midnightOf(Orvellar->CalendarDate()), row);
     dialog.readOnly = readOnly;
     dialog.userId = userId;
     if (dialog.ShowModal() != mrOk) return;

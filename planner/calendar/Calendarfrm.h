@@ -2,7 +2,7 @@
 // One user's calendar: a month calendar that marks the days on which his appointments start
 // and colours holidays, the chosen day's appointments in half-hour rows beside it, and a
 // heading naming the day, its weekday and its holiday. Double-clicking a row of the day plan
-// opens its appointment in the edit dialog, an empty row a new appointment.
+// opens its appointment in the edit dialog, an empty row a new appointment at that half hour.
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -50,7 +50,7 @@ public:
     void FormShow();
     void YearSpinChange();
     void MonthComboChange();
-    // Opens the appointment shown in the row, or a new one for an empty row.
+    // Opens the appointment shown in the row, or a new one starting at an empty row's half hour.
     void DayViewDblClick(int row);
 
     // The appointment a row of the day plan shows, or null.

@@ -24,6 +24,13 @@ std::string timeRowText(int row) {
     return text;
 }
 
+Timestamp rowStart(Timestamp day, int row) {
+    day.hour = row / 2;
+    day.minute = row % 2 ? 30 : 0;
+    day.second = day.millisecond = 0;
+    return day;
+}
+
 bool isWorkTimeRow(int row) { return row >= firstWorkRow && row <= lastWorkRow; }
 
 SlotBackground slotBackground(int column, int row, bool hasText) {

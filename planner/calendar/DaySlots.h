@@ -13,6 +13,8 @@ inline constexpr int firstWorkRow = 16, lastWorkRow = 32;
 
 // "08:30" for row 17.
 std::string timeRowText(int row);
+// The start of the row's half hour on the day given (whose time of day is not used).
+Timestamp rowStart(Timestamp day, int row);
 bool isWorkTimeRow(int row);
 
 // How a cell of the day plan is filled.

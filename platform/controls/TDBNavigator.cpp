@@ -34,7 +34,8 @@ bool allowed(TNavigateBtn button, TDataSet* ds) {
         case nbLast: return !ds->Eof();
         case nbInsert: return canModify;
         case nbDelete: return canModify && !ds->IsEmpty();
-        case nbEdit: return canModify && !editing;
+        // Editing an empty dataset would insert a row: that is the "+" button's job.
+        case nbEdit: return canModify && !editing && !ds->IsEmpty();
         case nbPost:
         case nbCancel: return canModify && editing;
         case nbRefresh: return !editing;

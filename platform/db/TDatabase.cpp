@@ -53,6 +53,11 @@ void TDatabase::Open() {
             return std::any_of(keywords.begin(), keywords.end(), [&](auto& kv) { return sameName(kv.first, key); });
         };
         TStrings login = params_;
+        // The login starts from the user the alias names when the database's own parameters
+        // name none, so that a login dialog shows him.
+        if (login.Values("USER NAME").empty())
+            for (const auto& [key, value] : keywords)
+                if (sameName(key, "user")) login.SetValue("USER NAME", value);
         auto& prompt = OnLogin ? OnLogin : Session().LoginDialog;
         if (loginPrompt_ && prompt && !has("password") && login.Values("PASSWORD").empty()) prompt(*this, login);
         if (!login.Values("USER NAME").empty()) keywords.emplace_back("user", login.Values("USER NAME"));

@@ -10,14 +10,12 @@ std::string folderOf(const std::string& path) {
     return at == std::string::npos ? std::string() : path.substr(0, at);
 }
 
-void presetFolder(FileDialogOptions& dialog, const char* folderValue, WithoutFolder otherwise) {
-    const bool documents = otherwise == WithoutFolder::documents;
+void presetFolder(FileDialogOptions& dialog, const char* folderValue) {
     TRegistry registry;
-    if (registry.OpenKeyReadOnly(orvellarKey) && registry.ValueExists(folderValue))
-        dialog.initialDir = registry.ReadString(folderValue).toStdString();
-    else if (documents)
-        dialog.initialDir.clear();
-    if (documents && dialog.initialDir.empty()) dialog.initialDir = documentsDirectory();
+    dialog.initialDir = registry.OpenKeyReadOnly(orvellarKey) && registry.ValueExists(folderValue)
+                            ? registry.ReadString(folderValue).toStdString()
+                            : std::string();
+    if (dialog.initialDir.empty()) dialog.initialDir = documentsDirectory();
 }
 
 void writeFolderChoice(TRegistry& registry, const char* folderValue, const std::string& path, const char* fileValue) {

@@ -9,13 +9,9 @@ class TRegistry;
 // The folder of a chosen file: the name up to, not including, its last '/'; empty without one.
 std::string folderOf(const std::string& path);
 
-// Where a dialog starts when the key holds no folder for it (or an empty one, with documents).
-enum class WithoutFolder {
-    keep,       // where the dialog would have started anyway
-    documents,  // in the user's documents folder
-};
-// Starts the dialog in the folder stored under that name.
-void presetFolder(FileDialogOptions& dialog, const char* folderValue, WithoutFolder otherwise);
+// Starts the dialog in the folder stored under that name; without one (or with an empty one) in
+// the user's documents folder (or home, see documentsDirectory).
+void presetFolder(FileDialogOptions& dialog, const char* folderValue);
 
 // Stores the folder of the chosen file, after the file itself when a file value is named, in the
 // key the registry has open for writing; raises ERegistryException as its writes do.

@@ -11,7 +11,8 @@ vok::STRING GetWindowsUserName();
 // $TEMP, else $TMPDIR, else "/tmp".
 vok::STRING TempDir();
 // The user's documents folder as the desktop names it (XDG_DOCUMENTS_DIR, else ~/Documents),
-// absolute; the home folder when the desktop names none.
+// absolute; the home folder when the desktop names none or the folder is not there (a fresh
+// account has none), so that a file dialog never starts in the program's current folder.
 std::string documentsDirectory();
 // A folder for the user's sockets: $XDG_RUNTIME_DIR/vok, else TempDir()/vok-<uid>, private.
 std::string runtimeDirectory();

@@ -1,5 +1,8 @@
 // Showing the administration window probes the main, old and backup databases and offers the
 // actions that apply, each with its hint, on both backends.
+#include <filesystem>
+#include <optional>
+
 #include "AdminTestEnvironment.h"
 
 namespace {
@@ -182,6 +185,47 @@ TEST_P(ProbingTest, ADatabaseThatWantsALoginAsksForIt) {
     EXPECT_EQ(form.mainVersion, 12);
     EXPECT_EQ(form.mainConnector.user.toStdString(), isPostgres() ? user : "");
     EXPECT_EQ(form.mainConnector.password.toStdString(), isPostgres() ? password : "");
+}
+
+// A team's aliases file names the user and keeps the password out (it lies in ~/.pgpass): the
+// login box starts with that user, and OK with the password left empty connects.
+TEST_P(ProbingTest, TheLoginBoxStartsWithTheAliasesUserAndThePasswordFileAnswers) {
+    if (!isPostgres()) GTEST_SKIP() << "the embedded database asks for no login";
+    const std::string user = std::getenv("PGUSER") ? std::getenv("PGUSER") : "";
+    ASSERT_FALSE(user.empty()) << "the test server names its user in PGUSER";
+    const std::string password = serverPassword();
+    std::string section = aliasSection("ORVELLA");
+    section.erase(section.find("password="));
+    section += "user=" + user + "\n" + missingSection("ORVELLA_BACKUP");
+    // The password only in a password file of the test's own, as in ~/.pgpass.
+    const std::string passFile = dir_ + "/pgpass";
+    std::ofstream(passFile) << "*:*:*:" << user << ":" << password << "\n";
+    std::filesystem::permissions(passFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    struct PasswordOnlyInTheFile {
+        std::optional<std::string> kept;
+        explicit PasswordOnlyInTheFile(const std::string& file) {
+            if (const char* p = std::getenv("PGPASSWORD")) kept = p;
+            ::unsetenv("PGPASSWORD");
+            ::setenv("PGPASSFILE", file.c_str(), 1);
+        }
+        ~PasswordOnlyInTheFile() {
+            ::unsetenv("PGPASSFILE");
+            if (kept) ::setenv("PGPASSWORD", kept->c_str(), 1);
+        }
+    } onlyInTheFile(passFile);
+    useAliases(section);
+    for (const auto& sql : testSchemaTables) exec("ORVELLA", sql);
+    exec("ORVELLA", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
+    seam_.expectModal("Login to ORVELLA", mrOk, [&user](QDialog& dialog) {
+        auto& login = dynamic_cast<TLoginForm&>(dialog);
+        EXPECT_EQ(login.EditUserName->text().toStdString(), user) << "the alias's user is filled in";
+        EXPECT_TRUE(login.EditPassword->text().isEmpty());
+    });
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    EXPECT_EQ(form.mainVersion, 12);
+    EXPECT_EQ(form.mainConnector.user.toStdString(), user);
+    EXPECT_EQ(form.mainConnector.password.toStdString(), "");
 }
 
 TEST_P(ProbingTest, ProbingMakesNoDatabase) {

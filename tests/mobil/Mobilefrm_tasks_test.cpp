@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "RecorderFixture.h"
 
 namespace {
@@ -47,8 +49,9 @@ TEST_F(RecorderTest, ChosenFilesAreLoadedAndRemembered) {
         bool overwritePrompt;
         std::string initialDir;
     } dialogs[] = {
-        {"Import...", "Tasks.csv", "csv", false, ""},
-        {"Export...", "Activity.csv", "CSV", true, ""},
+        // Nothing stored: a fresh account's home, which has no documents folder.
+        {"Import...", "Tasks.csv", "csv", false, home},
+        {"Export...", "Activity.csv", "CSV", true, home},
         {"Import...", "Tasks.csv", "csv", false, dir.getRoot()},
         {"Export...", "Activity.csv", "CSV", true, dir.getRoot()},
     };
@@ -61,6 +64,19 @@ TEST_F(RecorderTest, ChosenFilesAreLoadedAndRemembered) {
         EXPECT_EQ(calls[i].file.overwritePrompt, dialogs[i].overwritePrompt);
         EXPECT_EQ(calls[i].file.initialDir, dialogs[i].initialDir);
     }
+}
+
+// Without a stored folder the dialogs start in the documents folder once there is one, never in
+// the folder the program was started from.
+TEST_F(RecorderTest, WithoutAStoredFolderTheDialogsStartInTheDocumentsFolder) {
+    std::filesystem::create_directory(home + "/Documents");
+    TMobileForm& f = start();
+    script.expectOpenFile("").expectSaveFile("");
+    f.Button1->click();
+    f.Button2->click();
+    const auto& calls = script.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls) EXPECT_EQ(call.file.initialDir, home + "/Documents") << call.file.title;
 }
 
 TEST_F(RecorderTest, AnEmptyIdIsReportedAndLeavesNothingToStart) {

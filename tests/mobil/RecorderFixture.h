@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,11 +63,19 @@ protected:
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", dir.path("config").c_str(), 1);
+        // A fresh account's home: no documents folder yet.
+        std::filesystem::create_directory(home);
+        if (const char* before = std::getenv("HOME")) keptHome = before;
+        ::setenv("HOME", home.c_str(), 1);
         script.setNow({2001, 7, 3, 8, 5, 9, 0});
         script.setTickCount(1000000);
     }
     void TearDown() override {
         form.reset();
+        if (keptHome)
+            ::setenv("HOME", keptHome->c_str(), 1);
+        else
+            ::unsetenv("HOME");
         for (const std::string& problem : script.problems()) ADD_FAILURE() << problem;
     }
 
@@ -108,6 +118,8 @@ protected:
     TemporaryDirectory dir;
     const std::string taskPath = dir.path("Tasks.csv");
     const std::string activityPath = dir.path("Activity.csv");
+    const std::string home = dir.path("home");
+    std::optional<std::string> keptHome;
     ScriptedSeam script;
     SeamOverride seamInForce{script};
     std::unique_ptr<TMobileForm> form;

@@ -160,7 +160,7 @@ protected:
     int lastExport() { return form->getLastExport(); }
     static std::string folderStored(const char* value) {
         FileDialogOptions dialog;
-        presetFolder(dialog, value, WithoutFolder::documents);
+        presetFolder(dialog, value);
         return dialog.initialDir;
     }
 

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QTableWidget>
+#include <QTest>
 #include <cstdlib>
 #include <string>
 
@@ -499,6 +501,47 @@ TEST_P(CalendarFormTest, DoubleClickOpensTheRowsAppointmentOrANewOne) {
     EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"18 Besprechung", "19 |", "24 Mittag", "25 |", "47 Spät"}));
     EXPECT_EQ(markedDays(*form), "9,10,24,30,");
     EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+}
+
+// Double-clicking an empty half hour of another day than today starts the new appointment
+// there: on the shown day, at the row's time, ending when it starts, without an alarm.
+TEST_P(CalendarFormTest, ANewAppointmentStartsAtTheEmptyHalfHourDoubleClicked) {
+    script.setNow(at(10, 12, 2025, 23, 55));
+    auto form = openForm();
+    form->show();
+    form->Orvellar->Day(9);
+    const int row = 2;  // 01:00
+    ASSERT_EQ(form->DayView->Cells(1, row), QString());
+    script.expectModal("Neuer Termin", mrOk, [&](QDialog&) {
+        EXPECT_EQ(dialog.startDatePicker->date(), QDate(2025, 12, 9));
+        EXPECT_EQ(dialog.startTimePicker->time(), QTime(1, 0));
+        EXPECT_EQ(dialog.endDatePicker->date(), QDate(2025, 12, 9));
+        EXPECT_EQ(dialog.endTimePicker->time(), QTime(1, 0));
+        EXPECT_TRUE(dialog.AlarmBeforeDBEdit->text().isEmpty());
+        dialog.OrvellaTable.FieldByName("TITLE").AsUtf8("Nachtruf");
+        dialog.ButtonOkClick();
+    });
+    QTableWidget& plan = *form->DayView;
+    plan.scrollToItem(plan.item(row, 0), QAbstractItemView::PositionAtTop);
+    const QPoint slot(plan.columnViewportPosition(1) + 10, plan.rowViewportPosition(row) + 5);
+    // A double click as the window system reports it: a click, then a second press as double click.
+    QTest::mouseClick(plan.viewport(), Qt::LeftButton, Qt::NoModifier, slot);
+    QTest::mouseDClick(plan.viewport(), Qt::LeftButton, Qt::NoModifier, slot);
+    EXPECT_TRUE(script.problems().empty()) << script.problems().front();
+    EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"2 Nachtruf", "44 Nachtschicht"}));
+    auto stored = query({"select startdate, enddate, alarmdate from orvella where title = 'Nachtruf'"});
+    stored->Open();
+    ASSERT_FALSE(stored->Eof());
+    EXPECT_EQ(formatTimestamp(stored->Fields(0).AsTimestamp()), "2025-12-09 01:00:00.000");
+    EXPECT_EQ(formatTimestamp(stored->Fields(1).AsTimestamp()), "2025-12-09 01:00:00.000");
+    EXPECT_TRUE(stored->Fields(2).IsNull());
+    // The list's new appointment, shown next, starts at now again.
+    script.expectModal("Neuer Termin", mrCancel, [&](QDialog&) {
+        EXPECT_EQ(dialog.startDatePicker->date(), QDate(2025, 12, 10));
+        EXPECT_EQ(dialog.startTimePicker->time(), QTime(23, 55));
+    });
+    dialog.editId = 0;
+    dialog.ShowModal();
 }
 
 TEST_P(CalendarFormTest, WithoutTheWriteRightAppointmentsOpenReadOnlyAndEmptyRowsNothing) {

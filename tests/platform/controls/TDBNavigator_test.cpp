@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+#include "platform/db/TTable.h"
+#include "tests/platform/UserInput.h"
 #include "tests/platform/controls/SqliteDataSet.h"
 
 namespace {
@@ -44,7 +46,7 @@ TEST_F(NavigatorTest, ButtonsFollowTheDatasetsState) {
          bits({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbPost, nbCancel})},
         {"read-only", [](TQuery& q) { q.RequestLive(false), q.Open(), q.Next(); },
          bits({nbFirst, nbPrior, nbNext, nbLast, nbRefresh})},
-        {"empty", [this](TQuery& q) { exec("delete from task"), q.Open(); }, bits({nbInsert, nbEdit, nbRefresh})},
+        {"empty", [this](TQuery& q) { exec("delete from task"), q.Open(); }, bits({nbInsert, nbRefresh})},
     };
     for (const Case& c : cases) {
         tasks.Close();
@@ -56,6 +58,41 @@ TEST_F(NavigatorTest, ButtonsFollowTheDatasetsState) {
                       bool(c.expected & buttonBit(static_cast<TNavigateBtn>(b))))
                 << c.state << " button " << b;
     }
+}
+
+// A click on the edit button of an empty or a read-only dataset changes nothing: the button
+// is disabled, and only "+" makes a row where there is none.
+TEST_F(NavigatorTest, NoEditWhereTheDatasetAllowsNone) {
+    TTable readOnlyTasks;
+    readOnlyTasks.DatabaseName("OrvellarDB");
+    readOnlyTasks.TableName("task");
+    readOnlyTasks.ReadOnly(true);
+    TQuery emptied;
+    emptied.DatabaseName("OrvellarDB");
+    emptied.SQL().Add("select * from task where id > 3");
+    emptied.RequestLive(true);
+    struct Case {
+        const char* dataset;
+        TDataSet& rows;
+        TButtonSet expected;
+    } cases[] = {
+        {"empty", emptied, bits({nbInsert, nbRefresh})},
+        {"read-only", readOnlyTasks, bits({nbNext, nbLast, nbRefresh})},
+    };
+    for (const Case& c : cases) {
+        TDataSource rowsSource;
+        rowsSource.DataSet(&c.rows);
+        nav.DataSource(&rowsSource);
+        c.rows.Open();
+        QTest::mouseClick(nav.button(nbEdit), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(c.rows.State(), dsBrowse) << c.dataset;
+        EXPECT_EQ(enabled(), c.expected) << c.dataset;
+        EXPECT_FALSE(nav.button(nbEdit)->isEnabled()) << c.dataset;
+        c.rows.Close();
+        nav.DataSource(&source);
+    }
+    EXPECT_EQ(stored("select count(*) from task"), "3");
 }
 
 TEST_F(NavigatorTest, ButtonsMoveAndEdit) {
