@@ -8,33 +8,29 @@
 //   guard, the hours report of one month (target 20 ms each).
 // At the end, the list's heap per row on PostgreSQL against SQLite's (target at most 1.2).
 #include <malloc.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/BenchDatabases.h"
 #include "planner/activities/ActivityData.h"
 #include "planner/activities/HoursReport.h"
 #include "planner/appointments/AlarmCheck.h"
 #include "planner/appointments/Alarmdlg.h"
 #include "planner/appointments/Editdatedlg.h"
 #include "planner/appointments/Orvellafrm.h"
+#include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
 #include "planner/core/DateFormats.h"
 #include "planner/core/PlannerDatabase.h"
-#include "platform/db/Exception.h"
-#include "platform/db/PgConnection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TSession.h"
 #include "vok/vcl/PlannerSchema.h"
 
 namespace {
@@ -191,9 +187,13 @@ double measure(const char* backend, bool postgres, int appointments, int activit
 
     HoursReportOptions options;
     options.userId = kUser;
-    options.monthName = "Juni";
-    options.year = 2010;
-    const Timestamp from{2010, 6, 1, 0, 0, 0, 0}, to{2010, 7, 1, 0, 0, 0, 0};
+    // the month in the middle of the activities
+    const Timestamp middle = timestampOfMilliseconds(millisecondsOf({2000, 1, 1, 0, 0, 0, 0}) +
+                                                     3LL * activities / 2 * 3'600'000LL);
+    const Timestamp from{middle.year, middle.month, 1, 0, 0, 0, 0};
+    const Timestamp to{middle.month == 12 ? middle.year + 1 : middle.year, middle.month % 12 + 1, 1, 0, 0, 0, 0};
+    options.monthName = "Monat";
+    options.year = middle.year;
     std::printf("  (%zu activities in the month)\n", data.periodActivities(from, to).size());
     report("hours report of one month", best([&] {
                std::ostringstream out;
@@ -211,27 +211,15 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvyears.XXXXXX";
-    if (!::mkdtemp(dir.data())) return 1;
     setPlannerDateFormats();
-    std::string aliases = "[FILE]\ndriver=sqlite\npath=" + dir + "/years.db\n";
-    std::unique_ptr<PgConnection> server;
-    try {
-        server = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
-        server->prepare("drop database if exists orvyears")->execute({});
-        server->prepare("create database orvyears")->execute({});
-        aliases += "[SERVER]\ndriver=postgresql\ndbname=orvyears\n";
-    } catch (const EDatabaseError& e) {
-        std::printf("no PostgreSQL server (%s): left out\n", e.what());
-        server.reset();
-    }
-    std::ofstream(dir + "/aliases.ini") << aliases;
-    ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
-    Session().Open();
+    BenchDatabases databases("orvyears");
+    if (!databases.made()) return 1;
+    databases.sqlite("FILE");
+    if (databases.hasServer()) databases.postgres("SERVER", "orvyears");
+    databases.open();
     try {
         const double sqlite = measure("SQLite", false, appointments, activities);
-        if (server) {
+        if (databases.hasServer()) {
             const double postgres = measure("PostgreSQL", true, appointments, activities);
             std::printf("appointment list heap per row, PostgreSQL / SQLite: %.2f  (target <= 1.2: %s)\n",
                         postgres / sqlite, postgres / sqlite <= 1.2 ? "met" : "MISSED");
@@ -239,8 +227,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
     }
-    Session().Close();
-    if (server) server->prepare("drop database orvyears")->execute({});
-    std::filesystem::remove_all(dir);
     return 0;
 }
