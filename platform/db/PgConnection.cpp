@@ -156,11 +156,17 @@ public:
         rows_.clear();
         current_.clear();
         std::vector<FieldValue> values;
-        PgResult end(connection_.exec(sql_, params, [&](const PGresult* row) {
-            values.clear();
-            for (int c = 0, n = PQnfields(row); c < n; ++c) values.push_back(cellValue(row, 0, c));
-            rows_.emplace_back(values);
-        }));
+        PgResult end;
+        try {
+            end = PgResult(connection_.exec(sql_, params, [&](const PGresult* row) {
+                values.clear();
+                for (int c = 0, n = PQnfields(row); c < n; ++c) values.push_back(cellValue(row, 0, c));
+                rows_.emplace_back(values);
+            }));
+        } catch (...) {
+            rows_.clear();  // a statement that failed half way has no rows
+            throw;
+        }
         columns_ = columnsOf(end.get());
         const char* tuples = PQcmdTuples(end.get());
         affected_ = *tuples ? std::atol(tuples) : 0;
