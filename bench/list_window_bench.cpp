@@ -1,7 +1,8 @@
 // The appointment list and the activity window filled from the embedded database with 100,000
-// and 500,000 rows (every row read), against their limits: filling a window costs at most 3 times running its
-// query through the database layer alone, and the process holds at most 1 KB per appointment and
-// 0.5 KB per activity while the window shows them. Both sides run in one benchmark; the counters
+// and 500,000 rows (every row read, as when the user scrolls through them all), against their
+// limits: filling a window costs at most 3 times running its query through the database layer
+// alone, and the process holds at most 1 KB per appointment and 0.5 KB per activity while the
+// window shows them. Both sides run in one benchmark; the counters
 // are the two times, their ratio ("ratio", at most 3) and the heap the window holds per row
 // ("bytes_per_row"; the resident set's growth per row beside it).
 #include <benchmark/benchmark.h>
@@ -205,7 +206,6 @@ BENCHMARK(BM_ActivityWindow)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benc
 // A filter switch of the shown appointment list ("Aufgaben", then "Alle"), each until the list
 // shows its first rows again (target at most 0.5 s each).
 void BM_FilterSwitch(benchmark::State& state) {
-    application();
     const int rows = static_cast<int>(state.range(0));
     database().appointments(rows);
     TEditDateDialog editDialog;
