@@ -227,6 +227,9 @@ TEST_P(IndexRangeTest, EveryMinuteAndEveryOpeningWorkDoesNotGrowWithHistory) {
                                  "a.StartTime < :maxDate order by a.StartTime desc"},
         {"calendar month", "select distinct StartDate, EndDate, Title from orvella where userId = :theUser "
                            "and startDate >= :firstDay and startDate < :lastDay"},
+        {"hours report's tasks", "select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from "
+                                 "orvella where (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null "
+                                 "and ESTEFFORT > 0) and USERID = :theUser order by ID + 0"},
     };
     for (const Case& c : cases) EXPECT_LT(work(c.sql), limit) << c.what;
     // The measure itself: reading all of the user's past appointments is far beyond it.
