@@ -1,7 +1,9 @@
 // The database layer against the raw sqlite3 API on the same work: inserting 200,000
-// activities in one transaction, and walking a query over all of them.
+// activities in one transaction, and walking a query over all of them (WalkRatio runs both
+// walks and prints their ratio).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -111,20 +113,38 @@ void fillOnce() {
     }
 }
 
+// Walks every activity through the layer, buffered or one direction only.
+void walkLayer(bool uniDirectional) {
+    TQuery q;
+    q.DatabaseName("OrvellarDB");
+    q.SQL().Add("select id, task, starttime, endtime, transfered from activities order by id");
+    q.UniDirectional(uniDirectional);
+    long long sum = 0;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        sum += q.Fields(0).AsInteger() + q.Fields(1).AsInteger() + q.Fields(2).AsTimestamp().millisecond +
+               q.Fields(3).AsTimestamp().second + static_cast<long long>(q.Fields(4).AsUtf8().size());
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The same walk as a plain sqlite3 loop on a connection of its own.
+void walkSqlite(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "select id, task, starttime, endtime, transfered from activities order by id", -1, &stmt,
+                       nullptr);
+    long long sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        auto text = [&](int c) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))); };
+        sum += sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 1) + parseTimestamp(text(2))->millisecond +
+               parseTimestamp(text(3))->second + static_cast<long long>(text(4).size());
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+}
+
 void BM_WalkLayer(benchmark::State& state) {
     fillOnce();
-    for (auto _ : state) {
-        TQuery q;
-        q.DatabaseName("OrvellarDB");
-        q.SQL().Add("select id, task, starttime, endtime, transfered from activities order by id");
-        q.UniDirectional(state.range(0) != 0);
-        long long sum = 0;
-        for (q.Open(); !q.Eof(); q.Next()) {
-            sum += q.Fields(0).AsInteger() + q.Fields(1).AsInteger() + q.Fields(2).AsTimestamp().millisecond +
-                   q.Fields(3).AsTimestamp().second + static_cast<long long>(q.Fields(4).AsUtf8().size());
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) walkLayer(state.range(0) != 0);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -132,21 +152,36 @@ void BM_WalkSqlite(benchmark::State& state) {
     fillOnce();
     sqlite3* db = nullptr;
     sqlite3_open(bench().path.c_str(), &db);
-    for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "select id, task, starttime, endtime, transfered from activities order by id", -1,
-                           &stmt, nullptr);
-        long long sum = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            auto text = [&](int c) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))); };
-            sum += sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 1) + parseTimestamp(text(2))->millisecond +
-                   parseTimestamp(text(3))->second + static_cast<long long>(text(4).size());
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) walkSqlite(db);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Both walks in turn, each iteration: the counters are the two times (the process's CPU time,
+// which a busy machine disturbs less than the clock) and their ratio (target at most 1.5 for
+// the buffered walk).
+void BM_WalkRatio(benchmark::State& state) {
+    fillOnce();
+    sqlite3* db = nullptr;
+    sqlite3_open(bench().path.c_str(), &db);
+    auto cpu = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    double layer = 0, raw = 0;
+    for (auto _ : state) {
+        double start = cpu();
+        walkLayer(state.range(0) != 0);
+        layer += cpu() - start;
+        start = cpu();
+        walkSqlite(db);
+        raw += cpu() - start;
+    }
+    sqlite3_close(db);
+    state.counters["layer_ms"] = layer * 1000 / static_cast<double>(state.iterations());
+    state.counters["sqlite3_ms"] = raw * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = layer / raw;
 }
 
 }  // namespace
@@ -156,3 +191,5 @@ BENCHMARK(BM_Insert<insertThroughSqlite>)->Name("Insert/sqlite3")->Unit(benchmar
 BENCHMARK(BM_WalkLayer)->Name("Walk/layer/unidirectional")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WalkLayer)->Name("Walk/layer/buffered")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WalkSqlite)->Name("Walk/sqlite3")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkRatio)->Name("WalkRatio/buffered")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WalkRatio)->Name("WalkRatio/unidirectional")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);

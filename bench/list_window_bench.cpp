@@ -1,7 +1,8 @@
 // The appointment list and the activity window filled from the embedded database with 100,000
-// and 500,000 rows, against their limits: filling a window costs at most 3 times running its
-// query through the database layer alone, and the process holds at most 1 KB per appointment and
-// 0.5 KB per activity while the window shows them. Both sides run in one benchmark; the counters
+// and 500,000 rows (every row read, as when the user scrolls through them all), against their
+// limits: filling a window costs at most 3 times running its query through the database layer
+// alone, and the process holds at most 1 KB per appointment and 0.5 KB per activity while the
+// window shows them. Both sides run in one benchmark; the counters
 // are the two times, their ratio ("ratio", at most 3) and the heap the window holds per row
 // ("bytes_per_row"; the resident set's growth per row beside it).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -174,6 +176,7 @@ void BM_AppointmentList(benchmark::State& state) {
                 auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
                 form->theTimer.stop();  // the alarm check is not part of filling the list
                 form->setUser(kListUser, "paul", -1);
+                form->datesQuery.FetchAll();  // every row, as the user scrolls through them
                 return form;
             });
 }
@@ -194,10 +197,41 @@ void BM_ActivityWindow(benchmark::State& state) {
             [&] {
                 auto form = std::make_unique<TActivityForm>(dataModule, autoActivity, exportDialog);
                 form->setUser(kActivityUser, "maria", -1);
+                form->ActivityQuery.FetchAll();
                 return form;
             });
 }
 BENCHMARK(BM_ActivityWindow)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A filter switch of the shown appointment list ("Aufgaben", then "Alle"), each until the list
+// shows its first rows again (target at most 0.5 s each).
+void BM_FilterSwitch(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    database().appointments(rows);
+    TEditDateDialog editDialog;
+    TAlarmDialog alarmDialog;
+    TOrvellaForm form(editDialog, alarmDialog);
+    form.theTimer.stop();
+    form.setUser(kListUser, "paul", -1);
+    form.show();
+    QApplication::processEvents();
+    double tasks = 0, all = 0;
+    for (auto _ : state) {
+        tasks += seconds([&] {
+            form.ButtonTasksClick();
+            QApplication::processEvents();
+        });
+        all += seconds([&] {
+            form.ButtonAllClick();
+            QApplication::processEvents();
+        });
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["tasks_s"] = tasks / n;
+    state.counters["all_s"] = all / n;
+    state.counters["target_share"] = std::max(tasks, all) / n / 0.5;
+}
+BENCHMARK(BM_FilterSwitch)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,22 +2,14 @@
 // activities lie in the table, on SQLite and (under scripts/with-postgres.sh) on PostgreSQL,
 // with the planner's own statement on tables made from the shipped schema. Prints the time
 // against its target of 0.1 s.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
+#include "bench/BenchDatabases.h"
 #include "planner/appointments/OrvellaData.h"
-#include "platform/db/Exception.h"
-#include "platform/db/PgConnection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TSession.h"
 #include "vok/vcl/PlannerSchema.h"
 
 namespace {
@@ -70,29 +62,12 @@ void measure(const char* backend, bool postgres) {
 }  // namespace
 
 int main() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvold.XXXXXX";
-    if (!::mkdtemp(dir.data())) return 1;
-    std::string aliases = "[FILE]\ndriver=sqlite\npath=" + dir + "/old.db\n";
-    std::unique_ptr<PgConnection> server;
-    try {
-        server = std::make_unique<PgConnection>(std::vector<std::pair<std::string, std::string>>{});
-        server->prepare("drop database if exists orvold")->execute({});
-        server->prepare("create database orvold")->execute({});
-        aliases += "[SERVER]\ndriver=postgresql\ndbname=orvold\n";
-    } catch (const EDatabaseError& e) {
-        std::printf("no PostgreSQL server (%s): left out\n", e.what());
-        server.reset();
-    }
-    std::ofstream(dir + "/aliases.ini") << aliases;
-    ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
-    Session().Open();
+    BenchDatabases databases("orvold");
+    if (!databases.made()) return 1;
+    databases.sqlite("FILE");
+    if (databases.hasServer()) databases.postgres("SERVER", "orvold");
+    databases.open();
     measure("SQLite", false);
-    if (server) {
-        measure("PostgreSQL", true);
-        Session().Close();
-        server->prepare("drop database orvold")->execute({});
-    }
-    std::filesystem::remove_all(dir);
+    if (databases.hasServer()) measure("PostgreSQL", true);
     return 0;
 }

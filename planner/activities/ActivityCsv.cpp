@@ -8,6 +8,7 @@
 #include "planner/core/Dataunit.h"
 #include "planner/core/DateFormats.h"
 #include "planner/core/PlannerDatabase.h"
+#include "planner/core/TaskListChanges.h"
 #include "platform/app/Seam.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
@@ -87,6 +88,7 @@ void ActivityCsvImport::createTask(const vok::STRING& title, const vok::STRING& 
     q.ParamByName("StartDate").AsTimestamp(now);
     q.ParamByName("EndDate").AsTimestamp(now);
     q.ExecSQL();
+    noteTaskListChange();
 }
 
 void ActivityCsvImport::run(std::istream& in) {

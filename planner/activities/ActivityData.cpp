@@ -148,6 +148,27 @@ void ActivityData::writeLastTask(int userId, int task) {
     q.ExecSQL();
 }
 
+std::vector<ActivityRow> ActivityData::periodActivities(const Timestamp& from, const Timestamp& to) {
+    auto read = [&](std::initializer_list<const char*> conditions, std::vector<ActivityRow>& rows) {
+        TQuery q;
+        setSql(q, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4]});
+        for (const char* line : conditions) q.SQL().Add(line);
+        q.UniDirectional(true);
+        q.ParamByName("theUser").Value(ActivityQuery.ParamByName("theUser").Value());
+        if (TParam* minDate = q.Params().FindParam("minDate")) minDate->AsTimestamp(from);
+        q.ParamByName("maxDate").AsTimestamp(to);
+        for (q.Open(); !q.Eof(); q.Next()) rows.push_back(rowOf(q));
+    };
+    std::vector<ActivityRow> rows;
+    read({"\t\ts.userId = :theUser and s.project = p.id and a.StartTime >= :maxDate and a.EndTime is not null",
+          "order by a.StartTime limit 1"},
+         rows);
+    read({"\t\ts.userId = :theUser and s.project = p.id and a.StartTime >= :minDate and a.StartTime < :maxDate",
+          "order by a.StartTime desc"},
+         rows);
+    return rows;
+}
+
 ActivityRow ActivityData::currentActivity() {
     if (!ActivityQuery.Active() || ActivityQuery.IsEmpty()) return ActivityRow();
     return rowOf(ActivityQuery);

@@ -57,6 +57,11 @@ public:
     // The rows of the activity list, latest start first, read by a query of their own: the
     // list itself does not move.
     std::vector<ActivityRow> listedActivities();
+    // What the hours report of [from, to) needs of the activity list, latest start first: the
+    // rows that start in the period, after the first later row that has both times (its start,
+    // rounded, may cut the period's last row short). Found through the start index, however
+    // long the list.
+    std::vector<ActivityRow> periodActivities(const Timestamp& from, const Timestamp& to);
     // The row the activity list stands on.
     ActivityRow currentActivity();
 

@@ -24,6 +24,7 @@
 #include "planner/core/DateFormats.h"
 #include "planner/core/Finally.h"
 #include "planner/core/StatusClock.h"
+#include "planner/core/TaskListChanges.h"
 #include "planner/core/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
@@ -320,6 +321,7 @@ void TActivityForm::ActivityQueryAfterScroll() {
 }
 
 void TActivityForm::TaskQueryAfterOpen() {
+    taskListRead_ = taskListChangeCount();
     TaskComboBox->setEnabled(false);
     Finally enable{[this] { TaskComboBox->setEnabled(true); }};
     TaskComboBox->clear();
@@ -328,8 +330,11 @@ void TActivityForm::TaskQueryAfterOpen() {
 
 void TActivityForm::FormActivate() {
     if (userId == 0) return;
-    TaskQuery.Close();
-    TaskQuery.Open();
+    // The list is read again only when this planner changed tasks or projects since.
+    if (taskListRead_ != taskListChangeCount()) {
+        TaskQuery.Close();
+        TaskQuery.Open();
+    }
     selectTask(currentActivity().task);
 }
 
@@ -413,7 +418,7 @@ void TActivityForm::ExportProtocolClick() {
     options.year = exportDialog_.YearSelect->value();
     {
         WaitCursor wait;
-        HoursReport(listedActivities(), options).write(out, project, from, to);
+        HoursReport(periodActivities(from, to), options).write(out, project, from, to);
         out.close();
     }
     seam().openDocument(path);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QWidget>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -114,4 +115,6 @@ private:
     const QCheckBox& autoActivity_;
     TExportActivitiesDialog& exportDialog_;
     bool activationHooked_ = false;
+    // The planner's task list changes already in the task list (see TaskListChanges.h).
+    std::uint64_t taskListRead_ = 0;
 };

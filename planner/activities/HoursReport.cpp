@@ -203,9 +203,11 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
 
     out << EOL << label("Projektanalyse") << EOL << EOL;
     line(out, {label("Soll"), label("Ist"), label("Diff."), label("Frei(%)"), label("Monat"), label("Aufgabe")});
+    // In the order of the tasks' ids, the order of the table itself, whichever index finds them
+    // (sorted by a value, so that no engine walks the whole table in key order instead).
     auto tasks = query("select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from\torvella "
                        "where   (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null and ESTEFFORT > 0) "
-                       "and USERID = :theUser");
+                       "and USERID = :theUser order by ID + 0");
     tasks->ParamByName("theUser").AsInteger(options_.userId);
     auto soll = [&] {
         const double est = tasks->FieldByName("ESTEFFORT").AsFloat();

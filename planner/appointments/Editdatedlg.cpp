@@ -9,6 +9,7 @@
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/PlannerDateRange.h"
 #include "planner/core/StoredPlannerDate.h"
+#include "planner/core/TaskListChanges.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
@@ -75,6 +76,7 @@ TEditDateDialog::TEditDateDialog(QWidget* parent)
     OrvellaTable.TableName("ORVELLA");
     for (const FieldDeclaration& f : orvellaFields) OrvellaTable.AddField(f.name, f.type, f.size).Required(f.required);
     OrvellaTable.BeforePost = [this](TDataSet& ds) { OrvellaTableBeforePost(ds); };
+    OrvellaTable.AfterPost = [](TDataSet&) { noteTaskListChange(); };
 
     ProjectQuery.DatabaseName(plannerDatabaseName);
     for (const char* line : {"select\tid, name", "from\tproject", "order by name"}) ProjectQuery.SQL().Add(line);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "planner/core/TaskListChanges.h"
 #include "platform/db/TQuery.h"
 
 namespace {
@@ -42,6 +43,7 @@ long deleteOldEntries(const std::string& databaseName, int userId, const Timesta
     query->ParamByName("theUser").AsInteger(userId);
     query->ParamByName("today").AsTimestamp(today);
     query->ExecSQL();
+    if (query->RowsAffected() > 0) noteTaskListChange();
     return query->RowsAffected();
 }
 

@@ -13,6 +13,7 @@
 #include "planner/core/Finally.h"
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/StoredPlannerDate.h"
+#include "planner/core/TaskListChanges.h"
 #include "planner/core/UserWindows.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
@@ -193,6 +194,7 @@ void TOrvellaForm::TerminLschenClick() {
     const int id = datesQuery.FieldByName("ID").AsInteger();
     try {
         datesQuery.Delete();
+        noteTaskListChange();
     } catch (const ERecordChanged& e) {
         seam().messageBox(e.Message(), "Fehler", MB_ICONERROR);
         requery(id);

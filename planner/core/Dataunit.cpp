@@ -1,6 +1,7 @@
 #include "planner/core/Dataunit.h"
 
 #include "planner/core/PlannerDatabase.h"
+#include "planner/core/TaskListChanges.h"
 #include "platform/db/Exception.h"
 #include "vok/vcl/rights.h"
 #include "vok/vcl/users.h"
@@ -17,6 +18,9 @@ TtheDataModule::TtheDataModule() {
     name.DisplayLabel("Name");
     ProjectTable.AfterInsert = [this](TDataSet& ds) { ProjectTableAfterInsert(ds); };
     ProjectTable.BeforeDelete = [this](TDataSet& ds) { ProjectTableBeforeDelete(ds); };
+    // A project's name is part of every task list entry of its tasks.
+    ProjectTable.AfterPost = [](TDataSet&) { noteTaskListChange(); };
+    ProjectTable.AfterDelete = [](TDataSet&) { noteTaskListChange(); };
 
     ActivityMaxIdQuery.DatabaseName(plannerDatabaseName);
     ActivityMaxIdQuery.SQL().Add("select max(id) from activities");

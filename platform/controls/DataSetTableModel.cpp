@@ -3,6 +3,12 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
+namespace {
+
+constexpr int kFirstRecords = 500, kMoreRecords = 2000;
+
+}  // namespace
+
 DataSetTableModel::DataSetTableModel() : link_([this](TDataEvent e) { dataEvent(e); }) {}
 
 void DataSetTableModel::Columns(std::vector<TColumn> columns) {
@@ -23,8 +29,8 @@ void DataSetTableModel::reset() {
     if (ds && given_.empty())
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (TField& f = ds->Fields(i); f.Visible()) columns_.push_back(TColumn{f.FieldName(), {}, 0, false});
-    // The scroll bar spans every record, so all of them are read now, once.
-    if (ds) ds->FetchAll();
+    // A list of years shows at once: the rest is read as the view or the dataset reaches it.
+    if (ds) ds->FetchRecords(kFirstRecords);
     rows_ = ds ? ds->BufferCount() : 0;
     endResetModel();
     if (onCurrentChanged) onCurrentChanged();
@@ -39,12 +45,35 @@ void DataSetTableModel::dataEvent(TDataEvent event) {
         beginInsertRows({}, at, at);
         rows_ = count;
         endInsertRows();
+    } else if (count > rows_ && ds->State() == dsBrowse) {
+        grow();
     } else if (count != rows_) {
         return reset();
     } else if (at >= 0) {
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
     if (onCurrentChanged) onCurrentChanged();
+}
+
+void DataSetTableModel::grow() {
+    TDataSet* ds = link_.activeDataSet();
+    const int count = ds ? ds->BufferCount() : 0;
+    if (count <= rows_) return;
+    beginInsertRows({}, rows_, count - 1);
+    rows_ = count;
+    endInsertRows();
+}
+
+bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const {
+    TDataSet* ds = link_.activeDataSet();
+    return !parent.isValid() && ds && !ds->AllFetched();
+}
+
+void DataSetTableModel::fetchMore(const QModelIndex& parent) {
+    TDataSet* ds = link_.activeDataSet();
+    if (parent.isValid() || !ds) return;
+    ds->FetchRecords(rows_ + kMoreRecords);
+    grow();
 }
 
 int DataSetTableModel::current() const {

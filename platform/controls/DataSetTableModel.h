@@ -40,6 +40,10 @@ public:
     std::function<void()> onCurrentChanged;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // The rows are read as the view reaches them: the first ones when the dataset opens, more
+    // when the view scrolls to the end of those read, all when the dataset moves to its end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -49,6 +53,8 @@ public:
 private:
     void dataEvent(TDataEvent event);
     void reset();
+    // Tells the view of records the dataset read beyond the rows it knows.
+    void grow();
     // Runs set on the row's field after moving there and starting an edit; false when the
     // row could not be reached or set failed (the user has been told).
     bool editRow(const QModelIndex& index, const std::function<bool(TDataSet&, TField&)>& set);

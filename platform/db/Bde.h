@@ -39,6 +39,9 @@ struct IDXDesc {
     std::uint16_t aiKeyFld[16] = {};
     // Text keys compare without regard to case. Beyond the engine's record.
     std::uint16_t bCaseInsensitive = 0;
+    // The number of the field whose value a row needs for the index to hold it; 0 = every row.
+    // Beyond the engine's record.
+    std::uint16_t iNotNullFld = 0;
 };
 
 struct VCHKDesc {

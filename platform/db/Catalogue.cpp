@@ -103,6 +103,7 @@ std::vector<Bde::IDXDesc> ListIndexes(TDatabase& db, const std::string& table) {
         d.bMaintained = 1;
         d.bCaseInsensitive = index.caseInsensitive;
         d.iFldsInKey = fillNumbers(d.aiKeyFld, columns, index.columns);
+        if (!index.notNullColumn.empty()) d.iNotNullFld = fieldNumber(columns, index.notNullColumn);
         out.push_back(d);
     }
     return out;

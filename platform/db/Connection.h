@@ -29,6 +29,8 @@ struct TableIndex {
     bool primary = false, unique = false, descending = false;
     std::vector<std::string> columns;
     bool caseInsensitive = false;  // orders and compares text without regard to case
+    // The column a row must have a value in for the index to hold it; "" = every row.
+    std::string notNullColumn = {};
 };
 
 struct ForeignKey {

@@ -9,9 +9,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 #include "platform/db/Exception.h"
+#include "platform/db/PackedValues.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
 
@@ -143,32 +145,51 @@ std::string field(const PGresult* res, int code) {
     return text ? text : "";
 }
 
-// The whole result is on the client after the call; rows are handed out as the cursor moves.
+// Every row is on the client after the call, each packed as it arrived (libpq's own result is
+// freed row by row); a row leaves the statement when the cursor moves onto it, so a dataset that
+// keeps what it read holds the rows once.
 class PgStatement : public Statement {
 public:
     PgStatement(PgConnection& connection, std::string sql) : connection_(connection), sql_(std::move(sql)) {}
 
     void execute(const std::vector<FieldValue>& params) override {
-        res_ = PgResult(connection_.exec(sql_, params));
-        row_ = -1;
-        columns_ = columnsOf(res_.get());
-        const char* tuples = PQcmdTuples(res_.get());
+        rows_.clear();
+        current_.clear();
+        std::vector<FieldValue> values;
+        PgResult end;
+        try {
+            end = PgResult(connection_.exec(sql_, params, [&](const PGresult* row) {
+                values.clear();
+                for (int c = 0, n = PQnfields(row); c < n; ++c) values.push_back(cellValue(row, 0, c));
+                rows_.emplace_back(values);
+            }));
+        } catch (...) {
+            rows_.clear();  // a statement that failed half way has no rows
+            throw;
+        }
+        columns_ = columnsOf(end.get());
+        const char* tuples = PQcmdTuples(end.get());
         affected_ = *tuples ? std::atol(tuples) : 0;
     }
 
-    bool fetch() override { return res_.get() && ++row_ < PQntuples(res_.get()); }
+    bool fetch() override {
+        if (rows_.empty()) return false;
+        current_ = rows_.front().unpack();
+        rows_.pop_front();
+        return true;
+    }
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
 
-    FieldValue value(std::size_t column) const override { return cellValue(res_.get(), row_, static_cast<int>(column)); }
+    FieldValue value(std::size_t column) const override { return column < current_.size() ? current_[column] : FieldValue(); }
 
     long rowsAffected() const override { return affected_; }
 
 private:
     PgConnection& connection_;
     std::string sql_;
-    PgResult res_;
-    int row_ = -1;
+    std::deque<PackedValues> rows_;
+    std::vector<FieldValue> current_;
     std::vector<ColumnInfo> columns_;
     long affected_ = 0;
 };
@@ -424,27 +445,43 @@ pg_conn* PgConnection::ready() {
     return conn_;
 }
 
-pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldValue>& params) {
+pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldValue>& params, const RowSink& sink) {
     ready();
     const ParamTexts texts(params);
     if (!PQsendQueryParams(conn_, sql.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
         connectionLost(trimmed(PQerrorMessage(conn_)));
+    if (sink) PQsetSingleRowMode(conn_);
     // A client that hears nothing until the time-out takes the network for dead.
     const auto deadline = std::chrono::steady_clock::now() + statementTimeout_;
-    while (PQisBusy(conn_)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) connectionLost("Der Datenbankserver antwortet nicht.");
-        pollfd socket{PQsocket(conn_), POLLIN, 0};
-        if (::poll(&socket, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            connectionLost(std::strerror(errno));
-        if (!PQconsumeInput(conn_)) break;  // PQgetResult tells what went wrong
-    }
+    auto nextResult = [&] {
+        while (PQisBusy(conn_)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) connectionLost("Der Datenbankserver antwortet nicht.");
+            pollfd socket{PQsocket(conn_), POLLIN, 0};
+            if (::poll(&socket, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+                connectionLost(std::strerror(errno));
+            if (!PQconsumeInput(conn_)) break;  // PQgetResult tells what went wrong
+        }
+        return PQgetResult(conn_);
+    };
     PgResult last;
-    while (PGresult* next = PQgetResult(conn_)) {
-        if (!last.get() || PQresultStatus(last.get()) == PGRES_TUPLES_OK || PQresultStatus(last.get()) == PGRES_COMMAND_OK)
+    while (PGresult* next = nextResult()) {
+        if (PQresultStatus(next) == PGRES_SINGLE_TUPLE) {
+            PgResult row(next);
+            ++traffic_.rows;
+            try {
+                sink(row.get());
+            } catch (...) {
+                drain(conn_);
+                throw;
+            }
+        } else if (!last.get() || PQresultStatus(last.get()) == PGRES_TUPLES_OK ||
+                   PQresultStatus(last.get()) == PGRES_COMMAND_OK) {
             last = PgResult(next);
-        else
+        } else {
             PQclear(next);  // the first error is the one to tell
+        }
     }
     const auto status = last.get() ? PQresultStatus(last.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
@@ -585,11 +622,12 @@ std::vector<TableColumn> PgConnection::listColumns(const std::string& table) {
 std::vector<TableIndex> PgConnection::listIndexes(const std::string& table) {
     std::vector<TableIndex> indexes;
     std::string sql = std::string("select ic.relname, i.indisprimary, i.indisunique, i.indkey::text, i.indoption::text, "
-                                  "i.indexrelid::int8 from pg_index i join pg_class ic on ic.oid = i.indexrelid "
+                                  "i.indexrelid::int8, coalesce(pg_get_expr(i.indpred, i.indrelid), '') from pg_index i join pg_class ic on ic.oid = i.indexrelid "
                                   "where i.indrelid = ") +
                       kTableOid + " order by i.indisprimary desc, ic.relname";
     for (auto& row : rows(sql, {FieldValue(table)})) {
         TableIndex index{row[0], row[1] == "1", row[2] == "1", false, {}};
+        index.notNullColumn = notNullColumnOf(row[6]);
         auto keys = numbersOf(row[3]);
         for (int option : numbersOf(row[4])) index.descending = index.descending || (option & 1);
         for (std::size_t k = 0; k < keys.size(); ++k) {

@@ -11,6 +11,7 @@
 // Every unqualified name reaches one schema, the first of the search path that exists when the
 // session starts: the table list, every statement and the catalogue agree on where a table is.
 #include <chrono>
+#include <functional>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -28,8 +29,11 @@ public:
     // How long the server may work on one statement before it stops it (60 s at the start);
     // the client waits that long and a little more for an answer.
     void statementTimeout(std::chrono::milliseconds timeout);
-    // The whole result of a statement, run with these values for its parameters $1..$n.
-    pg_result* exec(const std::string& sql, const std::vector<FieldValue>& params);
+    // Each result row as it arrives (libpq's single-row mode); the result is freed afterwards.
+    using RowSink = std::function<void(const pg_result* row)>;
+    // The result of a statement, run with these values for its parameters $1..$n: with a sink,
+    // its rows go there one at a time and the result returned holds none of them.
+    pg_result* exec(const std::string& sql, const std::vector<FieldValue>& params, const RowSink& sink = {});
     // The connection for a statement about to be sent, opened again first when it broke.
     pg_conn* ready();
     // A row of a streamed result arrived.

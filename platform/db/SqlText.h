@@ -21,3 +21,7 @@ std::string singleTableOf(std::string_view sql);
 std::string bareTableName(std::string_view engineName);
 
 bool sameName(std::string_view a, std::string_view b);
+
+// The column of an index condition "[WHERE] [(]column IS NOT NULL[)]" (as either backend gives
+// it back); "" for any other condition.
+std::string notNullColumnOf(std::string_view condition);

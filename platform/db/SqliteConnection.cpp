@@ -279,8 +279,12 @@ std::vector<TableIndex> SqliteConnection::listIndexes(const std::string& table) 
     std::vector<TableIndex> indexes;
     // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
     bool keyIndexed = false;
-    for (auto& row : rows("select name, \"unique\", origin from pragma_index_list(?1) order by name", table)) {
+    for (auto& row : rows("select l.name, l.\"unique\", l.origin, coalesce(substr(m.sql, instr(upper(m.sql), ' WHERE ')), '') "
+                          "from pragma_index_list(?1) l left join sqlite_master m on m.type = 'index' and m.name = l.name "
+                          "and l.partial order by l.name",
+                          table)) {
         TableIndex index{row[0], row[2] == "pk", row[1] == "1", false, {}};
+        index.notNullColumn = notNullColumnOf(row[3]);
         keyIndexed = keyIndexed || index.primary;
         for (auto& key : rows("select name, \"desc\", coll from pragma_index_xinfo(?1) where key = 1 order by seqno",
                               row[0])) {

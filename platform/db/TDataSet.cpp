@@ -95,14 +95,23 @@ bool TDataSet::fetchOne() {
         exhausted_ = true;
         return false;
     }
-    Record record{nextSerial_++, {}};
-    record.values.reserve(columns_.size());
-    for (std::size_t i = 0; i < columns_.size(); ++i) record.values.push_back(cursor_->value(i));
+    // The values pass through one record that is kept for the next row: only the packed
+    // values are new.
+    fetched_.serial = nextSerial_++;
+    fetched_.values.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) fetched_.values[i] = cursor_->value(i);
     if (uniDirectional() && !rows_.empty())  // keeps nothing behind: the one record is replaced
-        rows_[0] = record;
+        rows_[0] = fetched_;
     else
-        rows_.emplace_back(record);
+        rows_.emplace_back(fetched_);
     return true;
+}
+
+void TDataSet::FetchRecords(int count) {
+    checkActive();
+    if (uniDirectional()) return;
+    while (static_cast<int>(rows_.size()) < count && fetchOne()) {
+    }
 }
 
 void TDataSet::fetchAll() {

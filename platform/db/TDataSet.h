@@ -78,6 +78,10 @@ public:
     // The records as a grid shows them: those read so far, in order, with a record being
     // inserted at its place. A unidirectional dataset holds only its current record.
     void FetchAll();
+    // Reads records until that many are buffered or the last one is read.
+    void FetchRecords(int count);
+    // Whether the last record has been read.
+    bool AllFetched() const { return exhausted_ || uniDirectional(); }
     int BufferCount() const;
     // The place of the current record among them; -1 when there is none.
     int BufferIndex() const;
@@ -201,7 +205,7 @@ private:
     std::size_t cur_ = 0;         // index in rows_
     std::size_t insertAt_ = 0;
     bool eof_ = true, bof_ = true, exhausted_ = true, modified_ = false;
-    Record edit_, original_;
+    Record edit_, original_, fetched_;
     std::uint64_t nextSerial_ = 1, firstSerial_ = 1;
     std::vector<std::unique_ptr<TField>> fields_;
     bool persistentFields_ = false;

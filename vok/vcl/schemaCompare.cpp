@@ -43,6 +43,10 @@ bool TableSchema::hasDefinitionOf(const TableSchema& reference, const Bde::IDXDe
     if (flag(index.bUnique) != flag(wanted.bUnique) || index.iFldsInKey != wanted.iFldsInKey) return false;
     // a reference that ignores case is not answered by an index that does not
     if (flag(wanted.bCaseInsensitive) && !flag(index.bCaseInsensitive)) return false;
+    // an index of only some rows answers no other, and a complete one no index of some rows
+    if (flag(index.iNotNullFld) != flag(wanted.iNotNullFld) ||
+        (wanted.iNotNullFld && CI_STRING(fieldName(index.iNotNullFld)) != reference.fieldName(wanted.iNotNullFld)))
+        return false;
     for (unsigned k = 0; k < wanted.iFldsInKey && k < 16; ++k)
         if (CI_STRING(fieldName(index.aiKeyFld[k])) != reference.fieldName(wanted.aiKeyFld[k])) return false;
     return true;

@@ -136,8 +136,10 @@ STRING TableSchema::getIndexStatement(const Bde::IDXDesc& index, std::uint8_t da
     const STRING physical = getPhysicalName();
     STRING name = recordName(index.szName);
     if (findField(name)) name = physical + "_" + name + "_IDX";  // an index may not be named like a field
-    return STRING("CREATE ") + (index.bUnique ? "UNIQUE " : "") + "INDEX " + name + " ON " + physical + " (" +
-           indexKey(*this, index, databaseType) + ")";
+    STRING sql = STRING("CREATE ") + (index.bUnique ? "UNIQUE " : "") + "INDEX " + name + " ON " + physical + " (" +
+                 indexKey(*this, index, databaseType) + ")";
+    if (index.iNotNullFld) sql += " WHERE " + fieldName(index.iNotNullFld) + " IS NOT NULL";
+    return sql;
 }
 
 void DatabaseSchema::collectCreateStatements(const STRING& tableName, std::uint8_t databaseType,

@@ -47,6 +47,7 @@ std::unique_ptr<xml::Any> TableSchema::toXml() const {
         index.set("unique", x.bUnique ? "UNIQUE" : "NON-UNIQUE").set("descending", x.bDescending ? "DESC" : "ASC");
         index.set("maintained", formatBool(x.bMaintained != 0));
         if (x.bCaseInsensitive) index.set("caseInsensitive", formatBool(true));
+        if (x.iNotNullFld) index.number("notNullFldNum", unsigned{x.iNotNullFld});
         for (std::uint16_t k = 0; k < x.iFldsInKey && k < 16; ++k) {
             Writer key("FIELD");
             index.add(key.number("fldNum", unsigned{x.aiKeyFld[k]}));

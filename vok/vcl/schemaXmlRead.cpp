@@ -197,6 +197,8 @@ void readTable(TableSchema& schema, const xml::Element& table, const Positions& 
         x.bDescending = attributeIs(e, "descending", "DESC");
         x.bMaintained = attributeIs(e, "maintained", "true");
         x.bCaseInsensitive = attributeIs(e, "caseInsensitive", "true");  // optional: older files lack it
+        // optional: an index of only the rows with a value in that field
+        if (!e.getAttribute("notNullFldNum").isEmpty()) x.iNotNullFld = number<std::uint16_t>(e, "notNullFldNum", where);
         const xml::XmlArray keys = children(e, "FIELD");
         x.iFldsInKey = keyCount(keys);
         for (std::uint16_t k = 0; k < x.iFldsInKey; ++k) x.aiKeyFld[k] = number<std::uint16_t>(*keys[k], "fldNum", where);

@@ -108,14 +108,30 @@ TEST_P(ActivityFormTest, SetUpShowsTheUsersTasksAndActivities) {
     keptScreenshot(f, "activities/activity_window.png");
 }
 
-TEST_P(ActivityFormTest, ActivationRefillsTheTasksAndFollowsTheRow) {
+TEST_P(ActivityFormTest, ActivationFollowsTheRowAndRereadsTheTasksOnlyAfterThePlannerChangedThem) {
     TActivityForm& f = open();
-    task({19, 1, 1, "Beratung"});
+    // Activating the window again costs no statement while nothing changed the tasks.
     pick("Kunde A-Angebot");
+    const auto before = db_->StatementCount();
     f.FormActivate();
-    EXPECT_EQ(f.TaskComboBox->count(), 3);
+    EXPECT_EQ(db_->StatementCount(), before);
     EXPECT_EQ(f.TaskComboBox->currentText().toStdString(), "Kunde A-Pflege");
+    // A project renamed through the planner's project table shows at the next activation.
+    module_.ProjectTable.Open();
+    module_.ProjectTable.Edit();
+    module_.ProjectTable.FieldByName("NAME").AsUtf8("Kunde B");
+    module_.ProjectTable.Post();
+    pick("Kunde B-Angebot");
+    f.FormActivate();
+    EXPECT_EQ(f.TaskComboBox->itemText(0).toStdString(), "Kunde B-Angebot");
+    EXPECT_EQ(f.TaskComboBox->currentText().toStdString(), "Kunde B-Pflege");
     EXPECT_TRUE(f.TaskComboBox->isEnabled());
+    // A task another planner added shows after "Neustart".
+    task({19, 1, 1, "Beratung"});
+    f.FormActivate();
+    EXPECT_EQ(f.TaskComboBox->count(), 2);
+    f.RestartButtonClick();
+    EXPECT_EQ(f.TaskComboBox->count(), 3);
 }
 
 TEST_P(ActivityFormTest, TransferredRowsArePaintedRedUnlessSelected) {

@@ -320,3 +320,38 @@ TEST_P(HoursReportTest, ExportDialogOffersTheProjectMonthAndLastSettings) {
     EXPECT_EQ(dialog.execute("nicht da", {2024, 12, 24, 0, 0, 0, 0}), mrCancel);
     for (const std::string& p : script.problems()) ADD_FAILURE() << p;
 }
+
+// The report reads the asked month (and the first later row, whose rounded start may cut the
+// month's last row short) rather than the whole list, and writes what the whole list gives.
+TEST_P(HoursReportTest, AMonthIsReadByItselfAndReportedAsFromTheWholeList) {
+    // years before the month and after it, and a row just after it that rounding reaches into
+    exec("delete from activities");
+    db_->StartTransaction();
+    for (int i = 0; i < 300; ++i) {
+        activity(100 + i, 17 + i % 3, at(1 + i % 28, 8, 0, 0, 1 + i % 6), at(1 + i % 28, 9, 0, 0, 1 + i % 6));
+        activity(400 + i, 17 + i % 3, at(1 + i % 28, 8, 0, 0, 9 + i % 4), at(1 + i % 28, 9, 0, 0, 9 + i % 4));
+    }
+    db_->Commit();
+    activity(1, 17, at(31, 23, 5), at(1, 0, 40, 0, 8));     // ends after the month, at 00:45 rounded
+    activity(2, 18, at(1, 0, 10, 0, 8), at(1, 1, 0, 0, 8));  // whose rounded start 00:00 cuts it back
+    activity(3, 17, at(2, 8, 0), at(2, 12, 0));
+    activity(4, 19, at(20, 8, 0), at(20, 9, 30), "X");
+    ActivityData data(module_);
+    data.ActivityQuery.ParamByName("theUser").AsInteger(1);
+    const auto rowsBefore = db_->RowsRead();
+    const std::vector<ActivityRow> period = data.periodActivities(at(1, 0, 0), at(1, 0, 0, 0, 8));
+    EXPECT_EQ(db_->RowsRead() - rowsBefore, 4u) << "the month's three rows and the one after it";
+    ASSERT_EQ(period.size(), 4u);
+    EXPECT_EQ(period[0].id, 2);
+    for (const char* project : {"Kunde A", "Alle"}) {
+        HoursReportOptions options;
+        options.userId = 1;
+        options.rounding = 15;
+        options.monthName = "Juli";
+        options.year = 2001;
+        std::ostringstream fromPeriod;
+        HoursReport(period, options).write(fromPeriod, project, at(1, 0, 0), at(1, 0, 0, 0, 8));
+        EXPECT_EQ(fromPeriod.str(), report(project, at(1, 0, 0), at(1, 0, 0, 0, 8), 15)) << project;
+        EXPECT_NE(fromPeriod.str().find("\"Di 31. \";\"23:00\";\"00:00\""), std::string::npos) << fromPeriod.str();
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "OrvellaEntries.h"
+#include "planner/core/TaskListChanges.h"
 #include "planner/appointments/EditDateRules.h"
 #include "planner/appointments/Editdatedlg.h"
 #include "planner/core/PlannerDateRange.h"
@@ -92,6 +93,7 @@ ORV_BOTH_BACKENDS(EditDateDialogTest);
 TEST_P(EditDateDialogTest, ANewRowTakesTheNextIdTheUserAndTheDates) {
     add({.id = 41, .user = 8, .title = "other", .start = march(1), .end = march(1)});
     script.setNow(march(4, 8, 30, 12));
+    const auto taskListChanges = taskListChangeCount();
     show(0, false, "Neuer Termin", [](TEditDateDialog& d) {
         EXPECT_EQ(d.startDatePicker->date(), QDate(2024, 3, 4)) << "pickers start at now";
         EXPECT_EQ(d.endTimePicker->time(), QTime(8, 30, 12));
@@ -108,6 +110,7 @@ TEST_P(EditDateDialogTest, ANewRowTakesTheNextIdTheUserAndTheDates) {
     });
     EXPECT_EQ(row(42, "userid, startdate, enddate, title, effortunit, alarmdate"),
               "7,05.03.2024 09:15:30,05.03.2024 11:00:00,Zahnarzt,h,");
+    EXPECT_GT(taskListChangeCount(), taskListChanges) << "the activity windows read their task lists again";
 }
 
 TEST_P(EditDateDialogTest, ARefusedStoreKeepsTheDialogAndItsIdForTheNextOk) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/platform/controls/SqliteDataSet.h"
@@ -279,3 +280,44 @@ TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of years: the grid shows its first rows at once and reads the others as the user
+// scrolls down to them or the dataset moves there.
+class VeryLongGridTest : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        tasks.Close();
+        exec("with recursive n(i) as (select 4 union all select i + 1 from n where i < 20000) "
+             "insert into task select i, 'Aufgabe ' || i, 1 + i % 2, NULL, i % 10 from n");
+        tasks.Open();
+        grid.show();
+        grid.setFocus();
+    }
+};
+
+}  // namespace
+
+TEST_F(VeryLongGridTest, ReadsTheRowsAsTheyAreReached) {
+    const int first = grid.model()->rowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 20000) << "not every row is read before the list shows";
+    EXPECT_EQ(tasks.BufferCount(), first);
+    // Scrolling to the end of what is read reads more, and they show as stored.
+    for (int i = 0; i < 3; ++i) {
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    const int scrolled = grid.model()->rowCount();
+    EXPECT_GT(scrolled, first);
+    EXPECT_EQ(tasks.BufferCount(), scrolled);
+    EXPECT_EQ(grid.cellText(scrolled - 1, 2).toStdString(), std::to_string(scrolled));
+    // The navigator's "last" reads them all; the grid stands on the last.
+    tasks.Last();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 20000);
+    EXPECT_EQ(viewRow(), 19999);
+    EXPECT_EQ(grid.cellText(19999, 0).toStdString(), "Aufgabe 20000");
+}

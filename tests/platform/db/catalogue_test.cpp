@@ -94,6 +94,13 @@ TEST_P(CatalogueTest, IndexesPrimaryUniqueAndKeys) {
     }
     auto members = ListIndexes(*db_, "u_member");
     EXPECT_TRUE(std::none_of(members.begin(), members.end(), [](auto& d) { return d.bPrimary != 0; }));
+
+    // An index of only the rows with a command: the field it needs a value in (15, COMMAND).
+    const Bde::IDXDesc* commands = findIndex(orvella, "ORV_USER_COMMAND_IDX");
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(keyOf(*commands), (std::vector<int>{2, 3}));
+    EXPECT_EQ(commands->iNotNullFld, 15);
+    EXPECT_EQ(findIndex(orvella, "ORV_USER_START_IDX")->iNotNullFld, 0);
 }
 
 TEST_P(CatalogueTest, OneValidityCheckPerRequiredColumn) {

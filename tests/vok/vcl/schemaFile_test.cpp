@@ -76,6 +76,7 @@ TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
     TableSchema& typed = schema.getTable("TYPED");
     for (std::uint16_t type : {1, 3, 5, 6, 7, 11, 2}) field(typed, ("F" + std::to_string(type)).c_str(), type, 10, 2);
     index(typed, "BY_THREE", false, false, {3, 1, 2});
+    index(typed, "SOME_ROWS", false, false, {1}).indexes[1].iNotNullFld = 4;  // only rows with a value in F6
     required(typed, 2, false);
     const STRING written = schemaFileText(schema);
     ASSERT_FALSE(vok::writeToFile(written, dir.string("out.xml")));
@@ -91,6 +92,9 @@ TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
     EXPECT_EQ(read.getTable("PROJECT").fields[0].bAutoKey, 1);
     EXPECT_EQ(read.getTable("PROJECT").fields[1].bAutoKey, 0);
     EXPECT_EQ(read.getTable("PROJECT").findIndex("NAME")->bCaseInsensitive, 1);
+    EXPECT_EQ(read.getTable("TYPED").findIndex("SOME_ROWS")->iNotNullFld, 4);
+    EXPECT_EQ(read.getTable("TYPED").findIndex("BY_THREE")->iNotNullFld, 0);
+    EXPECT_NE(text(written).find("maintained=\"true\" notNullFldNum=\"4\">"), std::string::npos);
     EXPECT_NE(text(written).find("name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\" autoKey=\"true\""),
               std::string::npos);
 }

@@ -175,6 +175,15 @@ TEST_F(TableCompare, DifferencesLineByLine) {
          "Index definition is wrong: USER_TAB.NAME\n"},
         {"index count and primary missing", [](TableSchema& a, TableSchema&) { a.indexes.removeElementAt(0); },
          "Index count differ: USER_TAB\nIndex missing: USER_TAB.\n"},
+        {"index of only the rows with a value", [](TableSchema& a, TableSchema&) { a.indexes[1].iNotNullFld = 2; },
+         "Index definition is wrong: USER_TAB.NAME\n"},
+        {"index of all rows where some are wanted", [](TableSchema&, TableSchema& r) { r.indexes[1].iNotNullFld = 2; },
+         "Index definition is wrong: USER_TAB.NAME\n"},
+        {"rows with a value in another field",
+         [](TableSchema& a, TableSchema& r) { a.indexes[1].iNotNullFld = 3, r.indexes[1].iNotNullFld = 2; },
+         "Index definition is wrong: USER_TAB.NAME\n"},
+        {"the same rows", [](TableSchema& a, TableSchema& r) { a.indexes[1].iNotNullFld = r.indexes[1].iNotNullFld = 2; },
+         ""},
         {"descending and maintained do not count",
          [](TableSchema& a, TableSchema&) { a.indexes[1].bDescending = 1, a.indexes[1].bMaintained = 0; }, ""},
         {"validation missing", [](TableSchema& a, TableSchema&) { a.validities.clear(); },
@@ -304,12 +313,15 @@ TEST(CreateStatements, CompositeKeysForeignKeysAndIndexes) {
     index(master, "", true, true, {1, 2});
     index(master, "NAME", false, true, {3});
     index(master, "BY_AB", false, false, {2, 1});
+    index(master, "NAMED_A", false, false, {1});
+    master.indexes[3].iNotNullFld = 3;
     {
         vok::ArrayOfStrings out;
         s.getTable("P").getCreateStatements(0, s, out);
         EXPECT_EQ(joined(out),
                   "CREATE TABLE P (A INTEGER,B INTEGER,NAME VARCHAR(20), CONSTRAINT Ppk PRIMARY KEY (A,B))|"
-                  "CREATE UNIQUE INDEX P_NAME_IDX ON P (NAME)|CREATE INDEX BY_AB ON P (B,A)|");
+                  "CREATE UNIQUE INDEX P_NAME_IDX ON P (NAME)|CREATE INDEX BY_AB ON P (B,A)|"
+                  "CREATE INDEX NAMED_A ON P (A) WHERE NAME IS NOT NULL|");
     }
     vok::vcl::setRecordName(s.getTable("P").indexes[0].szName, "P_KEY");
     TableSchema& detail = s.getTable("D");

@@ -1,0 +1,231 @@
+// Years of data of one user, on SQLite and (under scripts/with-postgres.sh) on PostgreSQL, with
+// the planner's own windows and statements on tables made from the shipped schema: the user has
+// N appointments (default 100,000; the first argument) and M activities (default 40,000; the
+// second) besides 800 tasks. Prints per backend what the work costs against its target:
+// - the appointment list: the heap it holds per row once shown, and the filter switches;
+// - every minute: the alarm and command check (target 5 ms);
+// - at every opening: the activity window's task list, the edit dialog, the project delete
+//   guard, the hours report of one month (target 20 ms each).
+// At the end, the list's heap per row on PostgreSQL against SQLite's (target at most 1.2).
+#include <malloc.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "bench/BenchDatabases.h"
+#include "planner/activities/ActivityData.h"
+#include "planner/activities/HoursReport.h"
+#include "planner/appointments/AlarmCheck.h"
+#include "planner/appointments/Alarmdlg.h"
+#include "planner/appointments/Editdatedlg.h"
+#include "planner/appointments/Orvellafrm.h"
+#include "planner/core/ActivityTimes.h"
+#include "planner/core/Dataunit.h"
+#include "planner/core/DateFormats.h"
+#include "planner/core/PlannerDatabase.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "vok/vcl/PlannerSchema.h"
+
+namespace {
+
+constexpr int kUser = 1;
+constexpr int kTasks = 800;
+constexpr int kProjects = 40;
+
+// The edit dialog's show and close handlers, run as its modal showing runs them.
+struct EditDialog : TEditDateDialog {
+    using TEditDateDialog::FormClose;
+    using TEditDateDialog::FormShow;
+};
+
+void run(const std::string& sql) {
+    TQuery q;
+    q.DatabaseName(plannerDatabaseName);
+    q.SQL().Add(sql);
+    q.ExecSQL();
+}
+
+// Rows 1..n of a generated series named g(i), in the backend's SQL.
+std::string series(bool postgres, int n) {
+    return postgres ? "generate_series(1, " + std::to_string(n) + ") g(i)"
+                    : "(with recursive s(i) as (select 1 union all select i + 1 from s where i < " + std::to_string(n) +
+                          ") select i from s) g";
+}
+
+// A date-time i steps of `unit` after 2000-01-01 (hours or minutes), in the stored form.
+std::string after(bool postgres, const std::string& i, const char* unit, const char* plus = "") {
+    if (postgres)
+        return "timestamp '2000-01-01' + " + i + " * interval '1 " + unit + "'" +
+               (*plus ? std::string(" + interval '") + plus + "'" : std::string());
+    return "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || " + i + " || ' " + unit + "s'" +
+           (*plus ? std::string(", '+") + plus + "'" : std::string()) + ")";
+}
+
+// The user's appointments as people write them, one every hour or so back from 2000 on, every
+// third with a project, every fifth from a rule; his tasks; his activities, one every 3 hours.
+void fill(bool postgres, int appointments, int activities) {
+    run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
+    for (int p = 1; p <= kProjects; ++p)
+        run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
+    const std::string cat = postgres ? "|| cast(i as text) ||" : "|| i ||";
+    run("insert into orvella (id, userid, startdate, enddate, title, description, location, project, recurringid) "
+        "select i, 1, " + after(postgres, "i", "hour") + ", " + after(postgres, "i", "hour", "45 minutes") +
+        ", 'Besprechung ' " + cat + " ' mit dem Kunden', 'Unterlagen zu Vorgang ' " + cat +
+        " ' mitbringen, Angebot und offene Fragen kl\xc3\xa4ren.', 'Raum 4', case when i % 3 = 0 then 1 + i % " +
+        std::to_string(kProjects) + " end, case when i % 5 = 0 then 1 + i % 7 end from " +
+        series(postgres, appointments));
+    run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
+        "select 1000000 + i, 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe ' " + cat +
+        " '', 1 + i % " + std::to_string(kProjects) + ", 100, 0, 'h' from " + series(postgres, kTasks));
+    // alarms and commands due only in the future: the check finds nothing to do
+    run("update orvella set startdate = '2040-01-01 00:00:00.000', enddate = '2040-01-01 01:00:00.000', alarmdate = "
+        "'2039-12-31 23:00:00.000', command = 'true' where id <= 5");
+    run("insert into activities (id, task, starttime, endtime) select i, 1000001 + i % " + std::to_string(kTasks) +
+        ", " + after(postgres, "(3 * i)", "hour") + ", " + after(postgres, "(3 * i)", "hour", "2 hours") + " from " +
+        series(postgres, activities));
+    run("analyze");
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of a few runs: what the work costs when nothing else gets in the way.
+double best(const std::function<void()>& work, int runs = 5) {
+    double fastest = 1e9;
+    for (int i = 0; i < runs; ++i) fastest = std::min(fastest, seconds(work));
+    return fastest;
+}
+
+void report(const char* what, double took, double target) {
+    std::printf("  %-36s %9.1f ms  (target <= %.0f ms: %s)\n", what, took * 1000, target * 1000,
+                took <= target ? "met" : "MISSED");
+}
+
+// The heap the appointment list holds per row while it shows every row.
+double listBytesPerRow(int rows, TEditDateDialog& editDialog, TAlarmDialog& alarmDialog) {
+    ::malloc_trim(0);
+    const std::size_t before = mallinfo2().uordblks;
+    auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
+    form->theTimer.stop();
+    form->setUser(kUser, "maria", -1);
+    form->show();
+    QApplication::processEvents();
+    form->datesQuery.FetchAll();
+    const double bytes = static_cast<double>(mallinfo2().uordblks - before) / rows;
+    std::printf("  %-36s %9.0f B/row\n", "appointment list, every row read", bytes);
+    const double switches = seconds([&] {
+        form->ButtonTasksClick();
+        QApplication::processEvents();
+        form->ButtonAllClick();
+        QApplication::processEvents();
+    });
+    report("filter switch (Aufgaben, then Alle)", switches / 2, 0.5);
+    return bytes;
+}
+
+double measure(const char* backend, bool postgres, int appointments, int activities) {
+    std::printf("%s: %d appointments, %d activities of one user\n", backend, appointments, activities);
+    TDatabase db;
+    db.DatabaseName(plannerDatabaseName);
+    db.AliasName(postgres ? "SERVER" : "FILE");
+    db.LoginPrompt(false);
+    vok::vcl::createPlannerTablesIfEmpty(db);
+    fill(postgres, appointments, activities);
+
+    EditDialog editDialog;
+    TAlarmDialog alarmDialog;
+    const double bytes = listBytesPerRow(appointments + kTasks, editDialog, alarmDialog);
+
+    TQuery dueRows;
+    prepareDueRowsQuery(dueRows, plannerDatabaseName);
+    report("alarm and command check", best([&] {
+               if (checkDueRows(dueRows, kUser, [](AlarmPrompt&) { return mrCancel; }))
+                   std::printf("  (an alarm was due)\n");
+           }),
+           0.005);
+
+    TtheDataModule module;
+    ActivityData data(module);
+    data.TaskQuery.ParamByName("theUser").AsInteger(kUser);
+    data.ActivityQuery.ParamByName("theUser").AsInteger(kUser);
+    report("activity window's task list", best([&] {
+               data.TaskQuery.Close();
+               data.TaskQuery.Open();
+               data.TaskQuery.FetchAll();
+           }),
+           0.02);
+
+    editDialog.userId = kUser;
+    report("edit dialog opened and closed", best([&] {
+               editDialog.editId = 0;
+               editDialog.FormShow();
+               editDialog.RequiredQuery.FetchAll();
+               editDialog.ButtonCancelClick();
+               editDialog.FormClose();
+           }),
+           0.02);
+
+    module.ProjectTable.Open();
+    report("project delete guard", best([&] {
+               try {
+                   module.ProjectTableBeforeDelete(module.ProjectTable);
+               } catch (const Exception&) {
+                   // the project has tasks: refused, as it should be
+               }
+           }),
+           0.02);
+
+    HoursReportOptions options;
+    options.userId = kUser;
+    // the month in the middle of the activities
+    const Timestamp middle = timestampOfMilliseconds(millisecondsOf({2000, 1, 1, 0, 0, 0, 0}) +
+                                                     3LL * activities / 2 * 3'600'000LL);
+    const Timestamp from{middle.year, middle.month, 1, 0, 0, 0, 0};
+    const Timestamp to{middle.month == 12 ? middle.year + 1 : middle.year, middle.month % 12 + 1, 1, 0, 0, 0, 0};
+    options.monthName = "Monat";
+    options.year = middle.year;
+    std::printf("  (%zu activities in the month)\n", data.periodActivities(from, to).size());
+    report("hours report of one month", best([&] {
+               std::ostringstream out;
+               HoursReport(data.periodActivities(from, to), options).write(out, "Projekt 2", from, to);
+           }),
+           0.02);
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int appointments = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int activities = argc > 2 ? std::atoi(argv[2]) : 40000;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    setPlannerDateFormats();
+    BenchDatabases databases("orvyears");
+    if (!databases.made()) return 1;
+    databases.sqlite("FILE");
+    if (databases.hasServer()) databases.postgres("SERVER", "orvyears");
+    databases.open();
+    try {
+        const double sqlite = measure("SQLite", false, appointments, activities);
+        if (databases.hasServer()) {
+            const double postgres = measure("PostgreSQL", true, appointments, activities);
+            std::printf("appointment list heap per row, PostgreSQL / SQLite: %.2f  (target <= 1.2: %s)\n",
+                        postgres / sqlite, postgres / sqlite <= 1.2 ? "met" : "MISSED");
+        }
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+    }
+    return 0;
+}
