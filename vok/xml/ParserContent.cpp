@@ -130,11 +130,10 @@ Parser::Outcome Parser::readElement(Element& container, bool keepBlanks, int dep
 {
     if (isEnd())
         return {};
-    // A '<' that no name follows opens no element: what follows it is read as text.
-    if (tag.isEmpty()) {
-        reportError("Tag name missing");
+    // A '<' that no name follows opens no element (none could be written): what follows it is
+    // read as text.
+    if (tag.isEmpty())
         return {};
-    }
     std::unique_ptr<Element> element = createElement(tag);
     if (!element)
         return {};
