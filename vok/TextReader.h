@@ -2,6 +2,7 @@
 // LF, decodes UTF-8 into Windows-1252 when told to, and collects error messages.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -56,6 +57,8 @@ public:
     // ends in one more entry, "... and N more".
     void reportError(const STRING& message);
     const Array<STRING>& getErrors() const noexcept { return errors; }
+    // How many problems were reported, those only counted included.
+    std::uint64_t getErrorCount() const noexcept { return std::min<std::uint64_t>(errors.getCount(), maxErrors) + errorsLeftOut; }
 
     bool hasBadCharacter() const noexcept { return badCharacter; }
     const TextPosition& getPosition() const noexcept { return position; }
