@@ -1,4 +1,5 @@
-// The XML parser on arbitrary bytes, and the document it makes written out again.
+// The XML parser on arbitrary bytes, and the document it makes written out again (or refused
+// by the writer).
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -6,6 +7,7 @@
 
 #include "vok/xml/Parser.h"
 #include "vok/xml/XmlHeader.h"
+#include "vok/xml/xmlCharacters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -13,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vok::xml::Parser parser(in, "fuzz.xml");
     const bool keepBlanks = size > 0 && (data[0] & 1) != 0;
     const auto document = parser.readFile(keepBlanks);
-    (void)vok::xml::writeXmlHeader(*document, "schema", "style.xsl");
+    try {
+        (void)vok::xml::writeXmlHeader(*document, "schema", "style.xsl");
+    } catch (const vok::xml::UnwritableXml&) {
+        // a name or construct XML cannot carry: refused, never written wrong
+    }
     return 0;
 }

@@ -23,7 +23,9 @@ protected:
 };
 
 // Capacity for a request of n elements: chunk = max(n / 8, growth step, 32), then the next
-// multiple of the chunk above n (1 -> 32, 32 -> 64, 100 -> 128, 1000 -> 1125).
+// multiple of the chunk above n (32 -> 64, 100 -> 128, 1000 -> 1125). Under the default
+// growth step a small array starts small: below 32 elements the next power of two above n,
+// at least 4 (1 -> 4, 5 -> 8, 31 -> 32), so that many small arrays cost what they hold.
 std::uint32_t grownCapacity(std::uint32_t n, std::uint32_t growthStep) noexcept;
 
 template <class T, class Alloc = Allocator<T>>

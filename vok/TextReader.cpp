@@ -107,8 +107,23 @@ bool TextReader::isEnd() const
     return givenBack.empty() && !stream->good();
 }
 
+void TextReader::stopReading()
+{
+    givenBack.clear();
+    stream->setstate(std::ios_base::eofbit);
+}
+
 void TextReader::reportError(const STRING& message)
 {
+    if (errors.getCount() >= maxErrors) {
+        ++errorsLeftOut;
+        const std::string summary = "... and " + std::to_string(errorsLeftOut) + " more";
+        if (errors.getCount() == maxErrors)
+            errors.push(STRING(summary.c_str()));
+        else
+            errors[maxErrors] = summary.c_str();
+        return;
+    }
     const std::string where = std::to_string(position.line) + "." + std::to_string(position.column) + ": ";
     STRING entry(where.c_str());
     entry.append(message);

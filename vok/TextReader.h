@@ -2,6 +2,7 @@
 // LF, decodes UTF-8 into Windows-1252 when told to, and collects error messages.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -46,10 +47,18 @@ public:
     // True when nothing is given back and the stream reports end of file, failure or a
     // bad state.
     bool isEnd() const;
+    // Ends the input early: what is given back is dropped and every later read is the end.
+    void stopReading();
 
-    // Appends "line.column: message" to the error list.
+    // The messages kept; every later one only counts.
+    static constexpr std::uint32_t maxErrors = 100;
+
+    // Appends "line.column: message" to the error list. Beyond maxErrors messages the list
+    // ends in one more entry, "... and N more".
     void reportError(const STRING& message);
     const Array<STRING>& getErrors() const noexcept { return errors; }
+    // How many problems were reported, those only counted included.
+    std::uint64_t getErrorCount() const noexcept { return std::min<std::uint64_t>(errors.getCount(), maxErrors) + errorsLeftOut; }
 
     bool hasBadCharacter() const noexcept { return badCharacter; }
     const TextPosition& getPosition() const noexcept { return position; }
@@ -77,6 +86,7 @@ private:
     std::unique_ptr<std::istream> ownedStream;
     std::istream* stream;
     Array<STRING> errors;
+    std::uint64_t errorsLeftOut = 0;
     TextPosition position;
     std::vector<Mark> history;  // positions before the latest reads, newest last
     std::vector<GivenBack> givenBack;

@@ -2,7 +2,9 @@
 // a side file or keeps a backup, commits on close and rolls back when destroyed unclosed.
 #pragma once
 
+#include <ext/stdio_filebuf.h>
 #include <fstream>
+#include <unistd.h>
 
 #include "vok/STRING.h"
 #include "vok/files.h"
@@ -27,41 +29,46 @@ public:
     basic_ofstream(const basic_ofstream&) = delete;
     basic_ofstream& operator=(const basic_ofstream&) = delete;
 
-    // Closes an earlier write, then opens what safeWriteName gives (mode 2 raises the
-    // copy's error). When the file cannot be opened the failbit is set and close has
-    // nothing to commit.
+    // Closes an earlier write, then opens the file safeWriteOpen gives and writes through
+    // that descriptor, so no name is opened twice (mode 2 raises the copy's error). When the
+    // file cannot be opened the failbit is set and close has nothing to commit.
     void open(const STRING& name, int mode = SAFE_WRITE_DIRECT)
     {
         close();
         this->clear();
         this->mode = mode;
-        written = safeWriteName(name, mode);
-        if (written.isEmpty()) {
+        written = safeWriteOpen(name, mode);
+        if (written.fd < 0) {
             this->setstate(std::ios_base::failbit);
             return;
         }
-        Base::open(fileSystemPath(written), std::ios_base::out | std::ios_base::binary);
-        if (this->is_open())
-            fileName = name;
-        else
+        __gnu_cxx::stdio_filebuf<CharT, Traits> buffer(written.fd, std::ios_base::out | std::ios_base::binary);
+        if (!buffer.is_open()) {
+            ::close(written.fd);
             safeWriteRollback(name, mode, written);
+            this->setstate(std::ios_base::failbit);
+            return;
+        }
+        *Base::rdbuf() = std::move(buffer);
+        fileName = name;
     }
 
-    // Closes the file and commits the write. A write that failed, a failed close or a
-    // failed commit sets the failbit; an incomplete file is rolled back, never committed.
+    // Writes out what is buffered, commits the write and closes the file. A write that
+    // failed or a failed commit sets the failbit; an incomplete file is rolled back, never
+    // committed.
     void close()
     {
-        const bool complete = !this->fail();
-        Base::close();
-        if (fileName.isEmpty())
+        if (fileName.isEmpty()) {
+            Base::close();
             return;
-        bool ok = complete && !this->fail();
-        if (ok)
-            ok = safeWriteCommit(fileName, mode, written) == 0;
-        else
+        }
+        const bool flushed = !this->fail() && Base::rdbuf()->pubsync() == 0;
+        const bool committed = flushed && safeWriteCommit(fileName, mode, written) == 0;
+        Base::close();
+        if (!committed)
             safeWriteRollback(fileName, mode, written);
         fileName.clear();
-        if (!ok)
+        if (!committed)
             this->setstate(std::ios_base::failbit);
     }
 
@@ -72,7 +79,7 @@ public:
 private:
     int mode = SAFE_WRITE_DIRECT;
     STRING fileName;
-    STRING written;  // the file opened: the target itself or the side file
+    SafeWriteFile written;  // the file opened: the target itself or the side file
 };
 
 using ofstream = basic_ofstream<char>;

@@ -180,6 +180,11 @@ bool readHolidayFile(const STRING& fileName, Array<HOLIDAY>& table) {
     return true;
 }
 
+bool nothingAt(const STRING& fileName) {
+    struct stat info {};
+    return ::lstat(fileSystemPath(fileName).c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool writeHolidayFile(const STRING& fileName, const Array<HOLIDAY>& rows) {
     ofstream out(fileName, SAFE_WRITE_NEW);
     if (!out.is_open()) {

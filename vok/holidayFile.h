@@ -31,6 +31,8 @@ inline constexpr std::size_t maxHolidayFileSize = 1u << 20;
 // Appends the file's valid rows. False when the file cannot be read, is no regular file
 // (a FIFO, a device) or is larger than maxHolidayFileSize.
 bool readHolidayFile(const STRING& fileName, Array<HOLIDAY>& table);
+// True when nothing at all stands at the path, not even a link that leads nowhere.
+bool nothingAt(const STRING& fileName);
 // Writes the rows to a new file, all or nothing. False when that failed.
 bool writeHolidayFile(const STRING& fileName, const Array<HOLIDAY>& rows);
 

@@ -93,8 +93,9 @@ void loadHolidays(const STRING& fileName) {
         if (found == EXISTS_FILE && readHolidayFile(path, holidays.rows)) {
             return;
         }
-        // Only a missing file is created; anything else that cannot be read is kept.
-        if (found == EXISTS_NOTHING) {
+        // Only a missing file is created; anything else that cannot be read is kept, a link
+        // that leads nowhere included.
+        if (found == EXISTS_NOTHING && nothingAt(path)) {
             writeHolidayFile(path, builtinHolidays());
         }
     } catch (const LibraryException&) {

@@ -39,5 +39,6 @@ std::string runtimeDirectory() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     std::string base = xdg && xdg[0] == '/' ? std::string(xdg) + "/vok"
                                             : TempDir().toStdString() + "/vok-" + std::to_string(::geteuid());
-    return vok::makePrivateDirectory(base) ? base : std::string();
+    // The sockets' folder must be closed to others; one left open is not used, nor changed.
+    return vok::makePrivateDirectory(base) && vok::isPrivateDirectory(base) ? base : std::string();
 }

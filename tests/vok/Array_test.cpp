@@ -20,7 +20,8 @@ TEST(GrowthRuleTest, CapacityForRequest)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0, 32, 32},      {1, 32, 32},        {31, 32, 32},         {32, 32, 64},
+        {0, 32, 4},       {1, 32, 4},         {4, 32, 8},           {5, 32, 8},
+        {16, 32, 32},     {31, 32, 32},       {32, 32, 64},         {1, 0, 4},
         {100, 32, 128},   {1000, 32, 1125},   {1000, 0, 1125},      {10, 100, 100},
         {100, 100, 200},  {5000, 100, 5625},  {0xFFFFFFF0u, 32, 0xFFFFFFFFu},
     };
@@ -77,7 +78,7 @@ TYPED_TEST(ArrayTest, WritingBeyondTheCountGrowsWithDefaultValues)
     TypeParam array;
     array.getOrCreateElement(5) = typename TypeParam::value_type(7);
     EXPECT_EQ(array.getCount(), 6u);
-    EXPECT_EQ(array.getCapacity(), 32u);
+    EXPECT_EQ(array.getCapacity(), 8u);  // a small array starts small
     EXPECT_EQ(contents(array), "0,0,0,0,0,7,");
 
     // An index below the count neither grows nor changes the count.
@@ -106,7 +107,7 @@ TYPED_TEST(ArrayTest, CapacityChanges)
     EXPECT_EQ(contents(array), "1,2,3,");
 
     array.push(typename TypeParam::value_type(9)); // full: grows by the rule
-    EXPECT_EQ(array.getCapacity(), 32u);
+    EXPECT_EQ(array.getCapacity(), 8u);
     EXPECT_EQ(contents(array), "1,2,3,9,");
 
     array.setCapacity(0, true);
@@ -232,7 +233,7 @@ TEST(ArrayAllocationTest, FailedGrowthKeepsTheElements)
         array.push(text);
     EXPECT_THROW(array.setCapacity(100), vok::AllocError);
     EXPECT_THROW(array.getOrCreateElement(64), vok::AllocError);
-    EXPECT_EQ(array.getCapacity(), 32u);
+    EXPECT_EQ(array.getCapacity(), 4u);
     ASSERT_EQ(array.getCount(), 3u);
     EXPECT_STREQ(array[2].c_str(), "c");
     array.getOrCreateElement(40); // the rule asks for 64: still possible

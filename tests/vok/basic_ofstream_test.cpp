@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "TemporaryDirectory.h"
@@ -223,6 +224,128 @@ TEST(basic_ofstream, ASideFileThatCannotBeCreatedFailsTheOpen)
     EXPECT_TRUE(out.fail());
     out.close();
     EXPECT_FALSE(fileExists(directory.path("missing")));
+}
+
+}  // namespace
+
+namespace {
+
+// Between two steps of a write, someone replaces the file just made by a link to a file of
+// theirs.
+struct LinkSwap {
+    vok::SafeWriteStep step;
+    std::string victim;
+    bool done = false;
+};
+LinkSwap* activeSwap = nullptr;
+
+void swapInLink(vok::SafeWriteStep step, const vok::STRING& path)
+{
+    if (activeSwap == nullptr || step != activeSwap->step)
+        return;
+    ASSERT_EQ(::unlink(path.c_str()), 0) << path.c_str();
+    ASSERT_EQ(::symlink(activeSwap->victim.c_str(), path.c_str()), 0) << path.c_str();
+    activeSwap->done = true;
+}
+
+class SwapLinkAt {
+public:
+    SwapLinkAt(vok::SafeWriteStep step, const std::string& victim) : swap{step, victim}
+    {
+        activeSwap = &swap;
+        vok::setSafeWriteHook(swapInLink);
+    }
+    ~SwapLinkAt()
+    {
+        vok::setSafeWriteHook(nullptr);
+        activeSwap = nullptr;
+    }
+    SwapLinkAt(const SwapLinkAt&) = delete;
+    SwapLinkAt& operator=(const SwapLinkAt&) = delete;
+    bool done() const { return swap.done; }
+
+private:
+    LinkSwap swap;
+};
+
+TEST(basic_ofstream, ASideFileSwappedForALinkIsNeitherWrittenThroughNorCommitted)
+{
+    for (const int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
+        for (const auto step : {vok::SafeWriteStep::SideFileCreated, vok::SafeWriteStep::AboutToRename}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", step " << static_cast<int>(step));
+            TemporaryDirectory directory;
+            writeFile(directory.path("victim"), "victim");
+            writeFile(directory.path("target"), "old");
+            {
+                SwapLinkAt swap(step, directory.path("victim"));
+                vok::ofstream out(directory.string("target"), mode);
+                ASSERT_TRUE(out.is_open());
+                out << "new";
+                out.close();
+                EXPECT_TRUE(swap.done());
+                EXPECT_TRUE(out.fail()) << "a commit of someone else's file reported as done";
+            }
+            EXPECT_EQ(readFile(directory.path("victim")), "victim");
+            EXPECT_EQ(readFile(directory.path("target")), "old");
+            EXPECT_FALSE(std::filesystem::is_symlink(directory.path("target")));
+            EXPECT_FALSE(fileExists(directory.path("target.backup")));
+        }
+    }
+}
+
+TEST(basic_ofstream, ABackupSwappedForALinkIsNeitherWrittenThroughNorPutInPlace)
+{
+    for (const auto step : {vok::SafeWriteStep::SideFileCreated, vok::SafeWriteStep::BackupCopied}) {
+        SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(step));
+        TemporaryDirectory directory;
+        writeFile(directory.path("victim"), "victim");
+        writeFile(directory.path("target"), "old");
+        SwapLinkAt swap(step, directory.path("victim"));
+        const std::string backup = directory.path("target.backup");
+        expectErrorStartingWith<vok::OpenWriteError>(
+            [&] { vok::ofstream out(directory.string("target"), vok::SAFE_WRITE_COPY); },
+            "File Open For Write Failed: " + backup);
+        EXPECT_TRUE(swap.done());
+        EXPECT_EQ(readFile(directory.path("victim")), "victim");
+        EXPECT_EQ(readFile(directory.path("target")), "old");
+        EXPECT_FALSE(fileExists(backup));
+    }
+}
+
+TEST(basic_ofstream, ALinkPlantedAtTheBackupIsReplacedNotWrittenThrough)
+{
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed" : "destroyed");
+        TemporaryDirectory directory;
+        writeFile(directory.path("victim"), "victim");
+        writeFile(directory.path("target"), "old");
+        ASSERT_EQ(::symlink(directory.path("victim").c_str(), directory.path("target.backup").c_str()), 0);
+        {
+            vok::ofstream out(directory.string("target"), vok::SAFE_WRITE_COPY);
+            ASSERT_TRUE(out.is_open());
+            EXPECT_FALSE(std::filesystem::is_symlink(directory.path("target.backup")));
+            EXPECT_EQ(readFile(directory.path("target.backup")), "old");
+            out << "new";
+            if (close)
+                out.close();
+        }
+        EXPECT_EQ(readFile(directory.path("victim")), "victim");
+        EXPECT_EQ(readFile(directory.path("target")), close ? "new" : "old");
+        EXPECT_FALSE(fileExists(directory.path("target.backup.new")));
+    }
+}
+
+TEST(basic_ofstream, TheBackupKeepsTheTimesOfTheFile)
+{
+    TemporaryDirectory directory;
+    writeFile(directory.path("target"), "old");
+    const vok::FileTimes times{1'000'000'000, 900'000'000};
+    ASSERT_EQ(vok::setFileTimes(directory.string("target"), &times), 0);
+    vok::ofstream out(directory.string("target"), vok::SAFE_WRITE_COPY);
+    struct stat backup;
+    ASSERT_EQ(::stat(directory.path("target.backup").c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mtime, 900'000'000);
+    EXPECT_EQ(backup.st_atime, 1'000'000'000);
 }
 
 }  // namespace

@@ -325,7 +325,8 @@ TEST_F(Holidays, UnreadablePathIsNeverOverwritten) {
 
 // Only a regular file of at most 1 MiB is read. Anything else gives the built-in rows at once,
 // as an unreadable file does, and is left as it is: a FIFO nobody writes to (opening it for
-// reading would wait forever), a link to an endless device, a file of more than 1 MiB.
+// reading would wait forever), a link to an endless device, a link that leads nowhere, a file
+// of more than 1 MiB.
 TEST_F(Holidays, OnlyASmallRegularFileIsRead) {
     const std::string row = "0,2,1,0,7,0,Zweiter\n";
     std::string big = row;
@@ -342,6 +343,8 @@ TEST_F(Holidays, OnlyASmallRegularFileIsRead) {
         {"more than 1 MiB", [&](const std::string& path) { writeFile(path, big); }, 32},
         {"1 MiB exactly", [&](const std::string& path) { writeFile(path, big.substr(big.size() - (1u << 20) / row.size() * row.size())); },
          std::uint32_t((1u << 20) / row.size())},
+        {"a dangling link", [](const std::string& path) { fs::create_symlink(path + ".missing", path); }, 32},
+        {"a link loop", [](const std::string& path) { fs::create_symlink(path, path); }, 32},
         {"a link to a small file", [&](const std::string& path) {
              writeFile(path + ".target", row);
              fs::create_symlink(path + ".target", path);
@@ -356,6 +359,7 @@ TEST_F(Holidays, OnlyASmallRegularFileIsRead) {
         load();
         EXPECT_EQ(vok::getHolidayTable().getCount(), c.rows);
         EXPECT_EQ(fs::symlink_status(file()).type(), before) << "left as it was";
+        EXPECT_FALSE(fileExists(file() + ".missing")) << "nothing written through the link";
         EXPECT_NO_THROW(vok::getHolidayName(vok::Date(2, 1, 2025)));
     }
 }

@@ -68,12 +68,20 @@ public:
     using Array<Rule>::Array;
 };
 
+// The most selectors a group, and a whole style sheet, may hold, and the most rules a style
+// sheet keeps: each costs far more memory than the text that makes it, so that hostile text
+// would otherwise cost hundreds of times its size.
+inline constexpr std::uint32_t maxSelectors = 1u << 14;
+inline constexpr std::uint32_t maxRules = 1u << 13;
+
 // Selectors separated by commas ("h1, div.note > p") into selectors. False, with selectors
-// empty, when one of them cannot be read: such a group applies to nothing.
+// empty, when one of them cannot be read or there are more than maxSelectors: such a group
+// applies to nothing.
 bool parseSelectors(const STRING& text, Array<Selector>& selectors);
 
 // Appends the rules of a style-sheet text: selectors, then declarations in braces. Comments
-// are skipped; at-rules and rules whose selectors cannot be read are dropped whole.
+// are skipped; at-rules and rules whose selectors cannot be read are dropped whole. Reading
+// ends before the rule that would pass maxRules rules or maxSelectors selectors.
 void parseRules(Rules& rules, const STRING& text);
 
 }  // namespace vok::css

@@ -39,7 +39,10 @@ std::string readUpTo(const char*& p, char stop)
 void parseRules(Rules& rules, const STRING& text)
 {
     const char* p = text.c_str();
-    while (*p != '\0') {
+    std::uint32_t selectors = 0;
+    for (const Rule& rule : rules)
+        selectors += rule.selectors.getCount();
+    while (*p != '\0' && rules.getCount() < maxRules) {
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f')
             ++p;
         // An at-rule without a block ("@import ...;") ends at its semicolon.
@@ -55,6 +58,9 @@ void parseRules(Rules& rules, const STRING& text)
         Rule rule;
         if (!parseSelectors(selectorText, rule.selectors))
             continue;
+        selectors += rule.selectors.getCount();
+        if (selectors > maxSelectors)
+            return;
         rule.selectorText = selectorText;
         parseStyle(rule.styles, declarations.c_str(), false);
         rules.push(std::move(rule));

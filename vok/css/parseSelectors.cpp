@@ -175,7 +175,7 @@ bool parseSelectors(const STRING& text, Array<Selector>& selectors)
     const char* p = text.c_str();
     for (bool comma = true; comma;) {
         const std::string member = nextGroupMember(p, comma);
-        if (!SelectorReader(member.c_str()).read(selectors.push(Selector()))) {
+        if (selectors.getCount() == maxSelectors || !SelectorReader(member.c_str()).read(selectors.push(Selector()))) {
             selectors.clear();
             return false;
         }

@@ -231,9 +231,9 @@ STRING problemsOf(const xml::Parser& parser) {
     const Array<STRING>& problems = parser.getErrors();
     STRING text;
     for (std::uint32_t i = 0; i < problems.getCount() && i < shownProblems; ++i) text += "\n" + problems[i];
-    if (problems.getCount() > shownProblems)
-        text += STRING::fromUtf8("\n\xE2\x80\xA6 and ") +
-                formatNumber(static_cast<unsigned>(problems.getCount() - shownProblems)) + " more";
+    const std::uint64_t total = parser.getErrorCount();
+    if (total > shownProblems)
+        text += STRING::fromUtf8("\n\xE2\x80\xA6 and ") + formatNumber(static_cast<unsigned>(total - shownProblems)) + " more";
     return text;
 }
 

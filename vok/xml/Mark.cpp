@@ -1,5 +1,9 @@
 #include "vok/xml/Mark.h"
 
+#include "vok/xml/Document.h"
+#include "vok/xml/encode.h"
+#include "vok/xml/xmlCharacters.h"
+
 namespace vok::xml {
 
 STRING Mark::getValue(int) const
@@ -7,13 +11,37 @@ STRING Mark::getValue(int) const
     return STRING();
 }
 
+namespace {
+
+// In XML an instruction needs a name for its target and a body that does not end it early;
+// the target "xml" (in any case) is the declaration's, which only opens a document (or stands
+// alone).
+void requireWritableInstruction(const Mark& mark, const STRING& target, const STRING& value)
+{
+    requireWritableName(target, "instruction");
+    const XmlContainer* parent = mark.parent;
+    const bool opensDocument = parent == nullptr
+                               || (dynamic_cast<const Document*>(parent) != nullptr && parent->getElement(0) == &mark);
+    if (CI_STRING(target) == "xml" && !opensDocument)
+        throw UnwritableXml("declaration \"" + target + "\" after the start of the document");
+    if (value.searchText("?>") >= 0)
+        throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
+}
+
+}  // namespace
+
 STRING Mark::generate(int mode) const
 {
-    STRING text = "<?" + getTag();
+    const STRING target = getTag();
+    STRING value = getValue(mode);
+    if (mode == MODE_XML) {
+        value = stripXmlControls(value);
+        requireWritableInstruction(*this, target, value);
+    }
+    STRING text = "<?" + target;
     const STRING attributes = getAttributes(mode);
     if (!attributes.isEmpty())
         text += " " + attributes;
-    const STRING value = getValue(mode);
     if (!value.isEmpty())
         text += " " + value;
     text += " ?>";

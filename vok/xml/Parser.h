@@ -16,6 +16,11 @@ namespace vok::xml {
 
 class Parser : public TextReader {
 public:
+    // The nodes one document may hold: a tree costs far more memory than the markup that
+    // makes it, and hostile input must cost memory in proportion to its size. Reading ends
+    // with an error at the first node beyond.
+    static constexpr std::size_t maxNodes = 1u << 18;
+
     // Opens the file; OpenReadError when it cannot be opened.
     explicit Parser(const STRING& fileName);
     // Reads a stream the caller keeps (and must keep alive while reading).
@@ -79,8 +84,12 @@ private:
     std::unique_ptr<Element> readBangConstruct();
     bool readUntilSuffix(std::string& body, const char* suffix);
     std::unique_ptr<Element> readDocType();
-    // Adds a node made from the markup; a refused one is dropped.
-    static void addNode(Element& container, std::unique_ptr<Element> node);
+    // Adds a node made from the markup; a refused one is dropped, and so is every node beyond
+    // maxNodes.
+    void addNode(Element& container, std::unique_ptr<Element> node);
+    // Counts a node about to be added. Beyond maxNodes: false, and the rest of the input is
+    // left unread with one error.
+    bool admitNode();
 
     std::unique_ptr<Factory> factory;
     // Names met before, in slots chosen by a hash of their bytes and mark: a name equal to the
@@ -88,6 +97,7 @@ private:
     // costs constant time each and a document of few names shares them all.
     std::vector<STRING> names;
     bool utf8Document = false;
+    std::size_t nodes = 0;
 };
 
 }  // namespace vok::xml

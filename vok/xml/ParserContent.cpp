@@ -1,5 +1,6 @@
 // Reading content: texts, end tags and elements, with the repairs for misnested markup.
 #include <cstring>
+#include <string>
 
 #include "vok/xml/Parser.h"
 #include "vok/xml/XmlText.h"
@@ -30,6 +31,7 @@ std::unique_ptr<Document> Parser::readFile(bool keepBlanks)
 {
     auto document = std::make_unique<Document>(getSourceName());
     utf8Document = false;
+    nodes = 0;
     // A document has no parent: nothing is handed up out of it.
     readContent(*document, keepBlanks, 0);
     return document;
@@ -47,9 +49,19 @@ std::unique_ptr<Element> Parser::createElement(const STRING& tag)
     return factory->createElement(tag);
 }
 
+bool Parser::admitNode()
+{
+    if (++nodes <= maxNodes)
+        return true;
+    if (nodes == maxNodes + 1)
+        reportError("more than " + STRING(std::to_string(maxNodes).c_str()) + " nodes; the rest is not read");
+    stopReading();
+    return false;
+}
+
 void Parser::addNode(Element& container, std::unique_ptr<Element> node)
 {
-    if (container.addObject(node.get(), false) == node.get())
+    if (admitNode() && container.addObject(node.get(), false) == node.get())
         node.release();
 }
 
@@ -118,6 +130,10 @@ Parser::Outcome Parser::readElement(Element& container, bool keepBlanks, int dep
 {
     if (isEnd())
         return {};
+    // A '<' that no name follows opens no element (none could be written): what follows it is
+    // read as text.
+    if (tag.isEmpty())
+        return {};
     std::unique_ptr<Element> element = createElement(tag);
     if (!element)
         return {};
@@ -136,7 +152,7 @@ Parser::Outcome Parser::placeAndRead(Element& container, std::unique_ptr<Element
                 return {Outcome::HandedUp, std::move(element)};
         }
         Element* placed = element.get();
-        if (container.addObject(placed, true) != placed)
+        if (!admitNode() || container.addObject(placed, true) != placed)
             return {};  // refused after all: its message node stands in for it
         element.release();
 

@@ -7,6 +7,7 @@
 #include "vok/charset.h"
 #include "vok/xml/Parser.h"
 #include "vok/xml/parserChars.h"
+#include "vok/xml/xmlCharacters.h"
 
 namespace vok::xml {
 
@@ -28,14 +29,16 @@ bool equalIgnoringAsciiCase(const char* a, const char* b) noexcept
     return *a == *b;
 }
 
-// The next byte, -1 at the end. A NUL byte is no XML character and is dropped.
+// The next byte, -1 at the end. The control characters XML cannot carry (all below the blank
+// but tab, line feed, carriage return and the parser's other white space) are dropped, NUL
+// included: a tree never holds what its writer could not write back.
 int Parser::next()
 {
     for (;;) {
         const int c = getNextChar();
-        if (c != 0)
+        if (c >= ' ' || isParserSpace(c))
             return c;
-        if (isEnd())
+        if (c == 0 && isEnd())
             return -1;
     }
 }
@@ -151,6 +154,19 @@ std::uint32_t wideReference(const std::string& entity)
     return character ? code : 0;
 }
 
+// True for a decimal reference ("&#65534;", "&#1;") that names no character XML allows: a
+// number above 255 is not taken modulo 256 as the smaller ones are.
+bool isIllegalReference(const std::string& entity)
+{
+    if (entity.size() < 4 || entity[1] != '#')
+        return false;
+    std::uint32_t code = 0;
+    std::size_t i = 2;
+    for (; i < entity.size() && entity[i] >= '0' && entity[i] <= '9'; ++i)
+        code = std::min<std::uint32_t>(code * 10 + static_cast<std::uint32_t>(entity[i] - '0'), 0x110000);
+    return i > 2 && i + 1 == entity.size() && !isXmlChar(code);
+}
+
 // Windows-1252 text in its UTF-8 form.
 std::string ansiAsUtf8(const std::string& ansi)
 {
@@ -186,6 +202,10 @@ STRING Parser::decodedText(const std::string& raw)
         if (end < raw.size() && raw[end] == ';') {
             const std::string entity = raw.substr(i, end + 1 - i);
             i = end + 1;
+            if (isIllegalReference(entity)) {
+                reportError("Invalid character reference " + markedText(entity));
+                continue;
+            }
             const std::uint32_t code = wideReference(entity);
             const unsigned char ansi = code != 0 ? unicodeToAnsi(code) : 0;
             if (code != 0 && (ansi == 0 || wide)) {
@@ -197,7 +217,8 @@ STRING Parser::decodedText(const std::string& raw)
                 continue;
             }
             const char c = code != 0 ? static_cast<char>(ansi) : decodeEntity(markedText(entity));
-            if (c == 0)
+            // Nothing, or a control character no XML text may hold ("&#-250;"): dropped.
+            if (!isXmlChar(static_cast<unsigned char>(c)))
                 continue;
             if (wide)
                 appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
@@ -224,6 +245,8 @@ char Parser::decodeEntity(const STRING& entity)
 {
     if (const std::uint32_t code = wideReference(entity.c_str()))
         return static_cast<char>(unicodeToAnsi(code));
+    if (isIllegalReference(entity.c_str()))
+        return 0;
     if (entity[1] == '#') {
         // Decimal, taken modulo 256 like any unsigned 8-bit number.
         int i = 2;

@@ -52,8 +52,13 @@ void Parser::readInstruction(Element& container, const STRING& target)
         return;
     }
     std::string body;
-    if (readUntilSuffix(body, "?>"))
-        addNode(container, std::make_unique<ProcInstruction>(target, markedText(body)));
+    if (!readUntilSuffix(body, "?>"))
+        return;
+    // The blanks after the target separate it from the body, and the writer puts one before
+    // the "?>": neither belongs to the body.
+    STRING value = markedText(body);
+    value.trim();
+    addNode(container, std::make_unique<ProcInstruction>(target, value));
 }
 
 // Appends pieces up to each '>' (the '>' kept) until body ends in suffix, which is then

@@ -4,49 +4,31 @@
 #include <string>
 
 #include "vok/STRING_marks.h"
-#include "vok/charset.h"
 #include "vok/xml/Element.h"
+#include "vok/xml/encode.h"
+#include "vok/xml/xmlCharacters.h"
 
 namespace vok::xml {
 
 namespace {
 
-void appendCharacter(std::string& out, std::uint32_t code)
-{
-    // ISO-8859-1 holds U+0000 to U+00FF, but U+0080 to U+009F are control characters there
-    // that no text of ours means: those and everything above U+00FF become references.
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        out += static_cast<char>(code);
-    else
-        out += "&#" + std::to_string(code) + ";";
-}
-
 // The text as ISO-8859-1 bytes, whatever its mark; every other character as a decimal
 // character reference ("&#8364;"), so nothing is lost and the bytes mean what the
-// declaration says.
+// declaration says. A character XML cannot carry (U+FFFE, a control character) becomes '?',
+// as an invalid sequence does; so do U+0080 to U+009F, control characters in ISO-8859-1
+// that no text of ours means.
 STRING asLatin1(const STRING& text)
 {
-    const int charset = text.getCharset();
-    const char* pos = text.c_str();
-    const char* end = pos + text.length();
     std::string out;
     out.reserve(static_cast<std::size_t>(text.length()));
-    while (pos < end) {
-        auto byte = static_cast<unsigned char>(*pos);
-        if (charset == CHARSET_UTF8 && byte >= 0x80) {
-            const char* after = pos;
-            const UTF8SequenceDecoder sequence = decodeUTF8Sequence(after, end);
-            if (sequence.isValid()) {
-                appendCharacter(out, sequence.code());
-                pos = after;
-                continue;
-            }
-        }
-        ++pos;
-        if (charset == CHARSET_OEM)
-            byte = oemToAnsiChar(byte);
-        appendCharacter(out, ansiToUnicode(byte));
-    }
+    forEachCharacter(text, [&out](std::uint32_t code) {
+        if (!isXmlChar(code) || (code >= 0x80 && code < 0xA0))
+            out += '?';
+        else if (code <= 0xFF)
+            out += static_cast<char>(code);
+        else
+            out += "&#" + std::to_string(code) + ";";
+    });
     const int n = static_cast<int>(out.size());
     STRING result;
     result.assignBytes(out.data(), n, markOfBytes(out.data(), n, CHARSET_ANSI));
@@ -58,10 +40,12 @@ STRING asLatin1(const STRING& text)
 STRING writeXmlHeader(const Element& element, const STRING& docTypeName, const STRING& styleSheet)
 {
     STRING text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
-    if (!docTypeName.isEmpty())
+    if (!docTypeName.isEmpty()) {
+        requireWritableName(docTypeName, "document type");
         text += "<!DOCTYPE " + docTypeName + " SYSTEM \"" + docTypeName + ".dtd\">\n";
+    }
     if (!styleSheet.isEmpty())
-        text += "<?xml-stylesheet type=\"text/xsl\" href=\"" + styleSheet + "\" ?>\n";
+        text += "<?xml-stylesheet type=\"text/xsl\" " + makeAttributeText("href", styleSheet, MODE_XML) + " ?>\n";
     text += element.generate(MODE_XML);
     return asLatin1(text);
 }

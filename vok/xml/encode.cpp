@@ -5,6 +5,7 @@
 
 #include "vok/STRING_marks.h"
 #include "vok/charset.h"
+#include "vok/xml/xmlCharacters.h"
 
 namespace vok::xml {
 
@@ -121,6 +122,7 @@ STRING makeAttributeText(const STRING& name, const STRING& value, int mode)
 {
     STRING encoded;
     if (mode == 1) {
+        requireWritableName(name, "attribute");
         encoded = encodeWith(value, xmlAttributeEntity, true);
     } else {
         encoded = mode == 2 ? encodeHtml(value) : value;

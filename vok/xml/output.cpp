@@ -1,10 +1,12 @@
 // Turning an element tree into text: element text, container content with its line-feed
 // layout, text nodes and attribute lists, in the four output modes.
 #include <string>
+#include <unordered_set>
 
 #include "vok/xml/XmlContainer.h"
 #include "vok/xml/XmlText.h"
 #include "vok/xml/encode.h"
+#include "vok/xml/xmlCharacters.h"
 
 namespace vok::xml {
 
@@ -60,6 +62,8 @@ STRING Element::generate(int mode) const
     const STRING content = getValue(mode);
     if (tag.isEmpty() && attributes.isEmpty())
         return content;
+    if (mode == MODE_XML)
+        requireWritableName(tag, "tag");
     STRING text = "<";
     text += tag;
     if (!attributes.isEmpty()) {
@@ -150,10 +154,15 @@ STRING Comment::generate(int mode) const
 STRING XmlWithAttributes::getAttributes(int mode) const
 {
     STRING text;
+    std::unordered_set<std::string> written;
     for (int i = 0; i < getNumAttributes(); ++i) {
         if (i > 0)
             text += ' ';
-        text += makeAttributeText(getAttributeName(i), getAttributeValue(i), mode);
+        const STRING name = getAttributeName(i);
+        // XML names an attribute once per element: two names renamed to one cannot be written.
+        if (mode == MODE_XML && !written.emplace(name.toStdString()).second)
+            throw UnwritableXml("attribute \"" + name + "\" twice");
+        text += makeAttributeText(name, getAttributeValue(i), mode);
     }
     return text;
 }

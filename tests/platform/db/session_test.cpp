@@ -205,6 +205,39 @@ TEST_F(SessionTest, DatasetsFindTheirDatabaseByNameOrAlias) {
     EXPECT_THROW(unknown.Open(), EDatabaseError);
 }
 
+// Opening a database makes private only the folders it creates: an existing folder (a group's
+// shared folder, the home folder) keeps its mode. A new database file is the user's alone.
+TEST_F(SessionTest, OpeningADatabaseLeavesAnExistingFoldersModeAlone) {
+    const struct {
+        const char* folder;
+        mode_t before;  // 0: missing
+        mode_t after;
+    } cases[] = {
+        {"/shared", 0775, 0775},
+        {"/home", 0755, 0755},  // a database kept in the home folder
+        {"/made/here", 0, 0700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir_ + c.folder;
+        if (c.before != 0) {
+            ASSERT_EQ(::mkdir(folder.c_str(), c.before), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), c.before), 0);
+        }
+        aliases("[TEAM]\ndriver=sqlite\npath=" + folder + "/team.db\n");
+        TDatabase db;
+        db.DatabaseName("team");
+        db.AliasName("TEAM");
+        db.Open();
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.after);
+        ASSERT_EQ(::stat((folder + "/team.db").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        db.Close();
+    }
+}
+
 TEST_F(SessionTest, SqliteEnforcesForeignKeys) {
     aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/fk.db\n");
     TDatabase db;

@@ -57,11 +57,15 @@ TEST(SystemInfo, PrivateDirectoryIsClosedToOthers) {
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // An existing folder open to others is closed; a file in the way is refused.
-    ::chmod(dir.c_str(), 0777);
+    EXPECT_TRUE(vok::isPrivateDirectory(dir));
+
+    // An existing folder keeps its mode, and is told apart when it is open to others; a file in
+    // the way is refused.
+    ::chmod(dir.c_str(), 0775);
     ASSERT_TRUE(vok::makePrivateDirectory(dir));
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_mode & 0777, 0775u);
+    EXPECT_FALSE(vok::isPrivateDirectory(dir));
     std::string file = dir + "/file";
     ::close(::creat(file.c_str(), 0600));
     EXPECT_FALSE(vok::makePrivateDirectory(file));

@@ -110,6 +110,36 @@ TEST(Selector, UnreadableSelectorsMakeTheGroupEmpty)
     }
 }
 
+// A selector and a rule cost far more memory than their text: a group, and a style sheet, hold
+// a bounded number of them, so hostile text cannot cost hundreds of times its size.
+TEST(Selector, GroupsAndStyleSheetsHoldBoundedNumbers)
+{
+    const auto group = [](std::uint32_t n) {
+        std::string text = "a";
+        for (std::uint32_t i = 1; i < n; ++i)
+            text += ",a";
+        return STRING(text.c_str());
+    };
+    vok::Array<Selector> selectors;
+    EXPECT_TRUE(vok::css::parseSelectors(group(vok::css::maxSelectors), selectors));
+    EXPECT_EQ(selectors.getCount(), vok::css::maxSelectors);
+    EXPECT_FALSE(vok::css::parseSelectors(group(vok::css::maxSelectors + 1), selectors));
+    EXPECT_TRUE(selectors.isEmpty());
+
+    std::string sheet;
+    for (std::uint32_t i = 0; i < vok::css::maxRules + 5; ++i)
+        sheet += "a{color:red}";
+    vok::css::Rules rules;
+    vok::css::parseRules(rules, sheet.c_str());
+    EXPECT_EQ(rules.getCount(), vok::css::maxRules);
+
+    // Past the sheet's selectors, reading ends before the rule that would pass them.
+    vok::css::Rules grouped;
+    vok::css::parseRules(grouped, group(vok::css::maxSelectors - 1) + "{color:red} b,c{color:blue} d{}");
+    ASSERT_EQ(grouped.getCount(), 1u);
+    EXPECT_EQ(grouped[0].selectors.getCount(), vok::css::maxSelectors - 1);
+}
+
 TEST(Selector, SpecificityCountsIdsClassesAndTags)
 {
     struct {

@@ -335,8 +335,8 @@ TEST_F(SchemaFile, ADamagedFileShowsTwentyOfTheParsersMessagesAndCountsTheRest) 
     std::istringstream again("<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n" + nested);
     vok::xml::Parser parser(again);
     parser.readFile(false);
-    const std::uint32_t problems = parser.getErrors().getCount();
-    ASSERT_GT(problems, 40u);
+    const std::uint64_t problems = parser.getErrorCount();  // the parser keeps 100 messages and counts the rest
+    ASSERT_GT(problems, 101u);
     try {
         schema.readFromXmlFile(path);
         ADD_FAILURE() << "read";

@@ -18,6 +18,7 @@
 #include "vok/xml/Parser.h"
 #include "vok/xml/XmlHeader.h"
 #include "vok/xml/XmlText.h"
+#include "vok/xml/xmlCharacters.h"
 
 using vok::STRING;
 using vok::xml::Any;
@@ -173,19 +174,34 @@ TEST(Mark, TakesNoChildrenAndCopiesKeepPresets)
 
 TEST(DocType, WritesItsTextAfterTheKeyword)
 {
+    // XML gets only the forms the writer knows to be well-formed: a root name and an external
+    // identifier; an internal subset is refused there.
     struct {
         const char* text;
         const char* written;
+        bool xml;
     } const rows[] = {
-        {"", ""},
-        {" r [<!ELEMENT r ANY>]", "<!DOCTYPE r [<!ELEMENT r ANY>]>"},
-        {"r", "<!DOCTYPE r>"},
-        {"\tr", "<!DOCTYPE\tr>"},
+        {"", "", true},
+        {" r [<!ELEMENT r ANY>]", "<!DOCTYPE r [<!ELEMENT r ANY>]>", false},
+        {"r", "<!DOCTYPE r>", true},
+        {"\tr", "<!DOCTYPE\tr>", true},
+        {" r SYSTEM 'r.dtd'", "<!DOCTYPE r SYSTEM 'r.dtd'>", true},
+        {" r PUBLIC \"-//x//y\" \"r.dtd\" ", "<!DOCTYPE r PUBLIC \"-//x//y\" \"r.dtd\" >", true},
+        {" r SYSTEM", "<!DOCTYPE r SYSTEM>", false},
+        {" 1r", "<!DOCTYPE 1r>", false},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
         const vok::xml::DocType docType(row.text);
-        EXPECT_EQ(written(docType), row.written);
         EXPECT_EQ(written(docType, vok::xml::MODE_HTML), row.written);
+        if (!row.xml) {
+            EXPECT_THROW(written(docType), vok::xml::UnwritableXml);
+            continue;
+        }
+        EXPECT_EQ(written(docType), row.written);
+        if (*row.text != '\0') {
+            EXPECT_TRUE(bytesAreWellFormed(STRING(row.written) + "<r/>"));
+        }
     }
     const vok::xml::DocType docType("x");
     EXPECT_FALSE(docType.isTextNode());
@@ -272,4 +288,105 @@ TEST(XmlHeader, RoundTripThroughTheParserGivesTheSameText)
     ASSERT_NE(parsedRoot, nullptr);
     EXPECT_STREQ(vok::xml::writeXmlHeader(*parsedRoot, "", "").c_str(), text.c_str());
     EXPECT_STREQ(parsedRoot->getElement(0)->getElement(2)->getAttribute("name").c_str(), "a<b & \"c\"");
+}
+
+namespace {
+
+// The writer's answer for a tree: the file's text, or the message of its refusal.
+struct Writing {
+    std::string text;
+    std::string refusal;
+};
+
+Writing write(const Element& root)
+{
+    try {
+        return {vok::xml::writeXmlHeader(root, "", "").c_str(), {}};
+    } catch (const vok::xml::UnwritableXml& e) {
+        return {{}, e.getMessage().toStdString()};
+    }
+}
+
+}  // namespace
+
+// A name XML cannot carry is refused, naming it, instead of being written into a file no reader
+// accepts. Everything the writer does write is well-formed for xmllint.
+TEST(XmlHeader, NamesThatAreNoXmlNamesAreRefused)
+{
+    const struct {
+        const char* what;
+        STRING tag;
+        STRING attribute;     // empty: none
+        std::string refused;  // the name the refusal gives (UTF-8); empty: written
+    } cases[] = {
+        {"attribute with a blank", "r", "a b", "a b"},
+        {"attribute with a quote", "r", "a\"b", "a\"b"},
+        {"attribute with '<'", "r", "a<b", "a<b"},
+        {"attribute with '='", "r", "a=b", "a=b"},
+        {"attribute with '&'", "r", "a&b", "a&b"},
+        {"attribute with '/>'", "r", "a/>", "a/>"},
+        {"attribute starting with a digit", "r", "1a", "1a"},
+        {"tag with a blank", "a b", "", "a b"},
+        {"tag with '<'", "a<b", "", "a<b"},
+        {"empty tag with an attribute", "", "x", "\"\""},
+        {"Cyrillic tag beyond ISO-8859-1", STRING::fromUtf8("\xD0\x96"), "", "\xD0\x96"},
+        {"euro sign in a UTF-8 attribute", "r", STRING::fromUtf8("a\xE2\x82\xAC"), "a\xE2\x82\xAC"},
+        {"euro sign in a Windows-1252 tag", "a\x80", "", "a\xE2\x82\xAC"},
+        {"umlauts, digits, dot, dash, colon", "\xC4rger-1.x", STRING::fromUtf8("x:gr\xC3\xB6\xC3\x9F" "e_2"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Any root(c.tag);
+        if (!c.attribute.isEmpty())
+            root.setAttribute(c.attribute, "1");
+        const Writing writing = write(root);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(writing.refusal.empty()) << writing.refusal;
+            EXPECT_TRUE(bytesAreWellFormed(writing.text.c_str()));
+            continue;
+        }
+        EXPECT_TRUE(writing.text.empty()) << writing.text;
+        EXPECT_NE(writing.refusal.find(c.refused), std::string::npos) << writing.refusal;
+    }
+}
+
+// Whatever the parser makes of a text, written again and read back it writes the same bytes:
+// instructions keep their body, characters XML forbids become '?', and what the writer cannot
+// carry is refused rather than written wrong.
+TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain)
+{
+    const struct {
+        const char* what;
+        std::string input;
+        const char* body;  // the root element as written; nullptr: refused
+    } cases[] = {
+        {"an instruction", "<r><?pi x?></r>", "<r>\n<?pi x ?>\n</r>"},
+        {"an instruction with blanks", "<r><?pi   x y  ?></r>", "<r>\n<?pi x y ?>\n</r>"},
+        {"U+FFFE and a C1 control in UTF-8 text",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>a\xEF\xBF\xBE" "b\xC2\x85" "c</r>", "<r>a?b?c</r>"},
+        {"a control character by reference", "<r>a&#1;b</r>", "<r>ab</r>"},
+        {"a control character as a byte", "<r>a\x01" "b</r>", "<r>ab</r>"},
+        {"a declaration inside an element", "<r><?xml version='1.0'?></r>", nullptr},
+        {"a document type inside an element", "<r><!DOCTYPE r></r>", nullptr},
+        {"a tag that is no name", "<r><a{b/></r>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto first = parse(c.input);
+        const Element* root = first->findElement("r", "");
+        ASSERT_NE(root, nullptr);
+        const Writing writing = write(*root);
+        if (c.body == nullptr) {
+            EXPECT_FALSE(writing.refusal.empty()) << writing.text;
+            continue;
+        }
+        ASSERT_TRUE(writing.refusal.empty()) << writing.refusal;
+        const std::string declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
+        EXPECT_EQ(writing.text, declaration + c.body);
+        EXPECT_TRUE(bytesAreWellFormed(writing.text.c_str()));
+        const auto second = parse(writing.text);
+        const Element* again = second->findElement("r", "");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(write(*again).text, writing.text);
+    }
 }

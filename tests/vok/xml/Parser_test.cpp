@@ -15,6 +15,7 @@
 #include "vok/exceptions.h"
 #include "vok/xml/Any.h"
 #include "vok/xml/XmlText.h"
+#include "vok/xml/xmlCharacters.h"
 
 using vok::testing::repeatedText;
 
@@ -75,6 +76,11 @@ const Case cases[] = {
     {"text is trimmed", "<a>\n  some text\n</a>", "{a{\"some text\"}}", {}},
     {"decimal reference, hex and unknown entities", "<a>&#65;&#x41;&euro;&quot;&apos;B</a>", "{a{\"A\"'B\"}}", {}},
     {"small references wrap modulo 256", "<a>&#-191;&#-447;</a>", "{a{\"AA\"}}", {}},
+    {"references beyond U+10FFFF and to no XML character are errors, never wrapped",
+     "<a>&#4294967361;&#18446744073709551681;&#65534;&#1;b</a>", "{a{\"b\"}}",
+     {"1.52: Invalid character reference &#4294967361;", "1.52: Invalid character reference &#18446744073709551681;",
+      "1.52: Invalid character reference &#65534;", "1.52: Invalid character reference &#1;"}},
+    {"control characters are dropped", "<a x='1\x02'>x\x01y&#-250;</a>", "{a(x=1){\"xy\"}}", {}},
     {"references above 255 name characters, the text turns UTF-8 for one 1252 lacks",
      "<a>\xE4&#8364;&#321;</a>", "{a{\"\xC3\xA4\xE2\x82\xAC\xC5\x81\"}}", {}},
     {"entity with a blank before the semicolon", "<a>a &b c;</a>", "{a{\"a &b c;\"}}", {"1.10: Invalid entity &b "}},
@@ -87,7 +93,8 @@ const Case cases[] = {
      "{DOCTYPE[ r [<!ELEMENT r ANY>]],r}", {}},
     // The '>' that ends the unknown construct is read as text.
     {"unknown <! construct is dropped", "<r><!FOO>x</r>", "{r{\">x\"}}", {}},
-    {"processing instruction keeps >", "<?pi a > b?><r/>", "{?pi[ a > b],r}", {}},
+    {"processing instruction keeps >", "<?pi a > b?><r/>", "{?pi[a > b],r}", {}},
+    {"the blanks around an instruction's body are not part of it", "<?pi \t x y  ?><r/>", "{?pi[x y],r}", {}},
     {"empty processing instruction", "<?pi?><r/>", "{?pi[],r}", {}},
     {"stylesheet without attributes", "<?xml-stylesheet?><r/>", "{?xml-stylesheet(type=text/xsl,href=),r}", {}},
     {"stylesheet attributes keep their order", "<?xml-stylesheet href=\"x.xsl\" type=\"text/css\"?><r/>",
@@ -287,7 +294,8 @@ TEST(Parser, DeepNestingEndsInSiblingsInsteadOfExhaustingTheStack)
 }
 
 // Random damage to valid documents: the parser must neither crash nor hang, and what it
-// builds must write itself out.
+// builds must write itself out, or be refused as a whole by the writer when it holds what XML
+// cannot carry (a name that is no XML name).
 TEST(Parser, DamagedInputNeverCrashes)
 {
     const std::string seeds[] = {
@@ -311,10 +319,31 @@ TEST(Parser, DamagedInputNeverCrashes)
             }
         }
         const Parsed parsed = parse(text, round % 3 == 0);
-        parsed.document->generateDoc();
+        try {
+            parsed.document->generateDoc();
+        } catch (const vok::xml::UnwritableXml&) {
+            continue;
+        }
         std::unique_ptr<Element> copy(parsed.document->clone());
         EXPECT_EQ(copy->generate(vok::xml::MODE_XML), parsed.document->generate(vok::xml::MODE_XML)) << text;
     }
+}
+
+// Hostile input costs bounded memory: the error list keeps its first 100 messages and counts
+// the rest, and a document takes at most Parser::maxNodes nodes before reading ends.
+TEST(Parser, ErrorsAndNodesAreBounded)
+{
+    const Parsed mismatches = parse("<a>" + repeatedText("</x>", 4000) + "</a>");
+    ASSERT_EQ(mismatches.errors.size(), 101u);
+    EXPECT_EQ(mismatches.errors[0], "1.7: end tag </x> does not match start tag <a>");
+    EXPECT_EQ(mismatches.errors[100], "... and 1900 more");
+
+    const std::size_t elements = Parser::maxNodes + 10;
+    const Parsed many = parse("<r>" + repeatedText("<a/>", 4 * elements) + "</r><b/>");
+    ASSERT_EQ(many.document->getNumObjects(), 1);
+    EXPECT_EQ(many.document->getElement(0)->getNumObjects(), static_cast<int>(Parser::maxNodes - 1));
+    ASSERT_FALSE(many.errors.empty());
+    EXPECT_NE(many.errors[0].find("more than 262144 nodes; the rest is not read"), std::string::npos) << many.errors[0];
 }
 
 // A parser of a program's own that knows one more entity: texts and attribute values both
