@@ -31,6 +31,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 #include "tests/planner/PlannerFormsTest.h"
+#include "vok/net/LoginThrottle.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 TEST(MobilePath, NameAndPasswordFromThePath) {
@@ -136,7 +137,7 @@ protected:
         const std::string head = dir_ + "/head.txt", body = dir_ + "/body.txt";
         std::filesystem::remove(head);
         std::filesystem::remove(body);
-        const std::string command = "curl -s --max-time 600 -H 'Expect:' -D " + head + " -o " + body +
+        const std::string command = "curl -s --path-as-is --max-time 600 -H 'Expect:' -D " + head + " -o " + body +
                                     " -w '%{http_code}' " + extra + " 'http://127.0.0.1:" + port_ + path + "'";
         std::atomic<bool> done{false};
         std::string status;
@@ -479,7 +480,7 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
         {32, "a/b", "/a%2Fb/geheim"},
         {33, "%2F..", "/%252F../geheim"},
         {34, "..", "/../geheim"},
-        {35, nullptr, std::string(300, 'n')},  // no such user: a name of 300 bytes
+        {35, nullptr, "/" + std::string(300, 'n') + "/geheim"},  // no such user: a name of 300 bytes
         {36, nullptr, "/x%00..%2F..%2Fh3/geheim"},
     };
     std::set<std::string> filesBefore;
@@ -490,7 +491,7 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
             openActivityWindow(c.id, c.name);
             task(100 + c.id, c.id, "Aufgabe", "2024-03-20 00:00:00", 1);
         }
-        const std::string path = c.name ? c.path : "/" + c.path + "/geheim";
+        const std::string& path = c.path;
         const std::string upload = "\"ID\",\"START_TIME\"\n\"" + std::to_string(100 + c.id) +
                                    "\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
         const Answer a = post(path, upload);
@@ -506,6 +507,7 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
     std::vector<std::string> added;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
         if (!filesBefore.contains(e.path().string()) && e.path().parent_path() != temp_) added.push_back(e.path().string());
+    std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<std::string>{dir_ + "/body.txt", dir_ + "/head.txt", dir_ + "/upload.csv"}))
         << "nothing was written outside the temporary folder but the client's own files";
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_).parent_path() / "h3-traversal0.csv"));
