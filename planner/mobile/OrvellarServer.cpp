@@ -12,6 +12,9 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <tuple>
+#include <iterator>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +44,9 @@ constexpr const char* answerCharset = "windows-1252";
 // Bookings whose upload failed half-way, waiting for their rollback on the GUI thread.
 std::mutex unreleasedLock;
 std::vector<std::shared_ptr<ActivityBooking>> unreleased;
+
+// Rows of an upload read for the window in one step.
+constexpr int rowsPerStep = 2000;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
 
@@ -260,6 +266,23 @@ int OrvellarServer::unavailableBecause(const std::exception& e) {
     return unavailable;
 }
 
+void OrvellarServer::showInWindow(int userId, int first, int last) {
+    using Rows = std::vector<std::vector<std::pair<std::string, FieldValue>>>;
+    Rows rows;
+    for (int from = first; from <= last; from += rowsPerStep) {
+        Rows piece = onGuiThread<Rows>([&] {
+            TActivityForm* window = activityWindowOf(userId);
+            return window ? window->readActivities(from, std::min(last, from + rowsPerStep - 1)) : Rows();
+        });
+        std::move(piece.begin(), piece.end(), std::back_inserter(rows));
+    }
+    callOnGuiThread(
+        [&] {
+            if (TActivityForm* window = activityWindowOf(userId)) window->showAddedActivities(rows);
+        },
+        guiStepTimeoutMs);
+}
+
 void OrvellarServer::releaseUnfinishedBookings() {
     std::vector<std::shared_ptr<ActivityBooking>> released;
     {
@@ -299,10 +322,20 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     // In pieces, so that the windows paint and answer between them.
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
-    return onGuiThread<std::string>([&] {
-        const std::string report = booking->finish(read);
+    std::string report;
+    int first = 0, last = -1;
+    std::tie(report, first, last) = onGuiThread<std::tuple<std::string, int, int>>([&] {
+        std::tuple<std::string, int, int> result{booking->finish(read), 0, -1};
+        if (const std::vector<int>& ids = booking->createdIds(); !ids.empty())  // one after the other
+            result = {std::get<0>(result), ids.front(), ids.back()};
         booking.reset();
-        if (TActivityForm* window = activityWindowOf(userId)) window->RestartButtonClick();
-        return report;
+        return result;
     });
+    try {
+        showInWindow(userId, first, last);
+    } catch (const std::exception& e) {
+        // Stored all the same: the window shows the rows at its next "Neustart".
+        std::clog << "Mobil-Dienst: Fenster nicht aktualisiert: " << e.what() << std::endl;
+    }
+    return report;
 }

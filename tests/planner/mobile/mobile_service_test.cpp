@@ -549,3 +549,34 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
     EXPECT_EQ(activities(), 3) << "nothing of it is stored";
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200") << "once the database is free again";
 }
+
+// The cost of an upload follows its size: the stored history is neither searched whole nor
+// read again by the window, which adds the new rows on top of its list.
+TEST_P(MobileServiceTest, AnUploadReadsNeitherTheHistoryNorTheWholeListAgain) {
+    const int history = 3000;
+    {
+        auto q = query({"insert into activities (id, task, StartTime, EndTime) values (:id, 21, :s, :e)"});
+        TDatabase& db = Session().findDatabase("OrvellarDB");
+        db.StartTransaction();
+        for (int i = 0; i < history; ++i) {
+            q->ParamByName("id").AsInteger(i + 1);
+            q->ParamByName("s").AsTimestamp(Timestamp{2023, 1 + i / 300, 1 + i % 28, 8, 0, 0, 0});
+            q->ParamByName("e").AsTimestamp(Timestamp{2023, 1 + i / 300, 1 + i % 28, 9, 0, 0, 0});
+            q->ExecSQL();
+        }
+        db.Commit();
+    }
+    openActivityWindow(7, "anna");
+    TActivityForm* window = main().children.find<TActivityForm>(7);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->ActivityQuery.RecordCount(), history);
+    TDatabase& db = Session().findDatabase("OrvellarDB");
+    const std::uint64_t rowsBefore = db.RowsRead();
+    const Answer a = post("/anna/geheim", oneInterval);
+    EXPECT_EQ(a.status, "200");
+    EXPECT_LT(db.RowsRead() - rowsBefore, 100u) << "rows read for an upload of one interval";
+    EXPECT_EQ(window->ActivityQuery.RecordCount(), history + 1);
+    window->ActivityQuery.First();
+    EXPECT_EQ(window->ActivityQuery.FieldByName("StartTime").AsTimestamp(), (Timestamp{2024, 3, 4, 10, 0, 0, 0}))
+        << "the new row is on top";
+}
