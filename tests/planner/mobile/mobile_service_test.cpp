@@ -72,6 +72,20 @@ TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
     EXPECT_EQ(storeUpload(dir + "/missing", 7, "x"), dir + "/missing/Mobil-7-0.csv") << "named though not written";
 }
 
+// What the service writes to std::clog while it lives.
+class CapturedLog {
+public:
+    CapturedLog() : saved_(std::clog.rdbuf(text_.rdbuf())) {}
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    ~CapturedLog() { std::clog.rdbuf(saved_); }
+    std::string str() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
 class MobileServiceTest : public PlannerFormsTest {
 protected:
     void SetUp() override {
@@ -236,12 +250,7 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
 }
 
 TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
-    std::ostringstream log;
-    std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
-    struct Restore {
-        std::streambuf* saved;
-        ~Restore() { std::clog.rdbuf(saved); }
-    } restore{saved};
+    const CapturedLog log;
     QElapsedTimer clock;
     // The time one attempt took, in whole seconds.
     auto seconds = [&](const std::string& path, const std::string& status, const std::string& from = "127.0.0.1") {
@@ -444,12 +453,7 @@ std::string rawExchange(const std::string& port, const std::string& bytes) {
 }
 
 TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
-    std::ostringstream log;
-    std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
-    struct Restore {
-        std::streambuf* saved;
-        ~Restore() { std::clog.rdbuf(saved); }
-    } restore{saved};
+    const CapturedLog log;
     const std::string cutShort[] = {
         "GET /anna/falsch HTTP/1.1\r\nHost: x\r\n",  // the head ends before its empty line
         "GET /anna/falsch HTT",
