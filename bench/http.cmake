@@ -10,3 +10,7 @@ if(Poco_FOUND)
 else()
   message(STATUS "POCO not found: the HTTP benchmark runs without its peer")
 endif()
+
+# A normal client's latency with and without a crowd of idle and trickling clients.
+add_executable(http_slow_clients ${CMAKE_CURRENT_SOURCE_DIR}/http_slow_clients.cpp)
+target_link_libraries(http_slow_clients PRIVATE vok_net)

@@ -91,6 +91,9 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
                            "order by a.StartTime desc"});
     setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                       "\t\ts.project = p.id and a.ID = :id"});
+    setSql(rangeQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
+                        "\t\ts.project = p.id and a.ID >= :first and a.ID <= :last", "order by a.StartTime desc"});
+    rangeQuery.UniDirectional(true);
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
                          "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
     setSql(updateQuery, {"update\tactivities", "set\t\ttask = :task,", "\t\tStartTime = :StartTime,",
@@ -121,15 +124,33 @@ void ActivityData::deleteActivity(int id) {
     deleteQuery.ExecSQL();
 }
 
+namespace {
+
+// The current record's fields by name.
+std::vector<std::pair<std::string, FieldValue>> currentValues(TQuery& query) {
+    std::vector<std::pair<std::string, FieldValue>> values;
+    for (int i = 0; i < query.FieldCount(); ++i) values.emplace_back(query.Fields(i).FieldName(), query.Fields(i).Value());
+    return values;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, FieldValue>> ActivityData::readActivity(int id) {
     rowQuery.ParamByName("id").AsInteger(id);
     rowQuery.Open();
     std::vector<std::pair<std::string, FieldValue>> values;
-    if (!rowQuery.IsEmpty())
-        for (int i = 0; i < rowQuery.FieldCount(); ++i)
-            values.emplace_back(rowQuery.Fields(i).FieldName(), rowQuery.Fields(i).Value());
+    if (!rowQuery.IsEmpty()) values = currentValues(rowQuery);
     rowQuery.Close();
     return values;
+}
+
+std::vector<std::vector<std::pair<std::string, FieldValue>>> ActivityData::readActivities(int first, int last) {
+    rangeQuery.ParamByName("first").AsInteger(first);
+    rangeQuery.ParamByName("last").AsInteger(last);
+    std::vector<std::vector<std::pair<std::string, FieldValue>>> records;
+    for (rangeQuery.Open(); !rangeQuery.Eof(); rangeQuery.Next()) records.push_back(currentValues(rangeQuery));
+    rangeQuery.Close();
+    return records;
 }
 
 int ActivityData::readLastTask(int userId) {

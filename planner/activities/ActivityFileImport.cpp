@@ -17,7 +17,7 @@
 namespace {
 
 struct Record {
-    int id = 0;
+    std::optional<int> id;  // none: not a decimal number
     std::optional<Timestamp> time;
 };
 
@@ -30,7 +30,11 @@ bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out
     if (line == vok::CSVLine::Unfinished) ++unfinished;
     if (line != vok::CSVLine::Read) return false;
     const vok::STRING id = vok::csvFieldText(fields, "ID");
-    out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
+    try {
+        out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
+    } catch (const vok::LibraryException&) {
+        out.id.reset();
+    }
     const vok::STRING time = vok::csvFieldText(fields, "START_TIME");
     out.time = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())), true);
     // A time outside the planner's dates is refused like one that cannot be read.
@@ -52,28 +56,24 @@ RecordedActivities readRecordedActivities(std::istream& in) {
     RecordedActivities read;
     vok::ArrayOfStrings header;
     vok::readCSVLine(in, header);
-    Record open, record;  // open.id 0: no start record is open
-    try {
-        while (readRecord(in, header, record, read.unfinishedLines)) {
-            if (open.id != 0) {
-                if (open.time && record.time)
-                    read.intervals.push_back({open.id, *open.time, *record.time});
-                else
-                    ++read.errors;
-            }
-            // A stop record closes the open interval; one that closes nothing is dropped.
-            open = record;
-        }
-    } catch (const vok::LibraryException&) {
-        read.abort = std::current_exception();
-        return read;
+    int openId = 0;  // 0: no start record is open
+    std::optional<Timestamp> openTime;
+    Record record;
+    // Each record's time ends the interval open before it, whatever the record is; a record
+    // whose ID cannot be read opens nothing (its own interval is refused).
+    auto close = [&](const std::optional<Timestamp>& end, bool unfinished) {
+        if (openId == 0) return;
+        if (openTime && end) read.intervals.push_back({openId, *openTime, *end, unfinished});
+        else read.refused.refuse(ImportCounts::Refusal::unreadableTime);
+    };
+    while (readRecord(in, header, record, read.unfinishedLines)) {
+        close(record.time, false);
+        if (!record.id) read.refused.refuse(ImportCounts::Refusal::unreadableId);
+        // A stop record closes the open interval; one that closes nothing is dropped.
+        openId = record.id.value_or(0);
+        openTime = record.time;
     }
-    if (open.id != 0) {
-        if (open.time)
-            read.intervals.push_back({open.id, *open.time, *open.time, true});
-        else
-            ++read.errors;
-    }
+    close(openTime, true);
     return read;
 }
 
@@ -83,9 +83,8 @@ std::size_t ActivityBooking::KeyHash::operator()(const Key& k) const noexcept {
     return h * 1000003u ^ std::hash<int>()(k.task);
 }
 
-ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId)
-    : database_(Session().findDatabase(plannerDatabaseName)),
-      savepoints_(database_.DriverName() == "postgresql") {
+ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read)
+    : database_(Session().findDatabase(plannerDatabaseName)) {
     TQuery tasks;
     prepare(tasks, "select id from orvella where userid = :theUser");
     tasks.UniDirectional(true);
@@ -93,22 +92,31 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId)
     for (tasks.Open(); !tasks.Eof(); tasks.Next()) ownTasks_.insert(tasks.Fields(0).AsInteger());
     tasks.Close();
 
-    TQuery stored;
-    prepare(stored, "select a.task, a.starttime, a.endtime from activities a, orvella s "
-                    "where a.task = s.id and s.userid = :theUser");
-    stored.UniDirectional(true);
-    stored.ParamByName("theUser").AsInteger(userId);
-    for (stored.Open(); !stored.Eof(); stored.Next()) {
-        if (stored.Fields(1).IsNull() || stored.Fields(2).IsNull()) continue;
-        known_.insert({stored.Fields(0).AsInteger(), millisecondsOf(stored.Fields(1).AsTimestamp()),
-                       millisecondsOf(stored.Fields(2).AsTimestamp())});
+    // Only what could equal an interval of the upload: its cost follows the upload's span,
+    // not the user's history.
+    std::optional<Timestamp> first, last;
+    for (const RecordedInterval& interval : read.intervals) {
+        if (interval.unfinished) continue;
+        if (!first || interval.start < *first) first = interval.start;
+        if (!last || *last < interval.start) last = interval.start;
     }
-    stored.Close();
+    if (first) {
+        TQuery stored;
+        prepare(stored, "select task, starttime, endtime from activities "
+                        "where starttime >= :first and starttime <= :last");
+        stored.UniDirectional(true);
+        stored.ParamByName("first").AsTimestamp(*first);
+        stored.ParamByName("last").AsTimestamp(*last);
+        for (stored.Open(); !stored.Eof(); stored.Next()) {
+            const int task = stored.Fields(0).AsInteger();
+            if (!ownTasks_.contains(task) || stored.Fields(1).IsNull() || stored.Fields(2).IsNull()) continue;
+            known_.insert({task, millisecondsOf(stored.Fields(1).AsTimestamp()),
+                           millisecondsOf(stored.Fields(2).AsTimestamp())});
+        }
+        stored.Close();
+    }
 
     prepare(insert_, "insert into activities (id, task, StartTime, EndTime) values (:id, :task, :StartTime, :EndTime)");
-    prepare(savepoint_, "savepoint activity_row");
-    prepare(release_, "release savepoint activity_row");
-    prepare(undo_, "rollback to savepoint activity_row");
     database_.StartTransaction();
     open_ = true;
     // Read inside the transaction: on the embedded database nobody else writes meanwhile.
@@ -126,23 +134,16 @@ ActivityBooking::~ActivityBooking() {
 
 bool ActivityBooking::insert(const RecordedInterval& interval) {
     if (!ownTasks_.contains(interval.task)) {
-        ++errors;
+        counts.refuse(ImportCounts::Refusal::foreignTask);
         return false;
     }
-    try {
-        if (savepoints_) savepoint_.ExecSQL();
-        insert_.ParamByName("id").AsInteger(nextId_++);
-        insert_.ParamByName("task").AsInteger(interval.task);
-        insert_.ParamByName("StartTime").AsTimestamp(interval.start);
-        insert_.ParamByName("EndTime").AsTimestamp(interval.end);
-        insert_.ExecSQL();
-        if (savepoints_) release_.ExecSQL();
-    } catch (const Exception&) {
-        if (savepoints_) undo_.ExecSQL();
-        ++errors;
-        return false;
-    }
-    ++created;
+    insert_.ParamByName("id").AsInteger(nextId_);
+    insert_.ParamByName("task").AsInteger(interval.task);
+    insert_.ParamByName("StartTime").AsTimestamp(interval.start);
+    insert_.ParamByName("EndTime").AsTimestamp(interval.end);
+    insert_.ExecSQL();
+    createdIds_.push_back(nextId_++);
+    ++counts.created;
     return true;
 }
 
@@ -153,7 +154,7 @@ void ActivityBooking::bookOne(const RecordedInterval& interval) {
         return;
     }
     if (known_.contains({interval.task, millisecondsOf(interval.start), millisecondsOf(interval.end)}))
-        ++present;
+        ++counts.present;
     else
         insert(interval);
 }
@@ -173,10 +174,9 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
 std::string ActivityBooking::finish(const RecordedActivities& read) {
     database_.Commit();
     open_ = false;
-    const int allErrors = errors + read.errors;
-    std::string report = std::string(unfinishedCreated_ ? "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n" : "") +
-                         std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
-                         " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(allErrors) + " Fehler\n";
+    ImportCounts all = counts;
+    all += read.refused;
+    std::string report = all.report(unfinishedCreated_);
     if (read.unfinishedLines > 0)
         report += std::to_string(read.unfinishedLines) +
                   " Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4" "chsten Import gelesen.\n";
@@ -185,9 +185,7 @@ std::string ActivityBooking::finish(const RecordedActivities& read) {
 
 std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId) {
     const RecordedActivities read = readRecordedActivities(in);
-    ActivityBooking booking(dataModule, userId);
+    ActivityBooking booking(dataModule, userId, read);
     booking.book(read.intervals, 0);
-    std::string report = booking.finish(read);
-    if (read.abort) std::rethrow_exception(read.abort);
-    return report;
+    return booking.finish(read);
 }

@@ -1,19 +1,20 @@
 #pragma once
 // Importing the recorder's activity file: each start record gives the interval from its own
-// time to the time of the next record (another start or a stop). Reading the records needs no
-// database and may run on any thread; booking them runs on the planner's connection (the GUI
-// thread), in one transaction, in pieces that a caller can spread over several calls so that
-// the window keeps painting. Only the user's own tasks are booked; an interval already stored
-// for the user counts as present; everything else that fails counts as one error.
+// time to the time of the next record (another start or a stop). The whole input is read and
+// checked first, with no database and on any thread: a record that cannot be read is skipped
+// and counted by its reason. Booking then runs on the planner's connection (the GUI thread), in
+// one transaction, in pieces that a caller can spread over several calls so that the window
+// keeps painting. Only the user's own tasks are booked; an interval already stored for the
+// user counts as present. A failing statement ends the booking, which stores nothing then.
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "planner/activities/ImportCounts.h"
 #include "platform/db/TQuery.h"
 
 class TtheDataModule;
@@ -27,12 +28,9 @@ struct RecordedInterval {
 
 struct RecordedActivities {
     std::vector<RecordedInterval> intervals;
-    int errors = 0;  // intervals whose times could not be read
+    ImportCounts refused;  // the records the reading refused
     // A last line without its line end: the recorder is still writing it, a later import reads it.
     int unfinishedLines = 0;
-    // An ID that is no decimal integer ends the reading: raised once the intervals before it
-    // are booked.
-    std::exception_ptr abort;
 };
 
 // Reads the header line and the records up to the end of the input (a last line without a
@@ -41,22 +39,27 @@ RecordedActivities readRecordedActivities(std::istream& in);
 
 class ActivityBooking {
 public:
-    // Reads the user's tasks and stored intervals and opens the transaction.
-    ActivityBooking(TtheDataModule& dataModule, int userId);
+    // Reads the user's tasks and the intervals stored within the span of those read (through
+    // the index on their start), and opens the transaction.
+    ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read);
     ActivityBooking(const ActivityBooking&) = delete;
     ActivityBooking& operator=(const ActivityBooking&) = delete;
     // Rolls back when finish was not reached.
     ~ActivityBooking();
 
     // Books the intervals from `next` on until all are booked or `budget` has passed; returns
-    // the index of the first interval not booked yet.
+    // the index of the first interval not booked yet. A database error is raised, and the
+    // booking is then rolled back as it goes.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());
-    // Commits; then the report (Windows-1252), counting the reading's errors and unfinished
+    // Commits; then the report (Windows-1252), counting the reading's refusals and unfinished
     // line as well.
     std::string finish(const RecordedActivities& read);
 
-    int created = 0, present = 0, errors = 0;
+    // The ids the booking gave its rows, in the order they were created.
+    const std::vector<int>& createdIds() const { return createdIds_; }
+
+    ImportCounts counts;
 
 private:
     struct Key {
@@ -71,15 +74,14 @@ private:
     bool insert(const RecordedInterval& interval);
 
     TDatabase& database_;
-    bool savepoints_;  // a failed statement spoils a PostgreSQL transaction unless undone
     bool open_ = false;
     bool unfinishedCreated_ = false;
     int nextId_ = 1;
     std::unordered_set<int> ownTasks_;
     std::unordered_set<Key, KeyHash> known_;
-    TQuery insert_, savepoint_, release_, undo_;
+    std::vector<int> createdIds_;
+    TQuery insert_;
 };
 
-// Reads and books a whole stream for the user at once; raises the reading's abort after
-// committing what came before it.
+// Reads and books a whole stream for the user at once; a database error stores nothing.
 std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId);

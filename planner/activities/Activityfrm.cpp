@@ -380,6 +380,11 @@ std::string TActivityForm::importActivityFile(std::istream& in) {
     return report;
 }
 
+void TActivityForm::showAddedActivities(const std::vector<std::vector<std::pair<std::string, FieldValue>>>& records) {
+    if (ActivityQuery.Active()) ActivityQuery.InsertBuffers(records);
+    if (!readOnly) leaveRecording();
+}
+
 std::string TActivityForm::importActivityFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(path), errno);

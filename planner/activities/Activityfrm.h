@@ -78,6 +78,9 @@ public:
     std::string importActivityFile(std::istream& in);
     // The same for a stored file; a file that cannot be opened raises vok::OpenReadError.
     std::string importActivityFile(const std::string& path);
+    // Shows activities stored for the window's user elsewhere (an upload) on top of the list,
+    // without reading the list again; a running recording ends, as after "Neustart".
+    void showAddedActivities(const std::vector<std::vector<std::pair<std::string, FieldValue>>>& records);
     void deleteActivities(const vok::STRING& project, const Timestamp& from, const Timestamp& to);
 
     void StartButtonClick();

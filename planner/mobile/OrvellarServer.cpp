@@ -12,6 +12,9 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <tuple>
+#include <iterator>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -28,15 +31,22 @@
 
 namespace {
 
+constexpr int badRequest = 400;
 constexpr int unauthorized = 401;
 constexpr int notFound = 404;
+constexpr int lengthRequired = 411;
 constexpr int tooManyRequests = 429;
-constexpr int serverError = 500;
 constexpr int unavailable = 503;
+
+// Text answers are the planner's own Windows-1252 text, and say so.
+constexpr const char* answerCharset = "windows-1252";
 
 // Bookings whose upload failed half-way, waiting for their rollback on the GUI thread.
 std::mutex unreleasedLock;
 std::vector<std::shared_ptr<ActivityBooking>> unreleased;
+
+// Rows of an upload read for the window in one step.
+constexpr int rowsPerStep = 2000;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
 
@@ -135,17 +145,20 @@ MobileCredentials parseMobilePath(const vok::STRING& url) {
     who.userName = percentDecoded(bytesOf(name));
     vok::T_STRING password = path.getNextToken();
     if (!path.atEnd()) who.password = percentDecoded(bytesOf(password));
+    const std::string text = bytesOf(url);
+    who.complete = !who.userName.empty() && text.find('/', 1) != std::string::npos;
     return who;
 }
 
-std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body) {
+std::string storeUpload(const std::string& folder, int userId, const std::string& body) {
     std::string withLineEnds;
     withLineEnds.reserve(body.size() + body.size() / 16);
     for (char c : body) {
         if (c == '\n') withLineEnds += '\r';
         withLineEnds += c;
     }
-    const std::string stem = (folder.empty() || folder.back() != '/' ? folder + '/' : folder) + userName;
+    const std::string stem =
+        (folder.empty() || folder.back() != '/' ? folder + '/' : folder) + "Mobil-" + std::to_string(userId) + '-';
     for (unsigned n = 0;; ++n) {
         const std::string path = stem + std::to_string(n) + ".csv";
         // Exclusive creation: a name another upload took meanwhile, or any other entry of that
@@ -182,14 +195,20 @@ void OrvellarServer::countLogin(bool succeeded) {
 
 int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     const MobileCredentials who = parseMobilePath(url);
+    if (!who.complete) return badRequest;
     if (!admitLogin()) return tooManyRequests;
-    const std::optional<std::string> tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
-        const int id = logIn(who);
-        if (id == 0) return std::nullopt;
-        std::ostringstream list;
-        writeTaskList(list, id, "\n");
-        return list.str();
-    });
+    std::optional<std::string> tasks;
+    try {
+        tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+            const int id = logIn(who);
+            if (id == 0) return std::nullopt;
+            std::ostringstream list;
+            writeTaskList(list, id, "\n");
+            return list.str();
+        });
+    } catch (const std::exception& e) {
+        return unavailableBecause(e);
+    }
     countLogin(tasks.has_value());
     if (!tasks) return unauthorized;
     response.statusCode = 200;
@@ -203,39 +222,65 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
 
 int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     const MobileCredentials who = parseMobilePath(url);
+    if (!who.complete) return badRequest;
+    if (!request.hasContentLength) return lengthRequired;
+    // The whole request is there before the login counts: a request cut short is no attempt.
+    if (!readBody()) return badRequest;
     if (!admitLogin()) return tooManyRequests;
-    const int id = onGuiThread<int>([&] {
-        const int user = logIn(who);
-        if (user == 0) return -unauthorized;
-        return activityWindowOf(user) ? user : -notFound;
-    });
+    int id;
+    try {
+        id = onGuiThread<int>([&] {
+            const int user = logIn(who);
+            if (user == 0) return -unauthorized;
+            return activityWindowOf(user) ? user : -notFound;
+        });
+    } catch (const std::exception& e) {
+        return unavailableBecause(e);
+    }
     countLogin(id != -unauthorized);
     if (id < 0) return -id;
-    if (!request.hasContentLength) return 411;
-    if (!readBody()) return 400;  // a body cut short is not imported
     const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
-    const std::string path = storeUpload(TempDir().toStdString(), who.userName, body);
+    const std::string path = storeUpload(TempDir().toStdString(), id, body);
 
     std::istringstream copy(body);
     const RecordedActivities read = readRecordedActivities(copy);
     std::optional<std::string> report;
     try {
         report = bookUpload(read, id);
-    } catch (const GuiThreadClosed&) {
-        return unavailable;  // the planner quits: nothing of the upload is booked
-    } catch (const vok::TimeoutException&) {
-        return unavailable;  // the planner did not answer in time: nothing is booked
     } catch (const std::exception& e) {
-        std::clog << "Mobil-Dienst: Upload nicht gebucht: " << e.what() << std::endl;
-        return serverError;  // rolled back as a whole
+        // The planner quits, did not answer in time, or the database is busy or failed: the
+        // booking was rolled back as a whole.
+        return unavailableBecause(e);
     }
     if (!report) return notFound;
-    if (read.abort) std::rethrow_exception(read.abort);
     // The client learns which copy holds his upload, not where the server keeps it.
     const std::string answer =
         *report + "\nDaten gespeichert in " + std::filesystem::path(path).filename().string() + "\n";
     response.setBody(vok::STRING(answer.c_str(), static_cast<int>(answer.size())));
+    response.charset = answerCharset;
     return 200;
+}
+
+int OrvellarServer::unavailableBecause(const std::exception& e) {
+    std::clog << "Mobil-Dienst: Anfrage nicht ausgef\xfchrt: " << e.what() << std::endl;
+    return unavailable;
+}
+
+void OrvellarServer::showInWindow(int userId, int first, int last) {
+    using Rows = std::vector<std::vector<std::pair<std::string, FieldValue>>>;
+    Rows rows;
+    for (int from = first; from <= last; from += rowsPerStep) {
+        Rows piece = onGuiThread<Rows>([&] {
+            TActivityForm* window = activityWindowOf(userId);
+            return window ? window->readActivities(from, std::min(last, from + rowsPerStep - 1)) : Rows();
+        });
+        std::move(piece.begin(), piece.end(), std::back_inserter(rows));
+    }
+    callOnGuiThread(
+        [&] {
+            if (TActivityForm* window = activityWindowOf(userId)) window->showAddedActivities(rows);
+        },
+        guiStepTimeoutMs);
 }
 
 void OrvellarServer::releaseUnfinishedBookings() {
@@ -270,17 +315,27 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     const bool found = onGuiThread<bool>([&] {
         // The window may have been closed while the body arrived.
         if (!activityWindowOf(userId)) return false;
-        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId);
+        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read);
         return true;
     });
     if (!found) return std::nullopt;
     // In pieces, so that the windows paint and answer between them.
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
-    return onGuiThread<std::string>([&] {
-        const std::string report = booking->finish(read);
+    std::string report;
+    int first = 0, last = -1;
+    std::tie(report, first, last) = onGuiThread<std::tuple<std::string, int, int>>([&] {
+        std::tuple<std::string, int, int> result{booking->finish(read), 0, -1};
+        if (const std::vector<int>& ids = booking->createdIds(); !ids.empty())  // one after the other
+            result = {std::get<0>(result), ids.front(), ids.back()};
         booking.reset();
-        if (TActivityForm* window = activityWindowOf(userId)) window->RestartButtonClick();
-        return report;
+        return result;
     });
+    try {
+        showInWindow(userId, first, last);
+    } catch (const std::exception& e) {
+        // Stored all the same: the window shows the rows at its next "Neustart".
+        std::clog << "Mobil-Dienst: Fenster nicht aktualisiert: " << e.what() << std::endl;
+    }
+    return report;
 }

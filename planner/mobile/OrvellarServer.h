@@ -4,6 +4,7 @@
 // window. Handlers run on a pool worker; everything that touches the database or a window is
 // handed to the GUI thread while the worker waits.
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -12,16 +13,19 @@
 
 // User name and password as the path carries them: "/", the name, "/", the password; blanks
 // around each are dropped, anything after a further "/" is ignored; then "%" and two
-// hexadecimal digits are decoded into their byte.
+// hexadecimal digits are decoded into their byte. Complete when the path holds both (the
+// password may be empty) and the name is not empty: only such a request is a login attempt.
 struct MobileCredentials {
     std::string userName, password;
+    bool complete = false;
 };
 MobileCredentials parseMobilePath(const vok::STRING& url);
 
-// Where an upload is kept: the first of folder/<user>0.csv, <user>1.csv, ... not yet there,
-// created here (so that two uploads never pick the same name), its line ends CR LF. The path
-// chosen; a file that cannot be written is left as it is.
-std::string storeUpload(const std::string& folder, const std::string& userName, const std::string& body);
+// Where an upload is kept: the first of folder/Mobil-<user id>-0.csv, -1.csv, ... not yet
+// there, created here (so that two uploads never pick the same name), its line ends CR LF. No
+// text of the client's goes into the name. The path chosen; a file that cannot be written is
+// left as it is.
+std::string storeUpload(const std::string& folder, int userId, const std::string& body);
 
 struct RecordedActivities;
 class TActivityForm;
@@ -51,7 +55,7 @@ public:
     static constexpr int guiStepTimeoutMs = 60000;
 
     // The longest step of an upload's booking on the GUI thread.
-    static constexpr std::chrono::milliseconds guiPiece{100};
+    static constexpr std::chrono::milliseconds guiPiece{25};
     // Attempts that wait for their login at once, over all addresses; the service's other
     // workers stay free.
     static constexpr int mostWaitingLogins = 5;
@@ -73,7 +77,13 @@ private:
     // Counts the attempt's outcome for the client's address; a failure is logged, without
     // name or password.
     void countLogin(bool succeeded);
+    // A step on the GUI thread failed (the planner quits or did not answer, the database is
+    // busy or failed): logged, and answered 503.
+    static int unavailableBecause(const std::exception& e);
+    // The user's window shows the activities with IDs from first to last on top of its list,
+    // read in GUI-thread steps; its running recording ends.
+    static void showInWindow(int userId, int first, int last);
     // Books the upload for the user in one transaction, in GUI-thread steps of at most guiPiece;
-    // nothing when the user's activity window is gone. Ends with the window's "Neustart".
+    // nothing when the user's activity window is gone. Then the window shows the new rows.
     static std::optional<std::string> bookUpload(const RecordedActivities& read, int userId);
 };

@@ -261,13 +261,23 @@ bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
 }
 
 void TDataSet::InsertBuffer(const std::vector<std::pair<std::string, FieldValue>>& values) {
+    InsertBuffers({values});
+}
+
+void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string, FieldValue>>>& records) {
     checkActive();
     checkBidirectional();
     CheckBrowseMode();
-    Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
-    for (const auto& [name, value] : values) record.values[columnsOf(name).at(0)] = value;
+    if (records.empty()) return;
+    std::vector<Stored> added;
+    added.reserve(records.size());
+    for (const auto& values : records) {
+        Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
+        for (const auto& [name, value] : values) record.values[columnsOf(name).at(0)] = value;
+        added.emplace_back(record);
+    }
     fire(BeforeScroll, *this);
-    rows_.emplace(rows_.begin(), record);
+    rows_.insert(rows_.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     cur_ = 0;
     bof_ = true;
     eof_ = false;

@@ -74,6 +74,8 @@ public:
     // buffered record and moves there (AfterScroll runs), without a statement; the columns
     // not given are null.
     void InsertBuffer(const std::vector<std::pair<std::string, FieldValue>>& values);
+    // The same for many records at once, in their order, at the cost of one insert.
+    void InsertBuffers(const std::vector<std::vector<std::pair<std::string, FieldValue>>>& records);
 
     // The records as a grid shows them: those read so far, in order, with a record being
     // inserted at its place. A unidirectional dataset holds only its current record.

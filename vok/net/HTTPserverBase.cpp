@@ -9,19 +9,25 @@
 
 #include "vok/DynamicVar.h"
 #include "vok/T_STRING.h"
-#include "vok/exceptions.h"
-#include "vok/textToNumber.h"
+#include "vok/net/RequestFraming.h"
 
 namespace vok::net {
 
 namespace {
 
-bool allDigits(const STRING& text) noexcept
+// The characters of a method name (a token).
+bool isTokenCharacter(char c) noexcept
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+           || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool isToken(const STRING& text) noexcept
 {
     if (text.isEmpty())
         return false;
     for (int i = 0; i < text.length(); ++i)
-        if (text[i] < '0' || text[i] > '9')
+        if (!isTokenCharacter(text[i]))
             return false;
     return true;
 }
@@ -75,27 +81,31 @@ int HTTPserverBase::readHead()
     return status;
 }
 
+// A request line that is not ended, or whose method is no name, is no request.
 void HTTPserverBase::readRequestLine()
 {
     T_STRING line(readLine());
     request.method = line.getFirstToken(" ");
     request.url = line.getNextToken();
+    if (!headStatus_ && (!lineEnded_ || !isToken(request.method)))
+        headStatus_ = 400;
 }
 
+// The head ends with an empty line; input that ends before it is refused.
 int HTTPserverBase::readHeaderLines()
 {
     for (int lines = 0;; ++lines) {
         const STRING line = readLine();
         if (headStatus_)
             return headStatus_;
+        if (!lineEnded_)
+            return 400;
         if (line.isEmpty())
             return 0;
         if (lines == limits.headerLines)
             return 431;
         if (const int status = takeHeader(line))
             return status;
-        if (getLastError() != 0) // the input failed: what came is all there is
-            return 0;
     }
 }
 
@@ -121,18 +131,12 @@ int HTTPserverBase::takeHeader(const STRING& line)
 // the body ambiguous. Both answer 400.
 int HTTPserverBase::takeContentLength(const STRING& value)
 {
-    if (!allDigits(value))
-        return 400;
-    std::uint64_t length;
-    try {
-        length = checkedTextToValue<unsigned>(value.c_str());
-    } catch (const IntegerOverflowError&) {
-        length = std::numeric_limits<std::uint64_t>::max(); // well formed, but too large
-    }
-    if (request.hasContentLength && length != announcedLength_)
+    const auto length
+        = contentLengthValue(std::string_view(value.c_str(), static_cast<std::size_t>(value.length())));
+    if (!length || (request.hasContentLength && *length != announcedLength_))
         return 400;
     request.hasContentLength = true;
-    announcedLength_ = length;
+    announcedLength_ = *length;
     return 0;
 }
 
@@ -171,7 +175,7 @@ int HTTPserverBase::dispatch()
         return handlePostRequest(request.url);
     if (method == "put")
         return handlePutRequest();
-    return 500;
+    return 501;
 }
 
 HTTPserverBase::int_type HTTPserverBase::underflow()
@@ -203,6 +207,7 @@ HTTPserverBase::int_type HTTPserverBase::underflow()
 STRING HTTPserverBase::readLine()
 {
     std::string line;
+    lineEnded_ = false;
     while (!traits_type::eq_int_type(sgetc(), traits_type::eof())) {
         const std::size_t available = static_cast<std::size_t>(egptr() - gptr());
         const char* start = gptr();
@@ -219,8 +224,10 @@ STRING HTTPserverBase::readLine()
             headStatus_ = 431;
             break;
         }
-        if (lineFeed)
+        if (lineFeed) {
+            lineEnded_ = true;
             break;
+        }
     }
     return STRING(line.c_str(), static_cast<int>(line.size()));
 }

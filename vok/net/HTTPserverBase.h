@@ -5,10 +5,11 @@
 // handler returns the status for the framework to send, or 0 when it has answered itself.
 //
 // The service faces the network, so a request is held to limits: an over-long line, too many
-// or too large header lines answer 431, a client that sends nothing at first, a request whose
-// head and body do not arrive in time or a malformed Content-Length 400, a body over the limit
-// 413, a POST without a length 411, any transfer coding 501. A cancel (the server stopping)
-// ends every wait at once.
+// or too large header lines answer 431; a client that sends nothing at first, a request whose
+// head and body do not arrive in time, a head that ends before its empty line, a method that
+// is no name or a malformed Content-Length 400; a body over the limit 413, a POST without a
+// length 411, any transfer coding or another method than GET, HEAD, POST and PUT 501. A cancel
+// (the server stopping) ends every wait at once.
 #pragma once
 
 #include <chrono>
@@ -72,6 +73,8 @@ public:
     HTTPserverRequest request;
     HTTPserverResponse response;
 
+    const RequestLimits& getLimits() const noexcept { return limits; }
+
 protected:
     // In the body, the input ends after the announced bytes (at once without a length).
     int_type underflow() override;
@@ -105,6 +108,7 @@ private:
     int headStatus_ = 0;         // a limit of the head that was passed: the status to answer
     std::uint64_t announcedLength_ = 0;
     bool transferCoded_ = false;
+    bool lineEnded_ = false; // the last line read ended with a line feed
     std::chrono::steady_clock::time_point idleDeadline_, deadline_;
 };
 

@@ -4,7 +4,7 @@ namespace vok::net {
 
 void ServerProcessorBase::adoptConnection(const ClientConnection& connection)
 {
-    attachSocket(connection.socket);
+    attachSocket(connection.socket, connection.input);
     clientAddress = connection.clientAddress;
     serverPort = connection.serverPort;
 }

@@ -14,7 +14,7 @@ namespace vok::net {
 class ServerProcessorBase : public SocketStreambuf {
 public:
     // Owns the connection's socket from now on (connected unless it is -1) and takes over
-    // the client address and the server port.
+    // the client address, the server port and the request read already, if any.
     void adoptConnection(const ClientConnection& connection);
 
     // Reads and answers one request of the adopted connection.

@@ -1,6 +1,7 @@
 // A TCP server for a server class T derived from HTTPserverBase: one listener thread accepts
-// connections on a port and queues them to a thread pool whose workers each embed one T.
-// The queue is bounded: a connection that finds it full is closed at once.
+// connections on a port, reads their requests (RequestCollector) and queues each whole request
+// to a thread pool whose workers each embed one T and only answer. The queue is bounded: a
+// request that finds it full has its connection closed at once.
 #pragma once
 
 #include <algorithm>
@@ -14,14 +15,12 @@
 #include "vok/Thread.h"
 #include "vok/ThreadPool.h"
 #include "vok/net/HTTPserverBase.h"
+#include "vok/net/RequestCollector.h"
 #include "vok/net/SocketStreambuf.h"
 #include "vok/net/WakeEvent.h"
 
 namespace vok::net {
 
-// Whether a failed accept means the process or the system ran out of descriptors or memory,
-// which only time can mend.
-bool isDescriptorShortage(int error) noexcept;
 // Tells standard error that the server could not listen on its port, and why.
 void reportListenFailure(std::uint16_t port, const STRING& errorText);
 
@@ -30,13 +29,13 @@ template <class T>
 class SocketServer {
 public:
     static constexpr std::uint32_t defaultQueueLimit = 256;
-    // How long the listener pauses after running out of descriptors, instead of spinning.
-    static constexpr std::int32_t backOffMs = 100;
+    using Caps = RequestCollector::Caps;
 
     class ListenerThread : public Thread {
     public:
-        ListenerThread(std::uint16_t port, std::int32_t poolSize, std::uint32_t queueLimit)
-            : Thread(true), port_(port), poolSize_(std::max(poolSize, 1)), queueLimit_(queueLimit)
+        ListenerThread(std::uint16_t port, std::int32_t poolSize, std::uint32_t queueLimit, Caps caps)
+            : Thread(true), port_(port), poolSize_(std::max(poolSize, 1)), queueLimit_(queueLimit),
+              collector_(T().getLimits(), caps)
         {
         }
 
@@ -51,6 +50,8 @@ public:
         }
         STRING getErrorText() const { return socket_.getErrorText(); }
         std::uint16_t getPort() const noexcept { return port_; }
+        // Connections whose requests are being read or which are being closed.
+        std::size_t getCollectedCount() const noexcept { return collector_.getOpenCount(); }
 
         // The stop also ends a wait for a connection at once.
         void stop() override
@@ -65,19 +66,17 @@ public:
             ThreadPool<ClientConnection, PoolThread<T>> pool(static_cast<std::uint32_t>(poolSize_));
             // The stop's wake ends every wait of the workers' connections too, so that no client
             // holds the stop up.
-            for (std::uint32_t i = 0; i < pool.getWorkerCount(); ++i)
+            for (std::uint32_t i = 0; i < pool.getWorkerCount(); ++i) {
                 pool.worker(i).server().setCancelDescriptor(wake_.descriptor());
-            pool.start();
-            while (!isTerminated()) {
-                ClientConnection connection = socket_.accept(wake_.descriptor());
-                if (connection.socket >= 0) {
-                    connection.serverPort = port_;
-                    (void)pool.pushBounded(connection, queueLimit_);
-                } else if (isDescriptorShortage(socket_.getLastError())) {
-                    (void)waitForStopEvent(backOffMs);
-                }
+                pool.worker(i).server().setLingeringCloser(&collector_);
             }
+            pool.start();
+            collector_.run(socket_.getSocket(), wake_.descriptor(), [&](ClientConnection&& connection) {
+                connection.serverPort = port_;
+                (void)pool.pushBounded(std::move(connection), queueLimit_);
+            });
             pool.shutdown();
+            collector_.closeAll(); // also what the workers gave back as they ended
         }
 
     private:
@@ -86,13 +85,14 @@ public:
         const std::uint32_t queueLimit_;
         SocketStreambuf socket_;
         WakeEvent wake_;
+        RequestCollector collector_;
     };
 
     // Starts the server unless it runs: a listener that has ended is stopped, joined and
     // replaced. A port that cannot be listened on is reported on standard error and leaves
     // the server not running (getErrorText tells why). True when the server runs.
     bool start(std::uint16_t port, std::int32_t poolSize,
-               std::uint32_t queueLimit = defaultQueueLimit)
+               std::uint32_t queueLimit = defaultQueueLimit, Caps caps = {})
     {
         if (isRunning())
             return true;
@@ -101,7 +101,7 @@ public:
             (void)Thread::sweepRegistry();
             listener_.reset();
         }
-        listener_ = new ListenerThread(port, poolSize, queueLimit);
+        listener_ = new ListenerThread(port, poolSize, queueLimit, caps);
         if (listener_->listen() != 0) {
             errorText_ = listener_->getErrorText();
             reportListenFailure(port, errorText_);

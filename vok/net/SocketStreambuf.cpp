@@ -154,9 +154,13 @@ int SocketStreambuf::sendPiece(const char* bytes, int length)
 int SocketStreambuf::close()
 {
     if (socket_ >= 0) {
-        if (connected_ && !listening_)
+        if (connected_ && !listening_ && closer_ && !inputComplete_ && ::shutdown(socket_, SHUT_WR) == 0)
+            closer_->closeLater(std::exchange(socket_, -1));
+        else if (connected_ && !listening_)
             drain();
-        ::close(std::exchange(socket_, -1));
+        if (socket_ >= 0)
+            ::close(std::exchange(socket_, -1));
+        input_.reset();
         connected_ = false;
         listening_ = false;
         inputComplete_ = false;
@@ -246,9 +250,11 @@ std::uint16_t SocketStreambuf::getLocalPort() const noexcept
     return ntohs(address.sin_port);
 }
 
-void SocketStreambuf::attachSocket(int socket)
+void SocketStreambuf::attachSocket(int socket, std::shared_ptr<const std::string> input)
 {
     close();
+    input_ = std::move(input);
+    inputTaken_ = 0;
     socket_ = socket;
     connected_ = socket >= 0;
     openTime_ = nowMs();
@@ -270,6 +276,8 @@ SocketStreambuf::int_type SocketStreambuf::receive(int maxBytes, int waitMs)
     }
     if (!buffer_ || maxBytes <= 0)
         return traits_type::eof();
+    if (input_)
+        return takeInput(maxBytes);
     int_type result = traits_type::eof();
     const Wait wait = waitFor(POLLIN, waitMs < 0 ? waitMs_ : waitMs);
     if (wait == Wait::cancelled) {
@@ -288,6 +296,18 @@ SocketStreambuf::int_type SocketStreambuf::receive(int maxBytes, int waitMs)
     }
     receiveTime_ += nowMs() - started;
     return result;
+}
+
+SocketStreambuf::int_type SocketStreambuf::takeInput(int maxBytes)
+{
+    const std::size_t n = std::min({static_cast<std::size_t>(maxBytes), static_cast<std::size_t>(bufferSize_),
+                                    input_->size() - inputTaken_});
+    if (n == 0)
+        return traits_type::eof();
+    std::memcpy(getStart(), input_->data() + inputTaken_, n);
+    inputTaken_ += n;
+    setg(getStart(), getStart(), getStart() + n);
+    return traits_type::to_int_type(*getStart());
 }
 
 SocketStreambuf::int_type SocketStreambuf::overflow(int_type c)

@@ -10,11 +10,22 @@
 #include <cstdint>
 #include <memory>
 #include <streambuf>
+#include <string>
 
 #include "vok/ClientConnection.h"
 #include "vok/STRING.h"
 
 namespace vok::net {
+
+// Takes over connections whose own side is shut down while their peers may still be sending,
+// reads and drops what comes within bounds, and closes them.
+class LingeringCloser {
+public:
+    virtual void closeLater(int socket) noexcept = 0;
+
+protected:
+    ~LingeringCloser() = default;
+};
 
 class SocketStreambuf : public std::streambuf {
 public:
@@ -71,6 +82,9 @@ public:
     // A descriptor whose becoming readable cancels every wait of this buffer at once: reads and
     // blocked writes fail with ECANCELED, a close does not drain. -1 (the default): none.
     void setCancelDescriptor(int descriptor) noexcept { cancelDescriptor_ = descriptor; }
+    // A close whose peer may still send hands the connection to this closer instead of
+    // waiting for the peer itself. Null (the default): the close drains.
+    void setLingeringCloser(LingeringCloser* closer) noexcept { closer_ = closer; }
     // The wait of one read or blocked write; the default is defaultWaitMs.
     void setWaitTime(int milliseconds) noexcept { waitMs_ = milliseconds; }
     int getWaitTime() const noexcept { return waitMs_; }
@@ -89,8 +103,10 @@ protected:
     int_type pbackfail(int_type c) override;
     int sync() override;
 
-    // Takes over an accepted socket (a connection held before is closed first).
-    void attachSocket(int socket);
+    // Takes over an accepted socket (a connection held before is closed first). With input,
+    // that is all the connection's input: reads take it and then find the end, the socket is
+    // only written.
+    void attachSocket(int socket, std::shared_ptr<const std::string> input = {});
     // Tells the next close that the peer has sent everything it will send, so that the
     // close need not wait for more. Cleared by every close.
     void setInputComplete(bool complete) noexcept { inputComplete_ = complete; }
@@ -105,6 +121,8 @@ private:
     void resetAreas() noexcept;
     void resetPutArea() noexcept;
     int sendPiece(const char* bytes, int length);
+    // The receive from the input given with the socket.
+    int_type takeInput(int maxBytes);
     void drain() noexcept;
     enum class Wait { ready, timedOut, cancelled };
     // Waits until the socket is ready for events, the wait ends or the cancel descriptor fires.
@@ -120,6 +138,9 @@ private:
     STRING errorText_;
     int waitMs_ = defaultWaitMs;
     int cancelDescriptor_ = -1;
+    LingeringCloser* closer_ = nullptr;
+    std::shared_ptr<const std::string> input_;
+    std::size_t inputTaken_ = 0;
     std::int64_t openTime_ = 0;
     std::int64_t connectTime_ = 0;
     std::int64_t sendTime_ = 0;

@@ -18,4 +18,11 @@ void WakeEvent::signal() noexcept
         (void)::write(event_.get(), &one, sizeof one);
 }
 
+void WakeEvent::clear() noexcept
+{
+    std::uint64_t count;
+    if (event_.isOpen())
+        (void)::read(event_.get(), &count, sizeof count);
+}
+
 } // namespace vok::net

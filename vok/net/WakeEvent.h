@@ -12,8 +12,9 @@ public:
     // nothing and descriptor() is -1, so waits end by their time-outs only.
     WakeEvent() noexcept;
 
-    // Makes the descriptor readable; it stays so.
+    // Makes the descriptor readable; it stays so until cleared.
     void signal() noexcept;
+    void clear() noexcept;
     int descriptor() const noexcept { return event_.get(); }
 
 private:

@@ -23,6 +23,7 @@ constexpr Status statusTable[] = {
     {431, "Request Header Fields Too Large"},
     {500, "Internal Server Error"},
     {501, "Not Implemented"},
+    {503, "Service Unavailable"},
 };
 
 } // namespace

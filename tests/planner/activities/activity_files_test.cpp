@@ -91,11 +91,17 @@ protected:
         return report;
     }
 
-    static std::string report(int created, int present, int errors, bool unfinished = false) {
+    // The closing report; reasons are the lines that count the refused records by reason.
+    static std::string report(int created, int present, int errors, bool unfinished = false,
+                              const std::string& reasons = "") {
         return std::string(unfinished ? "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n" : "") +
                std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
-               " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(errors) + " Fehler\n";
+               " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(errors) + " Fehler\n" + reasons;
     }
+    static std::string badTimes(int n) {
+        return "  davon " + std::to_string(n) + ": Zeit nicht lesbar oder au\xdf" "erhalb 1.1.1900 bis 31.12.9999\n";
+    }
+    static std::string foreignTasks(int n) { return "  davon " + std::to_string(n) + ": nicht eine eigene Aufgabe\n"; }
 
     TtheDataModule module_;
     std::unique_ptr<ActivityData> data_;
@@ -170,7 +176,7 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
         {"unfinished last activity", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n",
          report(1, 0, 0, true), {"17 2001-07-03 08:00:00-08:00:00"}},
         {"a day that does not exist", std::string(header) + "17,\"A\",\"x\",31.4.2001 8:00:00\n0,\"-\",\"-\",1.5.2001 9:00:00\n",
-         report(0, 0, 1), {}},
+         report(0, 0, 1, false, badTimes(1)), {}},
         {"no header: the first record is lost", "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
          report(0, 0, 0), {}},
         {"last record without line end: still being written", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n"
@@ -190,7 +196,7 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
                            "18 2001-01-09 09:00:00-23:00:00"}},
         {"years outside the planner's range, row by row", std::string(header) + "17,\"A\",\"x\",1.1.1899 8:00:00\n"
          "17,\"A\",\"x\",1.1.1900 8:00:00\n0,\"-\",\"-\",1.1.1900 9:00:00\n17,\"A\",\"x\",1.1.0100 8:00:00\n"
-         "0,\"-\",\"-\",1.1.0100 9:00:00\n", report(1, 0, 2), {"17 1900-01-01 08:00:00-09:00:00"}},
+         "0,\"-\",\"-\",1.1.0100 9:00:00\n", report(1, 0, 2, false, badTimes(2)), {"17 1900-01-01 08:00:00-09:00:00"}},
         {"header only", header, report(0, 0, 0), {}},
         {"empty", "", report(0, 0, 0), {}},
     };
@@ -202,24 +208,28 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
     }
 }
 
-TEST_P(ActivityFilesTest, ActivityFileWithABadIdStopsTheImport) {
+// The time of a record with a bad ID still ends the interval before it; the record opens none.
+TEST_P(ActivityFilesTest, ActivityFileWithABadIdSkipsThatRecordAndBooksTheRest) {
     const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
-                             "x1,\"A\",\"x\",3.7.2001 10:00:00\n";
-    EXPECT_THROW(importFile(file), vok::BadNumericFormatError);
-    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00"});
+                             "x1,\"A\",\"x\",3.7.2001 10:00:00\n17,\"A\",\"x\",3.7.2001 11:00:00\n"
+                             "0,\"-\",\"-\",3.7.2001 11:30:00\n";
+    EXPECT_EQ(importFile(file), report(3, 0, 1, false, "  davon 1: ID ist keine Zahl\n"));
+    EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00", "18 2001-07-03 09:00:00-10:00:00",
+                                                      "17 2001-07-03 11:00:00-11:30:00"}));
 }
 
-TEST_P(ActivityFilesTest, ActivityFileInsertErrorsAreCountedAndTheRestIsBooked) {
+TEST_P(ActivityFilesTest, ActivityFileBookingThatFailsStoresNothing) {
     const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
                              "0,\"-\",\"-\",3.7.2001 10:00:00\n";
     std::istringstream in(file);
     const RecordedActivities read = readRecordedActivities(in);
-    ActivityBooking booking(module_, 1);
-    // Another writer takes the id the first interval would get: its insert fails.
-    activity(module_.getNextActivityId(), 17, at(9, 8, 0), at(9, 9, 0));
-    EXPECT_EQ(booking.book(read.intervals, 0), 2u);
-    EXPECT_EQ(booking.finish(read), report(1, 0, 1));
-    EXPECT_EQ(activities(), (std::vector<std::string>{"18 2001-07-03 09:00:00-10:00:00", "17 2001-07-09 08:00:00-09:00:00"}));
+    {
+        ActivityBooking booking(module_, 1, read);
+        // The id the first interval would get is taken: its insert fails, and so does the booking.
+        activity(module_.getNextActivityId(), 17, at(9, 8, 0), at(9, 9, 0));
+        EXPECT_ANY_THROW(booking.book(read.intervals, 0));
+    }
+    for (const std::string& row : activities()) EXPECT_EQ(row.find("2001-07-03"), std::string::npos) << row;
 }
 
 TEST_P(ActivityFilesTest, ActivityFileBooksOnlyOnTheUsersOwnTasks) {
@@ -228,14 +238,14 @@ TEST_P(ActivityFilesTest, ActivityFileBooksOnlyOnTheUsersOwnTasks) {
                              "8,\"A\",\"x\",3.7.2001 8:00:00\n99,\"A\",\"x\",3.7.2001 9:00:00\n"
                              "17,\"A\",\"x\",3.7.2001 10:00:00\n5,\"A\",\"x\",3.7.2001 11:00:00\n"
                              "7,\"A\",\"x\",3.7.2001 12:00:00\n0,\"-\",\"-\",3.7.2001 13:00:00\n8,\"A\",\"x\",3.7.2001 14:00:00\n";
-    EXPECT_EQ(importFile(file), report(3, 0, 3));
+    EXPECT_EQ(importFile(file), report(3, 0, 3, false, foreignTasks(3)));
     EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 10:00:00-11:00:00", "5 2001-07-03 11:00:00-12:00:00",
                                                       "7 2001-07-03 12:00:00-13:00:00"}));
     // Booked for otto, the same file stores only his task's two intervals.
     std::istringstream again(file);
     EXPECT_EQ(importRecordedActivities(again, module_, 2),
               "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n"
-              "4 Fehler\n");
+              "4 Fehler\n" + foreignTasks(4));
     EXPECT_EQ(scalar("select count(*) from activities where task = 8"), "2");
 }
 
@@ -248,7 +258,7 @@ TEST_P(ActivityFilesTest, ActivityFileIsBookedWholeAlsoInPieces) {
     std::istringstream in(file);
     const RecordedActivities read = readRecordedActivities(in);
     ASSERT_EQ(read.intervals.size(), 300u);
-    ActivityBooking booking(module_, 1);
+    ActivityBooking booking(module_, 1, read);
     int pieces = 0;
     for (std::size_t next = 0; next < read.intervals.size(); ++pieces) {
         const std::size_t reached = booking.book(read.intervals, next, std::chrono::milliseconds(0));
@@ -268,7 +278,7 @@ TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {
     std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n");
     const RecordedActivities read = readRecordedActivities(in);
     {
-        ActivityBooking booking(module_, 1);
+        ActivityBooking booking(module_, 1, read);
         EXPECT_EQ(booking.book(read.intervals, 0), 1u);
     }
     EXPECT_TRUE(activities().empty()) << "one transaction: a booking that never finished is rolled back";

@@ -530,7 +530,8 @@ TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuRefusesOtherUsersTasks)
                                           << startRecord({31, "Kunde A", "Keine", ""}, at(3, 10, 0)) << stopRecord(at(3, 11, 0));
     TActivityForm& f = open();
     script_.expectOpenFile(file).expectMessage(
-        "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n2 Fehler\n", "Import", MB_OK);
+        "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n2 Fehler\n  davon 2: nicht eine eigene Aufgabe\n",
+        "Import", MB_OK);
     f.ImportTtigkeiten1Click();
     EXPECT_EQ(activities(), (std::vector<std::string>{"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 09:00:00-10:00:00"}));
 }

@@ -28,7 +28,10 @@
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/ScriptedSeam.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TSession.h"
 #include "tests/planner/PlannerFormsTest.h"
+#include "vok/net/LoginThrottle.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 TEST(MobilePath, NameAndPasswordFromThePath) {
@@ -53,19 +56,35 @@ TEST(MobilePath, NameAndPasswordFromThePath) {
         const MobileCredentials who = parseMobilePath(c.url);
         EXPECT_EQ(who.userName, c.name) << c.url;
         EXPECT_EQ(who.password, c.password) << c.url;
+        const bool complete = *c.name != '\0' && std::string(c.url).find('/', 1) != std::string::npos;
+        EXPECT_EQ(who.complete, complete) << c.url << ": a login attempt needs a name and a password";
     }
 }
 
 TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
     const TemporaryDirectory folder;
     const std::string& dir = folder.getRoot();
-    std::filesystem::create_directory(dir + "/anna1.csv");  // a folder takes a number too
-    EXPECT_EQ(storeUpload(dir, "anna", "a\nb\r\nc"), dir + "/anna0.csv");
-    EXPECT_EQ(storeUpload(dir + "/", "anna", ""), dir + "/anna2.csv");
-    EXPECT_EQ(readFile(dir + "/anna0.csv"), "a\r\nb\r\r\nc");
-    EXPECT_EQ(readFile(dir + "/anna2.csv"), "");
-    EXPECT_EQ(storeUpload(dir + "/missing", "anna", "x"), dir + "/missing/anna0.csv") << "named though not written";
+    std::filesystem::create_directory(dir + "/Mobil-7-1.csv");  // a folder takes a number too
+    EXPECT_EQ(storeUpload(dir, 7, "a\nb\r\nc"), dir + "/Mobil-7-0.csv");
+    EXPECT_EQ(storeUpload(dir + "/", 7, ""), dir + "/Mobil-7-2.csv");
+    EXPECT_EQ(readFile(dir + "/Mobil-7-0.csv"), "a\r\nb\r\r\nc");
+    EXPECT_EQ(readFile(dir + "/Mobil-7-2.csv"), "");
+    EXPECT_EQ(storeUpload(dir + "/missing", 7, "x"), dir + "/missing/Mobil-7-0.csv") << "named though not written";
 }
+
+// What the service writes to std::clog while it lives.
+class CapturedLog {
+public:
+    CapturedLog() : saved_(std::clog.rdbuf(text_.rdbuf())) {}
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    ~CapturedLog() { std::clog.rdbuf(saved_); }
+    std::string str() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
 
 class MobileServiceTest : public PlannerFormsTest {
 protected:
@@ -132,7 +151,7 @@ protected:
         const std::string head = dir_ + "/head.txt", body = dir_ + "/body.txt";
         std::filesystem::remove(head);
         std::filesystem::remove(body);
-        const std::string command = "curl -s --max-time 600 -H 'Expect:' -D " + head + " -o " + body +
+        const std::string command = "curl -s --path-as-is --max-time 600 -H 'Expect:' -D " + head + " -o " + body +
                                     " -w '%{http_code}' " + extra + " 'http://127.0.0.1:" + port_ + path + "'";
         std::atomic<bool> done{false};
         std::string status;
@@ -188,9 +207,11 @@ TEST_P(MobileServiceTest, GetByPath) {
         {"/anna/geheim/weiter", "200", annasTasks},
         {"/bert/passwort", "200", "\"PROJECT\",\"TITLE\",\"ID\"\n\"Umbau\",\"Dach\",\"23\"\n"},
         {"/anna/falsch", "401", nullptr},
-        {"/anna", "401", nullptr},
+        {"/anna/", "401", nullptr},
         {"/niemand/geheim", "401", nullptr},
-        {"/", "401", nullptr},
+        {"/anna", "400", nullptr},  // no password: no login attempt
+        {"/", "400", nullptr},
+        {"//geheim", "400", nullptr},
     };
     for (const auto& c : cases) {
         const Answer a = curl(c.path);
@@ -229,12 +250,7 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
 }
 
 TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
-    std::ostringstream log;
-    std::streambuf* const saved = std::clog.rdbuf(log.rdbuf());
-    struct Restore {
-        std::streambuf* saved;
-        ~Restore() { std::clog.rdbuf(saved); }
-    } restore{saved};
+    const CapturedLog log;
     QElapsedTimer clock;
     // The time one attempt took, in whole seconds.
     auto seconds = [&](const std::string& path, const std::string& status, const std::string& from = "127.0.0.1") {
@@ -272,16 +288,18 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
     const Answer first = post("/anna/geheim", oneInterval);
     EXPECT_EQ(first.status, "200");
     EXPECT_EQ(first.body, "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-                          "\nDaten gespeichert in anna0.csv\n")
+                          "\nDaten gespeichert in Mobil-7-0.csv\n")
         << "the answer names the copy, not the server's folder";
     EXPECT_NE(first.head.find("Content-Length: "), std::string::npos) << first.head;
-    EXPECT_EQ(readFile(temp_ + "/anna0.csv"),
+    EXPECT_NE(first.head.find("\r\nContent-Type: text/plain; charset=\"windows-1252\"\r\n"), std::string::npos)
+        << "the answer says how its text is written: " << first.head;
+    EXPECT_EQ(readFile(temp_ + "/Mobil-7-0.csv"),
               "\"ID\",\"START_TIME\"\r\n\"21\",\"04.03.2024 10:00:00\"\r\n\"\",\"04.03.2024 11:30:00\"\r\n");
 
     const Answer second = post("/anna/geheim", oneInterval);
     EXPECT_EQ(second.body, "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-                           "\nDaten gespeichert in anna1.csv\n");
-    EXPECT_EQ(stored(), (std::vector<std::string>{"anna0.csv", "anna1.csv"}));
+                           "\nDaten gespeichert in Mobil-7-1.csv\n");
+    EXPECT_EQ(stored(), (std::vector<std::string>{"Mobil-7-0.csv", "Mobil-7-1.csv"}));
     EXPECT_EQ(activities(), 1);
 }
 
@@ -293,7 +311,8 @@ TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
                                           "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n");
     EXPECT_EQ(a.status, "200");
     EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
-              "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n");
+              "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
+              "  davon 2: nicht eine eigene Aufgabe\n");
     EXPECT_EQ(scalar("select count(*) from activities where task in (23, 999)"), "0");
     EXPECT_EQ(activities(), 2);
 }
@@ -413,4 +432,155 @@ TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange)
     startMobileServiceAsConfigured({0, true, port});
     EXPECT_TRUE(mobileServiceRunning());
     EXPECT_EQ(curl("/anna/geheim").status, "200");
+}
+
+// Sends the bytes on a connection of its own, ends its side and reads the answer to its end.
+std::string rawExchange(const std::string& port, const std::string& bytes) {
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+    std::string answer;
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        ::shutdown(client, SHUT_WR);
+        char chunk[4096];
+        for (ssize_t n; (n = ::recv(client, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(client);
+    return answer;
+}
+
+TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
+    const CapturedLog log;
+    const std::string cutShort[] = {
+        "GET /anna/falsch HTTP/1.1\r\nHost: x\r\n",  // the head ends before its empty line
+        "GET /anna/falsch HTT",
+        "POST /anna/falsch HTTP/1.1\r\nContent-Length: 50\r\n\r\n\"ID\"",  // the body ends early
+        "\x16\x03\x01\x02\x00 garbage\r\n\r\n",
+        "GET /anna HTTP/1.1\r\n\r\n",  // no password
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& request : cutShort) {
+            const std::string answer = rawExchange(port_, request);
+            EXPECT_EQ(answer.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << request << "\n" << answer;
+        }
+    EXPECT_EQ(log.str(), "") << "no attempt was counted";
+    EXPECT_EQ(OrvellarServer::loginThrottle().delayFor(htonl(INADDR_LOOPBACK)).count(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(curl("/anna/geheim").status, "200");
+    EXPECT_LT(clock.elapsed(), 1000) << "the user's login is not slowed down";
+}
+
+TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFolder) {
+    struct Case {
+        int id;
+        const char* name;     // in the user table
+        std::string path;     // as the client sends it
+    } cases[] = {
+        {31, "../../h3-traversal", "/..%2F..%2Fh3-traversal/geheim"},
+        {32, "a/b", "/a%2Fb/geheim"},
+        {33, "%2F..", "/%252F../geheim"},
+        {34, "..", "/../geheim"},
+        {35, nullptr, "/" + std::string(300, 'n') + "/geheim"},  // no such user: a name of 300 bytes
+        {36, nullptr, "/x%00..%2F..%2Fh3/geheim"},
+    };
+    std::set<std::string> filesBefore;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) filesBefore.insert(e.path().string());
+    for (const Case& c : cases) {
+        if (c.name) {
+            user(c.id, c.name, "geheim");
+            openActivityWindow(c.id, c.name);
+            task(100 + c.id, c.id, "Aufgabe", "2024-03-20 00:00:00", 1);
+        }
+        const std::string& path = c.path;
+        const std::string upload = "\"ID\",\"START_TIME\"\n\"" + std::to_string(100 + c.id) +
+                                   "\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
+        const Answer a = post(path, upload);
+        if (!c.name) {
+            EXPECT_EQ(a.status, "401") << path;
+            continue;
+        }
+        EXPECT_EQ(a.status, "200") << path;
+        const std::string copy = "Mobil-" + std::to_string(c.id) + "-0.csv";
+        EXPECT_NE(a.body.find("Daten gespeichert in " + copy + "\n"), std::string::npos) << a.body;
+        EXPECT_TRUE(std::filesystem::is_regular_file(temp_ + "/" + copy)) << path;
+    }
+    std::vector<std::string> added;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
+        if (!filesBefore.contains(e.path().string()) && e.path().parent_path() != temp_) added.push_back(e.path().string());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<std::string>{dir_ + "/body.txt", dir_ + "/head.txt", dir_ + "/upload.csv"}))
+        << "nothing was written outside the temporary folder but the client's own files";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_).parent_path() / "h3-traversal0.csv"));
+    EXPECT_EQ(stored().size(), 4u);
+}
+
+TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
+    openActivityWindow(7, "anna");
+    // A record whose ID is no number ends the interval before it and opens none; a time that
+    // cannot be read refuses the interval it would end. The rest is booked.
+    const Answer bad = post("/anna/geheim", "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n"
+                                            "\"21\",\"04.03.2024 10:30:00\"\n\"x1\",\"04.03.2024 11:00:00\"\n"
+                                            "\"22\",\"04.03.2024 11:30:00\"\n\"\",\"04.03.2024 12:00:00\"\n"
+                                            "\"21\",\"04.03.2024 13:00:00\"\n\"\",\"31.04.2024 14:00:00\"\n");
+    EXPECT_EQ(bad.status, "200");
+    EXPECT_EQ(bad.body.substr(0, bad.body.find("\nDaten")),
+              "3 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
+              "  davon 1: ID ist keine Zahl\n"
+              "  davon 1: Zeit nicht lesbar oder au\xdf" "erhalb 1.1.1900 bis 31.12.9999\n");
+    EXPECT_EQ(activities(), 3);
+
+    // Another writer holds the database: nothing is booked, and the client is told to come back.
+    TDatabase other;
+    other.DatabaseName("Other");
+    other.AliasName("ORVELLA");
+    other.LoginPrompt(false);
+    // Our side gives up on a lock soon, so that the test need not wait long.
+    Session().findDatabase("OrvellarDB").connection().lockTimeout(300);
+    other.StartTransaction();
+    TQuery hold;
+    hold.DatabaseName("Other");
+    hold.SQL().Add(isPostgres() ? "lock table activities in exclusive mode"
+                                : "insert into activities (id, task, StartTime, EndTime) values "
+                                  "(9999, 21, '2024-05-01 08:00:00.000', '2024-05-01 09:00:00.000')");
+    hold.ExecSQL();
+    const Answer busy = post("/anna/geheim", oneInterval);
+    other.Rollback();
+    EXPECT_EQ(busy.status, "503") << busy.body;
+    EXPECT_EQ(activities(), 3) << "nothing of it is stored";
+    EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200") << "once the database is free again";
+}
+
+// The cost of an upload follows its size: the stored history is neither searched whole nor
+// read again by the window, which adds the new rows on top of its list.
+TEST_P(MobileServiceTest, AnUploadReadsNeitherTheHistoryNorTheWholeListAgain) {
+    const int history = 3000;
+    {
+        auto q = query({"insert into activities (id, task, StartTime, EndTime) values (:id, 21, :s, :e)"});
+        TDatabase& db = Session().findDatabase("OrvellarDB");
+        db.StartTransaction();
+        for (int i = 0; i < history; ++i) {
+            q->ParamByName("id").AsInteger(i + 1);
+            q->ParamByName("s").AsTimestamp(Timestamp{2023, 1 + i / 300, 1 + i % 28, 8, 0, 0, 0});
+            q->ParamByName("e").AsTimestamp(Timestamp{2023, 1 + i / 300, 1 + i % 28, 9, 0, 0, 0});
+            q->ExecSQL();
+        }
+        db.Commit();
+    }
+    openActivityWindow(7, "anna");
+    TActivityForm* window = main().children.find<TActivityForm>(7);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->ActivityQuery.RecordCount(), history);
+    TDatabase& db = Session().findDatabase("OrvellarDB");
+    const std::uint64_t rowsBefore = db.RowsRead();
+    const Answer a = post("/anna/geheim", oneInterval);
+    EXPECT_EQ(a.status, "200");
+    EXPECT_LT(db.RowsRead() - rowsBefore, 100u) << "rows read for an upload of one interval";
+    EXPECT_EQ(window->ActivityQuery.RecordCount(), history + 1);
+    window->ActivityQuery.First();
+    EXPECT_EQ(window->ActivityQuery.FieldByName("StartTime").AsTimestamp(), (Timestamp{2024, 3, 4, 10, 0, 0, 0}))
+        << "the new row is on top";
 }

@@ -80,8 +80,7 @@ TEST_F(HTTPserverBaseTest, AnswersRequestsByMethodAndPath)
         {"method in any case, HTTP/1.0", "get /hello HTTP/1.0\r\n\r\n", ok("hello\n")},
         {"line feeds alone", "GET /hello\n\n", ok("hello\n")},
         {"a handler's 404", "GET /nothing HTTP/1.1\r\n\r\n", answer(404, "Object Not Found")},
-        {"unknown method", "DELETE /hello HTTP/1.1\r\n\r\n", answer(500, "Internal Server Error")},
-        {"nothing at all", "", answer(500, "Internal Server Error")},
+        {"unknown method", "DELETE /hello HTTP/1.1\r\n\r\n", answer(501, "Not Implemented")},
         {"PUT not served", "PUT /x HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
          answer(501, "Not Implemented")},
         {"HEAD", "HEAD /hello HTTP/1.1\r\n\r\n", ok("")},
@@ -95,6 +94,22 @@ TEST_F(HTTPserverBaseTest, AnswersRequestsByMethodAndPath)
          "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
              + "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n"
              + vok::net::test::notFoundPage},
+    };
+    for (const Exchange& e : exchanges)
+        EXPECT_EQ(serve(e.request), e.answer) << e.name;
+}
+
+// What is no whole request reaches no handler: it is the client's fault, never the server's.
+TEST_F(HTTPserverBaseTest, MalformedRequestsAreAnsweredBadRequest)
+{
+    const Exchange exchanges[] = {
+        {"nothing at all", "", answer(400, "Bad Request")},
+        {"a request line cut short", "GET /hello HTT", answer(400, "Bad Request")},
+        {"a head without its empty line", "GET /hello HTTP/1.1\r\nHost: x\r\n", answer(400, "Bad Request")},
+        {"a header line cut short", "GET /hello HTTP/1.1\r\nHost: x", answer(400, "Bad Request")},
+        {"a method that is no name", "G\x01T /hello HTTP/1.1\r\n\r\n", answer(400, "Bad Request")},
+        {"binary garbage", std::string("\0\xff\x80 x\r\n\r\n", 8), answer(400, "Bad Request")},
+        {"an empty request line", "\r\n\r\n", answer(400, "Bad Request")},
     };
     for (const Exchange& e : exchanges)
         EXPECT_EQ(serve(e.request), e.answer) << e.name;
@@ -217,7 +232,7 @@ TEST_F(HTTPserverBaseTest, SilenceEndsTheWaitForInput)
     server.setWaitTime(200);
     const Exchange exchanges[] = {
         {"silent after the head without its empty line", "GET /hello HTTP/1.1\r\nHost: x\r\n",
-         ok("hello\n")},
+         answer(400, "Bad Request")},
         {"silent before the whole body came", "POST /p HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc",
          answer(400, "Bad Request")},
         {"a complete request needs no silence",

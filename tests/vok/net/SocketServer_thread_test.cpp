@@ -35,11 +35,18 @@ using vok::net::test::TestServer;
 using Server = vok::net::SocketServer<TestServer>;
 using namespace std::chrono;
 
-// A client connection to the server on loopback.
+// A client connection to the server on loopback, from 127.0.0.1 or another loopback address.
 class Client {
 public:
-    explicit Client(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit Client(std::uint16_t port, const char* from = nullptr)
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &source.sin_addr);
+            EXPECT_EQ(::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&source), sizeof source), 0) << from;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -50,6 +57,7 @@ public:
     }
 
     bool send(const std::string& bytes) { return vok::net::test::sendAll(socket_.get(), bytes); }
+    void endOutput() { ::shutdown(socket_.get(), SHUT_WR); }
     std::string readToEnd(int timeoutMs = 10000)
     {
         return vok::net::test::readToEnd(socket_.get(), timeoutMs);
@@ -126,7 +134,8 @@ TEST_F(SocketServerTest, RawRequestsGetTheirExactAnswers)
         {"GET", "GET /hello HTTP/1.1\r\nHost: localhost\r\n\r\n", answer(200, "OK", "hello\n")},
         {"HEAD", "HEAD /hello HTTP/1.1\r\n\r\n", answer(200, "OK")},
         {"POST", "POST /up HTTP/1.1\r\nContent-Length: 5\r\n\r\nab\ncd", answer(200, "OK", "/up 5:ab\ncd")},
-        {"DELETE", "DELETE /hello HTTP/1.1\r\n\r\n", answer(500, "Internal Server Error")},
+        {"DELETE", "DELETE /hello HTTP/1.1\r\n\r\n", answer(501, "Not Implemented")},
+        {"garbage", "\x16\x03\x01 binary\r\n\r\n", answer(400, "Bad Request")},
         {"PUT", "PUT /hello HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", answer(501, "Not Implemented")},
         {"not found", "GET /none HTTP/1.0\r\n\r\n", answer(404, "Object Not Found")},
         {"bad length", "POST /up HTTP/1.1\r\nContent-Length: 1x\r\n\r\n1", answer(400, "Bad Request")},
@@ -171,7 +180,7 @@ TEST_F(SocketServerTest, CurlGetsWhatItAsksFor)
          std::string("/bin 7:a\0b\r\nc\xFF", 14)},
         {"POST of an empty body", "--data-binary '' " + url + "/empty", "/empty 0:"},
         {"PUT", "-i -X PUT --data-binary x " + url + "/hello", answer(501, "Not Implemented")},
-        {"DELETE", "-i -X DELETE " + url + "/hello", answer(500, "Internal Server Error")},
+        {"DELETE", "-i -X DELETE " + url + "/hello", answer(501, "Not Implemented")},
         {"bad Content-Length", "-i -H 'Content-Length: abc' --data-binary x " + url + "/up",
          answer(400, "Bad Request")},
         {"body over the limit, answered before it was read",
@@ -238,8 +247,9 @@ TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce)
 TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce)
 {
     start(1, 2);
-    Client holding(port); // keeps the only worker busy until its body is complete
-    ASSERT_TRUE(holding.send("POST /up HTTP/1.1\r\nContent-Length: 2\r\n\r\na"));
+    TestServer::gate().close();
+    auto holding = std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); });
+    TestServer::gate().awaitWaiting(1); // the only worker is busy now
     std::vector<std::unique_ptr<Client>> waiting;
     for (int i = 0; i < 5; ++i) {
         std::this_thread::sleep_for(milliseconds(100)); // accepted and queued in this order
@@ -253,10 +263,112 @@ TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce)
         EXPECT_EQ(waiting[static_cast<std::size_t>(i)]->readToEnd(5000).find("HTTP/1.1"), std::string::npos) << i;
         EXPECT_LT(steady_clock::now() - started, seconds(2)) << i;
     }
-    ASSERT_TRUE(holding.send("b"));
-    EXPECT_EQ(masked(holding.readToEnd()), answer(200, "OK", "/up 2:ab"));
+    TestServer::gate().open();
+    EXPECT_EQ(holding.get(), answer(200, "OK", "hello\n"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(masked(waiting[static_cast<std::size_t>(i)]->readToEnd()), answer(200, "OK", "hello\n")) << i;
+}
+
+// The test server with the default times, so that idle clients stay for the test.
+class PatientServer : public TestServer {
+public:
+    PatientServer() { limits = {}; }
+};
+
+// Until the listener holds count connections that it reads or closes.
+template <class S>
+void awaitCollected(const S& server, std::size_t count)
+{
+    while (server.getListener()->getCollectedCount() != count)
+        std::this_thread::sleep_for(milliseconds(10));
+}
+
+// Idle connections from many addresses, and clients that trickle their heads or bodies.
+struct Crowd {
+    Crowd(std::uint16_t port, int idle, int trickling)
+    {
+        for (int i = 0; i < idle; ++i)
+            clients.push_back(std::make_unique<Client>(port, from(i / 25)));
+        for (int i = 0; i < trickling; ++i) {
+            clients.push_back(std::make_unique<Client>(port, from(100 + i / 25)));
+            // Half of them have sent their head and owe their body.
+            (void)clients.back()->send(i % 2 ? "POST /p HTTP/1.1\r\nContent-Length: 1000\r\n\r\nb" : "G");
+            trickles.push_back(clients.back().get());
+        }
+        trickler = std::thread([this] {
+            while (!stopped) {
+                for (Client* client : trickles)
+                    (void)client->send("x");
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+        });
+    }
+    ~Crowd()
+    {
+        stopped = true;
+        trickler.join();
+    }
+    static const char* from(int group)
+    {
+        static std::vector<std::string> addresses;
+        while (addresses.size() <= static_cast<std::size_t>(group))
+            addresses.push_back("127.0.1." + std::to_string(addresses.size() + 1));
+        return addresses[static_cast<std::size_t>(group)].c_str();
+    }
+
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<Client*> trickles;
+    std::atomic<bool> stopped{false};
+    std::thread trickler;
+};
+
+TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker)
+{
+    vok::net::SocketServer<PatientServer> patient;
+    ASSERT_TRUE(patient.start(0, 10));
+    port = patient.getPort();
+    const int idle = 300, trickling = 30;
+    {
+        Crowd crowd(port, idle, trickling);
+        awaitCollected(patient, idle + trickling);
+        for (int i = 0; i < 20; ++i) {
+            const auto started = steady_clock::now();
+            EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n")) << i;
+            EXPECT_LT(steady_clock::now() - started, seconds(1)) << i;
+        }
+        const auto started = steady_clock::now();
+        patient.stop();
+        EXPECT_LT(steady_clock::now() - started, seconds(1)) << "quitting is not held up by them";
+    }
+    (void)vok::Thread::sweepRegistry();
+}
+
+TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll)
+{
+    vok::net::SocketServer<PatientServer> capped;
+    ASSERT_TRUE(capped.start(0, 2, Server::defaultQueueLimit, {3, 8}));
+    port = capped.getPort();
+    std::vector<std::unique_ptr<Client>> first;
+    for (int i = 0; i < 5; ++i)
+        first.push_back(std::make_unique<Client>(port, "127.0.2.1"));
+    // Two beyond the three of one address are closed at once.
+    int closed = 0;
+    for (auto& client : first)
+        closed += client->readToEnd(200) == "";
+    EXPECT_EQ(closed, 2);
+    awaitCollected(capped, 3);
+    // Six more from two other addresses: in all eight are held, the oldest ones make room.
+    std::vector<std::unique_ptr<Client>> later;
+    for (int i = 0; i < 6; ++i)
+        later.push_back(std::make_unique<Client>(port, i < 3 ? "127.0.2.2" : "127.0.2.3"));
+    awaitCollected(capped, 8);
+    EXPECT_EQ(first[0]->readToEnd(), "") << "the one quiet for longest made room";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(later[static_cast<std::size_t>(i)]->readToEnd(200), "<silence>") << "still held: " << i;
+    ASSERT_TRUE(later[0]->send("GET /hello HTTP/1.1\r\n\r\n")) << "a held connection is still served";
+    EXPECT_EQ(masked(later[0]->readToEnd()), answer(200, "OK", "hello\n"));
+    capped.stop();
+    (void)vok::Thread::sweepRegistry();
 }
 
 TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed)

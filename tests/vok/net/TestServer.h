@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
@@ -17,11 +19,55 @@
 
 namespace vok::net::test {
 
-// GET answers by path; HEAD answers 200 without a body; POST echoes the body; PUT keeps the
-// framework's answer. Bodies above 64 KiB are refused, a request must arrive within 3 s and
-// begin within 1 s.
+// A gate that requests wait at until the test opens it.
+class Gate {
+public:
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        --waiting_;
+    }
+    // Until count requests wait at the closed gate.
+    void awaitWaiting(int count)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int waiting_ = 0;
+};
+
+// GET answers by path ("/hold" waits at the gate first); HEAD answers 200 without a body; POST
+// echoes the body; PUT keeps the framework's answer. Bodies above 64 KiB are refused, a
+// request must arrive within 3 s and begin within 1 s.
 class TestServer : public HTTPserverBase {
 public:
+    static Gate& gate()
+    {
+        static Gate theGate;
+        return theGate;
+    }
+
     static constexpr std::int32_t bodyLimit = 64 * 1024;
     static constexpr int requestDeadlineMs = 3000;
     static constexpr int idleMs = 1000;
@@ -37,7 +83,9 @@ public:
     int handleGetRequest(const STRING& url) override
     {
         const std::string path = url.c_str();
-        if (path == "/hello" || path == "/slow") {
+        if (path == "/hold")
+            gate().pass();
+        if (path == "/hello" || path == "/slow" || path == "/hold") {
             if (path == "/slow")
                 std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
             response.setBody("hello\n");

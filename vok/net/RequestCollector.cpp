@@ -1,0 +1,304 @@
+#include "vok/net/RequestCollector.h"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace vok::net {
+
+namespace {
+
+constexpr std::size_t readPiece = 16 * 1024;
+// Connections accepted in one turn, so that reading is not starved by a flood of them.
+constexpr int acceptsPerTurn = 64;
+constexpr int eventsPerTurn = 256;
+// The epoll data of the two descriptors that are no connection.
+constexpr std::uint64_t listeningMark = ~std::uint64_t{0};
+constexpr std::uint64_t givenBackMark = listeningMark - 1;
+constexpr std::uint64_t stopMark = listeningMark - 2;
+
+} // namespace
+
+bool isDescriptorShortage(int error) noexcept
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+RequestCollector::RequestCollector(const HTTPserverBase::RequestLimits& limits, Caps caps)
+    : limits_(limits), caps_(caps), epoll_(::epoll_create1(EPOLL_CLOEXEC))
+{
+}
+
+void RequestCollector::closeAll() noexcept
+{
+    while (!connections_.empty())
+        forget(connections_.begin()->second, true);
+    std::lock_guard guard(givenBackLock_);
+    for (int socket : givenBack_)
+        ::close(socket);
+    givenBack_.clear();
+}
+
+std::size_t RequestCollector::getOpenCount() const
+{
+    return openCount_.load();
+}
+
+void RequestCollector::closeLater(int socket) noexcept
+{
+    try {
+        std::lock_guard guard(givenBackLock_);
+        givenBack_.push_back(socket);
+    } catch (...) {
+        ::close(socket); // no memory: closed at once after all
+        return;
+    }
+    givenBackEvent_.signal();
+}
+
+void RequestCollector::watch(int descriptor, std::uint32_t events)
+{
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = static_cast<std::uint64_t>(descriptor);
+    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, descriptor, &event);
+}
+
+void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handover& handover)
+{
+    // Accepted until none is left, so the accept must not wait.
+    (void)::fcntl(listeningSocket, F_SETFL, ::fcntl(listeningSocket, F_GETFL) | O_NONBLOCK);
+    const auto mark = [this](int descriptor, std::uint64_t data) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = data;
+        (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, descriptor, &event);
+    };
+    mark(listeningSocket, listeningMark);
+    mark(givenBackEvent_.descriptor(), givenBackMark);
+    mark(stopDescriptor, stopMark);
+    Clock::time_point nextSweep = Clock::now() + sweepEvery;
+    epoll_event events[eventsPerTurn];
+    for (;;) {
+        int timeoutMs = -1;
+        if (!connections_.empty() || acceptPaused_) {
+            const Clock::time_point due
+                = acceptPaused_ ? std::min(nextSweep, acceptResumes_) : nextSweep;
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count()));
+        }
+        const int ready = ::epoll_wait(epoll_.get(), events, eventsPerTurn, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            return;
+        for (int i = 0; i < ready; ++i) {
+            const std::uint64_t data = events[i].data.u64;
+            if (data == stopMark)
+                return;
+            if (data == listeningMark) {
+                acceptAll(listeningSocket, handover);
+            } else if (data == givenBackMark) {
+                takeGivenBack();
+            } else if (auto found = connections_.find(static_cast<int>(data)); found != connections_.end()) {
+                Connection& connection = found->second;
+                if (connection.state == State::reading)
+                    read(connection, handover);
+                else
+                    drain(connection);
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        if (acceptPaused_ && now >= acceptResumes_) {
+            acceptPaused_ = false;
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = listeningMark;
+            (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listeningSocket, &event);
+        }
+        if (now >= nextSweep) {
+            sweep(handover);
+            nextSweep = now + sweepEvery;
+        }
+    }
+}
+
+void RequestCollector::acceptAll(int listeningSocket, const Handover& handover)
+{
+    for (int n = 0; n < acceptsPerTurn; ++n) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        const int socket = ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length,
+                                     SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            if (isDescriptorShortage(errno))
+                pauseAccepting(listeningSocket);
+            return; // none left, or a failure that the next turn sees again
+        }
+        const auto count = perAddress_.find(address.sin_addr.s_addr);
+        if (count != perAddress_.end() && count->second >= caps_.perAddress) {
+            ::close(socket);
+            continue;
+        }
+        makeRoomFor();
+        add(socket, address, State::reading, Clock::now());
+        // A request may have come with the connection.
+        read(connections_.at(socket), handover);
+    }
+}
+
+void RequestCollector::pauseAccepting(int listeningSocket)
+{
+    epoll_event event{};
+    event.data.u64 = listeningMark;
+    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listeningSocket, &event);
+    acceptPaused_ = true;
+    acceptResumes_ = Clock::now() + backOff;
+}
+
+// At the cap in all, the connection quiet for longest goes.
+void RequestCollector::makeRoomFor()
+{
+    while (!byActivity_.empty() && connections_.size() >= static_cast<std::size_t>(std::max(caps_.total, 1)))
+        forget(connections_.at(byActivity_.front()), true);
+}
+
+void RequestCollector::add(int socket, const sockaddr_in& address, State state, Clock::time_point now)
+{
+    Connection& connection = connections_[socket];
+    connection.socket = socket;
+    connection.address = address;
+    connection.state = state;
+    if (state == State::reading) {
+        connection.idleEnd = now + std::chrono::milliseconds(limits_.idleMs);
+        connection.deadline = now + std::chrono::milliseconds(limits_.requestDeadlineMs);
+    } else {
+        connection.deadline = now + std::chrono::milliseconds(SocketStreambuf::drainMs);
+    }
+    connection.byActivity = byActivity_.insert(byActivity_.end(), socket);
+    ++perAddress_[address.sin_addr.s_addr];
+    openCount_ = connections_.size();
+    watch(socket, EPOLLIN | EPOLLRDHUP);
+}
+
+void RequestCollector::forget(Connection& connection, bool closeSocket)
+{
+    const int socket = connection.socket;
+    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
+    byActivity_.erase(connection.byActivity);
+    if (const auto count = perAddress_.find(connection.address.sin_addr.s_addr);
+        count != perAddress_.end() && --count->second <= 0)
+        perAddress_.erase(count);
+    connections_.erase(socket);
+    openCount_ = connections_.size();
+    if (closeSocket)
+        ::close(socket);
+}
+
+void RequestCollector::read(Connection& connection, const Handover& handover)
+{
+    const std::uint64_t bodyLimit = static_cast<std::uint64_t>(std::max(limits_.bodyBytes, 0));
+    const std::size_t headLimit = static_cast<std::size_t>(std::max(limits_.headBytes, 0));
+    bool peerDone = false;
+    for (;;) {
+        const std::size_t had = connection.input.size();
+        connection.input.resize(had + readPiece);
+        const ssize_t n = ::recv(connection.socket, connection.input.data() + had, readPiece, 0);
+        connection.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n < 0) { // reset: nobody to answer
+            forget(connection, true);
+            return;
+        }
+        if (n == 0) {
+            peerDone = true;
+            break;
+        }
+        const auto length = connection.framing.feed(connection.input, bodyLimit);
+        if ((length && connection.input.size() >= *length) || (!length && connection.input.size() > headLimit)) {
+            handOver(connection, handover);
+            return;
+        }
+        if (length && !connection.bodyAllowed && limits_.minimumBytesPerSecond > 0) {
+            connection.bodyAllowed = true;
+            connection.deadline += std::chrono::milliseconds(
+                static_cast<std::int64_t>(connection.framing.bodyLength()) * 1000 / limits_.minimumBytesPerSecond);
+        }
+    }
+    if (peerDone) { // what came is all there is: the worker answers it as it stands
+        handOver(connection, handover);
+        return;
+    }
+    byActivity_.splice(byActivity_.end(), byActivity_, connection.byActivity);
+}
+
+void RequestCollector::handOver(Connection& connection, const Handover& handover)
+{
+    ClientConnection item;
+    item.socket = connection.socket;
+    item.clientAddress = connection.address;
+    item.input = std::make_shared<const std::string>(std::move(connection.input));
+    forget(connection, false);
+    handover(std::move(item));
+}
+
+void RequestCollector::drain(Connection& connection)
+{
+    char sink[4096];
+    for (;;) {
+        const ssize_t n = ::recv(connection.socket, sink, sizeof sink, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        connection.drained += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        if (n <= 0 || connection.drained >= static_cast<std::size_t>(SocketStreambuf::drainBytes)) {
+            forget(connection, true);
+            return;
+        }
+    }
+}
+
+void RequestCollector::sweep(const Handover& handover)
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<int> due;
+    for (const auto& [socket, connection] : connections_)
+        if (now >= connection.deadline
+            || (connection.state == State::reading && connection.input.empty() && now >= connection.idleEnd))
+            due.push_back(socket);
+    for (int socket : due) {
+        Connection& connection = connections_.at(socket);
+        if (connection.state == State::reading)
+            handOver(connection, handover); // answered as it stands: refused, as it is not whole
+        else
+            forget(connection, true);
+    }
+}
+
+void RequestCollector::takeGivenBack()
+{
+    givenBackEvent_.clear();
+    std::vector<int> sockets;
+    {
+        std::lock_guard guard(givenBackLock_);
+        sockets.swap(givenBack_);
+    }
+    const Clock::time_point now = Clock::now();
+    for (int socket : sockets) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        (void)::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        makeRoomFor();
+        add(socket, address, State::lingering, now);
+        drain(connections_.at(socket));
+    }
+}
+
+} // namespace vok::net

@@ -1,0 +1,110 @@
+// The socket server's own reading: one thread accepts connections and reads every request
+// through one epoll over non-blocking sockets, and hands a connection to a worker only when
+// its request is whole (its head and the body it announces), its head grew past the limit,
+// the client closed its side, sent nothing for the idle time or ran out of its deadline. So a
+// slow or silent client holds a little memory, never a worker. Open connections are capped
+// per client address (a further one is closed at once) and in all (the one quiet for longest
+// is closed to make room).
+//
+// It also closes the connections that workers give back before their clients sent everything:
+// it reads and drops what still comes, within bounds, so that the client gets its answer and
+// not a reset.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vok/ClientConnection.h"
+#include "vok/WinHandle.h"
+#include "vok/net/HTTPserverBase.h"
+#include "vok/net/RequestFraming.h"
+#include "vok/net/SocketStreambuf.h"
+#include "vok/net/WakeEvent.h"
+
+namespace vok::net {
+
+// Whether a failed accept means the process or the system ran out of descriptors or memory,
+// which only time can mend.
+bool isDescriptorShortage(int error) noexcept;
+
+class RequestCollector final : public LingeringCloser {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Receives a connection whose request has been read as far as it will be.
+    using Handover = std::function<void(ClientConnection&&)>;
+
+    struct Caps {
+        int perAddress = 32;
+        int total = 1024;
+    };
+    // How long accepting pauses after the process ran out of descriptors, instead of spinning.
+    static constexpr std::chrono::milliseconds backOff{100};
+    // How often deadlines are looked at.
+    static constexpr std::chrono::milliseconds sweepEvery{100};
+
+    RequestCollector(const HTTPserverBase::RequestLimits& limits, Caps caps);
+    ~RequestCollector() { closeAll(); }
+    RequestCollector(const RequestCollector&) = delete;
+    RequestCollector& operator=(const RequestCollector&) = delete;
+
+    // Accepts on the listening socket and reads until the stop descriptor becomes readable.
+    void run(int listeningSocket, int stopDescriptor, const Handover& handover);
+
+    // Any thread: takes over a connection whose own side is shut down.
+    void closeLater(int socket) noexcept override;
+    // Closes every connection it holds or was given.
+    void closeAll() noexcept;
+
+    // Connections being read or closed; for tests and benchmarks.
+    std::size_t getOpenCount() const;
+
+private:
+    enum class State { reading, lingering };
+    struct Connection {
+        int socket = -1;
+        sockaddr_in address{};
+        State state = State::reading;
+        std::string input;
+        RequestFraming framing;
+        Clock::time_point idleEnd, deadline;
+        bool bodyAllowed = false; // the deadline already includes the body's time
+        std::size_t drained = 0;
+        std::list<int>::iterator byActivity;
+    };
+
+    void acceptAll(int listeningSocket, const Handover& handover);
+    void pauseAccepting(int listeningSocket);
+    void add(int socket, const sockaddr_in& address, State state, Clock::time_point now);
+    void read(Connection& connection, const Handover& handover);
+    void drain(Connection& connection);
+    void handOver(Connection& connection, const Handover& handover);
+    void sweep(const Handover& handover);
+    void takeGivenBack();
+    void forget(Connection& connection, bool closeSocket);
+    void makeRoomFor();
+    void watch(int descriptor, std::uint32_t events);
+
+    const HTTPserverBase::RequestLimits limits_;
+    const Caps caps_;
+    windows::WinHandle epoll_;
+    WakeEvent givenBackEvent_;
+    mutable std::mutex givenBackLock_;
+    std::vector<int> givenBack_;
+    std::unordered_map<int, Connection> connections_;
+    std::unordered_map<std::uint32_t, int> perAddress_;
+    std::list<int> byActivity_; // the connection quiet for longest first
+    Clock::time_point acceptResumes_{};
+    bool acceptPaused_ = false;
+    std::atomic<std::size_t> openCount_{0}; // connections_.size(), readable from other threads
+};
+
+} // namespace vok::net
