@@ -251,23 +251,39 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
 
 TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     const CapturedLog log;
+    vok::net::LoginThrottle& throttle = OrvellarServer::loginThrottle();
+    const auto address = [](const char* text) {
+        in_addr a{};
+        ::inet_pton(AF_INET, text, &a);
+        return a.s_addr;
+    };
+    // The wait the next attempt from an address has, as the service counts it, and the time an
+    // attempt took at least: a busy machine may only make it longer.
+    using std::chrono::seconds;
     QElapsedTimer clock;
-    // The time one attempt took, in whole seconds.
-    auto seconds = [&](const std::string& path, const std::string& status, const std::string& from = "127.0.0.1") {
+    auto attempt = [&](const std::string& path, const std::string& status, const std::string& from = "127.0.0.1") {
         clock.start();
         EXPECT_EQ(curl(path, "--interface " + from).status, status) << path << " from " << from;
-        return clock.elapsed() / 1000;
+        return clock.elapsed();
     };
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(seconds("/anna/falsch" + std::to_string(i), "401"), 0) << "three are free";
-    EXPECT_EQ(seconds("/anna/falsch3", "401"), 1);
-    EXPECT_EQ(seconds("/anna/falsch4", "401"), 2);
-    EXPECT_EQ(seconds("/anna/geheim", "200", "127.0.0.2"), 0) << "another address is not slowed";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(0)) << "three are free";
+        attempt("/anna/falsch" + std::to_string(i), "401");
+    }
+    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(1));
+    EXPECT_GE(attempt("/anna/falsch3", "401"), 1000);
+    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(2));
+    EXPECT_GE(attempt("/anna/falsch4", "401"), 2000);
+    EXPECT_EQ(throttle.delayFor(address("127.0.0.2")), seconds(0)) << "another address is not slowed";
+    attempt("/anna/geheim", "200", "127.0.0.2");
     openActivityWindow(7, "anna");
+    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(3)) << "also the right password waits";
     clock.start();
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200");
-    EXPECT_EQ(clock.elapsed() / 1000, 3) << "also the right password waits, and its upload still counts";
-    EXPECT_EQ(activities(), 1);
-    EXPECT_EQ(seconds("/anna/falsch5", "401"), 0) << "a login forgets the failures";
+    EXPECT_GE(clock.elapsed(), 3000);
+    EXPECT_EQ(activities(), 1) << "the upload after the wait still counts";
+    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(0)) << "a login forgets the failures";
+    attempt("/anna/falsch5", "401");
 
     const std::string lines = log.str();
     EXPECT_NE(lines.find("127.0.0.1 abgelehnt (6 abgelehnte Anmeldungen)"), std::string::npos) << lines;
