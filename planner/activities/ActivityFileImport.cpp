@@ -12,13 +12,18 @@
 #include "vok/ArrayOfStrings.h"
 #include "vok/UnorderedMap.h"
 #include "vok/csv.h"
+#include "vok/exceptions.h"
 #include "vok/textToNumber.h"
 
 namespace {
 
+enum class RecordTime { read, unreadable, outOfRange };
+
 struct Record {
     int id = 0;
-    std::optional<Timestamp> time;
+    bool badId = false;  // the ID is no decimal integer
+    RecordTime timeRead = RecordTime::unreadable;
+    Timestamp time;
 };
 
 // False at the end of the input. The recorder appends to the file while it runs, so a last line
@@ -30,12 +35,28 @@ bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out
     if (line == vok::CSVLine::Unfinished) ++unfinished;
     if (line != vok::CSVLine::Read) return false;
     const vok::STRING id = vok::csvFieldText(fields, "ID");
-    out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
+    out.id = 0;
+    out.badId = false;
+    try {
+        if (!id.isEmpty()) out.id = vok::checkedTextToValue<int>(id.c_str());
+    } catch (const vok::BadNumericFormatError&) {
+        out.badId = true;
+    }
     const vok::STRING time = vok::csvFieldText(fields, "START_TIME");
-    out.time = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())), true);
-    // A time outside the planner's dates is refused like one that cannot be read.
-    if (out.time && !isPlannerDate(*out.time)) out.time.reset();
+    const auto read = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())), true);
+    out.timeRead = !read ? RecordTime::unreadable : isPlannerDate(*read) ? RecordTime::read : RecordTime::outOfRange;
+    if (read) out.time = *read;
     return true;
+}
+
+// Counts an interval that cannot be booked for the first reason that applies.
+void skip(const Record& from, const Record& to, SkippedRecords& skipped) {
+    if (from.badId)
+        ++skipped.badIds;
+    else if (from.timeRead == RecordTime::unreadable || to.timeRead == RecordTime::unreadable)
+        ++skipped.unreadable;
+    else
+        ++skipped.outOfRange;
 }
 
 void prepare(TQuery& query, const char* sql) {
@@ -52,27 +73,28 @@ RecordedActivities readRecordedActivities(std::istream& in) {
     RecordedActivities read;
     vok::ArrayOfStrings header;
     vok::readCSVLine(in, header);
-    Record open, record;  // open.id 0: no start record is open
-    try {
-        while (readRecord(in, header, record, read.unfinishedLines)) {
-            if (open.id != 0) {
-                if (open.time && record.time)
-                    read.intervals.push_back({open.id, *open.time, *record.time});
-                else
-                    ++read.errors;
-            }
-            // A stop record closes the open interval; one that closes nothing is dropped.
-            open = record;
+    // An open record opens an interval: a start record, or one whose ID cannot be read (the
+    // interval it opens is skipped, the one before it ends at its time all the same).
+    auto opens = [](const Record& r) { return r.id != 0 || r.badId; };
+    auto usable = [](const Record& from, const Record& to) {
+        return !from.badId && from.timeRead == RecordTime::read && to.timeRead == RecordTime::read;
+    };
+    Record open, record;
+    while (readRecord(in, header, record, read.unfinishedLines)) {
+        if (opens(open)) {
+            if (usable(open, record))
+                read.intervals.push_back({open.id, open.time, record.time});
+            else
+                skip(open, record, read.skipped);
         }
-    } catch (const vok::LibraryException&) {
-        read.abort = std::current_exception();
-        return read;
+        // A stop record closes the open interval; one that closes nothing is dropped.
+        open = record;
     }
-    if (open.id != 0) {
-        if (open.time)
-            read.intervals.push_back({open.id, *open.time, *open.time, true});
+    if (opens(open)) {
+        if (usable(open, open))
+            read.intervals.push_back({open.id, open.time, open.time, true});
         else
-            ++read.errors;
+            skip(open, open, read.skipped);
     }
     return read;
 }
@@ -126,7 +148,7 @@ ActivityBooking::~ActivityBooking() {
 
 bool ActivityBooking::insert(const RecordedInterval& interval) {
     if (!ownTasks_.contains(interval.task)) {
-        ++errors;
+        ++foreignTasks;
         return false;
     }
     try {
@@ -139,7 +161,7 @@ bool ActivityBooking::insert(const RecordedInterval& interval) {
         if (savepoints_) release_.ExecSQL();
     } catch (const Exception&) {
         if (savepoints_) undo_.ExecSQL();
-        ++errors;
+        ++failed;
         return false;
     }
     ++created;
@@ -173,10 +195,20 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
 std::string ActivityBooking::finish(const RecordedActivities& read) {
     database_.Commit();
     open_ = false;
-    const int allErrors = errors + read.errors;
+    const SkippedRecords& skipped = read.skipped;
     std::string report = std::string(unfinishedCreated_ ? "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n" : "") +
                          std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
-                         " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(allErrors) + " Fehler\n";
+                         " T\xe4tigkeiten schon vorhanden.\n" +
+                         std::to_string(skipped.total() + foreignTasks + failed) + " Fehler\n";
+    auto reason = [&report](int count, const char* what) {
+        if (count > 0) report += std::to_string(count) + what;
+    };
+    reason(skipped.badIds, " Datens\xe4tze ohne lesbare Aufgabennummer abgewiesen.\n");
+    reason(skipped.unreadable, " Datens\xe4tze ohne g\xfcltige Zeit abgewiesen.\n");
+    reason(skipped.outOfRange, " Datens\xe4tze mit einer Zeit au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis "
+                               "zum 31.12.9999 abgewiesen.\n");
+    reason(foreignTasks, " T\xe4tigkeiten zu Aufgaben, die es f\xfcr den Benutzer nicht gibt, abgewiesen.\n");
+    reason(failed, " T\xe4tigkeiten konnten nicht gespeichert werden.\n");
     if (read.unfinishedLines > 0)
         report += std::to_string(read.unfinishedLines) +
                   " Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4" "chsten Import gelesen.\n";
@@ -187,7 +219,5 @@ std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModul
     const RecordedActivities read = readRecordedActivities(in);
     ActivityBooking booking(dataModule, userId);
     booking.book(read.intervals, 0);
-    std::string report = booking.finish(read);
-    if (read.abort) std::rethrow_exception(read.abort);
-    return report;
+    return booking.finish(read);
 }

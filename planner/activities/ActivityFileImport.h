@@ -7,7 +7,6 @@
 // for the user counts as present; everything else that fails counts as one error.
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -25,18 +24,25 @@ struct RecordedInterval {
     bool unfinished = false;  // the last start record, closed by nothing: start = end
 };
 
+// Records the reading skipped, counted by why; each one stands for the interval it would have
+// opened or closed.
+struct SkippedRecords {
+    int badIds = 0;        // an ID that is no decimal integer: its interval belongs to no known task
+    int unreadable = 0;    // a time that could not be read
+    int outOfRange = 0;    // a time outside the planner's dates
+    int total() const { return badIds + unreadable + outOfRange; }
+};
+
 struct RecordedActivities {
     std::vector<RecordedInterval> intervals;
-    int errors = 0;  // intervals whose times could not be read
+    SkippedRecords skipped;
     // A last line without its line end: the recorder is still writing it, a later import reads it.
     int unfinishedLines = 0;
-    // An ID that is no decimal integer ends the reading: raised once the intervals before it
-    // are booked.
-    std::exception_ptr abort;
 };
 
 // Reads the header line and the records up to the end of the input (a last line without a
-// line end is not read, but counted in unfinishedLines).
+// line end is not read, but counted in unfinishedLines). A record that cannot be used is
+// skipped and counted; the records around it are read as ever.
 RecordedActivities readRecordedActivities(std::istream& in);
 
 class ActivityBooking {
@@ -52,11 +58,14 @@ public:
     // the index of the first interval not booked yet.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());
-    // Commits; then the report (Windows-1252), counting the reading's errors and unfinished
-    // line as well.
+    // Commits; then the report (Windows-1252): created, present and refused, the reading's
+    // skipped records among the refused, a line for each reason of a refusal, and the
+    // unfinished line.
     std::string finish(const RecordedActivities& read);
 
-    int created = 0, present = 0, errors = 0;
+    int created = 0, present = 0;
+    int foreignTasks = 0;  // intervals of a task that is not the user's
+    int failed = 0;        // intervals the database did not store
 
 private:
     struct Key {
@@ -80,6 +89,5 @@ private:
     TQuery insert_, savepoint_, release_, undo_;
 };
 
-// Reads and books a whole stream for the user at once; raises the reading's abort after
-// committing what came before it.
+// Reads and books a whole stream for the user at once.
 std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId);

@@ -230,7 +230,6 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
         return serverError;  // rolled back as a whole
     }
     if (!report) return notFound;
-    if (read.abort) std::rethrow_exception(read.abort);
     // The client learns which copy holds his upload, not where the server keeps it.
     const std::string answer =
         *report + "\nDaten gespeichert in " + std::filesystem::path(path).filename().string() + "\n";

@@ -96,6 +96,16 @@ protected:
                std::to_string(created) + " T\xe4tigkeiten erzeugt.\n" + std::to_string(present) +
                " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(errors) + " Fehler\n";
     }
+    // The lines that give the reasons of the refusals.
+    static std::string badIds(int n) { return std::to_string(n) + " Datens\xe4tze ohne lesbare Aufgabennummer abgewiesen.\n"; }
+    static std::string unreadable(int n) { return std::to_string(n) + " Datens\xe4tze ohne g\xfcltige Zeit abgewiesen.\n"; }
+    static std::string outOfRange(int n) {
+        return std::to_string(n) + " Datens\xe4tze mit einer Zeit au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum "
+                                   "31.12.9999 abgewiesen.\n";
+    }
+    static std::string foreign(int n) {
+        return std::to_string(n) + " T\xe4tigkeiten zu Aufgaben, die es f\xfcr den Benutzer nicht gibt, abgewiesen.\n";
+    }
 
     TtheDataModule module_;
     std::unique_ptr<ActivityData> data_;
@@ -170,7 +180,7 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
         {"unfinished last activity", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n",
          report(1, 0, 0, true), {"17 2001-07-03 08:00:00-08:00:00"}},
         {"a day that does not exist", std::string(header) + "17,\"A\",\"x\",31.4.2001 8:00:00\n0,\"-\",\"-\",1.5.2001 9:00:00\n",
-         report(0, 0, 1), {}},
+         report(0, 0, 1) + unreadable(1), {}},
         {"no header: the first record is lost", "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
          report(0, 0, 0), {}},
         {"last record without line end: still being written", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n"
@@ -190,7 +200,7 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
                            "18 2001-01-09 09:00:00-23:00:00"}},
         {"years outside the planner's range, row by row", std::string(header) + "17,\"A\",\"x\",1.1.1899 8:00:00\n"
          "17,\"A\",\"x\",1.1.1900 8:00:00\n0,\"-\",\"-\",1.1.1900 9:00:00\n17,\"A\",\"x\",1.1.0100 8:00:00\n"
-         "0,\"-\",\"-\",1.1.0100 9:00:00\n", report(1, 0, 2), {"17 1900-01-01 08:00:00-09:00:00"}},
+         "0,\"-\",\"-\",1.1.0100 9:00:00\n", report(1, 0, 2) + outOfRange(2), {"17 1900-01-01 08:00:00-09:00:00"}},
         {"header only", header, report(0, 0, 0), {}},
         {"empty", "", report(0, 0, 0), {}},
     };
@@ -202,11 +212,18 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
     }
 }
 
-TEST_P(ActivityFilesTest, ActivityFileWithABadIdStopsTheImport) {
+TEST_P(ActivityFilesTest, RecordsWithABadIdAreSkippedAndCountedTheRestIsBooked) {
+    // The third record's ID is garbled: the interval before it ends at its time, its own is
+    // refused, and the records after it are read as ever.
     const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
-                             "x1,\"A\",\"x\",3.7.2001 10:00:00\n";
-    EXPECT_THROW(importFile(file), vok::BadNumericFormatError);
-    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00"});
+                             "x,\"A\",\"x\",3.7.2001 10:00:00\n17,\"A\",\"x\",3.7.2001 11:00:00\n"
+                             "99999999999,\"A\",\"x\",3.7.2001 12:00:00\n0,\"-\",\"-\",3.7.2001 13:00:00\n"
+                             "18,\"A\",\"x\",32.7.2001 14:00:00\n0,\"-\",\"-\",3.7.2001 15:00:00\n";
+    EXPECT_EQ(importFile(file), report(3, 0, 3) + badIds(2) + unreadable(1));
+    EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00", "18 2001-07-03 09:00:00-10:00:00",
+                                                      "17 2001-07-03 11:00:00-12:00:00"}));
+    // Booked in one transaction: the same file again finds every interval present.
+    EXPECT_EQ(importFile(file), report(0, 3, 3) + badIds(2) + unreadable(1));
 }
 
 TEST_P(ActivityFilesTest, ActivityFileInsertErrorsAreCountedAndTheRestIsBooked) {
@@ -218,7 +235,7 @@ TEST_P(ActivityFilesTest, ActivityFileInsertErrorsAreCountedAndTheRestIsBooked) 
     // Another writer takes the id the first interval would get: its insert fails.
     activity(module_.getNextActivityId(), 17, at(9, 8, 0), at(9, 9, 0));
     EXPECT_EQ(booking.book(read.intervals, 0), 2u);
-    EXPECT_EQ(booking.finish(read), report(1, 0, 1));
+    EXPECT_EQ(booking.finish(read), report(1, 0, 1) + "1 T\xe4tigkeiten konnten nicht gespeichert werden.\n");
     EXPECT_EQ(activities(), (std::vector<std::string>{"18 2001-07-03 09:00:00-10:00:00", "17 2001-07-09 08:00:00-09:00:00"}));
 }
 
@@ -228,14 +245,13 @@ TEST_P(ActivityFilesTest, ActivityFileBooksOnlyOnTheUsersOwnTasks) {
                              "8,\"A\",\"x\",3.7.2001 8:00:00\n99,\"A\",\"x\",3.7.2001 9:00:00\n"
                              "17,\"A\",\"x\",3.7.2001 10:00:00\n5,\"A\",\"x\",3.7.2001 11:00:00\n"
                              "7,\"A\",\"x\",3.7.2001 12:00:00\n0,\"-\",\"-\",3.7.2001 13:00:00\n8,\"A\",\"x\",3.7.2001 14:00:00\n";
-    EXPECT_EQ(importFile(file), report(3, 0, 3));
+    EXPECT_EQ(importFile(file), report(3, 0, 3) + foreign(3));
     EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 10:00:00-11:00:00", "5 2001-07-03 11:00:00-12:00:00",
                                                       "7 2001-07-03 12:00:00-13:00:00"}));
     // Booked for otto, the same file stores only his task's two intervals.
     std::istringstream again(file);
     EXPECT_EQ(importRecordedActivities(again, module_, 2),
-              "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n"
-              "4 Fehler\n");
+              report(2, 0, 4, true) + foreign(4));
     EXPECT_EQ(scalar("select count(*) from activities where task = 8"), "2");
 }
 
@@ -375,15 +391,26 @@ TEST_P(ActivityCsvImportTest, TheLastLineIsReadWithOrWithoutItsLineEnd) {
     EXPECT_EQ(scalar("select count(*) from activities where endtime = starttime"), "0") << "no time cut short";
 }
 
-TEST_P(ActivityCsvImportTest, UnreadableTimeStopsTheImportKeepingEarlierLines) {
-    std::istringstream in("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
-                          "04.07.2001,04.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n");
-    ActivityCsvImport import(*data_, module_, 1);
-    try {
-        import.run(in);
-        ADD_FAILURE() << "no conversion error";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("04.07.2001"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-10:00:00"});
+TEST_P(ActivityCsvImportTest, TimesFollowThePlannersDateRuleAndRefusedLinesAreCountedByReason) {
+    const std::string tail = ",\"Angebot\",\"Kunde A\"\r\n";
+    importCsv("01.01.1800 08:00:00,01.01.1800 10:00:00" + tail +     // before the planner's dates
+                  "31.12.1899 08:00:00,31.12.1899 10:00:00" + tail +   // the last day before them
+                  "9.1.01 08:00:00,9.1.01 10:00:00" + tail +           // two-digit year: 2001
+                  "31.4.2001 08:00:00,01.05.2001 10:00:00" + tail +    // no such day
+                  "03.07.2001 08:00:00,03.07.2001 8 Uhr" + tail +      // no time
+                  "01.01.1900,01.01.1900 10:00:00" + tail +            // the first day, at midnight
+                  "04.07.2001,05.07.2001" + tail +                     // midnight as the export writes it
+                  "05.07.2001 08:00:00,01.01.10000 10:00:00" + tail,   // beyond year 9999
+              1,
+              "3 Zeile(n) importiert,\n5 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n"
+              "3 Zeile(n) ohne g\xfcltiges Datum abgewiesen.\n"
+              "2 Zeile(n) mit einem Datum au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+              "abgewiesen.\n");
+    EXPECT_EQ(activities(), (std::vector<std::string>{"17 1900-01-01 00:00:00-10:00:00", "17 2001-01-09 08:00:00-10:00:00",
+                                                      "17 2001-07-04 00:00:00-00:00:00"}));
+    // The export's own lines, midnight among them, are found again.
+    reopen();
+    std::ostringstream out;
+    writeActivityCsv(out, *data_);
+    importCsv(out.str(), 1, "0 Zeile(n) importiert,\n3 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
 }

@@ -293,7 +293,8 @@ TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
                                           "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n");
     EXPECT_EQ(a.status, "200");
     EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
-              "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n");
+              "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
+              "2 T\xe4tigkeiten zu Aufgaben, die es f\xfcr den Benutzer nicht gibt, abgewiesen.\n");
     EXPECT_EQ(scalar("select count(*) from activities where task in (23, 999)"), "0");
     EXPECT_EQ(activities(), 2);
 }
