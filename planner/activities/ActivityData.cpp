@@ -94,6 +94,8 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
                          "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
     setSql(deleteQuery, {"delete from activities", "where\tid = :id"});
+    // Its text names the values the row was shown with: made for each save.
+    updateQuery.DatabaseName(plannerDatabaseName);
 }
 
 int ActivityData::insertActivity(int task, const Timestamp& start, const Timestamp& end) {

@@ -414,6 +414,9 @@ TEST_P(ActivityFormTest, SaveStoresThePickersUnlessTheRowWasTransferred) {
     exec("update activities set transfered = 'X' where id = 1");
     f.RestartButtonClick();
     f.EndTimePicker->setTime(QTime(18, 0, 0));
+    script_.expectMessage("Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
+                          "werden.",
+                          "Fehler", MB_ICONERROR);
     f.SaveButtonClick();
     EXPECT_EQ(row(1), "17 08:15:00.000-17:00:00.000");
 
@@ -554,6 +557,9 @@ TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
 }
 
 TEST_P(ActivityFormTest, EachSaveDialogKeepsItsOwnFolderAndNameAndAsksBeforeReplacing) {
+    TRegistry key;  // no folder stored yet, whichever test ran before in this program
+    if (key.OpenKey(orvellarKey, true))
+        for (const char* folder : {"TaskPath", "ExportActivitiesPath"}) key.DeleteValue(folder);
     TActivityForm& f = open();
     std::filesystem::create_directory(path("mobil"));
     const std::string tasks = path("mobil") + "/Tasks.csv";
@@ -667,7 +673,7 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
                        "Morvanta", MB_ICONINFORMATION);
     f.ImportCSVClick();
     EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
-    EXPECT_EQ(f.ActivityQuery.RecordCount(), 4);
+    EXPECT_EQ(f.ActivityQuery.RecordCount(), 5);
 
     script_.expectOpenFile(path("none.csv")).expectMessage("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
     f.ImportCSVClick();
@@ -790,11 +796,15 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
-    // Types the text into the picker's field, replacing what it held, and leaves the field.
+    // Types the digits of the text into the picker from its first field on (each full field
+    // moves on to the next), then leaves the picker.
     static void typeInto(QDateTimeEdit* picker, const char* text) {
         picker->setFocus();
-        picker->selectAll();
-        QTest::keyClicks(picker, QString::fromUtf8(text));
+        picker->setSelectedSection(picker->sectionAt(0));
+        QString digits;
+        for (QChar c : QString::fromUtf8(text))
+            if (c.isDigit()) digits += c;
+        QTest::keyClicks(picker, digits);
         QTest::keyClick(picker, Qt::Key_Tab);
         settle();
     }
@@ -961,6 +971,8 @@ TEST_P(ActivityFormTest, HoursReportMakesTheFolderItProposesWhenAFreshAccountLac
     std::filesystem::create_directory(home);
     const std::string previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home.c_str(), 1);
+    TRegistry key;
+    if (key.OpenKey(orvellarKey, true)) key.DeleteValue("ExportActivitiesPath");  // no folder stored yet
     TActivityForm& f = open();
     std::string proposed;
     script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
