@@ -17,6 +17,7 @@
 #include "mobil/ActivityFile.h"
 #include "mobil/ActivityRecord.h"
 #include "mobil/ElapsedTime.h"
+#include "mobil/LastAlive.h"
 #include "mobil/TaskList.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
@@ -44,6 +45,50 @@ void storeChoice(const char* fileValue, const char* folderValue, const std::stri
     writeSettings([&](TRegistry& registry) { writeFolderChoice(registry, folderValue, path, fileValue); });
 }
 
+// The settings that tell a run still recording: the moment it was last alive, and its file.
+constexpr const char* lastAliveValue = "lastAlive";
+constexpr const char* lastAliveFileValue = "lastAliveFile";
+
+void forgetLastAlive() {
+    writeSettings([](TRegistry& registry) {
+        registry.DeleteValue(lastAliveValue);
+        registry.DeleteValue(lastAliveFileValue);
+    });
+}
+
+// Whether two names reach one file, also through links or another spelling of the path.
+bool sameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code unknown;
+    if (std::filesystem::equivalent(a, b, unknown)) return true;
+    std::error_code failedA, failedB;
+    const std::filesystem::path fullA = std::filesystem::weakly_canonical(a, failedA);
+    const std::filesystem::path fullB = std::filesystem::weakly_canonical(b, failedB);
+    return failedA || failedB ? a == b : fullA == fullB;
+}
+
+// Why the task file cannot be read, in the recorder's words.
+std::string unreadableTaskFile(const std::string& path) {
+    std::error_code unknown;
+    if (std::filesystem::is_directory(path, unknown)) return "\"" + path + "\" ist ein Ordner und keine Aufgabendatei.";
+    if (!std::filesystem::exists(path, unknown)) return "Die Aufgabendatei \"" + path + "\" gibt es nicht.";
+    return "Die Aufgabendatei \"" + path + "\" kann nicht gelesen werden.";
+}
+
+// One message for the lines the task list skipped, by why.
+std::string skippedTaskLines(const SkippedTaskLines& skipped) {
+    std::string text = std::to_string(skipped.total()) + " Zeile(n) der Aufgabendatei wurden \xc3\xbc" "bersprungen:";
+    auto reason = [&text](int count, const char* why) {
+        if (count > 0) text += "\n" + std::to_string(count) + why;
+    };
+    reason(skipped.withoutId, " ohne Aufgabennummer");
+    reason(skipped.badId, " mit einer Aufgabennummer, die keine ganze Zahl \xc3\xbc" "ber 0 ist");
+    reason(skipped.hugeId, " mit einer zu gro\xc3\x9f" "en Aufgabennummer");
+    return text;
+}
+
+constexpr const char* caption = "Mobile Zeiterfassung";
+
 }  // namespace
 
 TMobileForm::TMobileForm(QWidget* parent)
@@ -63,11 +108,12 @@ TMobileForm::TMobileForm(QWidget* parent)
       StopButton(new QPushButton("Stop", this)),
       CloseButton(new QPushButton("Beenden", this)),
       OpenDialog{"Import...", fileFilter, "", "", "csv", false},
-      SaveDialog{"Export...", fileFilter, "", "", "CSV", true} {
+      SaveDialog{"Export...", fileFilter, "", "", "CSV", false} {
     setWindowTitle("Mobile Zeiterfassung");
     StartButton->setEnabled(false);
     StopButton->setEnabled(false);
     ClockTimer.setInterval(1000);
+    AliveTimer.setInterval(60000);
     buildLayout();
     connectHandlers();
     FormCreate();
@@ -120,6 +166,7 @@ void TMobileForm::connectHandlers() {
     connect(StopButton, &QPushButton::clicked, this, guardedly([this] { StopButtonClick(StopButton); }));
     connect(CloseButton, &QPushButton::clicked, this, guardedly([this] { CloseButtonClick(); }));
     connect(&ClockTimer, &QTimer::timeout, this, guardedly([this] { ClockTimerTimer(); }));
+    connect(&AliveTimer, &QTimer::timeout, this, guardedly([this] { AliveTimerTimer(); }));
 }
 
 void TMobileForm::FormCreate() {
@@ -152,18 +199,19 @@ void TMobileForm::LoadTasks() {
     // A folder opens for reading on Linux but holds no task file.
     std::error_code unknown;
     if (!std::filesystem::is_directory(path, unknown)) in.open(path, std::ios::binary);
-    if (!in.is_open()) return;
-    try {
-        readTaskList(in, taskEntries);
-    } catch (...) {
-        // The choice list never offers entries the list no longer holds.
-        TasksComboBox->clear();
-        StartButton->setEnabled(false);
-        throw;
+    if (!in.is_open()) {
+        seam().messageBox(unreadableTaskFile(path), "Fehler", MB_ICONERROR);
+        return;
     }
+    const SkippedTaskLines skipped = readTaskList(in, taskEntries);
     TasksComboBox->clear();
     for (const TASK_ENTRY& entry : taskEntries) TasksComboBox->addItem(toQString(entry.display));
     TasksComboBox->setCurrentIndex(TasksComboBox->count() > 0 ? 0 : -1);
+    if (skipped.total() > 0)
+        seam().messageBox(skippedTaskLines(skipped), caption, MB_ICONEXCLAMATION);
+    else if (taskEntries.getCount() == 0)
+        seam().messageBox("In der Aufgabendatei \"" + path + "\" steht keine Aufgabe mit Projekt.", caption,
+                          MB_ICONEXCLAMATION);
 }
 
 void TMobileForm::FormShow() {
@@ -177,6 +225,7 @@ void TMobileForm::FormShow() {
         LoadTasks();
     }
     if (registry.ValueExists("ActivityFile")) ActivityFileEdit->setText(toQString(registry.ReadString("ActivityFile")));
+    closeLastRun(registry);
     enableStart();
     const int resumed = registry.ValueExists("currentTask") ? registry.ReadInteger("currentTask") : 0;
     if (resumed == 0) return;
@@ -188,11 +237,28 @@ void TMobileForm::FormShow() {
         }
 }
 
+void TMobileForm::closeLastRun(const TRegistry& registry) {
+    if (!registry.ValueExists(lastAliveValue)) return;
+    const std::optional<vok::Timestamp> alive = lastAliveTime(registry.ReadString(lastAliveValue).toStdString());
+    const std::string file =
+        registry.ValueExists(lastAliveFileValue) ? registry.ReadString(lastAliveFileValue).toStdString() : "";
+    // A file out of reach keeps the values: the next start closes the run there.
+    if (alive && !file.empty() && !appendActivityRecord(file, stopRecord(*alive), false)) return;
+    forgetLastAlive();
+}
+
+bool TMobileForm::sameAsTaskFile(const std::string& activityFile, const std::string& taskFile) {
+    if (!sameFile(activityFile, taskFile)) return false;
+    seam().messageBox("Aufgabendatei und T\xc3\xa4tigkeitendatei m\xc3\xbcssen verschiedene Dateien sein.", "Fehler",
+                      MB_ICONERROR);
+    return true;
+}
+
 void TMobileForm::Button1Click() {
     presetFolder(OpenDialog, "TaskPath");
     OpenDialog.fileName = "Tasks.csv";
     const std::optional<std::string> chosen = seam().openFileName(OpenDialog);
-    if (!chosen) return;
+    if (!chosen || sameAsTaskFile(toUtf8(ActivityFileEdit->text()), *chosen)) return;
     TaskFileEdit->setText(toQString(*chosen));
     storeChoice("TaskFile", "TaskPath", *chosen);
     LoadTasks();
@@ -203,7 +269,13 @@ void TMobileForm::Button2Click() {
     presetFolder(SaveDialog, "ActivityPath");
     SaveDialog.fileName = "Activity.csv";
     const std::optional<std::string> chosen = seam().saveFileName(SaveDialog);
-    if (!chosen) return;
+    if (!chosen || sameAsTaskFile(*chosen, toUtf8(TaskFileEdit->text()))) return;
+    std::error_code unknown;
+    if (std::filesystem::exists(*chosen, unknown) &&
+        seam().messageBox("Die Datei \"" + *chosen + "\" gibt es schon.\nDie Aufzeichnungen werden an ihr Ende "
+                          "angeh\xc3\xa4ngt; was sie enth\xc3\xa4lt, bleibt.\nSoll sie die T\xc3\xa4tigkeitendatei sein?",
+                          caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     stopIfFileChanged(*chosen);
     ActivityFileEdit->setText(toQString(*chosen));
     storeChoice("ActivityFile", "ActivityPath", *chosen);
@@ -220,24 +292,34 @@ void TMobileForm::StartButtonClick() {
     const TASK_ENTRY& entry = taskEntries[static_cast<std::uint32_t>(index)];
     if (entry.id == currentTaskId) return;
     const std::string file = toUtf8(ActivityFileEdit->text());
+    if (sameAsTaskFile(file, toUtf8(TaskFileEdit->text()))) return;
     stopIfFileChanged(file);
-    if (!appendActivityRecord(file, startRecord(entry, seam().now()), true)) return;
+    const vok::Timestamp now = seam().now();
+    if (!appendActivityRecord(file, startRecord(entry, now), true)) return;
     currentTaskId = entry.id;
     recordingFile = file;
     StopButton->setEnabled(true);
     ClockLabel->setText("00:00:00");
     startClock = seam().tickCount();
     ClockTimer.start();
-    writeSettings([id = entry.id](TRegistry& registry) { registry.WriteInteger("currentTask", id); });
+    AliveTimer.start();
+    writeSettings([id = entry.id, &now, &file](TRegistry& registry) {
+        registry.WriteInteger("currentTask", id);
+        registry.WriteString(lastAliveFileValue, vok::STRING::fromUtf8(file));
+        registry.WriteString(lastAliveValue, vok::STRING::fromUtf8(lastAliveText(now)));
+    });
 }
 
 void TMobileForm::StopButtonClick(QObject* Sender) {
     if (currentTaskId == 0) return;
-    appendActivityRecord(recordingFile, stopRecord(seam().now()), false);
+    const bool written = appendActivityRecord(recordingFile, stopRecord(seam().now()), false);
     StopButton->setEnabled(false);
     ClockTimer.stop();
+    AliveTimer.stop();
     currentTaskId = 0;
     recordingFile.clear();
+    // The run has its stop record: nothing is left for the next start to close.
+    if (written) forgetLastAlive();
     if (Sender == StopButton) writeSettings([](TRegistry& registry) { registry.DeleteValue("currentTask"); });
 }
 
@@ -247,6 +329,13 @@ void TMobileForm::FormClose() { StopButtonClick(this); }
 
 void TMobileForm::ClockTimerTimer() {
     ClockLabel->setText(QString::fromStdString(elapsedText(seam().tickCount() - startClock)));
+}
+
+void TMobileForm::AliveTimerTimer() {
+    if (currentTaskId == 0) return;
+    writeSettings([now = seam().now()](TRegistry& registry) {
+        registry.WriteString(lastAliveValue, vok::STRING::fromUtf8(lastAliveText(now)));
+    });
 }
 
 void TMobileForm::AppMinimize() {

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 struct TMessage;
+class TRegistry;
 
 class TMobileForm : public QWidget {
 public:
@@ -36,9 +37,13 @@ public:
     FileDialogOptions OpenDialog;
     FileDialogOptions SaveDialog;
     QTimer ClockTimer;
+    // While recording: the moment the recording was last known to run goes into the settings,
+    // once a minute.
+    QTimer AliveTimer;
 
     // Reads the task file named in TaskFileEdit into taskEntries and refills the choice list;
-    // a file that does not open changes nothing. Raises the task file's ID errors.
+    // a file that does not open changes nothing. Lines it skips, and a file it cannot read,
+    // are reported.
     void LoadTasks();
 
     void FormCreate();
@@ -52,6 +57,7 @@ public:
     void CloseButtonClick();
     void FormClose();
     void ClockTimerTimer();
+    void AliveTimerTimer();
 
     void AppMinimize();
     void AppWindowProc(TMessage& message);
@@ -72,6 +78,10 @@ private:
     // Ends a recording whose file is not the one now named, so that its stop record goes
     // where its start record is.
     void stopIfFileChanged(const std::string& activityFile);
+    // True, after saying so, when the two files are one: records would go into the task file.
+    bool sameAsTaskFile(const std::string& activityFile, const std::string& taskFile);
+    // A run that ended without its stop record gets it now, at the last moment it was alive.
+    void closeLastRun(const TRegistry& registry);
 
     TaskEntries taskEntries;
     int currentTaskId = 0;

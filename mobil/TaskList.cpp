@@ -7,6 +7,7 @@
 #include "vok/ArrayOfStrings.h"
 #include "vok/UnorderedMap.h"
 #include "vok/csv.h"
+#include "vok/exceptions.h"
 #include "vok/textToNumber.h"
 
 int CompareTasks(const TASK_ENTRY& a, const TASK_ENTRY& b) {
@@ -18,17 +19,33 @@ int CompareTasks(const TASK_ENTRY& a, const TASK_ENTRY& b) {
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
-void readTaskList(std::istream& in, TaskEntries& entries) {
+SkippedTaskLines readTaskList(std::istream& in, TaskEntries& entries) {
     vok::ArrayOfStrings header;
     vok::readCSVLine(in, header);
     entries.clear();
+    SkippedTaskLines skipped;
     vok::FieldSet record;
     // The planner writes the file whole: a last line without its line end is a task as well.
     while (vok::nextCSVRecord(in, header, record, vok::CSVLastLine::Whole) == vok::CSVLine::Read) {
         const vok::STRING idText = vok::csvFieldText(record, "ID");
-        const int id = vok::checkedTextToValue<int>(idText.c_str());
         TASK_ENTRY entry;
-        entry.id = id;
+        if (idText.isEmpty()) {
+            ++skipped.withoutId;
+            continue;
+        }
+        try {
+            entry.id = vok::checkedTextToValue<int>(idText.c_str());
+        } catch (const vok::IntegerOverflowError&) {
+            ++skipped.hugeId;
+            continue;
+        } catch (const vok::BadNumericFormatError&) {
+            entry.id = 0;
+        }
+        // 0 marks a stop record in the activity file: no task has it.
+        if (entry.id <= 0) {
+            ++skipped.badId;
+            continue;
+        }
         entry.project = vok::csvFieldText(record, "Project");
         entry.title = vok::csvFieldText(record, "Title");
         if (entry.project.isEmpty() || entry.title.isEmpty()) continue;
@@ -37,4 +54,5 @@ void readTaskList(std::istream& in, TaskEntries& entries) {
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TASK_ENTRY& a, const TASK_ENTRY& b) { return CompareTasks(a, b) < 0; });
+    return skipped;
 }

@@ -8,9 +8,16 @@
 // a text before every longer text it begins. Negative, zero or positive.
 int CompareTasks(const TASK_ENTRY& a, const TASK_ENTRY& b);
 
+// The lines of a task file that were skipped because of their ID.
+struct SkippedTaskLines {
+    int withoutId = 0;  // an empty ID
+    int badId = 0;      // an ID that is no whole number above 0
+    int hugeId = 0;     // an ID beyond the numbers a task can have
+    int total() const { return withoutId + badId + hugeId; }
+};
+
 // Reads a task file: the header line, then one task per record, fields found by name without
-// regard to case. Rows whose ID, project or title is empty are skipped; a last line without a
-// line end is read like any other. The list is emptied first and sorted by CompareTasks at the end.
-// An ID that is empty or no decimal integer raises the library's numeric-format error; the
-// tasks read before it stay in the list, unsorted.
-void readTaskList(std::istream& in, TaskEntries& entries);
+// regard to case. Rows whose project or title is empty are not offered; a last line without a
+// line end is read like any other. A row whose ID cannot name a task is skipped and counted.
+// The list is emptied first and sorted by CompareTasks at the end.
+SkippedTaskLines readTaskList(std::istream& in, TaskEntries& entries);

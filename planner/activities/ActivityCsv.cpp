@@ -7,6 +7,7 @@
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
 #include "planner/core/DateFormats.h"
+#include "planner/core/PlannerDateRange.h"
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/TaskListChanges.h"
 #include "platform/app/Seam.h"
@@ -30,10 +31,14 @@ void writeActivityCsv(std::ostream& out, ActivityData& data) {
     data.forEachActivity([&](const ActivityRow& row) { out << activityCsvLine(row); });
 }
 
-Timestamp activityCsvTimestamp(const vok::STRING& text) {
-    const auto t = readDayMonthYearTime(std::string_view(text.c_str(), static_cast<std::size_t>(text.length())));
-    if (!t) throw Exception("'" + text.toStdString() + "' ist kein g\xc3\xbcltiges Datum und keine g\xc3\xbcltige Zeit");
-    return *t;
+CsvTime readActivityCsvTime(const vok::STRING& text, Timestamp& out) {
+    std::string written(text.c_str(), static_cast<std::size_t>(text.length()));
+    if (written.find(':') == std::string::npos) written += " 0:00:00";
+    const auto t = readDayMonthYearTime(written, true);
+    if (!t) return CsvTime::unreadable;
+    if (!isPlannerDate(*t)) return CsvTime::outOfRange;
+    out = *t;
+    return CsvTime::read;
 }
 
 namespace {
@@ -117,8 +122,13 @@ void ActivityCsvImport::run(std::istream& in) {
         const vok::STRING start = fields[0], end = fields[1];
         const vok::STRING title = fitted(fields[2], titleSize), project = fitted(fields[3], projectSize);
         if (start.isEmpty() || end.isEmpty() || title.isEmpty() || project.isEmpty()) break;
-        const Timestamp startTime = activityCsvTimestamp(start);
-        const Timestamp endTime = activityCsvTimestamp(end);
+        Timestamp startTime, endTime;
+        const CsvTime startRead = readActivityCsvTime(start, startTime), endRead = readActivityCsvTime(end, endTime);
+        if (startRead != CsvTime::read || endRead != CsvTime::read) {
+            ++(startRead == CsvTime::unreadable || endRead == CsvTime::unreadable ? unreadable : outOfRange);
+            ++rejected;
+            continue;
+        }
         std::vector<int> tasks = findTasks(title, project);
         if (tasks.empty()) {
             createTask(title, project);
@@ -141,6 +151,12 @@ void ActivityCsvImport::run(std::istream& in) {
 }
 
 std::string ActivityCsvImport::summary() const {
-    return std::to_string(imported) + " Zeile(n) importiert,\n" + std::to_string(rejected) +
-           " Zeile(n) abgewiesen,\n" + std::to_string(created) + " Aufgabe(n) erzeugt.\n";
+    std::string text = std::to_string(imported) + " Zeile(n) importiert,\n" + std::to_string(rejected) +
+                       " Zeile(n) abgewiesen,\n" + std::to_string(created) + " Aufgabe(n) erzeugt.\n";
+    if (unreadable > 0) text += std::to_string(unreadable) + " Zeile(n) ohne g\xfcltiges Datum abgewiesen.\n";
+    if (outOfRange > 0)
+        text += std::to_string(outOfRange) +
+                " Zeile(n) mit einem Datum au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+                "abgewiesen.\n";
+    return text;
 }

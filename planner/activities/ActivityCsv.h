@@ -16,23 +16,28 @@ std::string activityCsvLine(const ActivityRow& row);
 // Writes one line per row of the activity list, from its first row.
 void writeActivityCsv(std::ostream& out, ActivityData& data);
 
-// The time of a start or end field; a text without all six numbers or naming no existing
-// moment raises the conversion error (an Exception with the offending text).
-Timestamp activityCsvTimestamp(const vok::STRING& text);
+// The time of a start or end field: six numbers, or the date alone for midnight as the export
+// writes it; a year of one or two digits is read in the planner's window. Read only when it
+// names an existing moment within the planner's dates.
+enum class CsvTime { read, unreadable, outOfRange };
+CsvTime readActivityCsvTime(const vok::STRING& text, Timestamp& out);
 
 class ActivityCsvImport {
 public:
     ActivityCsvImport(ActivityData& data, TtheDataModule& dataModule, int userId);
 
     // Reads lines until one lacks a field or the file ends; a last line without its line end
-    // is read like any other. A time that is not readable stops the import with the conversion
-    // error; lines imported before stay.
+    // is read like any other. A line whose start or end cannot be read or lies outside the
+    // planner's dates is refused and counted.
     void run(std::istream& in);
 
     int imported = 0, rejected = 0, created = 0;
+    // Of the rejected lines: those with a time that cannot be read, and with one outside the
+    // planner's dates.
+    int unreadable = 0, outOfRange = 0;
     // Windows-1252; one line per rejected line.
     std::string duplicates, ambiguities;
-    // "n Zeile(n) importiert,\n..." in Windows-1252.
+    // "n Zeile(n) importiert,\n...", then a line per kind of refused time, in Windows-1252.
     std::string summary() const;
 
 private:

@@ -96,9 +96,9 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
     rangeQuery.UniDirectional(true);
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
                          "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
-    setSql(updateQuery, {"update\tactivities", "set\t\ttask = :task,", "\t\tStartTime = :StartTime,",
-                         "\t\tEndTime = :EndTime", "where\tid = :id"});
     setSql(deleteQuery, {"delete from activities", "where\tid = :id"});
+    // Its text names the values the row was shown with: made for each save.
+    updateQuery.DatabaseName(plannerDatabaseName);
 }
 
 int ActivityData::insertActivity(int task, const Timestamp& start, const Timestamp& end) {
@@ -115,8 +115,28 @@ int ActivityData::insertActivity(int task, const Timestamp& start, const Timesta
     }
 }
 
-void ActivityData::updateActivity(int id, int task, const Timestamp& start, const Timestamp& end) {
-    bindRow(updateQuery, id, task, start, end);
+ActivityData::Saved ActivityData::updateActivity(const ActivityRow& shown, int task, const Timestamp& start,
+                                                 const Timestamp& end) {
+    // The row is named by its key and by every value it was shown with: a row another planner
+    // changed or transferred meanwhile is left as it is.
+    auto shownTime = [](const std::optional<Timestamp>& t, const char* column, const char* param) {
+        return std::string(" and ") + column + (t ? std::string(" = :") + param : std::string(" is null"));
+    };
+    updateQuery.SQL().Text("update\tactivities\nset\t\ttask = :task,\n\t\tStartTime = :StartTime,\n"
+                           "\t\tEndTime = :EndTime\nwhere\tid = :id and task = :shownTask" +
+                           shownTime(shown.start, "StartTime", "shownStart") +
+                           shownTime(shown.end, "EndTime", "shownEnd") +
+                           " and (Transfered is null or Transfered = '')");
+    updateQuery.ParamByName("shownTask").AsInteger(shown.task);
+    if (shown.start) updateQuery.ParamByName("shownStart").AsTimestamp(*shown.start);
+    if (shown.end) updateQuery.ParamByName("shownEnd").AsTimestamp(*shown.end);
+    bindRow(updateQuery, shown.id, task, start, end);
+    if (updateQuery.RowsAffected() > 0) return Saved::saved;
+    TQuery exists;
+    setSql(exists, {"select count(*) from activities where id = :id"});
+    exists.ParamByName("id").AsInteger(shown.id);
+    exists.Open();
+    return exists.Fields(0).AsInteger() > 0 ? Saved::changed : Saved::gone;
 }
 
 void ActivityData::deleteActivity(int id) {

@@ -41,7 +41,11 @@ public:
 
     // Inserts a row with the next activity id and returns that id.
     int insertActivity(int task, const Timestamp& start, const Timestamp& end);
-    void updateActivity(int id, int task, const Timestamp& start, const Timestamp& end);
+    // Writes the row `shown.id` while it still holds the task and times it was shown with and is
+    // not transferred; otherwise nothing is written and the answer tells whether the row was
+    // changed or is gone.
+    enum class Saved { saved, changed, gone };
+    Saved updateActivity(const ActivityRow& shown, int task, const Timestamp& start, const Timestamp& end);
     void deleteActivity(int id);
     // The activity list's columns of one activity, by name, as the database holds them; none
     // when it is not listed (its task has no project).

@@ -23,6 +23,7 @@
 #include "planner/core/Dataunit.h"
 #include "planner/core/DateFormats.h"
 #include "planner/core/Finally.h"
+#include "planner/core/PlannerDateRange.h"
 #include "planner/core/StatusClock.h"
 #include "planner/core/TaskListChanges.h"
 #include "planner/core/UserWindows.h"
@@ -30,6 +31,8 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/app/WaitCursor.h"
+#include "platform/db/Exception.h"
+#include "platform/settings/FolderSettings.h"
 #include "vok/exceptions.h"
 #include "vok/vcl/rights.h"
 
@@ -64,7 +67,11 @@ TActivityForm::TActivityForm(TtheDataModule& dataModule, const QCheckBox& autoAc
     resize(581, 495);
 
     TaskComboBox->setEditable(false);
-    for (QDateEdit* picker : {StartDatePicker, EndDatePicker}) picker->setDisplayFormat("dd.MM.yyyy");
+    for (QDateEdit* picker : {StartDatePicker, EndDatePicker}) {
+        picker->setDisplayFormat("dd.MM.yyyy");
+        // The planner's dates: a day before or after them cannot be typed.
+        picker->setDateRange(toQDate(earliestPlannerDate), toQDate(latestPlannerDate));
+    }
     for (QTimeEdit* picker : {StartTimePicker, EndTimePicker}) picker->setDisplayFormat("HH:mm:ss");
     DBNavigator1->DataSource(&ActivitySqlSource);
     DBNavigator1->VisibleButtons(movementButtons);
@@ -240,7 +247,10 @@ void TActivityForm::StartButtonClick() {
     // The new row goes on top of the list and becomes its current row; nothing else is read.
     if (auto values = readActivity(id); !values.empty()) ActivityQuery.InsertBuffer(values);
     recordingId = id;
-    recordingStart = now;
+    recorded = ActivityRow();
+    recorded.id = id;
+    recorded.task = task;
+    recorded.start = recorded.end = now;
     AutoSaveTimer.setInterval(10000);
     AutoSaveTimer.start();
     StopButton->setEnabled(true);
@@ -249,13 +259,37 @@ void TActivityForm::StartButtonClick() {
 
 // The recording's row gets the selected task and the end now; it is found by its ID, so
 // another planner's newer row of the same task never takes its place.
-// The list shows the row as stored, read by itself, without moving.
+// The list and the pickers show the row as stored, read by itself, without moving.
 int TActivityForm::saveRecording(const Timestamp& now) {
     const int task = selectedTaskId();
     if (task == 0) return 0;
-    updateActivity(recordingId, task, recordingStart, now);
+    const Saved saved = updateActivity(recorded, task, *recorded.start, now);
+    if (saved != Saved::saved) {
+        recordingLost(saved, task, now);
+        return 0;
+    }
+    recorded.task = task;
+    recorded.end = now;
     if (auto values = readActivity(recordingId); !values.empty()) ActivityQuery.UpdateBuffer("ID", recordingId, values);
+    if (currentActivity().id == recordingId) showTimes(currentActivity());
     return task;
+}
+
+void TActivityForm::recordingLost(Saved why, int task, const Timestamp& end) {
+    const ActivityRow lost = recorded;
+    leaveRecording();
+    if (why == Saved::changed) {
+        seam().messageBox(ERecordChanged().Message() + "\nDie Aufzeichnung ist beendet.", "Fehler", MB_ICONERROR);
+    } else if (seam().messageBox("Die T\xc3\xa4tigkeit, die gerade aufgezeichnet wurde, hat ein anderer Benutzer "
+                                 "gel\xc3\xb6scht.\nSoll die Aufzeichnung von " +
+                                     formatDateAndTime(*lost.start, Midnight::toTheSecond) + " bis " +
+                                     formatDateAndTime(end, Midnight::toTheSecond) + " neu gespeichert werden?",
+                                 "Achtung", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        insertActivity(task, *lost.start, end);
+        setLastTask(task);
+    }
+    // The list shows what is stored now.
+    requery(true);
 }
 
 void TActivityForm::StopButtonClick() {
@@ -285,11 +319,21 @@ void TActivityForm::DeleteButtonClick() {
 void TActivityForm::SaveButtonClick() {
     if (readOnly) return;
     const ActivityRow row = currentActivity();
-    if (!row.transfered.isEmpty()) return;
+    if (!row.transfered.isEmpty()) {
+        seam().messageBox("Die T\xc3\xa4tigkeit ist schon in die Aufgaben \xc3\xbc" "bertragen worden und kann nicht mehr "
+                          "ge\xc3\xa4ndert werden.",
+                          "Fehler", MB_ICONERROR);
+        return;
+    }
     const int task = selectedTaskId();
     if (task == 0) return;
-    updateActivity(row.id, task, timestampOf(StartDatePicker->date(), StartTimePicker->time()),
-                   timestampOf(EndDatePicker->date(), EndTimePicker->time()));
+    const Saved saved = updateActivity(row, task, timestampOf(StartDatePicker->date(), StartTimePicker->time()),
+                                       timestampOf(EndDatePicker->date(), EndTimePicker->time()));
+    if (saved != Saved::saved) {
+        // Nothing was written; the typed values stay for the user to compare or type again.
+        seam().messageBox(ERecordChanged().Message(), "Fehler", MB_ICONERROR);
+        return;
+    }
     requery(false);
     leaveRecording();
     setLastTask(task);
@@ -303,8 +347,7 @@ void TActivityForm::RestartButtonClick() {
     if (!readOnly) leaveRecording();
 }
 
-void TActivityForm::ActivityQueryAfterScroll() {
-    const ActivityRow row = currentActivity();
+void TActivityForm::showTimes(const ActivityRow& row) {
     if (row.start) {
         StartDatePicker->setDate(toQDate(*row.start));
         StartTimePicker->setTime(toQTime(*row.start));
@@ -313,6 +356,11 @@ void TActivityForm::ActivityQueryAfterScroll() {
         EndDatePicker->setDate(toQDate(*row.end));
         EndTimePicker->setTime(toQTime(*row.end));
     }
+}
+
+void TActivityForm::ActivityQueryAfterScroll() {
+    const ActivityRow row = currentActivity();
+    showTimes(row);
     if (!TaskComboBox->isEnabled()) return;
     TaskComboBox->setEnabled(false);
     Finally enable{[this] { TaskComboBox->setEnabled(true); }};
@@ -405,6 +453,12 @@ void TActivityForm::ExportProtocolClick() {
     // Opened by the desktop later: a name alone would be read against some other folder.
     std::string path = toUtf8(exportDialog_.FileEdit->text());
     if (!path.empty()) path = std::filesystem::absolute(path).string();
+    // The folder the dialog proposed is made when it is missing: a fresh account may have no
+    // documents folder yet. A folder the user typed is left as it is.
+    if (const std::string folder = folderOf(path); !folder.empty() && folder == exportDialog_.SaveDialog.initialDir) {
+        std::error_code failed;  // a folder that cannot be made shows as a file that cannot be made
+        std::filesystem::create_directories(folder, failed);
+    }
     if (std::filesystem::exists(path) && path != exportDialog_.confirmedFile &&
         seam().messageBox("Die Datei " + path + " existiert bereits.\nSoll sie ersetzt werden?", "Achtung",
                           MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -477,7 +531,7 @@ void TActivityForm::ImportCSVClick() {
         }
         if (!import.duplicates.empty()) seam().messageBox(utf8OfAnsi(import.duplicates), "Morvanta", MB_ICONEXCLAMATION);
         if (!import.ambiguities.empty()) seam().messageBox(utf8OfAnsi(import.ambiguities), "Morvanta", MB_ICONEXCLAMATION);
-        seam().messageBox(import.summary(), "Morvanta", MB_ICONINFORMATION);
+        seam().messageBox(utf8OfAnsi(import.summary()), "Morvanta", MB_ICONINFORMATION);
         restore();
     }
     storeFolder("ExportActivitiesPath", *chosen);

@@ -35,7 +35,9 @@ public:
     int userId = 0;
     bool readOnly = false;
     int recordingId = -1;  // ID of the row being recorded, -1 when none
-    Timestamp recordingStart;  // its start; the saves write the row by its ID, whatever the list shows
+    // The recording's row as it was last written: the saves write it by its ID, whatever the
+    // list shows, while nobody else changed it.
+    ActivityRow recorded;
 
     QWidget* Panel1;
     QComboBox* TaskComboBox;
@@ -109,8 +111,12 @@ private:
     // The editing state: timer off, "Stop" off, the other buttons and the pickers on.
     void leaveRecording();
     // Writes the running recording's row and shows it as stored; the task written, 0 (nothing
-    // written) without one.
+    // written) without one. A row another planner changed or deleted ends the recording and
+    // says so; a deleted one may be stored again.
     int saveRecording(const Timestamp& now);
+    void recordingLost(Saved why, int task, const Timestamp& end);
+    // The pickers show the row's start and end (a missing value leaves its pickers).
+    void showTimes(const ActivityRow& row);
     void enableEditing(bool on);
     QString taskText();
 

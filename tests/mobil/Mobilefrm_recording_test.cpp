@@ -207,3 +207,69 @@ TEST_F(RecorderTest, AGoneWindowIsNoLongerCalledByTheApplicationObject) {
     Application().Perform(WM_ENDSESSION, 0, 0);  // nobody left to answer: nothing happens
     EXPECT_EQ(activity(), activityHeader + start17);
 }
+
+TEST_F(RecorderTest, WhileRecordingTheLastAliveTimeIsKeptOnceAMinuteAndGoneWithTheStopRecord) {
+    settings(true, true);
+    TMobileForm& f = start();
+    EXPECT_FALSE(f.AliveTimer.isActive());
+    f.StartButton->click();
+    EXPECT_EQ(f.AliveTimer.interval(), 60000);
+    EXPECT_TRUE(f.AliveTimer.isActive());
+    EXPECT_EQ(setting("lastAlive"), "2001-07-03 08:05:09");
+    EXPECT_EQ(setting("lastAliveFile"), activityPath);
+    at(8, 6, 9);
+    f.AliveTimerTimer();
+    EXPECT_EQ(setting("lastAlive"), "2001-07-03 08:06:09");
+    EXPECT_EQ(activity(), activityHeader + start17) << "the activity file's format stays";
+
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+    } stops[] = {
+        {"Stop", [&] { f.StopButton->click(); }},
+        {"closing", [&] { f.close(); }},
+        {"end of the session", [] { Application().Perform(WM_ENDSESSION, 0, 0); }},
+    };
+    for (const Case& c : stops) {
+        SCOPED_TRACE(c.name);
+        if (f.currentTask() == 0) f.StartButton->click();
+        c.stop();
+        EXPECT_EQ(setting("lastAlive"), std::nullopt);
+        EXPECT_EQ(setting("lastAliveFile"), std::nullopt);
+        EXPECT_FALSE(f.AliveTimer.isActive());
+    }
+}
+
+TEST_F(RecorderTest, ARunThatEndedWithoutItsStopRecordIsClosedAtItsLastAliveTimeByTheNextStart) {
+    settings(true, true);
+    TMobileForm& first = start();
+    first.StartButton->click();
+    at(8, 7, 0);
+    first.AliveTimerTimer();
+    form.reset();  // killed: no stop record, nothing more written
+    EXPECT_EQ(activity(), activityHeader + start17);
+
+    at(11, 0, 0);  // the recorder was dead for three hours
+    TMobileForm& second = start();
+    EXPECT_EQ(activity(), activityHeader + start17 + "0,\"-\",\"-\",3.7.2001 8:07:00\r\n"
+                                                     "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
+    EXPECT_EQ(second.currentTask(), 17) << "then it resumes as ever";
+    EXPECT_EQ(setting("lastAlive"), "2001-07-03 11:00:00");
+
+    // Settings nobody can read close nothing and are gone; a run whose file is out of reach
+    // keeps them for a later start.
+    form.reset();
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString("lastAlive", "3.7.2001");
+    start();
+    EXPECT_EQ(activity(), activityHeader + start17 + "0,\"-\",\"-\",3.7.2001 8:07:00\r\n"
+                                                     "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n"
+                                                     "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
+    form.reset();
+    registry.WriteString("lastAliveFile", vok::STRING::fromUtf8(dir.path("gone/Activity.csv")));
+    registry.WriteString("ActivityFile", vok::STRING::fromUtf8(dir.path("gone/Activity.csv")));
+    registry.WriteString("lastAlive", "2001-07-03 11:01:00");
+    start();
+    EXPECT_EQ(setting("lastAlive"), "2001-07-03 11:01:00");
+}

@@ -51,9 +51,9 @@ TEST_F(RecorderTest, ChosenFilesAreLoadedAndRemembered) {
     } dialogs[] = {
         // Nothing stored: a fresh account's home, which has no documents folder.
         {"Import...", "Tasks.csv", "csv", false, home},
-        {"Export...", "Activity.csv", "CSV", true, home},
+        {"Export...", "Activity.csv", "CSV", false, home},
         {"Import...", "Tasks.csv", "csv", false, dir.getRoot()},
-        {"Export...", "Activity.csv", "CSV", true, dir.getRoot()},
+        {"Export...", "Activity.csv", "CSV", false, dir.getRoot()},
     };
     for (std::size_t i = 0; i < calls.size(); ++i) {
         SCOPED_TRACE(i);
@@ -79,54 +79,112 @@ TEST_F(RecorderTest, WithoutAStoredFolderTheDialogsStartInTheDocumentsFolder) {
     for (const auto& call : calls) EXPECT_EQ(call.file.initialDir, home + "/Documents") << call.file.title;
 }
 
-TEST_F(RecorderTest, AnEmptyIdIsReportedAndLeavesNothingToStart) {
+TEST_F(RecorderTest, BadLinesAreSkippedAndReportedInOneMessageTheGoodTasksOffered) {
     settings(true, true);
     TMobileForm& f = start();
-    ASSERT_TRUE(f.StartButton->isEnabled());
     const std::string bad = dir.path("Bad.csv");
-    writeFile(bad, badId);
-    script.expectOpenFile(bad).expectMessage("Bad Numeric Format: (empty)", "Mobile Zeiterfassung",
-                                             MB_OK | MB_ICONERROR);
+    writeFile(bad, std::string(tasks) + "\"Kunde C\",\"Pflege\",\"abc\"\r\n\"Kunde C\",\"Pflege\",\"\"\r\n"
+                                        "\"Kunde C\",\"Pflege\",\"99999999999\"\r\n\x01\xfe\xff\r\n");
+    script.expectOpenFile(bad).expectMessage(
+        "4 Zeile(n) der Aufgabendatei wurden übersprungen:\n2 ohne Aufgabennummer\n"
+        "1 mit einer Aufgabennummer, die keine ganze Zahl über 0 ist\n1 mit einer zu großen Aufgabennummer",
+        "Mobile Zeiterfassung", MB_ICONEXCLAMATION);
     f.Button1->click();
-    EXPECT_EQ(f.TasksComboBox->count(), 0);
-    EXPECT_FALSE(f.StartButton->isEnabled());
-    EXPECT_EQ(f.tasks().getCount(), 1u);  // what was read before the error stays
-    f.StartButtonClick();
-    EXPECT_FALSE(fileExists(activityPath));
+    EXPECT_EQ(offered(), allOffered);
+    EXPECT_TRUE(f.StartButton->isEnabled());
 }
 
-TEST_F(RecorderTest, AnEmptyIdAtProgramStartSkipsTheRestOfTheStart) {
+TEST_F(RecorderTest, BadLinesAtProgramStartLeaveTheRestOfTheStartAsItWas) {
     settings(true, true, 18);
-    writeFile(taskPath, badId);
-    script.expectMessage("Bad Numeric Format: (empty)", "Mobile Zeiterfassung", MB_OK | MB_ICONERROR);
+    writeFile(taskPath, std::string(badId) + "\"Kunde A\",\"Angebot\",\"17\"\r\n");
+    script.expectMessage("1 Zeile(n) der Aufgabendatei wurden übersprungen:\n1 ohne Aufgabennummer",
+                         "Mobile Zeiterfassung", MB_ICONEXCLAMATION);
     TMobileForm& f = start();
-    EXPECT_EQ(f.TasksComboBox->count(), 0);
-    EXPECT_TRUE(f.ActivityFileEdit->text().isEmpty());
-    EXPECT_FALSE(f.StartButton->isEnabled());
-    EXPECT_EQ(f.currentTask(), 0);
-    EXPECT_FALSE(fileExists(activityPath));
+    EXPECT_EQ(offered(), (std::vector<std::string>{"Kunde A - Angebot", "Kunde B - Wartung"}));
+    EXPECT_EQ(f.ActivityFileEdit->text().toStdString(), activityPath);
+    EXPECT_EQ(f.currentTask(), 18) << "the running task is resumed";
 }
 
-TEST_F(RecorderTest, ATaskFileThatCannotBeReadChangesNothing) {
+TEST_F(RecorderTest, ATaskFileThatCannotBeReadSaysSoAndChangesNothing) {
     settings(true, true);
     TMobileForm& f = start();
     f.TasksComboBox->setCurrentIndex(2);
+    const std::string locked = dir.path("locked.csv");
+    writeFile(locked, tasks);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool unreadable = !std::ifstream(locked).is_open();  // not so for a privileged user
     const struct {
         const char* name;
         std::string path;
+        std::string message;
     } cases[] = {
-        {"missing", dir.path("missing.csv")},
-        {"a folder", dir.getRoot()},
+        {"missing", dir.path("missing.csv"), "Die Aufgabendatei \"" + dir.path("missing.csv") + "\" gibt es nicht."},
+        {"a folder", dir.getRoot(), "\"" + dir.getRoot() + "\" ist ein Ordner und keine Aufgabendatei."},
+        {"unreadable", locked, "Die Aufgabendatei \"" + locked + "\" kann nicht gelesen werden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        script.expectOpenFile(c.path);
+        if (c.path == locked && !unreadable) continue;
+        script.expectOpenFile(c.path).expectMessage(c.message, "Fehler", MB_ICONERROR);
         f.Button1->click();
         EXPECT_EQ(offered(), allOffered);
         EXPECT_EQ(f.TasksComboBox->currentIndex(), 2);
         EXPECT_EQ(f.tasks().getCount(), 3u);
         EXPECT_TRUE(f.StartButton->isEnabled());
     }
+    // A file with no task to offer says so as well.
+    const std::string empty = dir.path("Empty.csv");
+    writeFile(empty, "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"\",\"Pflege\",\"19\"\r\n");
+    script.expectOpenFile(empty).expectMessage("In der Aufgabendatei \"" + empty + "\" steht keine Aufgabe mit Projekt.",
+                                               "Mobile Zeiterfassung", MB_ICONEXCLAMATION);
+    f.Button1->click();
+    EXPECT_EQ(f.TasksComboBox->count(), 0);
+    EXPECT_FALSE(f.StartButton->isEnabled());
+}
+
+TEST_F(RecorderTest, TheActivityFileCannotBeTheTaskFile) {
+    settings(true, true);
+    TMobileForm& f = start();
+    const std::string refused = "Aufgabendatei und Tätigkeitendatei müssen verschiedene Dateien sein.";
+    // Chosen as the activity file, also by another spelling of its path.
+    script.expectSaveFile(dir.getRoot() + "/./Tasks.csv").expectMessage(refused, "Fehler", MB_ICONERROR);
+    f.Button2->click();
+    EXPECT_EQ(f.ActivityFileEdit->text().toStdString(), activityPath);
+    EXPECT_EQ(setting("ActivityFile"), activityPath);
+    // Chosen as the task file.
+    writeFile(activityPath, activityHeader);
+    script.expectOpenFile(activityPath).expectMessage(refused, "Fehler", MB_ICONERROR);
+    f.Button1->click();
+    EXPECT_EQ(f.TaskFileEdit->text().toStdString(), taskPath);
+    EXPECT_EQ(offered(), allOffered);
+
+    // Settings that name one file for both (the planner writes them too): nothing is recorded.
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString("ActivityFile", vok::STRING::fromUtf8(taskPath));
+    script.expectMessage(refused, "Fehler", MB_ICONERROR);
+    TMobileForm& again = start();
+    again.StartButton->click();
+    EXPECT_EQ(again.currentTask(), 0);
+    EXPECT_EQ(readFile(taskPath), tasks);
+}
+
+TEST_F(RecorderTest, AnExistingActivityFileIsChosenOnlyOnceTheUserAgreesToAppend) {
+    settings(true, false);
+    TMobileForm& f = start();
+    writeFile(activityPath, activityHeader);
+    const std::string question = "Die Datei \"" + activityPath + "\" gibt es schon.\nDie Aufzeichnungen werden an ihr "
+                                 "Ende angehängt; was sie enthält, bleibt.\nSoll sie die Tätigkeitendatei sein?";
+    script.expectSaveFile(activityPath).expectMessage(question, "Mobile Zeiterfassung", MB_YESNO | MB_ICONQUESTION, IDNO);
+    f.Button2->click();
+    EXPECT_TRUE(f.ActivityFileEdit->text().isEmpty());
+    EXPECT_EQ(setting("ActivityFile"), std::nullopt);
+    script.expectSaveFile(activityPath).expectMessage(question, "Mobile Zeiterfassung", MB_YESNO | MB_ICONQUESTION, IDYES);
+    f.Button2->click();
+    EXPECT_EQ(f.ActivityFileEdit->text().toStdString(), activityPath);
+    f.StartButton->click();
+    EXPECT_EQ(activity(), activityHeader + "17,\"Kunde A\",\"Angebot\",3.7.2001 8:05:09\r\n") << "appended";
+    EXPECT_FALSE(script.calls().at(0).file.overwritePrompt) << "the dialog does not ask about replacing";
 }
 
 TEST_F(RecorderTest, WithoutSettingsTheWindowStartsEmpty) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/vok/expectLibraryError.h"
-
 namespace {
 
 TASK_ENTRY withDisplay(const char* display) {
@@ -67,7 +65,7 @@ TEST(ReadTaskList, KeepsCompleteRowsInDisplayOrder) {
          {17}},
         {"a last line without line end is read as well",
          std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde B\",\"Wartung\",\"18\"", {17, 18}},
-        {"LF line ends and unquoted fields", "PROJECT,TITLE,ID\nKunde B,Wartung,18\nKunde A,Angebot,-4\n", {-4, 18}},
+        {"LF line ends and unquoted fields", "PROJECT,TITLE,ID\nKunde B,Wartung,18\nKunde A,Angebot,4\n", {4, 18}},
         {"fields found by name in any order and case",
          "\"id\",\"Title\",\"project\"\r\n\"17\",\"Angebot\",\"Kunde A\"\r\n", {17}},
         {"a separator inside quotes belongs to the text",
@@ -113,26 +111,36 @@ TEST(ReadTaskList, ReplacesWhatTheListHeld) {
     EXPECT_EQ(idsOf(entries), std::vector<int>{18});
 }
 
-TEST(ReadTaskList, AnIdThatIsNoDecimalIntegerStopsTheLoading) {
-    const LibraryErrorCase cases[] = {
-        {"empty", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"\"\r\n"); },
-         typeid(vok::BadNumericFormatError), "Bad Numeric Format: (empty)"},
-        {"letters", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"1x\"\r\n"); },
-         typeid(vok::BadNumericFormatError), "Bad Numeric Format: 1x"},
-        {"too large", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"2147483648\"\r\n"); },
-         typeid(vok::IntegerOverflowError), "Integer Overflow: 2147483648"},
-        {"too small", [] { read(std::string(header) + "\"Kunde A\",\"Angebot\",\"-2147483649\"\r\n"); },
-         typeid(vok::IntegerUnderflowError), "Integer Underflow: -2147483649"},
-        {"missing ID column", [] { read("\"PROJECT\",\"TITLE\"\r\n\"Kunde A\",\"Angebot\"\r\n"); },
-         typeid(vok::BadNumericFormatError), "Bad Numeric Format: (empty)"},
+TEST(ReadTaskList, LinesWhoseIdNamesNoTaskAreSkippedAndCountedTheOthersRead) {
+    const struct {
+        const char* name;
+        std::string line;
+        int withoutId, badId, hugeId;
+    } cases[] = {
+        {"empty", "\"Kunde C\",\"Pflege\",\"\"\r\n", 1, 0, 0},
+        {"letters", "\"Kunde C\",\"Pflege\",\"abc\"\r\n", 0, 1, 0},
+        {"a number and letters", "\"Kunde C\",\"Pflege\",\"1x\"\r\n", 0, 1, 0},
+        {"zero, which marks a stop record", "\"Kunde C\",\"Pflege\",\"0\"\r\n", 0, 1, 0},
+        {"negative", "\"Kunde C\",\"Pflege\",\"-4\"\r\n", 0, 1, 0},
+        {"below the smallest number", "\"Kunde C\",\"Pflege\",\"-2147483649\"\r\n", 0, 1, 0},
+        {"too large", "\"Kunde C\",\"Pflege\",\"99999999999\"\r\n", 0, 0, 1},
+        {"bytes of no text", "\x01\xff\xfe,\x80\x81\r\n", 1, 0, 0},
     };
-    expectLibraryErrors(cases);
-}
-
-TEST(ReadTaskList, TasksBeforeABadIdStayInTheList) {
-    std::istringstream in(std::string(header) + "\"Kunde B\",\"Wartung\",\"18\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n"
-                                                "\"Kunde C\",\"Pflege\",\"\"\r\n\"Kunde D\",\"Pflege\",\"19\"\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(std::string(header) + "\"Kunde B\",\"Wartung\",\"18\"\r\n" + c.line + c.line +
+                              "\"Kunde A\",\"Angebot\",\"17\"\r\n");
+        TaskEntries entries;
+        const SkippedTaskLines skipped = readTaskList(in, entries);
+        EXPECT_EQ(idsOf(entries), (std::vector<int>{17, 18})) << "every good task is offered";
+        EXPECT_EQ(skipped.withoutId, 2 * c.withoutId);
+        EXPECT_EQ(skipped.badId, 2 * c.badId);
+        EXPECT_EQ(skipped.hugeId, 2 * c.hugeId);
+        EXPECT_EQ(skipped.total(), 2);
+    }
+    // A file without an ID column names no task at all.
+    std::istringstream noIds("\"PROJECT\",\"TITLE\"\r\n\"Kunde A\",\"Angebot\"\r\n");
     TaskEntries entries;
-    EXPECT_THROW(readTaskList(in, entries), vok::BadNumericFormatError);
-    EXPECT_EQ(idsOf(entries), (std::vector<int>{18, 17}));
+    EXPECT_EQ(readTaskList(noIds, entries).withoutId, 1);
+    EXPECT_EQ(entries.getCount(), 0u);
 }

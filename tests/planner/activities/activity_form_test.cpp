@@ -28,6 +28,7 @@
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
 #include "tests/planner/madeUserWindow.h"
+#include "tests/platform/UserInput.h"
 #include "tests/platform/Screenshots.h"
 #include "vok/exceptions.h"
 
@@ -413,6 +414,9 @@ TEST_P(ActivityFormTest, SaveStoresThePickersUnlessTheRowWasTransferred) {
     exec("update activities set transfered = 'X' where id = 1");
     f.RestartButtonClick();
     f.EndTimePicker->setTime(QTime(18, 0, 0));
+    script_.expectMessage("Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
+                          "werden.",
+                          "Fehler", MB_ICONERROR);
     f.SaveButtonClick();
     EXPECT_EQ(row(1), "17 08:15:00.000-17:00:00.000");
 
@@ -552,6 +556,9 @@ TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
 }
 
 TEST_P(ActivityFormTest, EachSaveDialogKeepsItsOwnFolderAndNameAndAsksBeforeReplacing) {
+    TRegistry key;  // no folder stored yet, whichever test ran before in this program
+    if (key.OpenKey(orvellarKey, true))
+        for (const char* folder : {"TaskPath", "ExportActivitiesPath"}) key.DeleteValue(folder);
     TActivityForm& f = open();
     std::filesystem::create_directory(path("mobil"));
     const std::string tasks = path("mobil") + "/Tasks.csv";
@@ -654,13 +661,18 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
     EXPECT_EQ(f.recordingId, -1);
     EXPECT_EQ(script_.calls().at(1).file.initialDir, dir_);
 
-    // A conversion error stops the import, the list is read again all the same.
-    std::ofstream(path("bad.csv"), std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
-                                                        "06.07.2001,06.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
-    script_.expectOpenFile(path("bad.csv"));
-    EXPECT_ANY_THROW(f.ImportCSVClick());
+    // Lines with a time outside the planner's dates are refused, the others read; the closing
+    // message counts them.
+    std::ofstream(path("old.csv"), std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
+                                                        "01.01.1800 08:00:00,01.01.1800 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
+                                                        "06.07.2001 08:00:00,06.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
+    script_.expectOpenFile(path("old.csv"))
+        .expectMessage("2 Zeile(n) importiert,\n1 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n1 Zeile(n) mit einem "
+                       "Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 abgewiesen.\n",
+                       "Morvanta", MB_ICONINFORMATION);
+    f.ImportCSVClick();
     EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
-    EXPECT_EQ(f.ActivityQuery.RecordCount(), 4);
+    EXPECT_EQ(f.ActivityQuery.RecordCount(), 5);
 
     script_.expectOpenFile(path("none.csv")).expectMessage("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
     f.ImportCSVClick();
@@ -768,4 +780,206 @@ TEST_P(ActivityFormTest, TheMainWindowMakesItWithThePlannersDialogsAndItsMenu) {
     std::unique_ptr<QWidget> owner(readOnly);
     EXPECT_TRUE(readOnly->readOnly);
     EXPECT_EQ(readOnly->recordingId, -1);
+}
+
+// What the user touches: the buttons clicked, the pickers typed into.
+class ActivityFormByHandTest : public ActivityFormTest {
+protected:
+    TActivityForm& shown() {
+        TActivityForm& f = open();
+        showForTyping(f);
+        return f;
+    }
+    static void click(QPushButton* button) {
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    // Types the digits of the text into the picker from its first field on (each full field
+    // moves on to the next), then leaves the picker.
+    static void typeInto(QDateTimeEdit* picker, const char* text) {
+        picker->setFocus();
+        picker->setSelectedSection(picker->sectionAt(0));
+        QString digits;
+        for (QChar c : QString::fromUtf8(text))
+            if (c.isDigit()) digits += c;
+        QTest::keyClicks(picker, digits);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        settle();
+    }
+    std::string picked(const TActivityForm& f) {
+        return (f.StartDatePicker->date().toString("dd.MM.yyyy") + ' ' + f.StartTimePicker->time().toString("HH:mm:ss.zzz") +
+                '-' + f.EndDatePicker->date().toString("dd.MM.yyyy") + ' ' + f.EndTimePicker->time().toString("HH:mm:ss.zzz"))
+            .toStdString();
+    }
+
+    // Another planner on a connection of its own.
+    void otherPlanner(const char* sql) {
+        TDatabase other;
+        other.DatabaseName("OtherPlanner");
+        other.AliasName("TESTDB");
+        other.LoginPrompt(false);
+        TQuery q;
+        q.DatabaseName("OtherPlanner");
+        q.SQL().Add(sql);
+        q.ExecSQL();
+        EXPECT_EQ(q.RowsAffected(), 1) << sql;
+    }
+};
+ORV_BOTH_BACKENDS(ActivityFormByHandTest);
+
+TEST_P(ActivityFormByHandTest, SaveAfterStopStoresTheRecordingTheBoxesShow) {
+    TActivityForm& f = shown();
+    pick("Kunde A-Angebot");
+    script_.setNow({2001, 7, 3, 23, 45, 9, 425});
+    click(f.StartButton);
+    script_.setNow({2001, 7, 3, 23, 45, 13, 596});
+    click(f.StopButton);
+    EXPECT_EQ(row(2), "17 23:45:09.425-23:45:13.596");
+    EXPECT_EQ(picked(f), "03.07.2001 23:45:09.425-03.07.2001 23:45:13.596") << "the boxes show what is stored";
+    click(f.SaveButton);
+    EXPECT_EQ(row(2), "17 23:45:09.425-23:45:13.596") << "Speichern stores what the boxes show";
+
+    // Each auto-save shows its end as well.
+    script_.setNow(at(4, 10, 0));
+    click(f.StartButton);
+    script_.setNow(at(4, 10, 0, 10));
+    f.AutoSaveTimerTimer();
+    EXPECT_EQ(picked(f), "04.07.2001 10:00:00.000-04.07.2001 10:00:10.000");
+    script_.setNow(at(4, 10, 1));
+    f.AutoSaveTimerTimer();
+    EXPECT_EQ(picked(f), "04.07.2001 10:00:00.000-04.07.2001 10:01:00.000");
+    click(f.StopButton);
+    click(f.SaveButton);
+    EXPECT_EQ(row(3), "17 10:00:00.000-10:01:00.000");
+}
+
+TEST_P(ActivityFormByHandTest, SaveOfARowAnotherPlannerChangedOrDeletedIsRefused) {
+    struct Case {
+        const char* name;
+        const char* other;
+        std::string after;  // the row as the other planner left it ("" when gone)
+    } cases[] = {
+        {"end changed", "update activities set endtime = starttime where id = 1", "18 08:00:00.000-08:00:00.000"},
+        {"task changed", "update activities set task = 17 where id = 1", "17 08:00:00.000-09:00:00.000"},
+        {"transferred", "update activities set transfered = 'X' where id = 1", "18 08:00:00.000-09:00:00.000"},
+        {"deleted", "delete from activities where id = 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from activities");
+        activity(1, 18, at(2, 8, 0), at(2, 9, 0));
+        TActivityForm& f = shown();
+        otherPlanner(c.other);
+        typeInto(f.StartDatePicker, "02.07.2001");
+        typeInto(f.StartTimePicker, "07:30:00");
+        script_.expectMessage("Der Datensatz wurde von einem anderen Benutzer geändert.", "Fehler", MB_ICONERROR);
+        click(f.SaveButton);
+        EXPECT_EQ(picked(f), "02.07.2001 07:30:00.000-02.07.2001 09:00:00.000") << "the typed values stay";
+        if (c.after.empty())
+            EXPECT_EQ(scalar("select count(*) from activities"), "0");
+        else
+            EXPECT_EQ(row(1), c.after) << "nothing is overwritten";
+    }
+    // Unchanged, the same save goes through.
+    exec("delete from activities");
+    activity(1, 18, at(2, 8, 0), at(2, 9, 0));
+    TActivityForm& f = shown();
+    typeInto(f.StartTimePicker, "07:30:00");
+    click(f.SaveButton);
+    EXPECT_EQ(row(1), "18 07:30:00.000-09:00:00.000");
+}
+
+TEST_P(ActivityFormByHandTest, ARecordingWhoseRowWasDeletedIsOfferedToBeStoredAgain) {
+    struct Case {
+        const char* name;
+        int answer;
+        std::function<void(TActivityForm&)> save;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Stop, stored again", IDYES, [](TActivityForm& f) { click(f.StopButton); },
+         {"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 10:00:00-10:05:00"}},
+        {"auto-save, stored again", IDYES, [](TActivityForm& f) { f.AutoSaveTimerTimer(); },
+         {"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 10:00:00-10:05:00"}},
+        {"Stop, not stored", IDNO, [](TActivityForm& f) { click(f.StopButton); }, {"18 2001-07-02 08:00:00-09:00:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from activities where id > 1");
+        TActivityForm& f = shown();
+        pick("Kunde A-Angebot");
+        script_.setNow(at(3, 10, 0));
+        click(f.StartButton);
+        const int recording = f.recordingId;
+        otherPlanner(("delete from activities where id = " + std::to_string(recording)).c_str());
+        script_.setNow(at(3, 10, 5));
+        script_.expectMessage("Die Tätigkeit, die gerade aufgezeichnet wurde, hat ein anderer Benutzer gelöscht.\n"
+                              "Soll die Aufzeichnung von 03.07.2001 10:00:00 bis 03.07.2001 10:05:00 neu gespeichert "
+                              "werden?",
+                              "Achtung", MB_YESNO | MB_ICONQUESTION, c.answer);
+        c.save(f);
+        EXPECT_EQ(activities(), c.rows);
+        EXPECT_EQ(f.recordingId, -1);
+        EXPECT_FALSE(f.AutoSaveTimer.isActive());
+        EXPECT_EQ(f.ActivityQuery.RecordCount(), static_cast<int>(c.rows.size())) << "the list shows what is stored";
+    }
+}
+
+TEST_P(ActivityFormByHandTest, ARecordingWhoseRowWasChangedEndsAndSaysSo) {
+    TActivityForm& f = shown();
+    pick("Kunde A-Angebot");
+    script_.setNow(at(3, 10, 0));
+    click(f.StartButton);
+    otherPlanner("update activities set task = 18 where id = 2");
+    script_.setNow(at(3, 10, 1));
+    script_.expectMessage("Der Datensatz wurde von einem anderen Benutzer geändert.\nDie Aufzeichnung ist beendet.",
+                          "Fehler", MB_ICONERROR);
+    f.AutoSaveTimerTimer();
+    EXPECT_EQ(row(2), "18 10:00:00.000-10:00:00.000") << "the other planner's change stays";
+    EXPECT_EQ(f.recordingId, -1);
+    EXPECT_FALSE(f.StopButton->isEnabled());
+}
+
+TEST_P(ActivityFormByHandTest, DatesBeforeThePlannersRangeCannotBeTyped) {
+    TActivityForm& f = shown();
+    EXPECT_EQ(f.StartDatePicker->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(f.EndDatePicker->maximumDate(), QDate(9999, 12, 31));
+    pick("Kunde A-Pflege");
+    typeInto(f.StartDatePicker, "03.03.1800");
+    typeInto(f.EndDatePicker, "14.09.1752");
+    click(f.SaveButton);
+    const std::string stored = scalar("select starttime from activities where id = 1");
+    EXPECT_GE(stored.substr(6, 4), "1900") << stored;
+    EXPECT_GE(scalar("select endtime from activities where id = 1").substr(6, 4), "1900");
+}
+
+TEST_P(ActivityFormByHandTest, SaveOnATransferredRowSaysWhyNothingWasStored) {
+    exec("update activities set transfered = 'X' where id = 1");
+    TActivityForm& f = shown();
+    typeInto(f.EndTimePicker, "18:00:00");
+    script_.expectMessage("Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
+                          "werden.",
+                          "Fehler", MB_ICONERROR);
+    click(f.SaveButton);
+    EXPECT_EQ(row(1), "18 08:00:00.000-09:00:00.000");
+}
+
+TEST_P(ActivityFormTest, HoursReportMakesTheFolderItProposesWhenAFreshAccountLacksIt) {
+    activity(2, 17, at(3, 8, 0), at(3, 10, 0));
+    const std::string home = path("home");  // no documents folder in it
+    std::filesystem::create_directory(home);
+    const std::string previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    TRegistry key;
+    if (key.OpenKey(orvellarKey, true)) key.DeleteValue("ExportActivitiesPath");  // no folder stored yet
+    TActivityForm& f = open();
+    std::string proposed;
+    script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
+        proposed = toUtf8(static_cast<TExportActivitiesDialog&>(d).FileEdit->text());
+        script_.expectOpenDocument(proposed);
+    });
+    f.ExportProtocolClick();
+    ::setenv("HOME", previousHome.c_str(), 1);
+    EXPECT_EQ(proposed.substr(0, home.size() + 1), home + "/");
+    EXPECT_EQ(readFile(proposed).substr(0, 19), "\"Stundenabrechnung\"") << proposed;
 }

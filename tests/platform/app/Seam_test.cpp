@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "platform/app/QtSeam.h"
+#include "platform/app/QtTranslations.h"
 #include "platform/app/ScriptedSeam.h"
 
 namespace {
@@ -112,3 +117,38 @@ TEST(QtSeam, DefaultExtensionOnlyForNamesWithout) {
 }
 
 }  // namespace
+
+TEST(QtSeam, TheProgramsQuestionsHaveGermanButtonsWhateverTheDesktopsLanguage) {
+    QtTranslations texts;  // as the planner and the recorder make it, whatever the desktop's language
+    QtSeam qtSeam;
+    struct Case {
+        unsigned flags;
+        QStringList buttons;
+        const char* clicked;
+        int result;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, {"&Ja", "&Nein"}, "&Nein", IDNO},
+        {MB_YESNOCANCEL, {"&Ja", "&Nein", "Abbrechen"}, "&Ja", IDYES},
+        {MB_OKCANCEL, {"OK", "Abbrechen"}, "Abbrechen", IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        // The box is looked at and answered once it is up, by a click on one of its buttons.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QAbstractButton* answer = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                shown << b->text();
+                if (b->text() == c.clicked) answer = b;
+            }
+            ASSERT_NE(answer, nullptr);
+            answer->click();
+        });
+        EXPECT_EQ(qtSeam.messageBox("Soll die Datei ersetzt werden?", "Achtung", c.flags), c.result);
+        shown.sort();
+        QStringList wanted = c.buttons;
+        wanted.sort();
+        EXPECT_EQ(shown, wanted);
+    }
+}
