@@ -49,6 +49,11 @@ std::size_t RequestCollector::getOpenCount() const
     return openCount_.load();
 }
 
+std::size_t RequestCollector::getHandedOverCount() const
+{
+    return handedOver_.load();
+}
+
 void RequestCollector::closeLater(int socket) noexcept
 {
     try {
@@ -246,6 +251,7 @@ void RequestCollector::handOver(Connection& connection, const Handover& handover
     item.input = std::make_shared<const std::string>(std::move(connection.input));
     forget(connection, false);
     handover(std::move(item));
+    ++handedOver_;
 }
 
 void RequestCollector::drain(Connection& connection)

@@ -64,8 +64,10 @@ public:
     // Closes every connection it holds or was given.
     void closeAll() noexcept;
 
-    // Connections being read or closed; for tests and benchmarks.
+    // Connections being read or closed, and requests handed over since the start; for tests
+    // and benchmarks.
     std::size_t getOpenCount() const;
+    std::size_t getHandedOverCount() const;
 
 private:
     enum class State { reading, lingering };
@@ -105,6 +107,7 @@ private:
     Clock::time_point acceptResumes_{};
     bool acceptPaused_ = false;
     std::atomic<std::size_t> openCount_{0}; // connections_.size(), readable from other threads
+    std::atomic<std::size_t> handedOver_{0};
 };
 
 } // namespace vok::net

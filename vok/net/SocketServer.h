@@ -52,6 +52,8 @@ public:
         std::uint16_t getPort() const noexcept { return port_; }
         // Connections whose requests are being read or which are being closed.
         std::size_t getCollectedCount() const noexcept { return collector_.getOpenCount(); }
+        // Requests handed to the workers' queue since the start.
+        std::size_t getHandedOverCount() const noexcept { return collector_.getHandedOverCount(); }
 
         // The stop also ends a wait for a connection at once.
         void stop() override

@@ -385,15 +385,26 @@ TEST_P(ActivityCsvImportTest, TheLastLineIsReadWithOrWithoutItsLineEnd) {
     EXPECT_EQ(scalar("select count(*) from activities where endtime = starttime"), "0") << "no time cut short";
 }
 
-TEST_P(ActivityCsvImportTest, UnreadableTimeStopsTheImportKeepingEarlierLines) {
-    std::istringstream in("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
-                          "04.07.2001,04.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n");
-    ActivityCsvImport import(*data_, module_, 1);
-    try {
-        import.run(in);
-        ADD_FAILURE() << "no conversion error";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("04.07.2001"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(activities(), std::vector<std::string>{"17 2001-07-03 08:00:00-10:00:00"});
+TEST_P(ActivityCsvImportTest, TimesFollowThePlannersDateRuleAndRefusedLinesAreCountedByReason) {
+    const std::string tail = ",\"Angebot\",\"Kunde A\"\r\n";
+    importCsv("01.01.1800 08:00:00,01.01.1800 10:00:00" + tail +     // before the planner's dates
+                  "31.12.1899 08:00:00,31.12.1899 10:00:00" + tail +   // the last day before them
+                  "9.1.01 08:00:00,9.1.01 10:00:00" + tail +           // two-digit year: 2001
+                  "31.4.2001 08:00:00,01.05.2001 10:00:00" + tail +    // no such day
+                  "03.07.2001 08:00:00,03.07.2001 8 Uhr" + tail +      // no time
+                  "01.01.1900,01.01.1900 10:00:00" + tail +            // the first day, at midnight
+                  "04.07.2001,05.07.2001" + tail +                     // midnight as the export writes it
+                  "05.07.2001 08:00:00,01.01.10000 10:00:00" + tail,   // beyond year 9999
+              1,
+              "3 Zeile(n) importiert,\n5 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n"
+              "3 Zeile(n) ohne g\xfcltiges Datum abgewiesen.\n"
+              "2 Zeile(n) mit einem Datum au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+              "abgewiesen.\n");
+    EXPECT_EQ(activities(), (std::vector<std::string>{"17 1900-01-01 00:00:00-10:00:00", "17 2001-01-09 08:00:00-10:00:00",
+                                                      "17 2001-07-04 00:00:00-00:00:00"}));
+    // The export's own lines, midnight among them, are found again.
+    reopen();
+    std::ostringstream out;
+    writeActivityCsv(out, *data_);
+    importCsv(out.str(), 1, "0 Zeile(n) importiert,\n3 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
 }

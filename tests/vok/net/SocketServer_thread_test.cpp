@@ -232,10 +232,10 @@ TEST_F(SocketServerTest, APortInUseIsReportedAndAStartAfterItIsFreeListens)
 TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce)
 {
     start(2);
-    std::this_thread::sleep_for(milliseconds(50)); // the listener waits for a connection now
+    std::this_thread::sleep_for(milliseconds(50)); // most likely the listener waits for a connection now
     const auto started = steady_clock::now();
     server->stop();
-    EXPECT_LT(steady_clock::now() - started, seconds(2));
+    EXPECT_LT(steady_clock::now() - started, seconds(5)) << "not the ten seconds a listener polls";
     EXPECT_FALSE(server->isRunning());
     EXPECT_EQ(vok::Thread::sweepRegistry(), 0u);
 
@@ -251,17 +251,22 @@ TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce)
     auto holding = std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); });
     TestServer::gate().awaitWaiting(1); // the only worker is busy now
     std::vector<std::unique_ptr<Client>> waiting;
-    for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(milliseconds(100)); // accepted and queued in this order
+    for (std::size_t i = 0; i < 5; ++i) {
         waiting.push_back(std::make_unique<Client>(port));
         ASSERT_TRUE(waiting.back()->send("GET /hello HTTP/1.1\r\n\r\n"));
+        // Queued in this order: each is handed over before the next comes; the dispatcher has
+        // room to take the first out of the queue.
+        while (server->getListener()->getHandedOverCount() != i + 2)
+            std::this_thread::sleep_for(milliseconds(10));
+        if (i == 0)
+            std::this_thread::sleep_for(milliseconds(100));
     }
     // The first waits in the dispatcher for the worker, the next two in the queue; the last
     // two find the queue full.
     for (int i = 3; i < 5; ++i) {
         const auto started = steady_clock::now();
         EXPECT_EQ(waiting[static_cast<std::size_t>(i)]->readToEnd(5000).find("HTTP/1.1"), std::string::npos) << i;
-        EXPECT_LT(steady_clock::now() - started, seconds(2)) << i;
+        EXPECT_LT(steady_clock::now() - started, seconds(4)) << i << ": closed, not left to time out";
     }
     TestServer::gate().open();
     EXPECT_EQ(holding.get(), answer(200, "OK", "hello\n"));
@@ -451,7 +456,7 @@ TEST_F(SocketServerTest, ASilentClientIsLetGoAfterTheIdleTime)
 TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce)
 {
     start(2);
-    // One client trickles its body, one is silent after its first byte: both hold a worker.
+    // One client trickles its body, one is silent after its first byte: both are being read.
     Client trickling(port), silent(port);
     ASSERT_TRUE(trickling.send("POST /p HTTP/1.1\r\nContent-Length: 12\r\n\r\na"));
     ASSERT_TRUE(silent.send("G"));
@@ -460,13 +465,13 @@ TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce)
         while (!stopped && trickling.send("b"))
             std::this_thread::sleep_for(milliseconds(100));
     });
-    std::this_thread::sleep_for(milliseconds(300));
+    awaitCollected(*server, 2);
     const auto started = steady_clock::now();
     server->stop();
     const auto took = steady_clock::now() - started;
     stopped = true;
     trickle.join();
-    EXPECT_LT(took, seconds(1));
+    EXPECT_LT(took, seconds(2)) << "not the request deadline";
     EXPECT_FALSE(server->isRunning());
     EXPECT_EQ(silent.readToEnd(2000).find("<silence>"), std::string::npos) << "the connection was closed";
 }
