@@ -1,11 +1,13 @@
 #include "planner/activities/ActivityData.h"
 
 #include <memory>
+#include <utility>
 
 #include "planner/core/Dataunit.h"
 #include "planner/core/PlannerDatabase.h"
 #include "platform/db/DataSetWalk.h"
 #include "platform/db/Exception.h"
+#include "platform/db/TDatabase.h"
 #include "vok/charset.h"
 
 namespace {
@@ -106,12 +108,41 @@ int ActivityData::insertActivity(int task, const Timestamp& start, const Timesta
         try {
             bindRow(insertQuery, id, task, start, end);
             return id;
+        } catch (const EConnectionLost&) {
+            unansweredInsert_ = {{"ID", id}, {"TASK", task}, {"STARTTIME", start}, {"ENDTIME", end}};
+            throw;
         } catch (const EKeyViolation&) {
             // Another planner took the id meanwhile: the next free one, unless that is no other.
             const int next = dataModule_.getNextActivityId();
             if (next <= id) throw;
             id = next;
         }
+    }
+}
+
+int ActivityData::startActivity(int task, const Timestamp& start) {
+    startStoredBeforeLoss_ = false;
+    // Still in doubt while the row cannot be read.
+    const bool landed =
+        !unansweredStart_.empty() && storedAsSent(insertQuery.Database().connection(), "activities", unansweredStart_);
+    const SentValues sent = std::exchange(unansweredStart_, {});
+    if (landed) {
+        // The lost start is the recording: it starts now, with the task chosen now.
+        ActivityRow lost;
+        lost.id = static_cast<int>(*sent[0].second.integer());
+        lost.task = static_cast<int>(*sent[1].second.integer());
+        lost.start = *sent[2].second.timestamp();
+        lost.end = *sent[3].second.timestamp();
+        updateActivity(lost, task, start, start);
+        startStoredBeforeLoss_ = true;
+        return lost.id;
+    }
+    unansweredInsert_.clear();
+    try {
+        return insertActivity(task, start, start);
+    } catch (const EConnectionLost&) {
+        unansweredStart_ = unansweredInsert_;
+        throw;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/TQuery.h"
+#include "platform/db/UnansweredWrite.h"
 #include "vok/STRING.h"
 
 class TtheDataModule;
@@ -41,6 +42,12 @@ public:
 
     // Inserts a row with the next activity id and returns that id.
     int insertActivity(int task, const Timestamp& start, const Timestamp& end);
+    // Inserts the row of a recording that starts (its end the start) and returns its id. A
+    // start whose answer went with a lost connection may be stored all the same: the next
+    // start finds its row, when it holds what was sent, and takes that row for the recording
+    // instead of inserting another; startStoredBeforeLoss() then says so until the next start.
+    int startActivity(int task, const Timestamp& start);
+    bool startStoredBeforeLoss() const { return startStoredBeforeLoss_; }
     // Writes the row `shown.id` while it still holds the task and times it was shown with and is
     // not transferred; otherwise nothing is written and the answer tells whether the row was
     // changed or is gone.
@@ -74,4 +81,6 @@ public:
 
 private:
     TtheDataModule& dataModule_;
+    SentValues unansweredInsert_, unansweredStart_;  // what an insert that met a lost connection sent
+    bool startStoredBeforeLoss_ = false;
 };

@@ -123,7 +123,7 @@ TActivityForm::TActivityForm(TtheDataModule& dataModule, const QCheckBox& autoAc
     on(DeleteButton, &TActivityForm::DeleteButtonClick);
     on(SaveButton, &TActivityForm::SaveButtonClick);
     on(RestartButton, &TActivityForm::RestartButtonClick);
-    connect(&AutoSaveTimer, &QTimer::timeout, this, [this] { guarded([this] { AutoSaveTimerTimer(); }); });
+    AutoSaveTimer.onTick(this, [this] { AutoSaveTimerTimer(); });
     buildMenu();
 }
 
@@ -243,7 +243,8 @@ void TActivityForm::StartButtonClick() {
     const int task = wasRecording ? getLastTask() : selectedTaskId();
     if (task == 0) return;
     const Timestamp now = seam().now();
-    const int id = insertActivity(task, now, now);
+    const int id = startActivity(task, now);
+    if (startStoredBeforeLoss()) seam().messageBox(storedBeforeLossMessage, "Hinweis", MB_ICONINFORMATION);
     // The new row goes on top of the list and becomes its current row; nothing else is read.
     if (auto values = readActivity(id); !values.empty()) ActivityQuery.InsertBuffer(values);
     recordingId = id;

@@ -192,6 +192,8 @@ void TEditDateDialog::ButtonOkClick() {
     for (;;) {
         try {
             OrvellaTable.Post();
+            if (OrvellaTable.StoredBeforeConnectionLoss())
+                seam().messageBox(storedBeforeLossMessage, "Hinweis", MB_ICONINFORMATION);
             break;
         } catch (const EAbort&) {
             return;  // refused by the check, which told the user why; the row stays in edit

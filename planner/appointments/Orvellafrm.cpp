@@ -77,7 +77,7 @@ TOrvellaForm::TOrvellaForm(TEditDateDialog& editDialog, TAlarmDialog& alarmDialo
 
     // The first check comes a second after the window opens, then at every full minute.
     theTimer.setSingleShot(true);
-    connect(&theTimer, &QTimer::timeout, this, [this] { guarded([this] { theTimerTimer(); }); });
+    theTimer.onTick(this, [this] { theTimerTimer(); });
     theTimer.start(1000);
 }
 

@@ -2,9 +2,18 @@
 
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/StatusClock.h"
+#include "platform/app/TApplication.h"
+#include "platform/db/Reconnect.h"
 
 MinuteTimer::MinuteTimer(QObject* parent) : QTimer(parent) {
     setTimerType(Qt::PreciseTimer);
+}
+
+void MinuteTimer::onTick(QObject* context, std::function<void()> work) {
+    connect(this, &QTimer::timeout, context, [work = std::move(work)] {
+        const BackgroundWork tick;
+        guarded(work);
+    });
 }
 
 void MinuteTimer::startForNextMinute(const Timestamp& now) {

@@ -3,6 +3,7 @@
 // timers may fire up to 5 % early, a third of a second before a full minute), and a tick that
 // still comes before the minute it was armed for is not let through: the timer waits the rest.
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "platform/db/Timestamp.h"
@@ -11,6 +12,10 @@ class MinuteTimer : public QTimer {
 public:
     explicit MinuteTimer(QObject* parent = nullptr);
 
+    // Runs work at every tick, in the context's lifetime, as background work: while the
+    // database server cannot be reached, a tick does not wait for it (Reconnect.h). Whatever
+    // the work throws is shown.
+    void onTick(QObject* context, std::function<void()> work);
     // Starts once more, for the next full minute after now.
     void startForNextMinute(const Timestamp& now);
     // Whether a tick at now comes before the minute the timer was armed for; it is then armed

@@ -28,6 +28,7 @@
 #include "vok/charset.h"
 #include "vok/net/LoginThrottle.h"
 #include "vok/vcl/login.h"
+#include "vok/vcl/users.h"
 
 namespace {
 
@@ -100,9 +101,15 @@ vok::STRING credentialText(const std::string& bytes) {
 }
 
 // The user's id when the desktop would let him in with that name and password (GUI thread).
+// A name that several rows bear lets nobody in; the service's log names the rows to rename.
 int logIn(const MobileCredentials& who) {
     vok::vcl::UserOrGroup user;
-    vok::vcl::loginUser(plannerDatabaseName, credentialText(who.userName), credentialText(who.password), user);
+    try {
+        vok::vcl::loginUser(plannerDatabaseName, credentialText(who.userName), credentialText(who.password), user);
+    } catch (const vok::vcl::AmbiguousUserName& e) {
+        std::clog << "Mobil-Dienst: Anmeldung abgelehnt: " << e.what() << std::endl;
+        return 0;
+    }
     return vok::vcl::mayLogIn(user) ? user.id : 0;
 }
 

@@ -5,19 +5,43 @@
 #include "vok/vcl/login.h"
 #include "vok/vcl/users.h"
 
+namespace {
+
+// Runs a login; a name that several rows bear is refused with a box naming them, and nobody is
+// logged in. False then.
+template <class Login>
+bool nameUnique(Login&& login) {
+    try {
+        login();
+        return true;
+    } catch (const vok::vcl::AmbiguousUserName& e) {
+        vok::vcl::currentUser = vok::vcl::UserOrGroup();
+        seam().messageBox(e.Message(), "Fehler", MB_ICONERROR);
+        return false;
+    }
+}
+
+}  // namespace
+
 const vok::vcl::UserOrGroup* runLoginLoop(const vok::vcl::UserOrGroup* current, const std::string& databaseName,
                                           const vok::STRING& systemUser, TLoginForm& form) {
     // The automatic login stands in for the first dialog.
     bool showDialog = current != nullptr;
-    if (!current) current = vok::vcl::autoLogin(databaseName, systemUser);
+    bool unique = true;
+    if (!current) {
+        unique = nameUnique([&] { vok::vcl::autoLogin(databaseName, systemUser); });
+        current = &vok::vcl::currentUser;
+    }
     for (;;) {
         if (showDialog) {
             form.Caption(vok::STRING("Login to ") + "Orvellar");
             if (form.ShowModal() != mrOk) break;
-            vok::vcl::loginUser(databaseName, form.userName(), form.password(), vok::vcl::currentUser);
+            unique = nameUnique(
+                [&] { vok::vcl::loginUser(databaseName, form.userName(), form.password(), vok::vcl::currentUser); });
             current = &vok::vcl::currentUser;
         }
         showDialog = true;
+        if (!unique) continue;
         if (current->id == 0) seam().messageBox("Unbekannter Benutzer oder Kennwort", "Fehler", MB_ICONERROR);
         if (current->permissions == 0) {
             seam().messageBox("Anmeldung abgelehnt", "Error", MB_ICONERROR);

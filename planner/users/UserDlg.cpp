@@ -126,7 +126,10 @@ void TUserDialog::defineFields() {
     TableUser.IndexName("USERNAME_IDX");
     for (const char* name : {"ID", "TYPE", "DEPARTMENT", "PERMISSIONS"}) hideField(TableUser.AddField(name, ftInteger));
     TableUser.FieldByName("TYPE").Required(true);
-    hideField(TableUser.AddField("MD5_PASSWD", ftString, 32));
+    TField& password = TableUser.AddField("MD5_PASSWD", ftString, 32);
+    hideField(password);
+    // Its owner changes it; the dialog never does, so that is no conflict with an edit here.
+    password.InWhere(false);
     hideField(TableUser.AddField("LASTNAME", ftString, 255));
     hideField(TableUser.AddField("FIRSTNAME", ftString, 255));
     TField& name = TableUser.AddField("USERNAME", ftString, 64);
@@ -313,6 +316,17 @@ void TUserDialog::TableUserBeforePost(TDataSet& dataSet) {
          isSystemAdministrator(type, permissions)))
         throw Exception("Permission Denied");
     dataSet.FieldByName("PERMISSIONS").AsInteger(permissions);
+    refuseTakenName(dataSet);
+}
+
+// A name is one user's or group's: the logins could not tell two rows bearing it apart.
+void TUserDialog::refuseTakenName(TDataSet& dataSet) {
+    const vok::STRING name = dataSet.FieldByName("USERNAME").AsString();
+    const int id = dataSet.FieldByName("ID").AsInteger();
+    for (int other : vok::vcl::idsNamed(dataSet.DatabaseName(), name))
+        if (other != id)
+            throw Exception("Der Name \"" + name.toStdString() +
+                            "\" ist bereits vergeben; bitte einen anderen w\xc3\xa4hlen.");
 }
 
 void TUserDialog::TableUserAfterPost(TDataSet& dataSet) {

@@ -87,6 +87,8 @@ private:
     // only a system administrator may.
     bool rowWritable() const;
     void showRowWritable();
+    // Refuses a name that another user or group bears (compared as the login compares).
+    void refuseTakenName(TDataSet& dataSet);
 
     int newRowType_ = 0;  // TYPE of inserted rows: 0 users, 1 groups
     int selectedId_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/app/GuiThread.h"
 #include "platform/app/Seam.h"
 #include "platform/db/Exception.h"
+#include "platform/db/Reconnect.h"
 #include "platform/system/SingleInstance.h"
 #include "vok/exceptions.h"
 
@@ -178,6 +179,10 @@ void display(std::exception_ptr error, const std::string& caption) noexcept {
         const Cause cause = causeOf(error, *text);
         if (std::ranges::find(openErrors(), cause) != openErrors().end()) return;
         const OpenError shown(cause);
+        // While the box reports an outage, work that timers do on their own does not try to
+        // reach the server again: the box is the answer until it is closed.
+        std::optional<ReconnectHold> reported;
+        if (cause.connectionLost) reported.emplace();
         seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
     } catch (...) {
         // The display itself failed; there is nobody left to tell.

@@ -83,6 +83,9 @@ public:
     virtual std::int64_t lastInsertKey() = 0;
     // PostgreSQL answers an insert with the key it gave through " returning <key>".
     virtual bool supportsReturning() const = 0;
+    // Whether a statement whose rows are not all read yet keeps a read transaction open (an
+    // SQLite snapshot), which the connection's own writes then fail on once others wrote.
+    virtual bool unreadRowsHoldSnapshot() const { return false; }
     // An ORDER BY term that sorts a text column without regard to case.
     virtual std::string caseInsensitiveOrder(const std::string& column) const = 0;
 
@@ -94,9 +97,10 @@ public:
     virtual std::vector<ForeignKey> listForeignKeys(const std::string& table) = 0;
 
     // What this connection has done so far: how many statements ran (catalogue queries
-    // included) and how many result rows came back.
+    // included), how many result rows came back, and how often it tried to connect again
+    // after the connection broke.
     struct Traffic {
-        std::uint64_t statements = 0, rows = 0;
+        std::uint64_t statements = 0, rows = 0, reconnects = 0;
     };
     const Traffic& traffic() const { return traffic_; }
 

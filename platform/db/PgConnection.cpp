@@ -14,6 +14,7 @@
 
 #include "platform/db/Exception.h"
 #include "platform/db/PackedValues.h"
+#include "platform/db/Reconnect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
 
@@ -358,6 +359,12 @@ std::vector<std::pair<std::string, std::string>> withNetworkDefaults(
 
 PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords) {
     const auto all = withNetworkDefaults(keywords);
+    for (const auto& [k, v] : all)
+        if (sameName(k, "connect_timeout")) {
+            // libpq's rule: no limit for 0, at least two seconds
+            const int seconds = std::atoi(v.c_str());
+            connectTimeout_ = seconds > 0 ? std::chrono::seconds(std::max(seconds, 2)) : std::chrono::hours(24);
+        }
     std::vector<const char*> keys, values;
     for (const auto& [k, v] : all) {
         keys.push_back(k.c_str());
@@ -428,31 +435,60 @@ bool stillThere(pg_conn* conn) {
 
 }  // namespace
 
-void PgConnection::ensureConnected() {
+void PgConnection::ensureConnected(std::chrono::steady_clock::time_point deadline) {
     if (!broken_ && stillThere(conn_)) return;
     broken_ = true;
     if (inTransaction_) connectionLost(trimmed(PQerrorMessage(conn_)));
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK)
-        throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" + trimmed(PQerrorMessage(conn_)));
+    const auto now = std::chrono::steady_clock::now();
+    if (BackgroundWork::raised()) {
+        // A timer's work: once per interval (a tick a little early still counts as the next
+        // one), for half a second, never while the outage is being reported.
+        const bool tooSoon = lastBackgroundAttempt_ && now - *lastBackgroundAttempt_ < backgroundInterval_ * 19 / 20;
+        if (ReconnectHold::raised() || tooSoon) unreachable();
+        lastBackgroundAttempt_ = now;
+        deadline = std::min(deadline, now + std::chrono::milliseconds(500));
+    }
+    if (!reconnect(std::min(deadline, now + connectTimeout_))) unreachable();
     broken_ = false;
     configureSession();
 }
 
-pg_conn* PgConnection::ready() {
-    ensureConnected();
+void PgConnection::unreachable() {
+    const std::string reason = trimmed(PQerrorMessage(conn_));
+    throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" +
+                          (reason.empty() ? std::string("Der Datenbankserver antwortet nicht.") : reason));
+}
+
+bool PgConnection::reconnect(std::chrono::steady_clock::time_point deadline) {
+    ++traffic_.reconnects;
+    if (!PQresetStart(conn_)) return false;
+    for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
+        if (state == PGRES_POLLING_OK) return PQstatus(conn_) == CONNECTION_OK;
+        if (state == PGRES_POLLING_FAILED) return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd socket{PQsocket(conn_), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0) state = PQresetPoll(conn_);
+    }
+}
+
+pg_conn* PgConnection::ready(std::chrono::steady_clock::time_point deadline) {
+    ensureConnected(deadline);
     ++traffic_.statements;
     return conn_;
 }
 
 pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldValue>& params, const RowSink& sink) {
-    ready();
+    // A client that hears nothing until the time-out takes the network for dead; connecting
+    // again first counts into it.
+    const auto deadline = std::chrono::steady_clock::now() + statementTimeout_;
+    ready(deadline);
     const ParamTexts texts(params);
     if (!PQsendQueryParams(conn_, sql.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
         connectionLost(trimmed(PQerrorMessage(conn_)));
     if (sink) PQsetSingleRowMode(conn_);
-    // A client that hears nothing until the time-out takes the network for dead.
-    const auto deadline = std::chrono::steady_clock::now() + statementTimeout_;
     auto nextResult = [&] {
         while (PQisBusy(conn_)) {
             const auto left =

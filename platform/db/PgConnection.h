@@ -6,12 +6,15 @@
 // peer, and a statement that has no answer after the statement time-out is given up. A
 // connection found broken is reopened at the next statement when no transaction was open;
 // the statement that met the break raises EConnectionLost with a German text and the server's
-// own words as detail.
+// own words as detail. Opening it again counts into the statement's time-out. Background work
+// (Reconnect.h) tries to open it again at most once per interval, for half a second, and never
+// while a ReconnectHold lives; otherwise it fails at once.
 //
 // Every unqualified name reaches one schema, the first of the search path that exists when the
 // session starts: the table list, every statement and the catalogue agree on where a table is.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -29,13 +32,18 @@ public:
     // How long the server may work on one statement before it stops it (60 s at the start);
     // the client waits that long and a little more for an answer.
     void statementTimeout(std::chrono::milliseconds timeout);
+    // The least time between two attempts of background work to open a broken connection
+    // again (a minute at the start).
+    void backgroundReconnectInterval(std::chrono::milliseconds interval) { backgroundInterval_ = interval; }
     // Each result row as it arrives (libpq's single-row mode); the result is freed afterwards.
     using RowSink = std::function<void(const pg_result* row)>;
     // The result of a statement, run with these values for its parameters $1..$n: with a sink,
     // its rows go there one at a time and the result returned holds none of them.
     pg_result* exec(const std::string& sql, const std::vector<FieldValue>& params, const RowSink& sink = {});
     // The connection for a statement about to be sent, opened again first when it broke.
-    pg_conn* ready();
+    pg_conn* ready() { return ready(std::chrono::steady_clock::now() + statementTimeout_); }
+    // The same, opened again by the deadline at the latest.
+    pg_conn* ready(std::chrono::steady_clock::time_point deadline);
     // A row of a streamed result arrived.
     void countRow() { ++traffic_.rows; }
 
@@ -67,11 +75,17 @@ public:
 private:
     std::vector<std::vector<std::string>> rows(const std::string& sql, const std::vector<FieldValue>& params);
     void configureSession();
-    // Reopens a broken connection, unless a transaction was open: that is gone with it.
-    void ensureConnected();
+    // Reopens a broken connection by the deadline, unless a transaction was open: that is gone
+    // with it.
+    void ensureConnected(std::chrono::steady_clock::time_point deadline);
+    // Whether connecting again by the deadline succeeded; without waiting past it.
+    bool reconnect(std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void connectionLost(const std::string& detail);
+    // The server cannot be reached now: libpq's last words, or that nothing answered.
+    [[noreturn]] void unreachable();
     pg_conn* conn_ = nullptr;
     bool broken_ = false, inTransaction_ = false;
-    std::chrono::milliseconds statementTimeout_{60000};
+    std::chrono::milliseconds statementTimeout_{60000}, connectTimeout_{10000}, backgroundInterval_{60000};
+    std::optional<std::chrono::steady_clock::time_point> lastBackgroundAttempt_;
     int lockTimeout_ = 0;  // 0: the server's own
 };

@@ -1,6 +1,7 @@
 #include "platform/db/TDataSet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/db/Exception.h"
 #include "platform/db/NamedStatement.h"
@@ -84,6 +85,11 @@ void TDataSet::openCursor() {
     exhausted_ = false;
     firstSerial_ = nextSerial_;
     bool any = fetchOne();
+    // A cursor still reading may hold a read transaction (SQLite's snapshot): a window waiting
+    // for its user with one open would have its own later writes fail once other programs
+    // wrote. There, only a unidirectional dataset, read through while nobody waits, reads as
+    // it goes.
+    if (!uniDirectional() && Database().connection().unreadRowsHoldSnapshot()) fetchAll();
     eof_ = !any;
     bof_ = true;
     bindFields();
@@ -549,12 +555,21 @@ void TDataSet::Post() {
     checkRequired();
     // A cursor still reading would meet the written row again (SQLite reads the live table).
     fetchAll();
-    if (state_ == dsInsert) {
-        insertRecord();
+    storedBeforeLoss_ = false;
+    const bool inserting = state_ == dsInsert;
+    if (!landedBefore()) {
+        try {
+            inserting ? insertRecord() : updateRecord();
+        } catch (const EConnectionLost&) {
+            unansweredSerial_ = edit_.serial;
+            unanswered_ = sentValues(edit_);
+            throw;
+        }
+    }
+    if (inserting) {
         rows_.emplace(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt_), edit_);
         cur_ = insertAt_;
     } else {
-        updateRecord();
         rows_[cur_] = edit_;
     }
     state_ = dsBrowse;
@@ -614,12 +629,22 @@ const std::vector<bool>& TDataSet::writableColumns() {
     return writable_;
 }
 
-// " where ..." naming the record by the original values of all its columns of the table (the
-// key among them): a row that another connection changed since it was read is not met.
+bool TDataSet::checkedColumn(std::size_t column) {
+    if (!writableColumns()[column]) return false;
+    const std::string& name = columns_[column].name;
+    for (const std::string& key : Database().keyColumns(updateTable()))
+        if (sameName(key, name)) return true;
+    return std::any_of(fields_.begin(), fields_.end(), [&](const auto& field) {
+        return field->FieldKind() == fkData && field->column() == static_cast<int>(column) && field->InWhere();
+    });
+}
+
+// " where ..." naming the record by the original values of its checked columns (the key among
+// them): a row that another connection changed there since it was read is not met.
 void TDataSet::identify(const Record& record, WriteStatement& out) {
     const char* glue = " where ";
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (!writableColumns()[i]) continue;
+        if (!checkedColumn(i)) continue;
         out.sql += glue;
         glue = " and ";
         if (record.values[i].isNull())
@@ -640,6 +665,38 @@ long TDataSet::run(const WriteStatement& w, FieldValue* returned) {
     auto stmt = executeNamed(Database().connection(), w.sql, w.names, w.values);
     if (returned && stmt->fetch()) *returned = stmt->value(0);
     return stmt->rowsAffected();
+}
+
+SentValues TDataSet::sentValues(const Record& record) {
+    const auto keys = Database().keyColumns(updateTable());
+    if (keys.size() != 1) return {};
+    SentValues sent;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (writableColumns()[i]) {
+            if (sameName(columns_[i].name, keys[0]))
+                sent.insert(sent.begin(), {columns_[i].name, record.values[i]});
+            else
+                sent.emplace_back(columns_[i].name, record.values[i]);
+        }
+    if (sent.empty() || !sameName(sent.front().first, keys[0])) return {};
+    return sent;
+}
+
+bool TDataSet::landedBefore() {
+    if (unansweredSerial_ != edit_.serial || unanswered_.empty()) return false;
+    // Still in doubt while the row cannot be read.
+    const bool landed = storedAsSent(Database().connection(), updateTable(), unanswered_);
+    const SentValues sent = std::exchange(unanswered_, {});
+    unansweredSerial_ = 0;
+    if (!landed) return false;
+    // The row is the one sent: what was changed since goes into it like an edit.
+    original_ = edit_;
+    for (const auto& [name, value] : sent)
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (writableColumns()[i] && sameName(name, columns_[i].name)) original_.values[i] = value;
+    updateRecord();
+    storedBeforeLoss_ = true;
+    return true;
 }
 
 void TDataSet::insertRecord() {

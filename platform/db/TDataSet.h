@@ -11,6 +11,7 @@
 #include "platform/db/FieldValue.h"
 #include "platform/db/PackedValues.h"
 #include "platform/db/TField.h"
+#include "platform/db/UnansweredWrite.h"
 
 class TDatabase;
 class TDataSource;
@@ -100,7 +101,13 @@ public:
     // no message for); then required fields are checked and the row written. Any failure
     // leaves the dataset in its state with the values entered. A row that is no longer there
     // as it was read (another connection changed or deleted it) raises ERecordChanged.
+    //
+    // A post that meets a lost connection may have been stored all the same. When the same
+    // record is posted again, the row under its key is read first: when it holds what the lost
+    // attempt sent, that attempt landed; the row is not inserted again (what was changed since
+    // is written to it) and StoredBeforeConnectionLoss() tells so until the next post.
     void Post();
+    bool StoredBeforeConnectionLoss() const { return storedBeforeLoss_; }
     void Cancel();
     // An exception from BeforeDelete keeps the row; so does ERecordChanged. When the row
     // cannot be deleted, OnDeleteError runs before the error goes on to the caller.
@@ -190,9 +197,18 @@ private:
     std::size_t findRecord(const std::string& keyFields, const std::vector<FieldValue>& values,
                            TLocateOptions options);
     const std::vector<bool>& writableColumns();
+    // Whether writing a record back checks the column's value as read: the table's key, and
+    // the columns of the dataset's fields that check (InWhere). Columns of the table that no
+    // field shows are other programs' business.
+    bool checkedColumn(std::size_t column);
     void identify(const Record& record, WriteStatement& out);
     long run(const WriteStatement& w, FieldValue* returned);
     void insertRecord();
+    // The record's values as a write sends them, the key column first; empty without a
+    // single-column key holding a value.
+    SentValues sentValues(const Record& record);
+    // Whether the lost attempt to write this record landed; then the record is stored.
+    bool landedBefore();
     void updateRecord();
     void deleteRecord(const Record& record);
     static void fire(const TDataSetNotifyEvent& event, TDataSet& self);
@@ -208,6 +224,10 @@ private:
     std::size_t insertAt_ = 0;
     bool eof_ = true, bof_ = true, exhausted_ = true, modified_ = false;
     Record edit_, original_, fetched_;
+    // The values of a post whose answer went with the connection, under the record's serial.
+    std::uint64_t unansweredSerial_ = 0;
+    SentValues unanswered_;
+    bool storedBeforeLoss_ = false;
     std::uint64_t nextSerial_ = 1, firstSerial_ = 1;
     std::vector<std::unique_ptr<TField>> fields_;
     bool persistentFields_ = false;

@@ -32,6 +32,11 @@ public:
     void ReadOnly(bool v) { readOnly_ = v; }
     bool Visible() const { return visible_; }
     void Visible(bool v) { visible_ = v; }
+    // Whether writing the record back checks that this column still holds what was read (on by
+    // default). Off for a column that other programs keep up to date on their own, so that
+    // their writes are no conflict with an edit that cannot change it.
+    bool InWhere() const { return inWhere_; }
+    void InWhere(bool v) { inWhere_ = v; }
     // The field name until a label is given.
     const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
     void DisplayLabel(std::string v) { label_ = std::move(v); }
@@ -90,7 +95,7 @@ private:
     int size_;
     TFieldKind kind_;
     int column_ = -1;
-    bool required_ = false, readOnly_ = false, visible_ = true;
+    bool required_ = false, readOnly_ = false, visible_ = true, inWhere_ = true;
     std::string label_;
     int width_ = 0;
 };

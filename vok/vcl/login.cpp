@@ -8,7 +8,10 @@
 namespace vok::vcl {
 
 UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUserName) {
-    if (currentUser.id == 0) getUserByName(databaseName, systemUserName, currentUser);
+    if (currentUser.id == 0) {
+        checkUniqueUserName(databaseName, systemUserName);
+        getUserByName(databaseName, systemUserName, currentUser);
+    }
     if (currentUser.id == 0 && countUsers(databaseName) == 0) {
         auto insert = newQuery(databaseName,
                                "insert into user_tab ( id, type, username, permissions ) values( 1, 0, :newUser, :allPerms )");
@@ -27,6 +30,7 @@ UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUser
 void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password,
                UserOrGroup& result) {
     userCache.clear();
+    checkUniqueUserName(databaseName, userName);
     getUserByName(databaseName, userName, result);
     if (result.id == 0) return;
     // The stored digest must match exactly: a lower-case or empty one never does. A group

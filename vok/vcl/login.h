@@ -9,12 +9,14 @@ namespace vok::vcl {
 
 // Looks the system user up into currentUser when nobody is logged in; an empty user table
 // first gets that user as user 1 with every permission. A user found has his group
-// memberships rebuilt. Returns &currentUser, also when its id is still 0.
+// memberships rebuilt. Returns &currentUser, also when its id is still 0. A name that more
+// than one row bears raises AmbiguousUserName (users.h), and nobody is logged in.
 UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUserName);
 
 // Empties the cache and looks the name up into result; a group, or a password whose digest
 // differs from the stored one, sets result.id to 0. A user found has his group memberships
-// rebuilt, as at the automatic login. Only result (and u_rights) change.
+// rebuilt, as at the automatic login. Only result (and u_rights) change. A name that more
+// than one row bears raises AmbiguousUserName.
 void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password,
                UserOrGroup& result);
 

@@ -81,6 +81,28 @@ void getUserByName(const std::string& databaseName, const STRING& name, UserOrGr
     lookUp(true, *query, record);
 }
 
+AmbiguousUserName::AmbiguousUserName(const std::string& name, const std::vector<int>& ids)
+    : Exception([&] {
+          std::string list;
+          for (int id : ids) list += (list.empty() ? "" : ", ") + std::to_string(id);
+          return "Der Name \"" + name + "\" geh\xc3\xb6rt mehreren Benutzern oder Gruppen (IDs " + list +
+                 "); die Anmeldung ist nicht m\xc3\xb6glich, bis ein Administrator sie umbenennt.";
+      }()) {}
+
+std::vector<int> idsNamed(const std::string& databaseName, const STRING& name) {
+    const CI_STRING wanted(windows1252WherePossible(name));
+    auto query = newQuery(databaseName, "select id, username from user_tab order by id");
+    std::vector<int> ids;
+    for (query->Open(); !query->Eof(); query->Next())
+        if (wanted.compare(query->Fields(1).AsString()) == 0) ids.push_back(query->Fields(0).AsInteger());
+    return ids;
+}
+
+void checkUniqueUserName(const std::string& databaseName, const STRING& name) {
+    const std::vector<int> ids = idsNamed(databaseName, name);
+    if (ids.size() > 1) throw AmbiguousUserName(name.toStdString(), ids);
+}
+
 void loadAllUsers(const std::string& databaseName) {
     userCache.clear();
     auto query = newQuery(databaseName, "select * from user_tab u where u.type = 0 order by username");

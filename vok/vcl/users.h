@@ -4,12 +4,21 @@
 // Not thread-safe: all of it belongs to the GUI thread.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vok/SortedArray.h"
+#include "platform/db/Exception.h"
 #include "vok/md5.h"
 #include "vok/vcl/UserOrGroup.h"
 
 namespace vok::vcl {
+
+// A login name that more than one user or group row bears: which of them is meant is unknown,
+// so the login is refused until an administrator renames all but one.
+class AmbiguousUserName : public Exception {
+public:
+    AmbiguousUserName(const std::string& name, const std::vector<int>& ids);
+};
 
 using UserCache = SortedArray<UserOrGroup, UserCompare>;
 
@@ -30,6 +39,12 @@ STRING passwordDigest(const STRING& password);
 // Cache first, then the table. Not found: record.id is 0, its other fields unchanged.
 void getUserById(const std::string& databaseName, int id, UserOrGroup& record);
 void getUserByName(const std::string& databaseName, const STRING& name, UserOrGroup& record);
+// The ids of every user and group row bearing this name, compared without regard to case as
+// the cache compares it, in ascending order.
+std::vector<int> idsNamed(const std::string& databaseName, const STRING& name);
+// Raises AmbiguousUserName when more than one row bears the name: nobody may log in with it.
+void checkUniqueUserName(const std::string& databaseName, const STRING& name);
+
 // Empties the cache and fills it with every user (not group) row.
 void loadAllUsers(const std::string& databaseName);
 // Rows of type 0; groups do not count.

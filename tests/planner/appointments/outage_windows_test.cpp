@@ -19,6 +19,7 @@
 #include "planner/appointments/Orvellafrm.h"
 #include "planner/core/Dataunit.h"
 #include "platform/db/PgConnection.h"
+#include "platform/db/UnansweredWrite.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/db/TcpRelay.h"
 
@@ -31,12 +32,19 @@ struct BoxRecorder : ScriptedSeam {
     int open = 0, openedWhileOpen = 0;
     int keepOpenMs = 0;
     std::chrono::steady_clock::time_point firstShown;
+    // How often the connection tried to reach the server again, and how often while a box was open.
+    std::function<std::uint64_t()> reconnects = [] { return std::uint64_t{0}; };
+    std::uint64_t reconnectsWhileOpen = 0;
     int messageBox(const std::string& text, const std::string&, unsigned) override {
         if (boxes.empty()) firstShown = std::chrono::steady_clock::now();
         boxes.push_back(text);
         if (open > 0) ++openedWhileOpen;
         ++open;
-        if (open == 1 && keepOpenMs > 0) QTest::qWait(keepOpenMs);
+        if (open == 1 && keepOpenMs > 0) {
+            const std::uint64_t before = reconnects();
+            QTest::qWait(keepOpenMs);
+            reconnectsWhileOpen += reconnects() - before;
+        }
         --open;
         return IDOK;
     }
@@ -49,6 +57,24 @@ bool reportsTheOutage(const std::string& box) {
     return false;
 }
 
+// Anna's list window and her activity window, shown, with a recording started on her task.
+struct PlannerWindows {
+    TEditDateDialog editDialog;
+    TAlarmDialog alarmDialog;
+    TOrvellaForm list{editDialog, alarmDialog};
+    TtheDataModule module;
+    QCheckBox autoActivity;
+    TExportActivitiesDialog exportDialog;
+    TActivityForm activities{module, autoActivity, exportDialog};
+    PlannerWindows() {
+        list.setUser(7, "anna", -1);
+        activities.setUser(7, "anna", -1);
+        list.show();
+        activities.show();
+        activities.StartButtonClick();
+    }
+};
+
 }  // namespace
 
 class OutageWindowsTest : public OrvellaTest {
@@ -59,16 +85,20 @@ protected:
         const std::optional<std::string> socket = serverUnixSocket();
         if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
         relay_ = std::make_unique<TcpRelay>(*socket);
-        // The planner's connection goes through the relay from now on.
+        connectThroughRelay(2);
+        boxes.setNow(march(4, 12));
+    }
+    // The planner's connection goes through the relay from now on; connecting gives up after
+    // that many seconds.
+    void connectThroughRelay(int connectTimeout) {
         db_.reset();
         useAliases("[TESTDB]\n" + aliasTarget() + "host=127.0.0.1\nport=" + std::to_string(relay_->port()) +
-                   "\nsslmode=disable\nconnect_timeout=2\n");
+                   "\nsslmode=disable\nconnect_timeout=" + std::to_string(connectTimeout) + "\n");
         db_ = std::make_unique<TDatabase>();
         db_->DatabaseName("OrvellarDB");
         db_->AliasName("TESTDB");
         db_->LoginPrompt(false);
         db_->Open();
-        boxes.setNow(march(4, 12));
     }
     void TearDown() override {
         if (!IsSkipped())
@@ -134,6 +164,108 @@ TEST_P(OutageWindowsTest, ANewEntryKeepsItsTypedValuesThroughAnOutageAndIsStored
     EXPECT_EQ(stored("select count(*) from " + schema_ + ".orvella"), "1");
 }
 
+// The first OK or Start of each case meets a broken link; the same click again, once the link is
+// back, stores the row once: the row the first attempt left is taken when it holds what was sent.
+struct LostAnswerCase {
+    const char* name;
+    bool landed;      // the server stored the first attempt: only the answer to the insert is lost
+    bool otherTakes;  // another planner's row takes the id meanwhile
+    // Breaks the link: the id is read, then the insert meets the break.
+    void breakLink(TcpRelay& relay) const {
+        relay.stallAt("insert into", landed ? TcpRelay::Stall::answers : TcpRelay::Stall::everything);
+    }
+};
+const LostAnswerCase lostAnswerCases[] = {
+    {"the answer is lost after the commit", true, false},
+    {"the statement never arrives", false, false},
+    {"the statement never arrives and another planner takes the id", false, true},
+};
+
+TEST_P(OutageWindowsTest, ANewEntryWhoseAnswerWasLostIsStoredOnceWhenOkIsPressedAgain) {
+    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
+    const std::string count = "select count(*) from " + schema_ + ".orvella";
+    for (const LostAnswerCase& c : lostAnswerCases) {
+        server_->connection().prepare("delete from " + schema_ + ".orvella")->execute({});
+        boxes.boxes.clear();
+        int triedId = 0;
+        const TModalResult result = editWithTitle(0, "Zahnarzt", [&](TEditDateDialog& dialog) {
+            c.breakLink(*relay_);
+            QTest::mouseClick(dialog.ButtonOk, Qt::LeftButton);
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
+            EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
+            EXPECT_TRUE(dialog.isVisible()) << c.name;
+            triedId = dialog.editId;
+            EXPECT_EQ(stored(count), c.landed ? "1" : "0") << c.name;
+            relay_->cut();
+            relay_->mend();
+            if (c.otherTakes)
+                server_->connection()
+                    .prepare("insert into " + schema_ + ".orvella (id, userid, title, startdate, enddate) values (" +
+                             std::to_string(triedId) + ", 8, 'Bert', '2024-03-05 09:00', '2024-03-05 10:00')")
+                    ->execute({});
+            QTest::mouseClick(dialog.ButtonOk, Qt::LeftButton);
+            EXPECT_FALSE(dialog.isVisible()) << c.name << ": closed by its OK";
+        });
+        EXPECT_EQ(result, mrOk) << c.name;
+        ASSERT_EQ(boxes.boxes.size(), c.landed ? 2u : 1u) << c.name;
+        if (c.landed) {
+            EXPECT_EQ(boxes.boxes[1], storedBeforeLossMessage) << c.name;
+        }
+        EXPECT_EQ(stored(count + " where title = 'Zahnarzt' and userid = 7"), "1") << c.name;
+        EXPECT_EQ(stored(count), c.otherTakes ? "2" : "1") << c.name;
+        EXPECT_EQ(stored("select id from " + schema_ + ".orvella where title = 'Zahnarzt'"),
+                  std::to_string(c.otherTakes ? triedId + 1 : triedId))
+            << c.name;
+    }
+}
+
+TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPressedAgain) {
+    addProject(1, "Kunde A");
+    add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
+    const std::string count = "select count(*) from " + schema_ + ".activities";
+    for (const LostAnswerCase& c : lostAnswerCases) {
+        server_->connection().prepare("delete from " + schema_ + ".activities")->execute({});
+        boxes.boxes.clear();
+        TtheDataModule module;
+        QCheckBox autoActivity;
+        TExportActivitiesDialog exportDialog;
+        TActivityForm activities(module, autoActivity, exportDialog);
+        activities.setUser(7, "anna", -1);
+        showForTyping(activities);
+        boxes.setNow(march(4, 12));
+        c.breakLink(*relay_);
+        QTest::mouseClick(activities.StartButton, Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
+        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
+        EXPECT_LT(activities.recordingId, 0) << c.name << ": nothing records";
+        EXPECT_EQ(stored(count), c.landed ? "1" : "0") << c.name;
+        relay_->cut();
+        relay_->mend();
+        // The id the first attempt tried is the next after every stored one.
+        if (c.otherTakes)
+            server_->connection()
+                .prepare("insert into " + schema_ + ".activities (id, task, starttime, endtime) values "
+                         "(1, 99, '2024-03-04 11:00', '2024-03-04 11:30')")
+                ->execute({});
+
+        boxes.setNow(march(4, 12, 1));
+        QTest::mouseClick(activities.StartButton, Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), c.landed ? 2u : 1u) << c.name;
+        if (c.landed) {
+            EXPECT_EQ(boxes.boxes[1], storedBeforeLossMessage) << c.name;
+        }
+        ASSERT_GE(activities.recordingId, 0) << c.name;
+        EXPECT_EQ(stored(count + " where task = 20"), "1") << c.name;
+        EXPECT_EQ(stored(count), c.otherTakes ? "2" : "1") << c.name;
+        EXPECT_EQ(stored("select id || ' ' || to_char(starttime, 'HH24:MI') from " + schema_ +
+                         ".activities where task = 20"),
+                  std::to_string(activities.recordingId) + " 12:01")
+            << c.name << ": the recording starts at the click that stored it";
+        activities.StopButtonClick();
+    }
+}
+
 TEST_P(OutageWindowsTest, AStoreHeldUpByAnotherPlannersLockIsGivenUpAfterTheTimeOutAndTheDialogGoesOn) {
     add({.id = 5, .title = "Besprechung", .start = march(5, 9), .end = march(5, 10)});
     dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
@@ -185,18 +317,9 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         boxes.boxes.clear();
         boxes.openedWhileOpen = 0;
         boxes.setNow(march(4, 12, minute++));
-        TEditDateDialog editDialog;
-        TAlarmDialog alarmDialog;
-        TOrvellaForm list(editDialog, alarmDialog);
-        list.setUser(7, "anna", -1);
-        TtheDataModule module;
-        QCheckBox autoActivity;
-        TExportActivitiesDialog exportDialog;
-        TActivityForm activities(module, autoActivity, exportDialog);
-        activities.setUser(7, "anna", -1);
-        list.show();
-        activities.show();
-        activities.StartButtonClick();
+        PlannerWindows windows;
+        TOrvellaForm& list = windows.list;
+        TActivityForm& activities = windows.activities;
         ASSERT_GE(activities.recordingId, 0) << c.name;
 
         ((*relay_).*c.breakLink)();
@@ -235,4 +358,80 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
                   formatTimestamp(march(4, 12, minute + 5)))
             << c.name;
     }
+}
+
+TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerIntervalAndNeverHoldTheWindow) {
+    addProject(1, "Kunde A");
+    add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    // A server that takes its time to accept a connection is waited for as long as the user waits.
+    connectThroughRelay(8);
+    auto& connection = dynamic_cast<PgConnection&>(db_->connection());
+    // The statement time-out and the interval between the timers' attempts, at a small scale.
+    const auto timeout = std::chrono::seconds(10);
+    const auto interval = std::chrono::milliseconds(1000);
+    connection.statementTimeout(timeout);
+    connection.backgroundReconnectInterval(interval);
+    boxes.reconnects = [&] { return connection.traffic().reconnects; };
+    PlannerWindows windows;
+    TOrvellaForm& list = windows.list;
+    TActivityForm& activities = windows.activities;
+    ASSERT_GE(activities.recordingId, 0);
+    int listTicks = 0;
+    QObject::connect(&list.theTimer, &QTimer::timeout, [&] { ++listTicks; });
+    int minute = 1;
+    // One minute tick of both windows, as their timers give it.
+    auto tick = [&] {
+        boxes.setNow(march(4, 12, minute++));
+        const int before = listTicks;
+        list.theTimer.start(0);
+        activities.AutoSaveTimer.start(0);
+        for (int wait = 0; wait < 1000 && listTicks == before; ++wait) QTest::qWait(10);
+    };
+
+    relay_->stall();
+    // The first tick's statement goes unanswered until the time-out; then the link counts as broken.
+    boxes.keepOpenMs = 300;
+    tick();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+
+    // The stall lasts: ticks come many times per interval. The window answers between them.
+    const std::uint64_t attemptsBefore = connection.traffic().reconnects;
+    auto last = std::chrono::steady_clock::now();
+    const auto stalled = last;
+    std::chrono::steady_clock::duration longestGap{};
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    probe.start(20);
+    while (std::chrono::steady_clock::now() - stalled < 4 * interval) tick();
+    probe.stop();
+    const auto lasted = std::chrono::steady_clock::now() - stalled;
+    const std::uint64_t attempts = connection.traffic().reconnects - attemptsBefore;
+    EXPECT_GE(attempts, 1u) << "the timers do try again";
+    EXPECT_LE(attempts, static_cast<std::uint64_t>(lasted / (interval * 19 / 20)) + 1) << "at most one per interval";
+    EXPECT_EQ(boxes.reconnectsWhileOpen, 0u) << "none while the outage is reported";
+    // A tick that waited for the server would hold the window for the connect or statement
+    // time-out (8 s, 10 s); one that tries briefly holds it half a second.
+    EXPECT_LT(longestGap, std::chrono::seconds(6));
+
+    // Back on line: the first tick that tries again reaches the server and stores the recording.
+    relay_->mend();
+    boxes.keepOpenMs = 0;
+    for (int n = 0; n < 1000; ++n) {
+        const std::uint64_t before = connection.traffic().reconnects;
+        const std::size_t shown = boxes.boxes.size();
+        tick();
+        if (connection.traffic().reconnects == before) continue;
+        EXPECT_EQ(boxes.boxes.size(), shown) << boxes.boxes.back();
+        break;
+    }
+    const std::size_t shown = boxes.boxes.size();
+    tick();
+    EXPECT_EQ(boxes.boxes.size(), shown);
+    EXPECT_EQ(stored("select endtime from " + schema_ + ".activities where id = " + std::to_string(activities.recordingId)),
+              formatTimestamp(march(4, 12, minute - 1)));
 }

@@ -234,6 +234,9 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
     exec("update user_tab set permissions = null where id = 11");
     user(12, "gruppe", "geheim");
     exec("update user_tab set type = 1 where id = 12");
+    // A name two rows bear, in different cases: nobody logs in with it.
+    user(13, "doppelt", "geheim");
+    user(14, "Doppelt", "geheim");
     struct Case {
         const char* path;
         const char* status;
@@ -245,6 +248,8 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
         {"/zero/geheim", "401"},
         {"/nullrechte/geheim", "401"},
         {"/gruppe/geheim", "401"},
+        {"/doppelt/geheim", "401"},
+        {"/Doppelt/geheim", "401"},
     };
     for (const auto& c : cases) EXPECT_EQ(curl(c.path).status, c.status) << c.path;
 }

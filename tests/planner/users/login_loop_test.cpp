@@ -8,6 +8,7 @@
 #include "planner/users/LoginLoop.h"
 #include "platform/app/ScriptedSeam.h"
 #include "tests/vok/vcl/UserTableTest.h"
+#include "vok/vcl/login.h"
 #include "vok/vcl/rights.h"
 
 using vok::vcl::UserOrGroup;
@@ -160,4 +161,31 @@ TEST_P(LoginLoopTest, ALoginThroughTheDialogRebuildsTheRights) {
     EXPECT_EQ(rowsOf("select group_id from u_rights where user_id = 2"), "7;");
     EXPECT_EQ(vok::vcl::getRights(db, *user, 1), 0) << "the rights of the group she left are gone";
     EXPECT_TRUE(script.problems().empty());
+}
+
+TEST_P(LoginLoopTest, ANameThatSeveralRowsBearLetsNobodyInAndNamesThem) {
+    addUser(2, "anna", 1, secret);
+    addUser(5, "Anna", 0xF, secret);
+    addUser(6, "bert", 1, secret);
+    const std::string conflict =
+        "Der Name \"anna\" geh\xc3\xb6rt mehreren Benutzern oder Gruppen (IDs 2, 5); die Anmeldung ist nicht "
+        "m\xc3\xb6glich, bis ein Administrator sie umbenennt.";
+    SeamOverride over(script);
+    // The automatic login by the system user, then the dialog with the same name; then another.
+    script.expectMessage(conflict, "Fehler", MB_ICONERROR);
+    script.expectModal(dialogTitle, mrOk, typing("anna", "secret"));
+    script.expectMessage(conflict, "Fehler", MB_ICONERROR);
+    script.expectModal(dialogTitle, mrOk, typing("bert", "secret"));
+    const UserOrGroup* user = runLoginLoop(nullptr, db, "anna", form);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->id, 6);
+    for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+
+    // Every path of the library refuses it, whatever the case typed.
+    vok::vcl::UserOrGroup found;
+    EXPECT_THROW(vok::vcl::loginUser(db, "ANNA", "secret", found), vok::vcl::AmbiguousUserName);
+    EXPECT_EQ(found.id, 0);
+    vok::vcl::currentUser = UserOrGroup();
+    EXPECT_THROW(vok::vcl::autoLogin(db, "anna"), vok::vcl::AmbiguousUserName);
+    EXPECT_EQ(vok::vcl::currentUser.id, 0);
 }

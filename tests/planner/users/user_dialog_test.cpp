@@ -454,3 +454,90 @@ TEST_P(UserDialogTest, ARowThatCannotBeDeletedKeepsWhatNamesIt) {
     EXPECT_EQ(rowsOf("select orvellar_id, user_id from acls"), "3,4;") << "rolled back with the failed delete";
     EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by member_id"), "10,3;10,4;");
 }
+
+TEST_P(UserDialogTest, AnEditConflictsOnlyWithAnotherWriteOfWhatTheDialogChanges) {
+    // Another planner on its own connection: a recording's auto-save, an export, a password
+    // change, or an administrator editing the same user.
+    const auto other = otherConnection("Other");
+    struct Case {
+        const char* otherWrite;
+        bool stored;
+    } cases[] = {
+        {"update user_tab set lasttask = 42 where id = 3", true},
+        {"update user_tab set lastexport = 17 where id = 3", true},
+        {"update user_tab set md5_passwd = '0123456789ABCDEF0123456789ABCDEF' where id = 3", true},
+        {"update user_tab set lastname = 'Huber' where id = 3", false},
+        {"update user_tab set permissions = 5 where id = 3", false},
+    };
+    for (const Case& c : cases) {
+        exec("update user_tab set lastname = null, firstname = null, permissions = 1 where id = 3");
+        whileShown(0x8, [&](TUserDialog& d) {
+            ASSERT_TRUE(locate(d, 3));
+            d.DBEditFirstName->setFocus();
+            QTest::keyClicks(d.DBEditFirstName, "Maria");
+            execOn("Other", c.otherWrite);
+            if (!c.stored)
+                script.expectMessage("Der Datensatz wurde von einem anderen Benutzer ge\xc3\xa4ndert.", "", MB_OK | MB_ICONERROR);
+            QTest::mouseClick(d.DBNavigatorUser->button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(d.TableUser.State(), c.stored ? dsBrowse : dsEdit) << c.otherWrite;
+            d.TableUser.Cancel();
+        });
+        EXPECT_EQ(scalar("select firstname from user_tab where id = 3"), c.stored ? "Maria" : "") << c.otherWrite;
+    }
+}
+
+TEST_P(UserDialogTest, ANameThatAnotherUserOrGroupBearsIsRefused) {
+    struct Case {
+        bool groups;
+        int id;             // 0: a new row
+        const char* typed;  // the whole name
+        bool refused;
+    } cases[] = {
+        {false, 0, "maria", true},  {false, 0, "MARIA", true}, {false, 0, "Team", true},
+        {true, 0, "Gast", true},    {false, 4, "Maria", true}, {false, 4, "Gast", false},
+        {false, 0, "marian", false},
+    };
+    for (const Case& c : cases) {
+        const std::string before = rowsOf("select id, username from user_tab order by id");
+        whileShown(0x8, [&](TUserDialog& d) {
+            if (c.groups) QTest::mouseClick(d.BitBtnGroups, Qt::LeftButton);
+            if (c.id) {
+                ASSERT_TRUE(locate(d, c.id));
+            } else {
+                QTest::mouseClick(d.DBNavigatorUser->button(nbInsert), Qt::LeftButton);
+            }
+            d.DBEditUsername->setFocus();
+            d.DBEditUsername->selectAll();
+            QTest::keyClicks(d.DBEditUsername, c.typed);
+            if (c.refused)
+                script.expectMessage("Der Name \"" + std::string(c.typed) +
+                                         "\" ist bereits vergeben; bitte einen anderen w\xc3\xa4hlen.",
+                                     "", MB_OK | MB_ICONERROR);
+            QTest::mouseClick(d.DBNavigatorUser->button(nbPost), Qt::LeftButton);
+            EXPECT_EQ(d.TableUser.State(), c.refused ? (c.id ? dsEdit : dsInsert) : dsBrowse) << c.typed;
+            d.TableUser.Cancel();
+        });
+        if (c.refused) {
+            EXPECT_EQ(rowsOf("select id, username from user_tab order by id"), before) << c.typed;
+        } else {
+            EXPECT_EQ(scalar(("select count(*) from user_tab where username = '" + std::string(c.typed) + "'").c_str()),
+                      "1")
+                << c.typed;
+        }
+        exec("delete from user_tab where username = 'marian'");
+    }
+}
+
+TEST_P(UserDialogTest, ADeleteSucceedsAfterAnotherProgramWroteWhileTheDialogWaited) {
+    addUser(12, "alt", 0x1);
+    const auto other = otherConnection("Other");
+    whileShown(0x8, [&](TUserDialog& d) {
+        // Another program writes to the database while the dialog waits for the user.
+        execOn("Other", "update user_tab set lasttask = 5 where id = 3");
+        other->Close();
+        ASSERT_TRUE(locate(d, 12));
+        script.expectMessage("Datensatz l\xc3\xb6schen?", "Best\xc3\xa4tigen", MB_OKCANCEL | MB_ICONQUESTION);
+        QTest::mouseClick(d.DBNavigatorUser->button(nbDelete), Qt::LeftButton);
+    });
+    EXPECT_EQ(scalar("select count(*) from user_tab where id = 12"), "0");
+}

@@ -59,6 +59,23 @@ protected:
 
     void exec(const char* sql) { query({sql})->ExecSQL(); }
 
+    // A connection of its own to the test database under that name, as another planner or
+    // program has one.
+    std::unique_ptr<TDatabase> otherConnection(const std::string& name) {
+        auto other = std::make_unique<TDatabase>();
+        other->DatabaseName(name);
+        other->AliasName("TESTDB");
+        other->LoginPrompt(false);
+        return other;
+    }
+    // Runs a statement on the connection of that name.
+    static void execOn(const std::string& databaseName, const char* sql) {
+        TQuery q;
+        q.DatabaseName(databaseName);
+        q.SQL().Add(sql);
+        q.ExecSQL();
+    }
+
     // The single value of a one-row query, as UTF-8 text.
     std::string scalar(const char* sql) {
         auto q = query({sql});

@@ -3,7 +3,8 @@
 // front of a local server: it may hold each chunk back for a fixed delay in each direction (a
 // network's latency, for benchmarks), and a test may break it, as a link that is cut (every
 // connection through it ends, new ones are closed at once) or one that stalls (nothing arrives
-// any more, nothing ends), and mend it again on the same port.
+// any more, nothing ends, or only the server's answers are lost), and mend it again on the same
+// port.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -64,10 +65,21 @@ public:
         std::lock_guard lock(mutex_);
         broken_ = Broken::stalled;
     }
+    // The link stalls from the moment the client sends a message holding the marker: with
+    // answers, from the server to the client only (that message and what follows still arrive,
+    // a statement runs and commits, its answer is lost); otherwise that message is lost too.
+    // New connections are never answered.
+    enum class Stall { everything, answers };
+    void stallAt(std::string marker, Stall how) {
+        std::lock_guard lock(mutex_);
+        stallMarker_ = std::move(marker);
+        stallHow_ = how;
+    }
     // The link works again for new connections; those it held unanswered are closed.
     void mend() {
         std::lock_guard lock(mutex_);
         broken_ = Broken::no;
+        stallMarker_.clear();
         for (int fd : unanswered_) ::close(fd);
         unanswered_.clear();
     }
@@ -78,7 +90,7 @@ private:
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) return;
             std::lock_guard lock(mutex_);
-            if (broken_ == Broken::stalled) {
+            if (broken_ == Broken::stalled || broken_ == Broken::answersLost) {
                 unanswered_.push_back(client);
                 continue;
             }
@@ -92,13 +104,14 @@ private:
                 continue;
             }
             sockets_.insert(sockets_.end(), {client, server});
-            pipes_.emplace_back([this, client, server] { pass(client, server); });
-            pipes_.emplace_back([this, client, server] { pass(server, client); });
+            pipes_.emplace_back([this, client, server] { pass(client, server, false); });
+            pipes_.emplace_back([this, client, server] { pass(server, client, true); });
         }
     }
 
-    // Copies from one socket to the other, each chunk `delay_` after it arrived.
-    void pass(int from, int to) {
+    // Copies from one socket to the other, each chunk `delay_` after it arrived; answers: from
+    // the server to the client.
+    void pass(int from, int to, bool answers) {
         struct Chunk {
             std::chrono::steady_clock::time_point due;
             std::string bytes;  // empty: the end
@@ -115,7 +128,8 @@ private:
                 lock.unlock();
                 std::this_thread::sleep_until(chunk.due);
                 if (chunk.bytes.empty()) break;
-                if (stalled()) continue;  // lost on the way
+                if (!answers) stallOnMarker(chunk.bytes);
+                if (lost(answers)) continue;  // lost on the way
                 for (std::size_t sent = 0; sent < chunk.bytes.size();) {
                     const ssize_t n = ::send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
                     if (n <= 0) break;
@@ -136,9 +150,16 @@ private:
         writer.join();
     }
 
-    bool stalled() {
+    void stallOnMarker(const std::string& sent) {
         std::lock_guard lock(mutex_);
-        return broken_ == Broken::stalled;
+        if (stallMarker_.empty() || sent.find(stallMarker_) == std::string::npos) return;
+        stallMarker_.clear();
+        broken_ = stallHow_ == Stall::answers ? Broken::answersLost : Broken::stalled;
+    }
+
+    bool lost(bool answers) {
+        std::lock_guard lock(mutex_);
+        return broken_ == Broken::stalled || (answers && broken_ == Broken::answersLost);
     }
 
     std::string target_;
@@ -146,7 +167,9 @@ private:
     int listener_ = -1, port_ = 0;
     std::thread acceptor_;
     std::mutex mutex_;
-    enum class Broken { no, cut, stalled } broken_ = Broken::no;
+    enum class Broken { no, cut, stalled, answersLost } broken_ = Broken::no;
+    std::string stallMarker_;
+    Stall stallHow_ = Stall::everything;
     // Changed under the mutex; the threads are joined once the acceptor has ended.
     std::vector<std::thread> pipes_;
     std::vector<int> sockets_, unanswered_;
