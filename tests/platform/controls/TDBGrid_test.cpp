@@ -283,8 +283,9 @@ TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
 
 namespace {
 
-// A list of years: the grid shows its first rows at once and reads the others as the user
-// scrolls down to them or the dataset moves there.
+// A list of years on the embedded database. Its whole result is read when the list opens: an
+// unread rest would keep a read snapshot open while the window waits for the user, and the
+// connection's next write would fail once another program had written.
 class VeryLongGridTest : public GridTest {
 protected:
     void SetUp() override {
@@ -300,24 +301,13 @@ protected:
 
 }  // namespace
 
-TEST_F(VeryLongGridTest, ReadsTheRowsAsTheyAreReached) {
-    const int first = grid.model()->rowCount();
-    EXPECT_GT(first, 0);
-    EXPECT_LT(first, 20000) << "not every row is read before the list shows";
-    EXPECT_EQ(tasks.BufferCount(), first);
-    // Scrolling to the end of what is read reads more, and they show as stored.
-    for (int i = 0; i < 3; ++i) {
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        QCoreApplication::processEvents();
-    }
-    const int scrolled = grid.model()->rowCount();
-    EXPECT_GT(scrolled, first);
-    EXPECT_EQ(tasks.BufferCount(), scrolled);
-    EXPECT_EQ(grid.cellText(scrolled - 1, 2).toStdString(), std::to_string(scrolled));
-    // The navigator's "last" reads them all; the grid stands on the last.
+TEST_F(VeryLongGridTest, TheEmbeddedDatabaseReadsTheWholeListWhenItOpens) {
+    EXPECT_EQ(tasks.BufferCount(), 20000) << "no unread rest holds a snapshot";
+    EXPECT_EQ(grid.model()->rowCount(), 20000);
+    // The navigator's "last": the grid stands on the last, shown as stored.
     tasks.Last();
     QCoreApplication::processEvents();
-    EXPECT_EQ(grid.model()->rowCount(), 20000);
     EXPECT_EQ(viewRow(), 19999);
     EXPECT_EQ(grid.cellText(19999, 0).toStdString(), "Aufgabe 20000");
+    EXPECT_EQ(grid.cellText(19999, 2).toStdString(), "20000");
 }
