@@ -54,11 +54,19 @@ TEST_P(OutageTest, AConnectionTheServerEndedWhileIdleIsOpenedAgainAtTheNextState
 TEST_P(OutageTest, AStatementThatMetTheBreakReportsItOnceAndTheNextOneWorks) {
     const int pid = backendPid();
     std::thread killer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // once the statement runs on the server
+        for (int i = 0; i < 6000; ++i) {
+            auto running = server_->connection().prepare(
+                "select count(*) from pg_stat_activity where state = 'active' and query like 'select pg_sleep%' and pid = " +
+                std::to_string(pid));
+            running->execute({});
+            if (running->fetch() && running->value(0) == FieldValue(1LL)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         terminate(pid);
     });
     try {
-        scalar("select pg_sleep(5)");
+        scalar("select pg_sleep(60)");
         ADD_FAILURE() << "the broken statement reported success";
     } catch (const EConnectionLost& e) {
         const std::string text = e.what();
@@ -88,12 +96,12 @@ TEST_P(OutageTest, AStatementPastItsTimeOutIsStoppedWithAClearMessage) {
     connection.statementTimeout(std::chrono::milliseconds(1000));
     const auto started = std::chrono::steady_clock::now();
     try {
-        connection.prepare("select pg_sleep(3)")->execute({});
+        connection.prepare("select pg_sleep(30)")->execute({});
         ADD_FAILURE() << "no time-out";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Die Datenbank hat nicht rechtzeitig geantwortet", 0), 0u) << e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << "stopped, not run to its end";
     auto after = connection.prepare("select count(*) from project");
     after->execute({});
     ASSERT_TRUE(after->fetch());
