@@ -32,13 +32,7 @@ std::unique_ptr<QProcess> startRecorder(const std::string& folder) {
     EXPECT_TRUE(registry.OpenKey("\\Software\\vok\\Orvellar", true));
     registry.WriteString("TaskFile", vok::STRING::fromUtf8(folder + "/Tasks.csv"));
     registry.WriteString("ActivityFile", vok::STRING::fromUtf8(folder + "/Activity.csv"));
-    auto recorder = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    recorder->setProcessEnvironment(env);
-    recorder->start(ORV_MOBIL_PROGRAM, {});
-    EXPECT_TRUE(recorder->waitForStarted(60000));
-    return recorder;
+    return startProgram(ORV_MOBIL_PROGRAM);
 }
 
 }  // namespace
@@ -99,18 +93,11 @@ protected:
     void TearDown() override { ::setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1); }
 
     std::unique_ptr<QProcess> startRecorder() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         std::filesystem::create_directories(dir.path("runtime"));
         std::filesystem::permissions(dir.path("runtime"), std::filesystem::perms::owner_all);
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.path("config")));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path("runtime")));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        auto recorder = std::make_unique<QProcess>();
-        recorder->setProcessEnvironment(env);
-        recorder->setProcessChannelMode(QProcess::ForwardedChannels);
-        recorder->start(ORV_MOBIL_PROGRAM, {});
-        EXPECT_TRUE(recorder->waitForStarted(10000));
-        return recorder;
+        return startProgram(ORV_MOBIL_PROGRAM,
+                            {{"XDG_CONFIG_HOME", dir.path("config")}, {"XDG_RUNTIME_DIR", dir.path("runtime")}},
+                            QProcess::ForwardedChannels);
     }
     std::optional<std::string> setting(const char* name) const {
         TRegistry registry;

@@ -1,11 +1,29 @@
 #pragma once
 // A program under test in a process of its own: what it writes on its error output, read line by
 // line as it comes, and its end when the session ends.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <map>
+#include <memory>
 #include <string>
+
+// Starts the program on the offscreen platform, with the test's environment but for the values
+// given; a loaded machine may be slow to start it.
+inline std::unique_ptr<QProcess> startProgram(const char* path, const std::map<std::string, std::string>& values = {},
+                                              QProcess::ProcessChannelMode channels = QProcess::SeparateChannels) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : values) env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    auto program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    program->setProcessChannelMode(channels);
+    program->start(path, {});
+    if (!program->waitForStarted(60000)) ADD_FAILURE() << path << " did not start";
+    return program;
+}
 
 // Waits until the process has written a line on its error output that begins with prefix.
 // Everything read so far is kept in seen. False when the process ended or limitMs passed first.

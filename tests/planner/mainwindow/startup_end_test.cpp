@@ -16,24 +16,16 @@ protected:
     // not in the user table, so the start-up stops at its first message.
     std::unique_ptr<QProcess> startPlanner() {
         const std::string home = dir_ + "/planner";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* sub : {"config", "data", "runtime", "temp"}) {
             std::filesystem::create_directories(home + "/" + sub);
             std::filesystem::permissions(home + "/" + sub, std::filesystem::perms::owner_all);
         }
         std::ofstream(home + "/aliases.ini") << "[ORVELLA]\n" << aliasTarget();
-        env.insert("VOK_ALIASES", QString::fromStdString(home + "/aliases.ini"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/config"));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(home + "/data"));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home + "/runtime"));
-        env.insert("TEMP", QString::fromStdString(home + "/temp"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        auto planner = std::make_unique<QProcess>();
-        planner->setProcessEnvironment(env);
-        planner->setProcessChannelMode(QProcess::SeparateChannels);
-        planner->start(ORV_PLANNER_PROGRAM, {});
-        EXPECT_TRUE(planner->waitForStarted(10000));
-        return planner;
+        return startProgram(ORV_PLANNER_PROGRAM, {{"VOK_ALIASES", home + "/aliases.ini"},
+                                                  {"XDG_CONFIG_HOME", home + "/config"},
+                                                  {"XDG_DATA_HOME", home + "/data"},
+                                                  {"XDG_RUNTIME_DIR", home + "/runtime"},
+                                                  {"TEMP", home + "/temp"}});
     }
 };
 ORV_BOTH_BACKENDS(StartupEndTest);
