@@ -22,6 +22,18 @@ bool statusWindowLeft() {
 
 class ActionsTest : public AdminTest {
 protected:
+    // Create, offered at the start of the form, is refused: the message it is refused with.
+    static std::string refusedCreate(TOrvellarDbManagementForm& form) {
+        form.FormShow();
+        if (!form.ButtonCreate->isEnabled()) return "Create is not offered";
+        try {
+            form.ButtonCreateClick();
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return "not refused";
+    }
+
     // The engine's spelling of a table name created unquoted.
     std::string engineName(std::string name) const {
         if (isPostgres())
@@ -339,16 +351,9 @@ TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
     const std::string cut = std::string(testSchemaFile).substr(0, std::string(testSchemaFile).find("<TABLE name=\"USER_TAB\">") + 40);
     std::ofstream(dir_ + "/ORVELLA.XML", std::ios::binary | std::ios::trunc) << cut;
     TOrvellarDbManagementForm& form = program();
-    form.FormShow();
-    ASSERT_TRUE(form.ButtonCreate->isEnabled());
-    try {
-        form.ButtonCreateClick();
-        ADD_FAILURE() << "not refused";
-    } catch (const Exception& e) {
-        const std::string message = e.what();
-        EXPECT_EQ(message.rfind("The schema file " + dir_ + "/ORVELLA.XML is damaged:\n", 0), 0u) << message;
-        EXPECT_NE(message.find("\n18.16: "), std::string::npos) << "line and column of the parser's message: " << message;
-    }
+    const std::string message = refusedCreate(form);
+    EXPECT_EQ(message.rfind("The schema file " + dir_ + "/ORVELLA.XML is damaged:\n", 0), 0u) << message;
+    EXPECT_NE(message.find("\n18.16: "), std::string::npos) << "line and column of the parser's message: " << message;
     for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
         for (const char* table : {"config", "project"})
             EXPECT_ANY_THROW(rows(alias, std::string("select count(*) from ") + table)) << alias << ": no table was created";
@@ -382,14 +387,8 @@ TEST_P(ActionsTest, ARefusedSchemaFileLeavesNoDatabaseBehind) {
         schema.insert(schema.find("</DATABASE>"), c.table + "\n");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << schema;
         TOrvellarDbManagementForm& form = program();
-        form.FormShow();
-        ASSERT_TRUE(form.ButtonCreate->isEnabled());
-        try {
-            form.ButtonCreateClick();
-            ADD_FAILURE() << "not refused";
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
-        }
+        const std::string message = refusedCreate(form);
+        EXPECT_EQ(message.rfind(c.refusal, 0), 0u) << message;
         if (!isPostgres()) {
             for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
                 EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + alias + ".db")) << alias;
