@@ -7,6 +7,7 @@ packages=(
   build-essential
   cmake
   ninja-build
+  lld
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
