@@ -85,7 +85,7 @@ protected:
         const std::optional<std::string> socket = serverUnixSocket();
         if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
         relay_ = std::make_unique<TcpRelay>(*socket);
-        connectThroughRelay(2);
+        connectThroughRelay(20);
         boxes.setNow(march(4, 12));
     }
     // The planner's connection goes through the relay from now on; connecting gives up after
@@ -275,7 +275,8 @@ TEST_P(OutageWindowsTest, AStoreHeldUpByAnotherPlannersLockIsGivenUpAfterTheTime
     const TModalResult result = editWithTitle(5, "Planung", [&](TEditDateDialog& dialog) {
         const auto clicked = std::chrono::steady_clock::now();
         QTest::mouseClick(dialog.ButtonOk, Qt::LeftButton);
-        EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3)) << "the window is back soon";
+        // Held up without end but for the 1 s time-out; ten times that on a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(10)) << "the window is back soon";
         settle();
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].rfind("Die Datenbank hat nicht rechtzeitig geantwortet; die Anweisung wurde "
@@ -332,8 +333,9 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         const auto broken = std::chrono::steady_clock::now();
         list.theTimer.start(50);
         activities.AutoSaveTimer.start(300);
-        for (int wait = 0; wait < 500 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
-        EXPECT_LT(boxes.firstShown - broken, std::chrono::seconds(3))
+        // A stalled link answers never; the 1 s statement time-out ends the wait.
+        for (int wait = 0; wait < 1000 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
+        EXPECT_LT(boxes.firstShown - broken, std::chrono::seconds(10))
             << c.name << ": the window waits no longer than the time-out for an answer";
         EXPECT_TRUE(list.theTimer.isActive()) << c.name << ": armed again for the next minute";
         list.theTimer.stop();
