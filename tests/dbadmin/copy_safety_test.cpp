@@ -193,7 +193,9 @@ TEST_P(CopySafetyTest, ACopyIntoTheDatabaseItReadsIsRefusedHoweverItIsReached) {
             } catch (const Exception& e) {
                 EXPECT_EQ(std::string(e.what()), std::string(action.aliases) + " name the same database; nothing was copied");
             }
-            EXPECT_LT(clock.elapsed(), 2000) << "refused before waiting for any lock";
+            // A refusal after a lock was waited for would come after the administration
+            // program's 5 s wait for locks.
+            EXPECT_LT(clock.elapsed(), 5000) << "refused before waiting for any lock";
             EXPECT_EQ(dump("ORVELLA"), before);
             forms_.reset();
             Session().Close();

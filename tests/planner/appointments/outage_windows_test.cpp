@@ -17,6 +17,7 @@
 #include "planner/appointments/Alarmdlg.h"
 #include "planner/appointments/Editdatedlg.h"
 #include "planner/appointments/Orvellafrm.h"
+#include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/UnansweredWrite.h"
@@ -133,6 +134,15 @@ protected:
         return dialog.ShowModal();
     }
 
+    // A statement (connecting again included) is given up after a second: an outage is met soon.
+    void shortTimeOut() { pg().statementTimeout(std::chrono::milliseconds(1000)); }
+    // The link is back: connecting and answering may take a busy machine longer than that second.
+    void mend() {
+        relay_->mend();
+        pg().statementTimeout(std::chrono::seconds(30));
+    }
+    PgConnection& pg() { return dynamic_cast<PgConnection&>(db_->connection()); }
+
     std::unique_ptr<TcpRelay> relay_;
     BoxRecorder boxes;
     SeamOverride boxesOverride_{boxes};
@@ -182,9 +192,9 @@ const LostAnswerCase lostAnswerCases[] = {
 };
 
 TEST_P(OutageWindowsTest, ANewEntryWhoseAnswerWasLostIsStoredOnceWhenOkIsPressedAgain) {
-    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
     const std::string count = "select count(*) from " + schema_ + ".orvella";
     for (const LostAnswerCase& c : lostAnswerCases) {
+        shortTimeOut();
         server_->connection().prepare("delete from " + schema_ + ".orvella")->execute({});
         boxes.boxes.clear();
         int triedId = 0;
@@ -197,7 +207,7 @@ TEST_P(OutageWindowsTest, ANewEntryWhoseAnswerWasLostIsStoredOnceWhenOkIsPressed
             triedId = dialog.editId;
             EXPECT_EQ(stored(count), c.landed ? "1" : "0") << c.name;
             relay_->cut();
-            relay_->mend();
+            mend();
             if (c.otherTakes)
                 server_->connection()
                     .prepare("insert into " + schema_ + ".orvella (id, userid, title, startdate, enddate) values (" +
@@ -222,9 +232,9 @@ TEST_P(OutageWindowsTest, ANewEntryWhoseAnswerWasLostIsStoredOnceWhenOkIsPressed
 TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPressedAgain) {
     addProject(1, "Kunde A");
     add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
-    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
     const std::string count = "select count(*) from " + schema_ + ".activities";
     for (const LostAnswerCase& c : lostAnswerCases) {
+        shortTimeOut();
         server_->connection().prepare("delete from " + schema_ + ".activities")->execute({});
         boxes.boxes.clear();
         TtheDataModule module;
@@ -241,7 +251,7 @@ TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPr
         EXPECT_LT(activities.recordingId, 0) << c.name << ": nothing records";
         EXPECT_EQ(stored(count), c.landed ? "1" : "0") << c.name;
         relay_->cut();
-        relay_->mend();
+        mend();
         // The id the first attempt tried is the next after every stored one.
         if (c.otherTakes)
             server_->connection()
@@ -268,7 +278,7 @@ TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPr
 
 TEST_P(OutageWindowsTest, AStoreHeldUpByAnotherPlannersLockIsGivenUpAfterTheTimeOutAndTheDialogGoesOn) {
     add({.id = 5, .title = "Besprechung", .start = march(5, 9), .end = march(5, 10)});
-    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
+    shortTimeOut();
     // Another planner changes the row and keeps its transaction open.
     server_->connection().begin();
     server_->connection().prepare("update " + schema_ + ".orvella set description = 'anderer Planer' where id = 5")->execute({});
@@ -301,8 +311,6 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
     addProject(1, "Kunde A");
     add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
     add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
-    // A statement without an answer is given up at the time-out.
-    dynamic_cast<PgConnection&>(db_->connection()).statementTimeout(std::chrono::milliseconds(1000));
     struct Case {
         const char* name;
         void (TcpRelay::*breakLink)();
@@ -315,6 +323,8 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
     };
     int minute = 0;
     for (const Case& c : cases) {
+        // A statement without an answer is given up at the time-out.
+        shortTimeOut();
         boxes.boxes.clear();
         boxes.openedWhileOpen = 0;
         boxes.setNow(march(4, 12, minute++));
@@ -346,8 +356,10 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         ASSERT_FALSE(boxes.boxes.empty()) << c.name;
         EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
 
-        // Back on line, both go on.
-        relay_->mend();
+        // Back on line, both go on (connected again first: a timer's brief attempt may not
+        // finish in time on a busy machine).
+        mend();
+        pg().prepare("select 1")->execute({});
         boxes.keepOpenMs = 0;
         boxes.boxes.clear();
         boxes.setNow(march(4, 12, minute + 5));
@@ -381,9 +393,11 @@ TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerInte
     int listTicks = 0;
     QObject::connect(&list.theTimer, &QTimer::timeout, [&] { ++listTicks; });
     int minute = 1;
+    // The clock at that many minutes past noon (a long stall on a busy machine takes hours of ticks).
+    auto at = [](int minutes) { return timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minutes); };
     // One minute tick of both windows, as their timers give it.
     auto tick = [&] {
-        boxes.setNow(march(4, 12, minute++));
+        boxes.setNow(at(minute++));
         const int before = listTicks;
         list.theTimer.start(0);
         activities.AutoSaveTimer.start(0);
@@ -436,5 +450,5 @@ TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerInte
     tick();
     EXPECT_EQ(boxes.boxes.size(), shown);
     EXPECT_EQ(stored("select endtime from " + schema_ + ".activities where id = " + std::to_string(activities.recordingId)),
-              formatTimestamp(march(4, 12, minute - 1)));
+              formatTimestamp(at(minute - 1)));
 }

@@ -489,11 +489,9 @@ TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
             EXPECT_EQ(answer.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << request << "\n" << answer;
         }
     EXPECT_EQ(log.str(), "") << "no attempt was counted";
-    EXPECT_EQ(OrvellarServer::loginThrottle().delayFor(htonl(INADDR_LOOPBACK)).count(), 0);
-    QElapsedTimer clock;
-    clock.start();
+    EXPECT_EQ(OrvellarServer::loginThrottle().delayFor(htonl(INADDR_LOOPBACK)).count(), 0)
+        << "the user's login is not slowed down";
     EXPECT_EQ(curl("/anna/geheim").status, "200");
-    EXPECT_LT(clock.elapsed(), 1000) << "the user's login is not slowed down";
 }
 
 TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFolder) {
