@@ -62,8 +62,9 @@ private:
     int skipTo(const char* set);
     bool readUntil(char stop, std::string& text);
     bool skipWhiteSpace();
-    std::string collectUntil(bool (*stops)(int));
+    void appendWithout(std::string& text, const StopSet& stops);
     STRING readName();
+    STRING readNameAfter(const char* lead);
     STRING readText();
     STRING readTagName();
     STRING markedText(const std::string& bytes) const;
@@ -97,6 +98,8 @@ private:
     // costs constant time each and a document of few names shares them all.
     std::vector<STRING> names;
     bool utf8Document = false;
+    // The bytes of the name or text being read, kept between reads for their capacity.
+    std::string scratch;
     std::size_t nodes = 0;
 };
 

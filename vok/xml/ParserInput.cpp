@@ -13,10 +13,26 @@ namespace vok::xml {
 
 namespace {
 
-bool endsName(int c)
+// The characters for which stops is true.
+constexpr TextReader::StopSet stopTable(bool (*stops)(unsigned char))
 {
-    return (c >= 9 && c <= 13) || c == ' ' || std::strchr("?=&<>\"'/", c) != nullptr;
+    TextReader::StopSet table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = stops(static_cast<unsigned char>(c));
+    return table;
 }
+
+constexpr TextReader::StopSet endsName = stopTable([](unsigned char c) {
+    return (c >= 9 && c <= 13) || c == ' ' || c == '?' || c == '=' || c == '&' || c == '<' || c == '>' || c == '"'
+           || c == '\'' || c == '/';
+});
+constexpr TextReader::StopSet endsText = stopTable([](unsigned char c) { return c == '<'; });
+
+// A control character next() drops.
+constexpr auto isDropped = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < ' ' && !isParserSpace(u);
+};
 
 }  // namespace
 
@@ -54,12 +70,19 @@ int Parser::skipTo(const char* set)
 // Appends the characters before stop to text; false when the input ended first.
 bool Parser::readUntil(char stop, std::string& text)
 {
-    for (int c = next(); c >= 0; c = next()) {
-        if (c == stop)
-            return true;
-        text += static_cast<char>(c);
-    }
-    return false;
+    StopSet stops{};
+    stops[static_cast<unsigned char>(stop)] = true;
+    appendWithout(text, stops);
+    return next() == static_cast<unsigned char>(stop);
+}
+
+// Appends what next() would give up to the first character that stops (left unread).
+void Parser::appendWithout(std::string& text, const StopSet& stops)
+{
+    const std::size_t from = text.size();
+    appendUntil(text, stops);
+    const auto dropped = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), isDropped);
+    text.erase(std::remove_if(dropped, text.end(), isDropped), text.end());
 }
 
 // Skips white space and gives the first other character back; false at the end.
@@ -101,28 +124,25 @@ STRING Parser::intern(const STRING& name)
     return slot;
 }
 
-// The characters before the first one that stops, which is given back.
-std::string Parser::collectUntil(bool (*stops)(int))
+// A name after the bytes already in scratch ("/" of an end tag), interned whole.
+STRING Parser::readNameAfter(const char* lead)
 {
-    std::string bytes;
-    int c = next();
-    while (c >= 0 && !stops(c)) {
-        bytes += static_cast<char>(c);
-        c = next();
-    }
-    if (c >= 0)
-        putBackChar(c);
-    return bytes;
+    scratch = lead;
+    if (skipWhiteSpace())
+        appendWithout(scratch, endsName);
+    return intern(markedText(scratch));
 }
 
 STRING Parser::readName()
 {
-    return intern(markedText(skipWhiteSpace() ? collectUntil(endsName) : std::string()));
+    return readNameAfter("");
 }
 
 STRING Parser::readText()
 {
-    return decodedText(collectUntil([](int c) { return c == '<'; }));
+    scratch.clear();
+    appendWithout(scratch, endsText);
+    return decodedText(scratch);
 }
 
 STRING Parser::readTagName()
@@ -133,7 +153,7 @@ STRING Parser::readTagName()
     if (c == '!')
         return "!";
     if (c == '/' || c == '?')
-        return STRING(c == '/' ? "/" : "?") + readName();
+        return readNameAfter(c == '/' ? "/" : "?");
     putBackChar(c);
     return readName();
 }
@@ -182,6 +202,8 @@ std::string ansiAsUtf8(const std::string& ansi)
 // text that a reference gives a character Windows-1252 lacks becomes UTF-8 as a whole.
 STRING Parser::decodedText(const std::string& raw)
 {
+    if (raw.find('&') == std::string::npos)
+        return markedText(raw);
     bool wide = utf8Document;
     std::string out;
     const auto appendByte = [&](char c) {

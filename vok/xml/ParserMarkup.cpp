@@ -16,10 +16,10 @@ void Parser::readAttribute(STRING& name, STRING& value)
     if (name.isEmpty() || skipTo("=") == 0)
         return;
     const int quote = skipTo("\"'");
-    std::string raw;
+    scratch.clear();
     if (quote != 0)
-        readUntil(static_cast<char>(quote), raw);
-    value = decodedText(raw);
+        readUntil(static_cast<char>(quote), scratch);
+    value = decodedText(scratch);
 }
 
 void Parser::readAttributesInto(Element& element)
