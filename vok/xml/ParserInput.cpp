@@ -106,21 +106,26 @@ STRING Parser::markedText(const std::string& bytes) const
     return text;
 }
 
-// Equal names share one string.
-STRING Parser::intern(const STRING& name)
+// The string for the bytes from a table of strings read before: equal bytes (with the same
+// mark) share the string in their slot, so that reading them again costs no allocation.
+STRING Parser::shared(std::vector<STRING>& table, const std::string& bytes)
 {
     constexpr std::size_t slots = 4096;
-    if (names.empty())
-        names.resize(slots);
+    const int n = static_cast<int>(bytes.size());
+    if (n == 0)
+        return STRING();
+    if (table.empty())
+        table.resize(slots);
+    const int mark = markOfBytes(bytes.data(), n, utf8Document ? CHARSET_UTF8 : CHARSET_ANSI);
     // FNV-1a over the bytes and the mark.
-    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(name.getCharset());
-    for (const char* p = name.c_str(); *p != '\0'; ++p)
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    STRING& slot = names[hash % slots];
-    const bool same = slot.getCharset() == name.getCharset() && slot.length() == name.length()
-                      && std::memcmp(slot.c_str(), name.c_str(), static_cast<std::size_t>(name.length())) == 0;
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(mark);
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    STRING& slot = table[hash % slots];
+    const bool same = slot.getCharset() == mark && slot.length() == n
+                      && std::memcmp(slot.c_str(), bytes.data(), bytes.size()) == 0;
     if (!same)
-        slot = name;
+        slot = markedText(bytes);
     return slot;
 }
 
@@ -130,7 +135,7 @@ STRING Parser::readNameAfter(const char* lead)
     scratch = lead;
     if (skipWhiteSpace())
         appendWithout(scratch, endsName);
-    return intern(markedText(scratch));
+    return shared(names, scratch);
 }
 
 STRING Parser::readName()
@@ -206,6 +211,7 @@ STRING Parser::decodedText(const std::string& raw)
         return markedText(raw);
     bool wide = utf8Document;
     std::string out;
+    out.reserve(raw.size());
     const auto appendByte = [&](char c) {
         if (wide && static_cast<unsigned char>(c) >= 0x80 && !utf8Document)
             appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
@@ -215,7 +221,13 @@ STRING Parser::decodedText(const std::string& raw)
     std::size_t i = 0;
     while (i < raw.size()) {
         if (raw[i] != '&') {
-            appendByte(raw[i++]);
+            // The bytes up to the next entity, at once where they stay as they are.
+            const std::size_t run = std::min(raw.find('&', i), raw.size());
+            if (wide && !utf8Document)
+                std::for_each(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.begin() + static_cast<std::ptrdiff_t>(run), appendByte);
+            else
+                out.append(raw, i, run - i);
+            i = run;
             continue;
         }
         std::size_t end = i + 1;

@@ -19,7 +19,10 @@ void Parser::readAttribute(STRING& name, STRING& value)
     scratch.clear();
     if (quote != 0)
         readUntil(static_cast<char>(quote), scratch);
-    value = decodedText(scratch);
+    // Short values repeat (flags, codes, numbers): equal ones share one string.
+    constexpr std::size_t shortValue = 32;
+    value = scratch.size() <= shortValue && scratch.find('&') == std::string::npos ? shared(values, scratch)
+                                                                                     : decodedText(scratch);
 }
 
 void Parser::readAttributesInto(Element& element)
