@@ -1,9 +1,9 @@
 // The XML parser against libxml2 (xmlReadMemory) on a realistic document of 20 MB: a catalogue
 // of items with attributes, texts, entities, character references, comments and CDATA.
 //
-// Warm: both sides parse the same bytes in memory in this process, alternately, four times; the
-// first parse of each is shown on its own, the later three give the median ratio. Fresh: this
-// program is started again for every single parse ("--once vok|libxml2 FILE"), three times per
+// Warm: both sides parse the same bytes in memory in this process, alternately, six times; the
+// first parse of each is shown on its own, the later five give the median ratio. Fresh: this
+// program is started again for every single parse ("--once vok|libxml2 FILE"), five times per
 // side, so that each parse meets a new process; the median ratio of those is printed. The time is the parse alone: the tree is built, not freed.
 // Usage: xml_document [megabytes]
 #include <libxml/parser.h>
@@ -159,15 +159,16 @@ double parseInNewProcess(const char* self, const char* side, const std::string& 
 int parseOnce(const char* side, const char* file)
 {
     const Parse parse = sideNamed(side);
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (parse == nullptr || bytes.empty())
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (parse == nullptr || bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
         return 2;
     std::printf("%.6f\n", parse(bytes));
     return 0;
 }
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 }  // namespace
 

@@ -97,25 +97,29 @@ void TextReader::appendUntil(std::string& text, const StopSet& stops)
 }
 
 // The history a run of plain bytes leaves when read one by one: the positions before its last
-// historySize bytes, found from the position where it started.
+// historySize bytes, found backwards from the position after it.
 void TextReader::rememberRun(Mark start, const char* bytes, std::size_t n)
 {
-    const std::size_t first = n - std::min(n, historySize);
-    const std::string_view before(bytes, first);
-    const std::size_t lastLineFeed = before.rfind('\n');
-    Mark at{start.line + static_cast<std::int32_t>(std::count(before.begin(), before.end(), '\n')),
-            lastLineFeed == std::string_view::npos ? start.column + static_cast<std::int32_t>(first)
-                                                   : static_cast<std::int32_t>(first - lastLineFeed - 1)};
-    for (const char* p = bytes + first; p != bytes + n; ++p) {
-        history[historyEnd] = at;
+    const std::size_t k = std::min(n, historySize);
+    Mark before[historySize];
+    Mark at{position.line, position.column};
+    for (std::size_t i = 1; i <= k; ++i) {
+        const std::size_t j = n - i;
+        if (bytes[j] == '\n') {
+            // The end of the line before: its length from the line feed before it, or from
+            // where the run started on it.
+            const std::size_t previous = std::string_view(bytes, j).rfind('\n');
+            at = Mark{at.line - 1, previous == std::string_view::npos ? start.column + static_cast<std::int32_t>(j)
+                                                                      : static_cast<std::int32_t>(j - previous - 1)};
+        } else {
+            --at.column;
+        }
+        before[k - i] = at;
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+        history[historyEnd] = before[i];
         historyEnd = (historyEnd + 1) % historySize;
         historyCount = std::min(historyCount + 1, historySize);
-        if (*p == '\n') {
-            ++at.line;
-            at.column = 0;
-        } else {
-            ++at.column;
-        }
     }
 }
 

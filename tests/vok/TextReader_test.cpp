@@ -135,6 +135,7 @@ TEST(TextReader, ARunReadsAsCharacterByCharacter)
         {"UTF-8 sequences decoded one by one", "x\xC3\xA4y\xE2\x82\xAC\n\xC3z<", "UTF-8", "<", false},
         {"8-bit bytes as they are", "\xC3\xA4\xA0=", "", "=", false},
         {"a character given back comes first", "ab=cd", "", "=", true},
+        {"a run that starts inside a line ends past a line feed", "xabc\nde<", "", "<", true},
         {"stop at once", "<abc", "", "<", false},
         {"empty input", "", "", "<", false},
     };
