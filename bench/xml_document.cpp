@@ -188,12 +188,17 @@ int main(int argc, char** argv)
             ratios.push_back(vok.back() / libxml2.back());
     }
     std::printf("warm, in one process (%d parses each, alternating)\n", runs + 1);
-    std::printf("  %-8s first %8.3f s   later (median) %8.3f s\n", "vok", vok[0],
-                median({vok.begin() + 1, vok.end()}));
-    std::printf("  %-8s first %8.3f s   later (median) %8.3f s\n", "libxml2", libxml2[0],
-                median({libxml2.begin() + 1, libxml2.end()}));
-    std::printf("  first parse ratio %.2f; later ratio min %.2f median %.2f\n\n", vok[0] / libxml2[0],
-                *std::min_element(ratios.begin(), ratios.end()), median(ratios));
+    const auto firstAndLater = [](const char* side, const std::vector<double>& times) {
+        const double later = median({times.begin() + 1, times.end()});
+        std::printf("  %-8s first %8.3f s   later (median) %8.3f s   first / later %.2f\n", side, times[0], later,
+                    times[0] / later);
+    };
+    firstAndLater("vok", vok);
+    firstAndLater("libxml2", libxml2);
+    // The first parses are not compared with each other: the one that runs second meets the
+    // memory the first has freed.
+    std::printf("  later ratio min %.2f median %.2f\n\n", *std::min_element(ratios.begin(), ratios.end()),
+                median(ratios));
 
     char folder[] = "/tmp/xml_document_bench.XXXXXX";
     if (::mkdtemp(folder) == nullptr)
@@ -209,10 +214,13 @@ int main(int argc, char** argv)
     std::remove(file.c_str());
     ::rmdir(folder);
     std::printf("fresh, one parse per new process (%d each, alternating)\n", runs);
-    std::printf("  %-8s median %8.3f s   slowest %8.3f s\n", "vok", median(freshVok),
-                *std::max_element(freshVok.begin(), freshVok.end()));
-    std::printf("  %-8s median %8.3f s   slowest %8.3f s\n", "libxml2", median(freshLibxml2),
-                *std::max_element(freshLibxml2.begin(), freshLibxml2.end()));
+    // Over the warm parses' median: what a new process's memory costs each side.
+    const auto fresh = [](const char* side, const std::vector<double>& times, const std::vector<double>& warm) {
+        std::printf("  %-8s median %8.3f s   slowest %8.3f s   over warm %.2f\n", side, median(times),
+                    *std::max_element(times.begin(), times.end()), median(times) / median({warm.begin() + 1, warm.end()}));
+    };
+    fresh("vok", freshVok, vok);
+    fresh("libxml2", freshLibxml2, libxml2);
     std::printf("  ratio min %.2f median %.2f\n\n", *std::min_element(freshRatios.begin(), freshRatios.end()),
                 median(freshRatios));
     std::printf("ratio vok / libxml2: warm %.2f, fresh %.2f (goals: at most 2, at most 1.2)\n", median(ratios),
