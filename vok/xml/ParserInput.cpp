@@ -129,7 +129,8 @@ STRING Parser::shared(std::vector<STRING>& table, const std::string& bytes)
     return slot;
 }
 
-// A name after the bytes already in scratch ("/" of an end tag), interned whole.
+// A name read after lead (the "/" of an end tag, the "?" of an instruction), shared whole with
+// the equal names read before.
 STRING Parser::readNameAfter(const char* lead)
 {
     scratch = lead;
