@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev
   libssl-dev
   libxml2-utils
+  libxml2-dev
   locales
   tzdata
   libsqlite3-dev

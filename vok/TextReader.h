@@ -3,10 +3,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vok/Array.h"
@@ -41,6 +43,11 @@ public:
     // decoding a whole sequence is one character: its Windows-1252 byte, or '?' (and
     // badCharacter set) when there is none or the sequence is broken.
     int getNextChar();
+    // Reads as getNextChar would, character by character, up to the first one that stops is
+    // true for (which is left unread) or the end, and appends every character read to text.
+    // The same characters, positions and given-back history, only faster for long runs.
+    using StopSet = std::array<bool, 256>;  // indexed by the character
+    void appendUntil(std::string& text, const StopSet& stops);
     // Gives the character just read back: the next getNextChar returns it again, and the
     // line and column are those before it was read.
     void putBackChar(int c);
@@ -77,8 +84,19 @@ private:
     // How many reads can be given back with their positions restored exactly.
     static constexpr std::size_t historySize = 8;
 
+    void remember() noexcept
+    {
+        history[historyEnd] = Mark{position.line, position.column};
+        historyEnd = (historyEnd + 1) % historySize;
+        historyCount = std::min(historyCount + 1, historySize);
+    }
+    void rememberRun(Mark start, const char* bytes, std::size_t n);
     int readFromStream();
     int decodeUTF8(unsigned char lead);
+    // The stream's next byte, taken (bump) or only looked at; the stream's state records the
+    // end as its own get and peek would.
+    int takeByte();
+    int peekByte();
 
     STRING charset;
     bool utf8 = false;
@@ -88,7 +106,11 @@ private:
     Array<STRING> errors;
     std::uint64_t errorsLeftOut = 0;
     TextPosition position;
-    std::vector<Mark> history;  // positions before the latest reads, newest last
+    // Positions before the latest reads: a ring of historySize, the newest at
+    // (historyEnd - 1) modulo historySize, historyCount of them valid.
+    Mark history[historySize] = {};
+    std::size_t historyEnd = 0;
+    std::size_t historyCount = 0;
     std::vector<GivenBack> givenBack;
 };
 

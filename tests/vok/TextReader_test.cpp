@@ -114,6 +114,74 @@ TEST(TextReader, SeveralCharactersCanBeGivenBack)
     EXPECT_EQ(reader.getPosition().column, 2);
 }
 
+// Reading a run at once must leave the reader exactly as reading it one character at a time:
+// the same characters, the same position, the same end, and the same positions when the last
+// characters are given back.
+TEST(TextReader, ARunReadsAsCharacterByCharacter)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* charset;
+        std::string stops;
+        bool giveBackFirst;  // a character given back before the run
+    } cases[] = {
+        {"plain run up to a stop", "abc<def", "", "<", false},
+        {"run over line feeds", "ab\ncd\n\nefghijkl\nmn<", "", "<", false},
+        {"CR LF and lone CR inside", "a\r\nb\rc\r\n<", "", "<", false},
+        {"CR LF folds before a line-feed stop", "ab\r\ncd", "", "\n", false},
+        {"the end ends the run", "abcdefghijklmnop\nq", "", "<", false},
+        {"NUL bytes are characters", std::string("a\0b\0<", 6), "", "<", false},
+        {"UTF-8 sequences decoded one by one", "x\xC3\xA4y\xE2\x82\xAC\n\xC3z<", "UTF-8", "<", false},
+        {"8-bit bytes as they are", "\xC3\xA4\xA0=", "", "=", false},
+        {"a character given back comes first", "ab=cd", "", "=", true},
+        {"a run that starts inside a line ends past a line feed", "xabc\nde<", "", "<", true},
+        {"stop at once", "<abc", "", "<", false},
+        {"empty input", "", "", "<", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream once(c.bytes);
+        std::istringstream run(c.bytes);
+        vok::TextReader expected(once);
+        vok::TextReader reader(run);
+        expected.setCharset(c.charset);
+        reader.setCharset(c.charset);
+        if (c.giveBackFirst) {
+            expected.putBackChar(expected.getNextChar());
+            reader.putBackChar(reader.getNextChar());
+        }
+        vok::TextReader::StopSet stops{};
+        for (const char stop : c.stops)
+            stops[static_cast<unsigned char>(stop)] = true;
+
+        std::string wanted;
+        for (int ch = expected.getNextChar();; ch = expected.getNextChar()) {
+            if (ch == 0 && expected.isEnd())
+                break;
+            if (stops[static_cast<std::size_t>(ch)]) {
+                expected.putBackChar(ch);
+                break;
+            }
+            wanted += static_cast<char>(ch);
+        }
+        std::string text = "before:";
+        reader.appendUntil(text, stops);
+        EXPECT_EQ(text, "before:" + wanted);
+        EXPECT_EQ(reader.isEnd(), expected.isEnd());
+        EXPECT_EQ(reader.getPosition().line, expected.getPosition().line);
+        EXPECT_EQ(reader.getPosition().column, expected.getPosition().column);
+        EXPECT_EQ(reader.getNextChar(), expected.getNextChar());
+        for (std::size_t back = 0; back < 8 && back < wanted.size(); ++back) {
+            SCOPED_TRACE(testing::Message() << "given back " << back + 1);
+            expected.putBackChar(0);
+            reader.putBackChar(0);
+            EXPECT_EQ(reader.getPosition().line, expected.getPosition().line);
+            EXPECT_EQ(reader.getPosition().column, expected.getPosition().column);
+        }
+    }
+}
+
 TEST(TextReader, ErrorsCarryLineAndColumn)
 {
     std::istringstream input("<a>\n  <b");

@@ -62,12 +62,13 @@ private:
     int skipTo(const char* set);
     bool readUntil(char stop, std::string& text);
     bool skipWhiteSpace();
-    std::string collectUntil(bool (*stops)(int));
+    void appendWithout(std::string& text, const StopSet& stops);
     STRING readName();
+    STRING readNameAfter(const char* lead);
     STRING readText();
     STRING readTagName();
     STRING markedText(const std::string& bytes) const;
-    STRING intern(const STRING& name);
+    STRING shared(std::vector<STRING>& table, const std::string& bytes);
     STRING decodedText(const std::string& raw);
 
     // Content and elements (ParserContent.cpp).
@@ -96,7 +97,11 @@ private:
     // one in its slot shares that string. Fixed in size, so that any number of distinct names
     // costs constant time each and a document of few names shares them all.
     std::vector<STRING> names;
+    // The short attribute values met before, kept the same way.
+    std::vector<STRING> values;
     bool utf8Document = false;
+    // The bytes of the name or text being read, kept between reads for their capacity.
+    std::string scratch;
     std::size_t nodes = 0;
 };
 

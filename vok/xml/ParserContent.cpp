@@ -14,9 +14,18 @@ namespace {
 // and a hostile file must not exhaust the stack.
 constexpr int maxDepth = 256;
 
-bool isNamed(const Element* element, const STRING& name)
+// True when trimming leaves nothing of the text.
+bool isBlank(const STRING& text)
 {
-    return element != nullptr && equalIgnoringAsciiCase(element->getTag().c_str(), name.c_str());
+    const char* p = text.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    return static_cast<int>(p - text.c_str()) >= text.length();
+}
+
+bool isNamed(const Element* element, const char* name)
+{
+    return element != nullptr && equalIgnoringAsciiCase(element->getTag().c_str(), name);
 }
 
 }  // namespace
@@ -80,26 +89,30 @@ Parser::Outcome Parser::readContent(Element& container, bool keepBlanks, int dep
     STRING blanks;
     bool complete = false;
     while (!complete) {
-        const STRING text = readText();
-        STRING copy = text;
-        if (!keepBlanks || depth == 0)
-            copy.trim();
-        blanks = copy.isEmpty() ? text : STRING();
-        if (!copy.isEmpty())
-            addText(container, copy);
+        // Trimmed in place, not as a copy: a text that trims to nothing is kept whole instead.
+        STRING text = readText();
+        const bool trims = !keepBlanks || depth == 0;
+        if (text.isEmpty() || (trims && isBlank(text))) {
+            blanks = text;
+        } else {
+            blanks.clear();
+            if (trims)
+                text.trim();
+            addText(container, text);
+        }
 
         const STRING tag = readTagName();
         if (tag.isEmpty() && isEnd())
             break;
         if (tag[0] == '/') {
             skipTo(">");
-            const STRING name = tag.subString(1, tag.length());
-            if (isNamed(&container, name)) {
+            if (isNamed(&container, tag.c_str() + 1)) {
                 complete = true;
                 continue;
             }
+            const STRING name = tag.subString(1, tag.length());
             reportError("end tag </" + name + "> does not match start tag <" + container.getTag() + ">");
-            if (isNamed(container.parent, name)) {
+            if (isNamed(container.parent, name.c_str())) {
                 reportError("--> terminating parent");
                 return {Outcome::ParentEnds, nullptr};
             }

@@ -13,10 +13,26 @@ namespace vok::xml {
 
 namespace {
 
-bool endsName(int c)
+// The characters for which stops is true.
+constexpr TextReader::StopSet stopTable(bool (*stops)(unsigned char))
 {
-    return (c >= 9 && c <= 13) || c == ' ' || std::strchr("?=&<>\"'/", c) != nullptr;
+    TextReader::StopSet table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = stops(static_cast<unsigned char>(c));
+    return table;
 }
+
+constexpr TextReader::StopSet endsName = stopTable([](unsigned char c) {
+    return (c >= 9 && c <= 13) || c == ' ' || c == '?' || c == '=' || c == '&' || c == '<' || c == '>' || c == '"'
+           || c == '\'' || c == '/';
+});
+constexpr TextReader::StopSet endsText = stopTable([](unsigned char c) { return c == '<'; });
+
+// A control character next() drops.
+constexpr auto isDropped = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < ' ' && !isParserSpace(u);
+};
 
 }  // namespace
 
@@ -54,12 +70,19 @@ int Parser::skipTo(const char* set)
 // Appends the characters before stop to text; false when the input ended first.
 bool Parser::readUntil(char stop, std::string& text)
 {
-    for (int c = next(); c >= 0; c = next()) {
-        if (c == stop)
-            return true;
-        text += static_cast<char>(c);
-    }
-    return false;
+    StopSet stops{};
+    stops[static_cast<unsigned char>(stop)] = true;
+    appendWithout(text, stops);
+    return next() == static_cast<unsigned char>(stop);
+}
+
+// Appends what next() would give up to the first character that stops (left unread).
+void Parser::appendWithout(std::string& text, const StopSet& stops)
+{
+    const std::size_t from = text.size();
+    appendUntil(text, stops);
+    const auto dropped = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), isDropped);
+    text.erase(std::remove_if(dropped, text.end(), isDropped), text.end());
 }
 
 // Skips white space and gives the first other character back; false at the end.
@@ -83,46 +106,49 @@ STRING Parser::markedText(const std::string& bytes) const
     return text;
 }
 
-// Equal names share one string.
-STRING Parser::intern(const STRING& name)
+// The string for the bytes from a table of strings read before: equal bytes (with the same
+// mark) share the string in their slot, so that reading them again costs no allocation.
+STRING Parser::shared(std::vector<STRING>& table, const std::string& bytes)
 {
     constexpr std::size_t slots = 4096;
-    if (names.empty())
-        names.resize(slots);
+    const int n = static_cast<int>(bytes.size());
+    if (n == 0)
+        return STRING();
+    if (table.empty())
+        table.resize(slots);
+    const int mark = markOfBytes(bytes.data(), n, utf8Document ? CHARSET_UTF8 : CHARSET_ANSI);
     // FNV-1a over the bytes and the mark.
-    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(name.getCharset());
-    for (const char* p = name.c_str(); *p != '\0'; ++p)
-        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-    STRING& slot = names[hash % slots];
-    const bool same = slot.getCharset() == name.getCharset() && slot.length() == name.length()
-                      && std::memcmp(slot.c_str(), name.c_str(), static_cast<std::size_t>(name.length())) == 0;
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(mark);
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    STRING& slot = table[hash % slots];
+    const bool same = slot.getCharset() == mark && slot.length() == n
+                      && std::memcmp(slot.c_str(), bytes.data(), bytes.size()) == 0;
     if (!same)
-        slot = name;
+        slot = markedText(bytes);
     return slot;
 }
 
-// The characters before the first one that stops, which is given back.
-std::string Parser::collectUntil(bool (*stops)(int))
+// A name read after lead (the "/" of an end tag, the "?" of an instruction), shared whole with
+// the equal names read before.
+STRING Parser::readNameAfter(const char* lead)
 {
-    std::string bytes;
-    int c = next();
-    while (c >= 0 && !stops(c)) {
-        bytes += static_cast<char>(c);
-        c = next();
-    }
-    if (c >= 0)
-        putBackChar(c);
-    return bytes;
+    scratch = lead;
+    if (skipWhiteSpace())
+        appendWithout(scratch, endsName);
+    return shared(names, scratch);
 }
 
 STRING Parser::readName()
 {
-    return intern(markedText(skipWhiteSpace() ? collectUntil(endsName) : std::string()));
+    return readNameAfter("");
 }
 
 STRING Parser::readText()
 {
-    return decodedText(collectUntil([](int c) { return c == '<'; }));
+    scratch.clear();
+    appendWithout(scratch, endsText);
+    return decodedText(scratch);
 }
 
 STRING Parser::readTagName()
@@ -133,7 +159,7 @@ STRING Parser::readTagName()
     if (c == '!')
         return "!";
     if (c == '/' || c == '?')
-        return STRING(c == '/' ? "/" : "?") + readName();
+        return readNameAfter(c == '/' ? "/" : "?");
     putBackChar(c);
     return readName();
 }
@@ -182,8 +208,11 @@ std::string ansiAsUtf8(const std::string& ansi)
 // text that a reference gives a character Windows-1252 lacks becomes UTF-8 as a whole.
 STRING Parser::decodedText(const std::string& raw)
 {
+    if (raw.find('&') == std::string::npos)
+        return markedText(raw);
     bool wide = utf8Document;
     std::string out;
+    out.reserve(raw.size());
     const auto appendByte = [&](char c) {
         if (wide && static_cast<unsigned char>(c) >= 0x80 && !utf8Document)
             appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
@@ -193,7 +222,13 @@ STRING Parser::decodedText(const std::string& raw)
     std::size_t i = 0;
     while (i < raw.size()) {
         if (raw[i] != '&') {
-            appendByte(raw[i++]);
+            // The bytes up to the next entity, at once where they stay as they are.
+            const std::size_t run = std::min(raw.find('&', i), raw.size());
+            if (wide && !utf8Document)
+                std::for_each(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.begin() + static_cast<std::ptrdiff_t>(run), appendByte);
+            else
+                out.append(raw, i, run - i);
+            i = run;
             continue;
         }
         std::size_t end = i + 1;

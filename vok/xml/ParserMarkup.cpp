@@ -16,10 +16,13 @@ void Parser::readAttribute(STRING& name, STRING& value)
     if (name.isEmpty() || skipTo("=") == 0)
         return;
     const int quote = skipTo("\"'");
-    std::string raw;
+    scratch.clear();
     if (quote != 0)
-        readUntil(static_cast<char>(quote), raw);
-    value = decodedText(raw);
+        readUntil(static_cast<char>(quote), scratch);
+    // Short values repeat (flags, codes, numbers): equal ones share one string.
+    constexpr std::size_t shortValue = 32;
+    value = scratch.size() <= shortValue && scratch.find('&') == std::string::npos ? shared(values, scratch)
+                                                                                     : decodedText(scratch);
 }
 
 void Parser::readAttributesInto(Element& element)

@@ -200,6 +200,27 @@ TEST(Parser, EqualNamesShareOneString)
     EXPECT_EQ(r->getElement(0)->getTag().getBuffer(), r->getElement(1)->getTag().getBuffer());
 }
 
+// Short attribute values are shared like names; a value changed on one element stays there, and
+// equal bytes read under another encoding are another text.
+TEST(Parser, EqualValuesShareOneStringYetStayApart)
+{
+    const Parsed parsed = parse("<r><a x='yes' y='\xC3\xA4'/><a x='yes'/>"
+                                "<?xml version='1.0' encoding='UTF-8'?><a y='\xC3\xA4'/></r>");
+    Element* r = parsed.document->getElement(0);
+    Element* first = r->getElement(0);
+    Element* second = r->getElement(1);
+    EXPECT_EQ(first->getAttribute("x").getBuffer(), second->getAttribute("x").getBuffer());
+    first->setAttributeValue(0, "no");
+    EXPECT_STREQ(first->getAttribute("x").c_str(), "no");
+    EXPECT_STREQ(second->getAttribute("x").c_str(), "yes");
+
+    const STRING ansi = first->getAttribute("y");
+    const STRING utf8 = r->getElement(3)->getAttribute("y");
+    EXPECT_STREQ(ansi.c_str(), utf8.c_str());
+    EXPECT_EQ(ansi.getCharset(), vok::CHARSET_ANSI);
+    EXPECT_EQ(utf8.getCharset(), vok::CHARSET_UTF8);
+}
+
 TEST(Parser, ReadsFilesAndRaisesForUnopenableOnes)
 {
     EXPECT_THROW(Parser("/nonexistent/folder/file.xml"), vok::OpenReadError);
