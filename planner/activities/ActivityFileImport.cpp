@@ -101,20 +101,15 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const R
         if (!last || *last < interval.start) last = interval.start;
     }
     if (first) {
-        TQuery stored;
-        prepare(stored, "select task, starttime, endtime from activities "
-                        "where starttime >= :first and starttime <= :last");
-        stored.UniDirectional(true);
-        stored.ParamByName("first").AsTimestamp(*first);
-        stored.ParamByName("last").AsTimestamp(*last);
-        for (stored.Open(); !stored.Eof(); stored.Next()) {
-            const int task = stored.Fields(0).AsInteger();
-            if (!ownTasks_.contains(task) || stored.Fields(1).IsNull() || stored.Fields(2).IsNull()) continue;
-            known_.insert({task, millisecondsOf(stored.Fields(1).AsTimestamp()),
-                           millisecondsOf(stored.Fields(2).AsTimestamp())});
-        }
-        stored.Close();
+        searchFrom_ = first;
+        searchLast_ = *last;
     }
+    const std::string columns = "select task, starttime, endtime from activities where ";
+    prepare(storedPage_, (columns + "starttime >= :first and starttime <= :last order by starttime limit " +
+                          std::to_string(storedRowsPerPage)).c_str());
+    prepare(storedAt_, (columns + "starttime = :at").c_str());
+    storedPage_.UniDirectional(true);
+    storedAt_.UniDirectional(true);
 
     prepare(insert_, "insert into activities (id, task, StartTime, EndTime) values (:id, :task, :StartTime, :EndTime)");
     database_.StartTransaction();
@@ -130,6 +125,42 @@ ActivityBooking::~ActivityBooking() {
     } catch (const Exception&) {
         // The connection is gone; nothing was committed.
     }
+}
+
+std::pair<int, std::optional<Timestamp>> ActivityBooking::remember(TQuery& stored) {
+    int rows = 0;
+    std::optional<Timestamp> lastStart;
+    for (stored.Open(); !stored.Eof(); stored.Next(), ++rows) {
+        lastStart = stored.Fields(1).AsTimestamp();
+        const int task = stored.Fields(0).AsInteger();
+        if (!ownTasks_.contains(task) || stored.Fields(2).IsNull()) continue;
+        known_.insert({task, millisecondsOf(*lastStart), millisecondsOf(stored.Fields(2).AsTimestamp())});
+    }
+    stored.Close();
+    return {rows, lastStart};
+}
+
+bool ActivityBooking::findStored(std::chrono::milliseconds budget) {
+    const auto started = std::chrono::steady_clock::now();
+    while (searchFrom_) {
+        storedPage_.ParamByName("first").AsTimestamp(*searchFrom_);
+        storedPage_.ParamByName("last").AsTimestamp(searchLast_);
+        const auto [rows, lastStart] = remember(storedPage_);
+        if (rows < storedRowsPerPage) {
+            searchFrom_.reset();
+        } else if (*lastStart != *searchFrom_) {
+            // The rows of the last start may go on in the next page: they are read again there.
+            searchFrom_ = lastStart;
+        } else {
+            // A whole page of one start: all of them at once, then on after it.
+            storedAt_.ParamByName("at").AsTimestamp(*lastStart);
+            remember(storedAt_);
+            searchFrom_ = timestampOfMilliseconds(millisecondsOf(*lastStart) + 1);
+        }
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >= budget)
+            break;
+    }
+    return !searchFrom_;
 }
 
 bool ActivityBooking::insert(const RecordedInterval& interval) {
@@ -161,6 +192,7 @@ void ActivityBooking::bookOne(const RecordedInterval& interval) {
 
 std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                                   std::chrono::milliseconds budget) {
+    findStored();
     const auto started = std::chrono::steady_clock::now();
     for (std::size_t n = 1; next < intervals.size(); ++next, ++n) {
         bookOne(intervals[next]);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -39,17 +41,23 @@ RecordedActivities readRecordedActivities(std::istream& in);
 
 class ActivityBooking {
 public:
-    // Reads the user's tasks and the intervals stored within the span of those read (through
-    // the index on their start), and opens the transaction.
+    // Rows of stored intervals read at a time while looking for those already there.
+    static constexpr int storedRowsPerPage = 2000;
+
+    // Reads the user's tasks and opens the transaction.
     ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read);
     ActivityBooking(const ActivityBooking&) = delete;
     ActivityBooking& operator=(const ActivityBooking&) = delete;
     // Rolls back when finish was not reached.
     ~ActivityBooking();
 
+    // Reads the intervals stored within the span of those read (through the index on their
+    // start), page by page in the order of their start, until all are read or `budget` has
+    // passed; true when all are read.
+    bool findStored(std::chrono::milliseconds budget = std::chrono::milliseconds::max());
     // Books the intervals from `next` on until all are booked or `budget` has passed; returns
-    // the index of the first interval not booked yet. A database error is raised, and the
-    // booking is then rolled back as it goes.
+    // the index of the first interval not booked yet. The stored intervals not read yet are
+    // read first. A database error is raised, and the booking is then rolled back as it goes.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());
     // Commits; then the report (Windows-1252), counting the reading's refusals and unfinished
@@ -72,6 +80,9 @@ private:
     };
     void bookOne(const RecordedInterval& interval);
     bool insert(const RecordedInterval& interval);
+    // Keeps the user's stored intervals among the rows of the query; the number of rows and the
+    // last start read.
+    std::pair<int, std::optional<Timestamp>> remember(TQuery& stored);
 
     TDatabase& database_;
     bool open_ = false;
@@ -80,6 +91,11 @@ private:
     std::unordered_set<int> ownTasks_;
     std::unordered_set<Key, KeyHash> known_;
     std::vector<int> createdIds_;
+    // The start from which on stored intervals are still to be read, up to searchLast_; none
+    // when all are read.
+    std::optional<Timestamp> searchFrom_;
+    Timestamp searchLast_;
+    TQuery storedPage_, storedAt_;
     TQuery insert_;
 };
 

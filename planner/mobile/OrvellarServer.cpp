@@ -303,13 +303,21 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     // One booking at a time: each holds the connection's transaction until it is done.
     static std::mutex oneAtATime;
     std::lock_guard<std::mutex> lock(oneAtATime);
-    // Made, used and destroyed on the GUI thread. When a step fails, the booking is handed to
-    // the unreleased ones and rolled back there: at the GUI thread's next turn, or at the
-    // latest when the service stops, while the database is still there.
+    // Made, used and destroyed on the GUI thread. When a step fails, the booking is rolled
+    // back there before the client is answered. When the GUI thread takes no more calls (the
+    // planner quits) or does not take this one in time, the booking is handed to the
+    // unreleased ones, which are only ever rolled back: at the GUI thread's next turn, or at
+    // the latest when the service stops, while the database is still there.
     std::shared_ptr<ActivityBooking> booking;
     struct Release {
         std::shared_ptr<ActivityBooking>& booking;
         ~Release() {
+            if (!booking) return;
+            try {
+                callOnGuiThread([this] { booking.reset(); }, guiStepTimeoutMs);
+            } catch (const std::exception& e) {
+                std::clog << "Mobil-Dienst: Buchung wird sp\xe4ter zur\xfc" "ckgenommen: " << e.what() << std::endl;
+            }
             if (!booking) return;
             {
                 std::lock_guard guard(unreleasedLock);
@@ -327,6 +335,8 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     });
     if (!found) return std::nullopt;
     // In pieces, so that the windows paint and answer between them.
+    while (!onGuiThread<bool>([&] { return booking->findStored(guiPiece); })) {
+    }
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
     std::string report;

@@ -274,6 +274,58 @@ TEST_P(ActivityFilesTest, ActivityFileIsBookedWholeAlsoInPieces) {
     EXPECT_EQ(importRecordedActivities(again, module_, 1), report(0, 300, 0));
 }
 
+// Stored intervals are looked up page by page over the upload's span: none is missed where
+// pages meet, nor among more rows of one start than a page holds.
+TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
+    constexpr int page = ActivityBooking::storedRowsPerPage;
+    const long long base = millisecondsOf(at(3, 8, 0));
+    const int spread = 2 * page + 300;  // one a minute, each 30 seconds long
+    const long long tie = base + 1000 * 60000LL + 30000;  // page + 5 rows start here, 1 to page + 5 s long
+    {
+        auto insert = query({"insert into activities (id, task, starttime, endtime) values (:id, 17, :s, :e)"});
+        auto row = [&](int id, long long start, long long end) {
+            insert->ParamByName("id").AsInteger(id);
+            insert->ParamByName("s").AsTimestamp(timestampOfMilliseconds(start));
+            insert->ParamByName("e").AsTimestamp(timestampOfMilliseconds(end));
+            insert->ExecSQL();
+        };
+        TDatabase& db = Session().findDatabase("OrvellarDB");
+        db.StartTransaction();
+        for (int i = 0; i < spread; ++i) row(i + 1, base + i * 60000LL, base + i * 60000LL + 30000);
+        for (int k = 1; k <= page + 5; ++k) row(spread + k, tie, tie + k * 1000LL);
+        db.Commit();
+    }
+    auto recorderTime = [](long long ms) {
+        const Timestamp t = timestampOfMilliseconds(ms);
+        return std::to_string(t.day) + '.' + std::to_string(t.month) + '.' + std::to_string(t.year) + ' ' +
+               std::to_string(t.hour) + ':' + std::to_string(t.minute) + ':' + std::to_string(t.second);
+    };
+    std::string file = "ID,PROJECT,TITLE,START_TIME\n";
+    auto interval = [&](long long start, long long end) {
+        file += "17,\"A\",\"x\"," + recorderTime(start) + "\n0,\"-\",\"-\"," + recorderTime(end) + "\n";
+    };
+    std::vector<int> stored;  // every 97th of the spread ones, and the last
+    for (int i = 0; i < spread; i += 97) stored.push_back(i);
+    stored.push_back(spread - 1);
+    for (int i : stored) interval(base + i * 60000LL, base + i * 60000LL + 30000);
+    int present = static_cast<int>(stored.size());
+    interval(tie, tie + 1000);                          // the first of one start
+    interval(tie, tie + (page + 5) * 1000LL);           // the last of them, past a page
+    interval(tie, tie + (page + 6) * 1000LL);           // not stored
+    interval(base + 1000, base + 31000);                // not stored
+    present += 2;
+
+    std::istringstream in(file);
+    const RecordedActivities read = readRecordedActivities(in);
+    ActivityBooking booking(module_, 1, read);
+    int steps = 1;
+    while (!booking.findStored(std::chrono::milliseconds(0))) ++steps;
+    EXPECT_GT(steps, 2) << "read in pieces";
+    booking.book(read.intervals, 0);
+    EXPECT_EQ(booking.finish(read), report(2, present, 0));
+    EXPECT_EQ(scalar("select count(*) from activities"), std::to_string(spread + page + 5 + 2));
+}
+
 TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {
     std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n");
     const RecordedActivities read = readRecordedActivities(in);

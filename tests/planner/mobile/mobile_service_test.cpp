@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <iostream>
@@ -570,18 +569,9 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
     const Answer busy = post("/anna/geheim", oneInterval);
     other.Rollback();
     EXPECT_EQ(busy.status, "503") << busy.body;
-    // The failed booking is rolled back on the GUI thread once the call gets there; until then
-    // the planner's connection may still stand in the failed transaction.
-    int stored = -1;
-    for (int wait = 0; wait < 6000 && stored < 0; ++wait) {
-        QCoreApplication::processEvents();
-        try {
-            stored = activities();
-        } catch (const std::exception&) {
-            QThread::msleep(10);
-        }
-    }
-    EXPECT_EQ(stored, 3) << "nothing of it is stored";
+    // Answered once the outcome is final: the failed booking was rolled back before.
+    EXPECT_FALSE(Session().findDatabase("OrvellarDB").InTransaction()) << "rolled back before the client was answered";
+    EXPECT_EQ(activities(), 3) << "nothing of it is stored";
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200") << "once the database is free again";
 }
 
