@@ -7,6 +7,7 @@
 #include "planner/core/Dataunit.h"
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/PlannerDateRange.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TSession.h"
 #include "vok/ArrayOfStrings.h"
@@ -111,7 +112,6 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const R
     storedPage_.UniDirectional(true);
     storedAt_.UniDirectional(true);
 
-    prepare(insert_, "insert into activities (id, task, StartTime, EndTime) values (:id, :task, :StartTime, :EndTime)");
     database_.StartTransaction();
     open_ = true;
     // Read inside the transaction: on the embedded database nobody else writes meanwhile.
@@ -163,43 +163,43 @@ bool ActivityBooking::findStored(std::chrono::milliseconds budget) {
     return !searchFrom_;
 }
 
-bool ActivityBooking::insert(const RecordedInterval& interval) {
+bool ActivityBooking::insert(const RecordedInterval& interval, BulkInsert& rows) {
     if (!ownTasks_.contains(interval.task)) {
         counts.refuse(ImportCounts::Refusal::foreignTask);
         return false;
     }
-    insert_.ParamByName("id").AsInteger(nextId_);
-    insert_.ParamByName("task").AsInteger(interval.task);
-    insert_.ParamByName("StartTime").AsTimestamp(interval.start);
-    insert_.ParamByName("EndTime").AsTimestamp(interval.end);
-    insert_.ExecSQL();
+    rows.add({nextId_, interval.task, interval.start, interval.end});
     createdIds_.push_back(nextId_++);
     ++counts.created;
     return true;
 }
 
-void ActivityBooking::bookOne(const RecordedInterval& interval) {
+void ActivityBooking::bookOne(const RecordedInterval& interval, BulkInsert& rows) {
     if (interval.unfinished) {
         // Not searched for: a running activity is booked again by every import.
-        unfinishedCreated_ = insert(interval);
+        unfinishedCreated_ = insert(interval, rows);
         return;
     }
     if (known_.contains({interval.task, millisecondsOf(interval.start), millisecondsOf(interval.end)}))
         ++counts.present;
     else
-        insert(interval);
+        insert(interval, rows);
 }
 
 std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                                   std::chrono::milliseconds budget) {
     findStored();
     const auto started = std::chrono::steady_clock::now();
-    for (std::size_t n = 1; next < intervals.size(); ++next, ++n) {
-        bookOne(intervals[next]);
-        if (n % clockEvery == 0 &&
+    // The rows of one piece go in together (PostgreSQL copies them), ending with the piece.
+    const std::unique_ptr<BulkInsert> rows =
+        database_.connection().bulkInsert("activities", {"id", "task", "StartTime", "EndTime"});
+    for (std::size_t n = 1; next < intervals.size();) {
+        bookOne(intervals[next++], *rows);
+        if (n++ % clockEvery == 0 &&
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >= budget)
-            return next + 1;
+            break;
     }
+    rows->finish();
     return next;
 }
 

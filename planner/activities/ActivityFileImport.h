@@ -19,6 +19,7 @@
 #include "planner/activities/ImportCounts.h"
 #include "platform/db/TQuery.h"
 
+class BulkInsert;
 class TtheDataModule;
 
 // One interval of the file.
@@ -78,8 +79,8 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept;
     };
-    void bookOne(const RecordedInterval& interval);
-    bool insert(const RecordedInterval& interval);
+    void bookOne(const RecordedInterval& interval, BulkInsert& rows);
+    bool insert(const RecordedInterval& interval, BulkInsert& rows);
     // Keeps the user's stored intervals among the rows of the query; the number of rows and the
     // last start read.
     std::pair<int, std::optional<Timestamp>> remember(TQuery& stored);
@@ -96,7 +97,6 @@ private:
     std::optional<Timestamp> searchFrom_;
     Timestamp searchLast_;
     TQuery storedPage_, storedAt_;
-    TQuery insert_;
 };
 
 // Reads and books a whole stream for the user at once; a database error stores nothing.

@@ -277,9 +277,16 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
     if (records.empty()) return;
     std::vector<Stored> added;
     added.reserve(records.size());
+    // The records of a list name their fields alike: each name is looked up once.
+    std::vector<std::pair<const std::string*, std::size_t>> named;
+    auto columnOf = [&](std::size_t i, const std::string& name) {
+        if (i >= named.size()) named.resize(i + 1, {nullptr, 0});
+        if (!named[i].first || *named[i].first != name) named[i] = {&name, columnsOf(name).at(0)};
+        return named[i].second;
+    };
     for (const auto& values : records) {
         Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
-        for (const auto& [name, value] : values) record.values[columnsOf(name).at(0)] = value;
+        for (std::size_t i = 0; i < values.size(); ++i) record.values[columnOf(i, values[i].first)] = values[i].second;
         added.emplace_back(record);
     }
     fire(BeforeScroll, *this);
