@@ -50,6 +50,8 @@ void prepare(TQuery& query, const char* sql) {
 
 // How often the clock is read while booking.
 constexpr std::size_t clockEvery = 64;
+// The most intervals of one piece: PostgreSQL takes a piece's rows at its end, past the clock.
+constexpr std::size_t intervalsPerPiece = 2000;
 
 }  // namespace
 
@@ -193,9 +195,9 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
     // The rows of one piece go in together (PostgreSQL copies them), ending with the piece.
     const std::unique_ptr<BulkInsert> rows =
         database_.connection().bulkInsert("activities", {"id", "task", "StartTime", "EndTime"});
-    for (std::size_t n = 1; next < intervals.size();) {
+    for (std::size_t n = 1; next < intervals.size() && n <= intervalsPerPiece; ++n) {
         bookOne(intervals[next++], *rows);
-        if (n++ % clockEvery == 0 &&
+        if (n % clockEvery == 0 &&
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >= budget)
             break;
     }
@@ -218,6 +220,6 @@ std::string ActivityBooking::finish(const RecordedActivities& read) {
 std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId) {
     const RecordedActivities read = readRecordedActivities(in);
     ActivityBooking booking(dataModule, userId, read);
-    booking.book(read.intervals, 0);
+    for (std::size_t next = 0; next < read.intervals.size();) next = booking.book(read.intervals, next);
     return booking.finish(read);
 }

@@ -56,8 +56,8 @@ public:
     // start), page by page in the order of their start, until all are read or `budget` has
     // passed; true when all are read.
     bool findStored(std::chrono::milliseconds budget = std::chrono::milliseconds::max());
-    // Books the intervals from `next` on until all are booked or `budget` has passed; returns
-    // the index of the first interval not booked yet. The stored intervals not read yet are
+    // Books the intervals from `next` on until all are booked, `budget` has passed or a piece
+    // is full (2,000); returns the index of the first interval not booked yet. The stored intervals not read yet are
     // read first. A database error is raised, and the booking is then rolled back as it goes.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());

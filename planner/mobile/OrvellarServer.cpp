@@ -13,7 +13,6 @@
 #include <ostream>
 #include <sstream>
 #include <tuple>
-#include <iterator>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -46,7 +45,7 @@ constexpr const char* answerCharset = "windows-1252";
 std::mutex unreleasedLock;
 std::vector<std::shared_ptr<ActivityBooking>> unreleased;
 
-// Rows of an upload read for the window in one step.
+// Rows of an upload read for the window and shown there in one step.
 constexpr int rowsPerStep = 2000;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
@@ -274,20 +273,17 @@ int OrvellarServer::unavailableBecause(const std::exception& e) {
 }
 
 void OrvellarServer::showInWindow(int userId, int first, int last) {
-    using Rows = std::vector<std::vector<std::pair<std::string, FieldValue>>>;
-    Rows rows;
-    for (int from = first; from <= last; from += rowsPerStep) {
-        Rows piece = onGuiThread<Rows>([&] {
-            TActivityForm* window = activityWindowOf(userId);
-            return window ? window->readActivities(from, std::min(last, from + rowsPerStep - 1)) : Rows();
-        });
-        std::move(piece.begin(), piece.end(), std::back_inserter(rows));
+    // Each piece is read and put on top of the list in one step, so the latest piece ends on
+    // top. Also without new rows the window is told once: its recording ends.
+    for (int from = first;; from += rowsPerStep) {
+        callOnGuiThread(
+            [&] {
+                if (TActivityForm* window = activityWindowOf(userId))
+                    window->showAddedActivities(window->readActivities(from, std::min(last, from + rowsPerStep - 1)));
+            },
+            guiStepTimeoutMs);
+        if (from + rowsPerStep > last) break;
     }
-    callOnGuiThread(
-        [&] {
-            if (TActivityForm* window = activityWindowOf(userId)) window->showAddedActivities(rows);
-        },
-        guiStepTimeoutMs);
 }
 
 void OrvellarServer::releaseUnfinishedBookings() {

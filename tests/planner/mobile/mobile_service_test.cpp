@@ -369,6 +369,12 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, the loop turned at "
               << partly.size() << " stages of the booking\n";
     EXPECT_FALSE(partly.empty()) << "booked in pieces, the window painting between them";
+    TActivityForm* window = main().children.find<TActivityForm>(7);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ActivityQuery.RecordCount(), records) << "the window shows every new row";
+    window->ActivityQuery.First();
+    EXPECT_EQ(window->ActivityQuery.FieldByName("StartTime").AsTimestamp(), (Timestamp{2024, 1, 6, 13, 19, 0, 0}))
+        << "the latest on top";
 }
 
 TEST_P(MobileServiceTest, StoppingDuringAnUploadRollsItsBookingBackBeforeTheDatabaseGoes) {
