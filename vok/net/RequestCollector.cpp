@@ -208,11 +208,13 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
     const std::uint64_t bodyLimit = static_cast<std::uint64_t>(std::max(limits_.bodyBytes, 0));
     const std::size_t headLimit = static_cast<std::size_t>(std::max(limits_.headBytes, 0));
     bool peerDone = false;
+    // Received into a piece of its own, so that the input only ever holds what came: a request
+    // is mostly far smaller than a piece.
+    char piece[readPiece];
     for (;;) {
-        const std::size_t had = connection.input.size();
-        connection.input.resize(had + readPiece);
-        const ssize_t n = ::recv(connection.socket, connection.input.data() + had, readPiece, 0);
-        connection.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        const ssize_t n = ::recv(connection.socket, piece, readPiece, 0);
+        if (n > 0)
+            connection.input.append(piece, static_cast<std::size_t>(n));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
