@@ -5,7 +5,11 @@
 # same, side by side in one run. Each round measures both, in turns (the order swaps from round
 # to round, so that a load that rises or falls meets both alike), and prints the ratios of the
 # round, ours / the peer's; the end gives the median ratios of all rounds.
-# Not part of CI. Settings: BUILD_DIR, DURATION (wrk's -d), CONNECTIONS, WRK_THREADS, ROUNDS.
+# wrk sends the next request as soon as an answer is in, so the faster server also loads the
+# shared machine more; with PACE_MS each connection waits that long between its requests, which
+# offers both servers the same rate (as long as both keep up), and compares their latency at it.
+# Not part of CI. Settings: BUILD_DIR, DURATION (wrk's -d), CONNECTIONS, WRK_THREADS, ROUNDS,
+# PACE_MS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +18,7 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-20}
 wrk_threads=${WRK_THREADS:-2}
 rounds=${ROUNDS:-3}
+pace_ms=${PACE_MS:-}
 
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=ON -DORV_TESTS=OFF -DORV_WERROR=ON >/dev/null
@@ -26,8 +31,16 @@ fi
 cmake --build "$build" --target "${targets[@]}" >/dev/null
 
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done; }
+pacing=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  if (( ${#pacing[@]} )); then rm -f "${pacing[1]}"; fi
+}
 trap cleanup EXIT
+if [ -n "$pace_ms" ]; then
+  pacing=(-s "$(mktemp --suffix=.lua)")
+  printf 'function delay()\n  return %d\nend\n' "$pace_ms" > "${pacing[1]}"
+fi
 
 freePort() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -45,7 +58,7 @@ waitFor() {
 
 # "requests/s p99-in-ms" of one wrk run.
 measure() {
-  wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency -H 'Connection: close' \
+  wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency "${pacing[@]}" -H 'Connection: close' \
       "http://127.0.0.1:$1/4k" |
     awk 'function ms(t) { if (t ~ /us$/) return t / 1000; if (t ~ /ms$/) return t + 0; if (t ~ /s$/) return t * 1000; return t }
          /^ +99%/ { p99 = ms($2) } /^Requests\/sec:/ { rps = $2 } /Non-2xx|Socket errors/ { print "  " $0 > "/dev/stderr" }
