@@ -187,7 +187,6 @@ private:
     // order of arrival holds.
     std::uint32_t waiting_ = 0;
     bool open_ = false; // started and not shut down: workers may be given items
-
 };
 
 } // namespace vok

@@ -67,13 +67,13 @@ void RequestCollector::closeLater(int socket) noexcept
 }
 
 // A socket handed to a worker stays registered (with nothing armed) until it is closed; when it
-// comes back to linger, it is armed again.
-void RequestCollector::watch(Connection& connection, std::uint32_t events)
+// comes back to linger, its addition finds it there and arms it again.
+void RequestCollector::watch(Connection& connection, std::uint32_t events, int operation)
 {
     epoll_event event{};
     event.events = events;
     event.data.u64 = static_cast<std::uint64_t>(connection.socket);
-    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, connection.socket, &event) != 0 && errno == EEXIST)
+    if (::epoll_ctl(epoll_.get(), operation, connection.socket, &event) != 0 && errno == EEXIST)
         (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, connection.socket, &event);
     connection.armed = true;
 }
@@ -117,9 +117,9 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
                 if (connection.state == State::reading) {
                     connection.armed = false; // one event each time it is armed
                     read(connection, handover);
-                }
-                else
+                } else {
                     drain(connection);
+                }
             }
         }
         const Clock::time_point now = Clock::now();
@@ -255,16 +255,7 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
         return;
     }
     byActivity_.splice(byActivity_.end(), byActivity_, connection.byActivity);
-    rearm(connection);
-}
-
-void RequestCollector::rearm(Connection& connection)
-{
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    event.data.u64 = static_cast<std::uint64_t>(connection.socket);
-    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, connection.socket, &event);
-    connection.armed = true;
+    watch(connection, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_MOD);
 }
 
 void RequestCollector::handOver(Connection& connection, const Handover& handover)

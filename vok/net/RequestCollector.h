@@ -12,6 +12,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <chrono>
@@ -80,7 +81,6 @@ private:
         Clock::time_point idleEnd, deadline;
         bool bodyAllowed = false; // the deadline already includes the body's time
         bool armed = false;       // its events may still be reported
-
         std::size_t drained = 0;
         std::list<int>::iterator byActivity;
     };
@@ -95,8 +95,7 @@ private:
     void takeGivenBack();
     void forget(Connection& connection, bool closeSocket);
     void makeRoomFor();
-    void watch(Connection& connection, std::uint32_t events);
-    void rearm(Connection& connection);
+    void watch(Connection& connection, std::uint32_t events, int operation = EPOLL_CTL_ADD);
 
     const HTTPserverBase::RequestLimits limits_;
     const Caps caps_;
