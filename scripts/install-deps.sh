@@ -26,6 +26,7 @@ packages=(
   curl
   apache2-utils
   wrk
+  libpoco-dev # the HTTP benchmark's peer server only; nothing of the product links it
   python3-dbfread
 )
 

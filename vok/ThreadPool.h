@@ -1,11 +1,14 @@
 // A fixed pool of worker threads fed by one dispatcher thread through a blocking queue. The
 // owner pushes items (accepted connections); the dispatcher pops them one at a time and hands
 // each to the idle worker with the lowest index, waiting for one to become idle when all are
-// busy. Built, started, used and shut down by one owner thread.
+// busy. While nothing waits for a worker, a push hands its item to the idle worker at once:
+// the same worker the dispatcher would choose, in the same order, without waking the
+// dispatcher first. Built, started, used and shut down by one owner thread.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "vok/BlockedQueue.h"
@@ -41,8 +44,8 @@ public:
         // worker's signal arrives.
         static constexpr std::int32_t recheckMs = 100;
 
-        PoolDispatcher(FixedHeapArray<Worker>& workers, BlockedQueue<Entry>& queue)
-            : Thread(false), workers_(workers), queue_(queue)
+        PoolDispatcher(ThreadPool& pool, BlockedQueue<Entry>& queue)
+            : Thread(false), pool_(pool), queue_(queue)
         {
         }
 
@@ -54,7 +57,7 @@ public:
                 if (entry.endOfWork)
                     continue;
                 bool assigned = false;
-                while (!isTerminated() && !(assigned = assignToIdleWorker(entry.item)))
+                while (!isTerminated() && !(assigned = pool_.assignQueued(entry.item)))
                     (void)waitForStopEvent(recheckMs); // a worker that becomes idle signals it
                 if (!assigned) // popped while or after the pool shut down
                     entry.item.close();
@@ -62,24 +65,13 @@ public:
         }
 
     private:
-        bool assignToIdleWorker(const Item& item)
-        {
-            for (Worker& worker : workers_) {
-                if (!worker.isBusy()) {
-                    worker.assign(item, *this);
-                    return true;
-                }
-            }
-            return false;
-        }
-
-        FixedHeapArray<Worker>& workers_;
+        ThreadPool& pool_;
         BlockedQueue<Entry>& queue_;
     };
 
     // No thread runs until start.
     explicit ThreadPool(std::uint32_t workerCount)
-        : workers_(workerCount), dispatcher_(workers_, queue_)
+        : workers_(workerCount), dispatcher_(*this, queue_)
     {
     }
     ~ThreadPool() { shutdown(); }
@@ -98,6 +90,9 @@ public:
             for (Worker& worker : workers_)
                 worker.start();
             dispatcher_.start();
+            std::lock_guard guard(handOverLock_);
+            waiting_ = 0; // the items counted were closed above, or by the dispatcher as it ended
+            open_ = true;
         } catch (...) {
             shutdown();
             throw;
@@ -110,6 +105,10 @@ public:
     // is harmless.
     void shutdown()
     {
+        {
+            std::lock_guard guard(handOverLock_);
+            open_ = false;
+        }
         dispatcher_.stop();
         queue_.push(Entry{Item(), true}); // wakes a dispatcher blocked in its pop
         dispatcher_.join();
@@ -121,8 +120,16 @@ public:
         (void)Thread::sweepRegistry();
     }
 
-    // Queues an item for the next idle worker.
-    void push(Item item) { queue_.push(Entry{std::move(item), false}); }
+    // Hands the item to the idle worker with the lowest index when nothing is queued before it,
+    // else queues it for the dispatcher.
+    void push(Item item)
+    {
+        std::lock_guard guard(handOverLock_);
+        if (open_ && waiting_ == 0 && assignToIdleWorker(item))
+            return;
+        ++waiting_;
+        queue_.push(Entry{std::move(item), false});
+    }
 
     // As push, unless limit items already wait: then the item is closed at once and false
     // returned. The bound holds for a single producer, as the queue only shrinks meanwhile.
@@ -140,6 +147,29 @@ public:
     Worker& worker(std::uint32_t i) { return workers_[i]; }
 
 private:
+    // The dispatcher's hand-over of the item it popped: false while every worker is busy.
+    bool assignQueued(const Item& item)
+    {
+        std::lock_guard guard(handOverLock_);
+        if (!assignToIdleWorker(item))
+            return false;
+        --waiting_;
+        return true;
+    }
+
+    // Called with the hand-over lock held, which makes the pusher and the dispatcher take
+    // turns: a worker is given one item at a time.
+    bool assignToIdleWorker(const Item& item)
+    {
+        for (Worker& worker : workers_) {
+            if (!worker.isBusy()) {
+                worker.assign(item, dispatcher_);
+                return true;
+            }
+        }
+        return false;
+    }
+
     void closeQueued()
     {
         while (auto entry = queue_.tryPop())
@@ -149,6 +179,14 @@ private:
     FixedHeapArray<Worker> workers_;
     BlockedQueue<Entry> queue_;
     PoolDispatcher dispatcher_;
+    // Guards the hand-over of items to workers and the two fields below. Taken before the
+    // queue's locks, never while waiting.
+    std::mutex handOverLock_;
+    // Items pushed and not yet given to a worker (queued, or popped by the dispatcher and
+    // waiting for a worker); a push bypasses the queue only while this is 0, so that the
+    // order of arrival holds.
+    std::uint32_t waiting_ = 0;
+    bool open_ = false; // started and not shut down: workers may be given items
 };
 
 } // namespace vok

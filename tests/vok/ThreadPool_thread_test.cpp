@@ -29,6 +29,7 @@ using std::chrono::milliseconds;
 // What a test client asks of the server: the first byte it sends.
 enum Command : char {
     answer = 'a',        // answer with the worker's number
+    order = 'n',         // answer with the number of requests handled so far, this one included
     hold = 'h',          // answer with the number, wait for one more byte, then answer 'd'
     throwStandard = 's', // the handler throws a standard exception
     throwLibrary = 'l',  // ... one of the library's
@@ -65,6 +66,9 @@ public:
             throw vok::InvalidConversionError();
         case throwOther:
             throw 7;
+        case order:
+            send(static_cast<char>('0' + handledRequests));
+            return;
         default:
             break;
         }
@@ -236,6 +240,29 @@ TEST_F(ThreadPoolTest, WithAllWorkersBusyAConnectionWaitsForTheFirstThatIsFree)
     EXPECT_EQ(waiting.readToEnd(), "1");
     first.release();
     EXPECT_EQ(first.readToEnd(), "d");
+}
+
+TEST_F(ThreadPoolTest, WaitingConnectionsAreServedInArrivalOrderAndNoLaterOneOvertakesThem)
+{
+    // A push while others wait for a worker (queued, or popped by the dispatcher and held) queues
+    // behind them, even when the worker has just become idle and the dispatcher has not yet
+    // handed it the one it holds. Each round ends the held request and pushes at that moment.
+    makePool(1);
+    pool->start();
+    for (int round = 0; round < 20; ++round) {
+        handledRequests = 0;
+        Client& running = connect(hold);
+        ASSERT_EQ(running.readByte(), "0") << "round " << round;
+        std::vector<Client*> waiting = {&connect(order), &connect(order)};
+        running.release();
+        EXPECT_EQ(running.readToEnd(), "d");
+        waiting.push_back(&connect(order));
+        for (std::size_t i = 0; i < waiting.size(); ++i)
+            EXPECT_EQ(waiting[i]->readToEnd(), std::string(1, static_cast<char>('2' + i)))
+                << "round " << round << ", connection " << i;
+        waitUntilIdle(0);
+        clients.clear();
+    }
 }
 
 TEST_F(ThreadPoolTest, ThrowingHandlerClosesItsConnectionAndLeavesTheWorkerUsable)

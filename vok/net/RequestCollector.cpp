@@ -66,12 +66,16 @@ void RequestCollector::closeLater(int socket) noexcept
     givenBackEvent_.signal();
 }
 
-void RequestCollector::watch(int descriptor, std::uint32_t events)
+// A socket handed to a worker stays registered (with nothing armed) until it is closed; when it
+// comes back to linger, its addition finds it there and arms it again.
+void RequestCollector::watch(Connection& connection, std::uint32_t events, int operation)
 {
     epoll_event event{};
     event.events = events;
-    event.data.u64 = static_cast<std::uint64_t>(descriptor);
-    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, descriptor, &event);
+    event.data.u64 = static_cast<std::uint64_t>(connection.socket);
+    if (::epoll_ctl(epoll_.get(), operation, connection.socket, &event) != 0 && errno == EEXIST)
+        (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, connection.socket, &event);
+    connection.armed = true;
 }
 
 void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handover& handover)
@@ -105,15 +109,17 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
             if (data == stopMark)
                 return;
             if (data == listeningMark) {
-                acceptAll(listeningSocket, handover);
+                acceptAll(listeningSocket);
             } else if (data == givenBackMark) {
                 takeGivenBack();
             } else if (auto found = connections_.find(static_cast<int>(data)); found != connections_.end()) {
                 Connection& connection = found->second;
-                if (connection.state == State::reading)
+                if (connection.state == State::reading) {
+                    connection.armed = false; // one event each time it is armed
                     read(connection, handover);
-                else
+                } else {
                     drain(connection);
+                }
             }
         }
         const Clock::time_point now = Clock::now();
@@ -131,7 +137,7 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
     }
 }
 
-void RequestCollector::acceptAll(int listeningSocket, const Handover& handover)
+void RequestCollector::acceptAll(int listeningSocket)
 {
     for (int n = 0; n < acceptsPerTurn; ++n) {
         sockaddr_in address{};
@@ -149,9 +155,9 @@ void RequestCollector::acceptAll(int listeningSocket, const Handover& handover)
             continue;
         }
         makeRoomFor();
+        // A request that came with the connection is reported by the next wait, as the
+        // socket is readable already; mostly it comes a moment later.
         add(socket, address, State::reading, Clock::now());
-        // A request may have come with the connection.
-        read(connections_.at(socket), handover);
     }
 }
 
@@ -186,13 +192,19 @@ void RequestCollector::add(int socket, const sockaddr_in& address, State state, 
     connection.byActivity = byActivity_.insert(byActivity_.end(), socket);
     ++perAddress_[address.sin_addr.s_addr];
     openCount_ = connections_.size();
-    watch(socket, EPOLLIN | EPOLLRDHUP);
+    // A connection being read is armed for one event at a time: once its request is whole,
+    // the worker owns the socket and the listener hears nothing more of it, without a
+    // further call to unregister it.
+    watch(connection, EPOLLIN | EPOLLRDHUP | (state == State::reading ? EPOLLONESHOT : 0u));
 }
 
 void RequestCollector::forget(Connection& connection, bool closeSocket)
 {
     const int socket = connection.socket;
-    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
+    // Handed over after its event, nothing is armed: it stays registered until the worker
+    // closes it, which saves a call on every request.
+    if (connection.armed || closeSocket)
+        (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
     byActivity_.erase(connection.byActivity);
     if (const auto count = perAddress_.find(connection.address.sin_addr.s_addr);
         count != perAddress_.end() && --count->second <= 0)
@@ -208,11 +220,13 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
     const std::uint64_t bodyLimit = static_cast<std::uint64_t>(std::max(limits_.bodyBytes, 0));
     const std::size_t headLimit = static_cast<std::size_t>(std::max(limits_.headBytes, 0));
     bool peerDone = false;
+    // Received into a piece of its own, so that the input only ever holds what came: a request
+    // is mostly far smaller than a piece.
+    char piece[readPiece];
     for (;;) {
-        const std::size_t had = connection.input.size();
-        connection.input.resize(had + readPiece);
-        const ssize_t n = ::recv(connection.socket, connection.input.data() + had, readPiece, 0);
-        connection.input.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        const ssize_t n = ::recv(connection.socket, piece, readPiece, 0);
+        if (n > 0)
+            connection.input.append(piece, static_cast<std::size_t>(n));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -241,6 +255,7 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
         return;
     }
     byActivity_.splice(byActivity_.end(), byActivity_, connection.byActivity);
+    watch(connection, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_MOD);
 }
 
 void RequestCollector::handOver(Connection& connection, const Handover& handover)

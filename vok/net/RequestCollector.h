@@ -12,6 +12,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/epoll.h>
 
 #include <atomic>
 #include <chrono>
@@ -79,11 +80,12 @@ private:
         RequestFraming framing;
         Clock::time_point idleEnd, deadline;
         bool bodyAllowed = false; // the deadline already includes the body's time
+        bool armed = false;       // its events may still be reported
         std::size_t drained = 0;
         std::list<int>::iterator byActivity;
     };
 
-    void acceptAll(int listeningSocket, const Handover& handover);
+    void acceptAll(int listeningSocket);
     void pauseAccepting(int listeningSocket);
     void add(int socket, const sockaddr_in& address, State state, Clock::time_point now);
     void read(Connection& connection, const Handover& handover);
@@ -93,7 +95,7 @@ private:
     void takeGivenBack();
     void forget(Connection& connection, bool closeSocket);
     void makeRoomFor();
-    void watch(int descriptor, std::uint32_t events);
+    void watch(Connection& connection, std::uint32_t events, int operation = EPOLL_CTL_ADD);
 
     const HTTPserverBase::RequestLimits limits_;
     const Caps caps_;
