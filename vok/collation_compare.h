@@ -35,42 +35,64 @@ inline unsigned flaggedBytes(const char* a, const char* b) noexcept {
 #endif
 }
 
-// Index of the first byte in [from, n) where a and b differ or a ends; n when none.
-// Blocks of 32 and then 16 bytes are tested at once; the last block is moved back
+// The same for one word of each text (4 or 8 bytes): one bit per byte, in the byte's lowest bit
+// that differs, or its top bit where a has a NUL. Only the lowest flagged byte is exact: the NUL
+// test may flag bytes above a NUL, never below it, so this serves to find the first flagged byte.
+template <class Word>
+inline Word flaggedWordBytes(const char* a, const char* b) noexcept {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101u), kTops = static_cast<Word>(0x8080808080808080u);
+  return (x ^ y) | ((x - kOnes) & ~x & kTops);
+}
+
+// Index of the first flagged byte of two words that overlap: at 0 and at n - sizeof(Word).
+template <class Word>
+inline std::size_t firstFlaggedOfTwoWords(const char* a, const char* b, std::size_t n) noexcept {
+  if (const Word mask = flaggedWordBytes<Word>(a, b)) return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  const std::size_t last = n - sizeof(Word);
+  const Word mask = flaggedWordBytes<Word>(a + last, b + last);
+  return mask ? last + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : n;
+}
+
+// Index of the first byte in [0, n) where a and b differ or a ends (has a NUL); n when none.
+// Every byte below n of both texts must be readable, and n at least 1. Blocks of 16 bytes are
+// tested at once, shorter texts as two overlapping 8- or 4-byte words; the last block or word is moved back
 // to end at n, since the bytes it tests again are known to pass.
-inline std::size_t firstDifference(const char* a, const char* b, std::size_t from, std::size_t n) noexcept {
-  std::size_t i = from;
+[[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 32 <= n; i += 32) {
-      const unsigned mask = flaggedBytes(a + i, b + i) | flaggedBytes(a + i + 16, b + i + 16) << 16;
-      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-    if (n - from >= 16) {
-      for (;; i += 16) {
-        if (i + 16 > n) i = n - 16;
-        const unsigned mask = flaggedBytes(a + i, b + i);
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-        if (i + 16 == n) return n;
+    if (n >= 16) {
+      for (std::size_t i = 0; i + 16 < n; i += 16) {
+        if (const unsigned mask = flaggedBytes(a + i, b + i)) return i + static_cast<std::size_t>(std::countr_zero(mask));
       }
+      const unsigned mask = flaggedBytes(a + n - 16, b + n - 16);
+      return mask ? n - 16 + static_cast<std::size_t>(std::countr_zero(mask)) : n;
     }
+    if (n >= 8) return firstFlaggedOfTwoWords<uint64_t>(a, b, n);
+    if (n >= 4) return firstFlaggedOfTwoWords<uint32_t>(a, b, n);
   }
+  std::size_t i = 0;
   while (i < n && a[i] == b[i] && a[i] != '\0') ++i;
   return i;
 }
 
 // Equal bytes weigh the same (the tables are built on a permutation), so only the
 // bytes where the texts differ are looked up.
-inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                          std::size_t nb) noexcept {
-  const std::size_t n = std::min(na, nb) + 1;  // up to the shorter text's NUL
-  for (std::size_t i = 0;; ++i) {
-    i = firstDifference(a, b, i, n);
-    if (i == n) return 0;
+[[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                                                 std::size_t nb) noexcept {
+  const std::size_t n = std::min(na, nb);
+  for (std::size_t i = 0; i < n; ++i) {
+    i += firstDifference(a + i, b + i, n - i);
+    if (i == n) break;
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     const int d = weights[x] - weights[y];
     if (d != 0 || x == 0) return d;
   }
+  // Alike up to the shorter text's end, where its NUL weighs 0: a proper prefix orders first.
+  if (na == nb) return 0;
+  return weights[static_cast<unsigned char>(a[n])] - weights[static_cast<unsigned char>(b[n])];
 }
 
 }  // namespace vok
