@@ -67,8 +67,6 @@ void STRING::take(STRING_BUFFER* buffer) noexcept {
   if (buffer_) std::atomic_ref<int32_t>(buffer_->refCount).store(1, std::memory_order_relaxed);
 }
 
-void STRING::assign(const STRING& other) noexcept { attachBuffer(other.buffer_); }
-
 void STRING::attachBuffer(STRING_BUFFER* buffer) noexcept {
   if (buffer == buffer_) return;
   retain(buffer);

@@ -43,7 +43,9 @@ class STRING {
   static STRING fromUtf8(std::string_view utf8);
 
   // Assignment.
-  void assign(const STRING& other) noexcept;
+  void assign(const STRING& other) noexcept {
+    if (other.buffer_ != buffer_) attachBuffer(other.buffer_);
+  }
   void assignText(const char* text, int length = -1);
   void assignChar(char c, int n = 1);
   void attachBuffer(STRING_BUFFER* buffer) noexcept;

@@ -8,31 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vok/ByteBlock.h"
 #include "vok/collation.h"
 
 namespace vok {
 
 // One bit per byte of a 16-byte block, set where a and b differ or a has a NUL.
-// Built with the compiler's vector types; each flagged lane is 0xFF. SSE2 gathers
-// the lanes' top bits in one instruction; elsewhere a multiplication gathers the
-// top bits of each 8-byte half into one byte.
 inline unsigned flaggedBytes(const char* a, const char* b) noexcept {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  Bytes x, y;
-  std::memcpy(&x, a, 16);
-  std::memcpy(&y, b, 16);
-  const Bytes flagged = (x != y) | (x == 0);
-#if defined(__SSE2__)
-  using Chars = char __attribute__((vector_size(16)));
-  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(flagged)));
-#else
-  using Halves = uint64_t __attribute__((vector_size(16)));
-  const auto halves = reinterpret_cast<Halves>(flagged);
-  constexpr uint64_t kGather = 0x0002040810204081u;
-  const auto low = static_cast<unsigned>(((halves[0] & 0x8080808080808080u) * kGather) >> 56);
-  const auto high = static_cast<unsigned>(((halves[1] & 0x8080808080808080u) * kGather) >> 56);
-  return low | high << 8;
-#endif
+  const ByteBlock x = loadByteBlock(a), y = loadByteBlock(b);
+  return topBits((x != y) | (x == 0));
 }
 
 // The same for one word of each text (4 or 8 bytes): one bit per byte, in the byte's lowest bit
