@@ -40,43 +40,66 @@ inline std::size_t firstFlaggedOfTwoWords(const char* a, const char* b, std::siz
   return mask ? last + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : n;
 }
 
-// Index of the first byte in [0, n) where a and b differ or a ends (has a NUL); n when none.
-// Every byte below n of both texts must be readable, and n at least 1. Blocks of 16 bytes are
-// tested at once, shorter texts as two overlapping 8- or 4-byte words; the last block or word is moved back
-// to end at n, since the bytes it tests again are known to pass.
+// Index of the first byte up to n where a and b differ or a has a NUL. a[n] or b[n] is the NUL
+// that ends the shorter text, so there always is one, and every byte up to n of both texts must
+// be readable. Blocks of 16 bytes are tested at once, shorter texts as two overlapping 8- or
+// 4-byte words; the last block or word is moved back to end after n, since the bytes it tests
+// again are known to pass.
 [[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
+  const std::size_t m = n + 1;  // the bytes to test
   if constexpr (std::endian::native == std::endian::little) {
-    if (n >= 16) {
-      for (std::size_t i = 0; i + 16 < n; i += 16) {
+    if (m >= 16) {
+      std::size_t i = 0;
+      for (; i + 16 < m; i += 16) {
         if (const unsigned mask = flaggedBytes(a + i, b + i)) return i + static_cast<std::size_t>(std::countr_zero(mask));
       }
-      const unsigned mask = flaggedBytes(a + n - 16, b + n - 16);
-      return mask ? n - 16 + static_cast<std::size_t>(std::countr_zero(mask)) : n;
+      return m - 16 + static_cast<std::size_t>(std::countr_zero(flaggedBytes(a + m - 16, b + m - 16)));
     }
-    if (n >= 8) return firstFlaggedOfTwoWords<uint64_t>(a, b, n);
-    if (n >= 4) return firstFlaggedOfTwoWords<uint32_t>(a, b, n);
+    if (m >= 8) return firstFlaggedOfTwoWords<uint64_t>(a, b, m);
+    if (m >= 4) return firstFlaggedOfTwoWords<uint32_t>(a, b, m);
   }
   std::size_t i = 0;
-  while (i < n && a[i] == b[i] && a[i] != '\0') ++i;
+  while (a[i] == b[i] && a[i] != '\0') ++i;
   return i;
 }
 
-// Equal bytes weigh the same (the tables are built on a permutation), so only the
-// bytes where the texts differ are looked up.
-[[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                                                 std::size_t nb) noexcept {
+// Where two texts are alike up to the shorter one's end, where its NUL weighs 0: a proper prefix
+// orders first.
+inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb,
+                       std::size_t n) noexcept {
+  if (na == nb) return 0;
+  return weights[static_cast<unsigned char>(a[n])] - weights[static_cast<unsigned char>(b[n])];
+}
+
+// The comparison from index i on, the bytes before it weighing alike: a loop over the flagged
+// bytes. Out of line, since only bytes that differ and weigh the same (a letter and its other
+// case, under the case-folding weights) lead here.
+[[gnu::noinline]] inline int compareFrom(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                                         std::size_t nb, std::size_t i) noexcept {
   const std::size_t n = std::min(na, nb);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (; i < n; ++i) {
     i += firstDifference(a + i, b + i, n - i);
-    if (i == n) break;
+    if (i >= n) break;
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     const int d = weights[x] - weights[y];
     if (d != 0 || x == 0) return d;
   }
-  // Alike up to the shorter text's end, where its NUL weighs 0: a proper prefix orders first.
-  if (na == nb) return 0;
-  return weights[static_cast<unsigned char>(a[n])] - weights[static_cast<unsigned char>(b[n])];
+  return compareEnds(weights, a, na, b, nb, n);
+}
+
+// Equal bytes weigh the same (the tables are built on a permutation), so only the bytes where
+// the texts differ are looked up. The first such byte nearly always decides.
+[[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                                                 std::size_t nb) noexcept {
+  const std::size_t n = std::min(na, nb);
+  const std::size_t i = firstDifference(a, b, n);
+  if (i >= n) return compareEnds(weights, a, na, b, nb, n);
+  const auto x = static_cast<unsigned char>(a[i]);
+  const auto y = static_cast<unsigned char>(b[i]);
+  const int d = weights[x] - weights[y];
+  if (d != 0 || x == 0) return d;
+  return compareFrom(weights, a, na, b, nb, i + 1);
 }
 
 }  // namespace vok
