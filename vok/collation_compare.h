@@ -16,7 +16,8 @@ namespace vok {
 // One bit per byte of a 16-byte block, set where a and b differ or a has a NUL.
 inline unsigned flaggedBytes(const char* a, const char* b) noexcept {
   const ByteBlock x = loadByteBlock(a), y = loadByteBlock(b);
-  return topBits((x != y) | (x == 0));
+  const ByteBlock agreed = reinterpret_cast<ByteBlock>(x == y) & x;  // a's byte where they agree, else 0
+  return topBits(agreed == 0);
 }
 
 // The same for one word of each text (4 or 8 bytes): one bit per byte, in the byte's lowest bit
