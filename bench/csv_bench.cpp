@@ -1,12 +1,16 @@
-// readCSVRecord over a 20 MB CSV text, side by side with a plain std::getline-and-split loop over
-// the same text.
+// readCSVRecord over a 20 MB CSV text, side by side in one run (see SideBySide.h) with a minimal
+// RFC 4180 reader written here on the standard library that does the same work: quoted fields,
+// doubled quotes, quoted line breaks, a CR before the LF dropped, and each line's values paired
+// with the header's names into a record.
 #include <benchmark/benchmark.h>
 
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "SideBySide.h"
 #include "vok/ArrayOfStrings.h"
 #include "vok/UnorderedMap.h"
 #include "vok/csv.h"
@@ -16,6 +20,7 @@ namespace {
 constexpr std::size_t kTextSize = 20u << 20;
 
 // An activity export: a header line and records with quoted and plain fields, CR LF line ends.
+// Every tenth note is quoted and holds a doubled quote, a separator and a line break.
 const std::string& csvText() {
   static const std::string text = [] {
     std::string out = "\"Start\";\"Ende\";\"Titel\";\"Projekt\";\"Stunden\";\"Notiz\"\r\n";
@@ -26,7 +31,7 @@ const std::string& csvText() {
       out += "\"Aufgabe Nummer " + std::to_string(row) + "\";";
       out += "Projekt " + std::to_string(row % 50) + ";";
       out += std::to_string(row % 9) + ",5;";
-      out += "eine kurze Notiz\r\n";
+      out += row % 10 == 0 ? "\"eine \"\"lange\"\"; Notiz\r\nin zwei Zeilen\"\r\n" : "eine kurze Notiz\r\n";
     }
     return out;
   }();
@@ -42,55 +47,102 @@ class TextBuffer : public std::streambuf {
   }
 };
 
-// Times readAll(stream) over the whole text; readAll returns how many records it read.
+// Runs readAll(stream) over the whole text; readAll returns how many records it read.
 template <class ReadAll>
-void overText(benchmark::State& state, ReadAll readAll) {
-  const std::string& text = csvText();
-  std::size_t records = 0;
-  for (auto _ : state) {
-    TextBuffer buffer(text);
+auto overText(ReadAll readAll, std::size_t& records) {
+  return [readAll, &records] {
+    TextBuffer buffer(csvText());
     std::istream in(&buffer);
-    records += readAll(in);
+    records = readAll(in);
+  };
+}
+
+std::size_t readAllWithLibrary(std::istream& in) {
+  std::size_t records = 0;
+  vok::ArrayOfStrings header;
+  vok::readCSVLine(in, header);
+  vok::FieldSet record;
+  while (in.good()) {
+    if (vok::readCSVRecord(in, header, record) > 0) ++records;  // the end of the text gives none
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.counters["records"] = static_cast<double>(records) / static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(record);
+  return records;
 }
 
-void BM_readCSVRecord(benchmark::State& state) {
-  overText(state, [](std::istream& in) {
-    std::size_t records = 0;
-    vok::ArrayOfStrings header;
-    vok::readCSVLine(in, header);
-    vok::FieldSet record;
-    while (in.good()) {
-      vok::readCSVRecord(in, header, record);
-      ++records;
-    }
-    benchmark::DoNotOptimize(record);
-    return records;
-  });
-}
-BENCHMARK(BM_readCSVRecord)->Unit(benchmark::kMillisecond);
-
-void BM_getlineAndSplit(benchmark::State& state) {
-  overText(state, [](std::istream& in) {
-    std::size_t records = 0;
-    std::string line;
-    std::vector<std::string> fields;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      fields.clear();
-      std::size_t start = 0;
-      for (std::size_t end; (end = line.find(';', start)) != std::string::npos; start = end + 1) {
-        fields.emplace_back(line, start, end - start);
+// The peer: one record of ';'-separated fields, line by line with std::getline. A field that
+// begins with a quote runs to the closing quote, a doubled quote inside standing for one, and
+// takes the next line when the quote is still open at the line's end. `fields` keeps its strings
+// from record to record; `count` tells how many this record has. False at the end of the stream.
+bool getRecord(std::istream& in, std::string& line, std::vector<std::string>& fields, std::size_t& count) {
+  const auto nextLine = [&] {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  if (!nextLine()) return false;
+  count = 0;
+  for (std::size_t at = 0;;) {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
+    if (at < line.size() && line[at] == '"') {
+      for (++at;;) {
+        const std::size_t quote = line.find('"', at);
+        if (quote == std::string::npos) {
+          field.append(line, at).push_back('\n');
+          if (!nextLine()) return true;
+          at = 0;
+          continue;
+        }
+        field.append(line, at, quote - at);
+        at = quote + 1;
+        if (at < line.size() && line[at] == '"') {
+          field.push_back('"');
+          ++at;
+          continue;
+        }
+        break;
       }
-      fields.emplace_back(line, start);
-      ++records;
+      at = std::min(line.find(';', at), line.size());  // text after the closing quote is dropped
+    } else {
+      const std::size_t end = std::min(line.find(';', at), line.size());
+      field.assign(line, at, end - at);
+      at = end;
     }
-    benchmark::DoNotOptimize(fields);
-    return records;
-  });
+    if (at == line.size()) return true;
+    ++at;  // past the separator
+  }
 }
-BENCHMARK(BM_getlineAndSplit)->Unit(benchmark::kMillisecond);
+
+std::size_t readAllWithPeer(std::istream& in) {
+  std::size_t records = 0;
+  std::string line;
+  std::vector<std::string> header, values;
+  std::size_t names = 0, count = 0;
+  getRecord(in, line, header, names);
+  std::vector<std::pair<std::string, std::string>> record(names);
+  while (getRecord(in, line, values, count)) {
+    for (std::size_t i = 0; i < names; ++i) {
+      record[i].first = header[i];
+      if (i < count) {
+        record[i].second.swap(values[i]);
+      } else {
+        record[i].second.clear();
+      }
+    }
+    ++records;
+  }
+  benchmark::DoNotOptimize(record);
+  return records;
+}
+
+void BM_ReadRecords(benchmark::State& state) {
+  std::size_t ours = 0, peers = 0;
+  bench::sideBySide(state, overText(readAllWithLibrary, ours), overText(readAllWithPeer, peers));
+  if (ours != peers) state.SkipWithError("the two readers found a different number of records");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csvText().size() * 2));
+  state.counters["records"] = static_cast<double>(ours);
+}
+BENCHMARK(BM_ReadRecords)->Name("ReadRecords/20MB")->Unit(benchmark::kMillisecond);
 
 }  // namespace

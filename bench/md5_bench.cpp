@@ -1,4 +1,5 @@
-// vok::md5 against OpenSSL's MD5 over the same 256 MiB buffer, side by side.
+// vok::md5 against OpenSSL's MD5 over the same 256 MiB buffer, side by side in one run (see
+// SideBySide.h). The goal is a ratio of 1 or less: at least OpenSSL's throughput.
 #include "vok/md5.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED  // MD5() is deprecated in OpenSSL 3 but still the reference
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <vector>
+
+#include "SideBySide.h"
 
 namespace {
 
@@ -24,32 +27,26 @@ const std::vector<unsigned char>& input() {
     return bytes;
 }
 
-void vokMd5(benchmark::State& state) {
+void BM_Md5(benchmark::State& state) {
     const auto& data = input();
     std::uint8_t digest[vok::md5DigestLength];
-    for (auto _ : state) {
-        vok::md5(data.data(), std::ptrdiff_t(data.size()), digest);
-        benchmark::DoNotOptimize(digest);
-    }
     unsigned char reference[MD5_DIGEST_LENGTH];
-    MD5(data.data(), data.size(), reference);
+    bench::sideBySide(
+        state,
+        [&] {
+            vok::md5(data.data(), std::ptrdiff_t(data.size()), digest);
+            benchmark::DoNotOptimize(digest);
+        },
+        [&] {
+            MD5(data.data(), data.size(), reference);
+            benchmark::DoNotOptimize(reference);
+        });
     if (std::memcmp(digest, reference, sizeof reference) != 0) {
         state.SkipWithError("digest differs from OpenSSL's");
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.size()));
-}
-
-void opensslMd5(benchmark::State& state) {
-    const auto& data = input();
-    unsigned char digest[MD5_DIGEST_LENGTH];
-    for (auto _ : state) {
-        MD5(data.data(), data.size(), digest);
-        benchmark::DoNotOptimize(digest);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.size()) * 2);
 }
 
 }  // namespace
 
-BENCHMARK(vokMd5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(opensslMd5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Md5)->Name("Md5/256MiB")->Unit(benchmark::kMillisecond)->Iterations(4);

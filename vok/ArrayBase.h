@@ -139,13 +139,9 @@ protected:
     // i + 1 if it was smaller. IndexError when the growth cannot reach i.
     T& growToElement(std::uint32_t i)
     {
-        if (i >= capacity && i < std::numeric_limits<std::uint32_t>::max())
-            setCapacity(i + 1);
-        if (i >= capacity)
-            throw IndexError();
-        if (count <= i)
-            count = i + 1;
-        return elements[i];
+        if (i < count) // an element there already: the way of readers that refill an array
+            return elements[i];
+        return extendToElement(i);
     }
 
     // Opens a default-valued slot at i (0 <= i <= count) by moving the later elements up.
@@ -162,6 +158,17 @@ protected:
     std::uint32_t growthStep = defaultGrowthStep;
 
 private:
+    // growToElement for an i at or beyond the count.
+    T& extendToElement(std::uint32_t i)
+    {
+        if (i >= capacity && i < std::numeric_limits<std::uint32_t>::max())
+            setCapacity(i + 1);
+        if (i >= capacity)
+            throw IndexError();
+        count = i + 1;
+        return elements[i];
+    }
+
     static T* allocateOrThrow(std::uint32_t n)
     {
         T* fresh = Alloc::allocate(n);

@@ -84,15 +84,6 @@ void DynamicVar::setString(STRING&& text) noexcept
     type = TYPE_STRING;
 }
 
-void DynamicVar::swapString(STRING& text) noexcept
-{
-    if (type != TYPE_STRING) {
-        setString(std::move(text)); // leaves text empty
-        return;
-    }
-    value.string.swap(text);
-}
-
 void DynamicVar::setInteger(std::int64_t number) noexcept
 {
     clear();

@@ -18,8 +18,12 @@ void retain(STRING_BUFFER* buffer) noexcept {
   if (buffer) std::atomic_ref<int32_t>(buffer->refCount).fetch_add(1, std::memory_order_relaxed);
 }
 
+// The only holder frees the buffer without a locked decrement: no other holder can appear
+// meanwhile (see isSoleHolder), so there is no count left to keep right.
 void release(STRING_BUFFER* buffer) noexcept {
-  if (buffer && std::atomic_ref<int32_t>(buffer->refCount).fetch_sub(1, std::memory_order_acq_rel) <= 1)
+  if (!buffer) return;
+  std::atomic_ref<int32_t> count(buffer->refCount);
+  if (count.load(std::memory_order_acquire) <= 1 || count.fetch_sub(1, std::memory_order_acq_rel) <= 1)
     strBufFree(buffer);
 }
 
@@ -66,8 +70,6 @@ void STRING::take(STRING_BUFFER* buffer) noexcept {
   buffer_ = buffer;
   if (buffer_) std::atomic_ref<int32_t>(buffer_->refCount).store(1, std::memory_order_relaxed);
 }
-
-void STRING::assign(const STRING& other) noexcept { attachBuffer(other.buffer_); }
 
 void STRING::attachBuffer(STRING_BUFFER* buffer) noexcept {
   if (buffer == buffer_) return;

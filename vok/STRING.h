@@ -43,7 +43,9 @@ class STRING {
   static STRING fromUtf8(std::string_view utf8);
 
   // Assignment.
-  void assign(const STRING& other) noexcept;
+  void assign(const STRING& other) noexcept {
+    if (other.buffer_ != buffer_) attachBuffer(other.buffer_);
+  }
   void assignText(const char* text, int length = -1);
   void assignChar(char c, int n = 1);
   void attachBuffer(STRING_BUFFER* buffer) noexcept;
@@ -170,6 +172,8 @@ class STRING {
                       uint64_t{buffer->length} + static_cast<uint32_t>(n) <= buffer->capacity && isSoleHolder(buffer);
     return room ? buffer : nullptr;
   }
+  // compare when either side is empty or UTF-8.
+  int compareMixed(const STRING& other) const;
   // appendText when the buffer is shared, UTF-8, unmarked or too small.
   void appendTextGrowing(const char* text, int n);
   // Appends bytes of Windows-1252 text to a UTF-8 string as their UTF-8 form.
@@ -204,11 +208,21 @@ inline void STRING::appendText(const char* text) {
     if (n != 0) appendTextGrowing(text, n);
     return;
   }
-  // Nothing moves, so even a text from inside this buffer stays valid.
-  if (const int mark = markAfterAppending(buffer->charset, text, n); mark != buffer->charset) buffer->charset = mark;
-  std::memcpy(buffer->text() + buffer->length, text, static_cast<size_t>(n));
+  // Nothing moves, so even a text from inside this buffer stays valid: it ends where the copy
+  // begins. The copy tells whether the piece was 7-bit.
+  const bool sevenBit = copySevenBit(buffer->text() + buffer->length, text, n);
+  if (const int mark = markAfterAppending(buffer->charset, sevenBit); mark != buffer->charset) buffer->charset = mark;
   buffer->length += static_cast<uint32_t>(n);
   buffer->text()[buffer->length] = '\0';
+}
+
+// Inline so that comparing two 8-bit texts, the common case, costs one call, as a byte compare does.
+inline int STRING::compare(const STRING& other) const {
+  const STRING_BUFFER* a = buffer_;
+  const STRING_BUFFER* b = other.buffer_;
+  if (a && b && a->length != 0 && b->length != 0 && a->charset != CHARSET_UTF8 && b->charset != CHARSET_UTF8)
+    return vok::compareText(a->text(), a->length, b->text(), b->length);
+  return compareMixed(other);
 }
 
 STRING operator+(const STRING& left, const STRING& right);

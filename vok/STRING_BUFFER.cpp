@@ -51,11 +51,6 @@ int strBufTextLength(const STRING_BUFFER* buffer) noexcept {
   return static_cast<int>(::strnlen(buffer->text(), buffer->length));
 }
 
-void strBufSetLength(STRING_BUFFER* buffer, int n) noexcept {
-  buffer->length = static_cast<uint32_t>(n);
-  buffer->text()[n] = '\0';
-}
-
 STRING_BUFFER* strBufGrow(STRING_BUFFER* buffer, int64_t n) noexcept {
   if (buffer && n <= static_cast<int64_t>(buffer->capacity)) return buffer;
   if (n > kMaxCapacity) {

@@ -12,7 +12,10 @@ bool strBufContains(const STRING_BUFFER* buffer, const char* p) noexcept;
 // Length of the text as a C string (a NUL inside the text ends it).
 int strBufTextLength(const STRING_BUFFER* buffer) noexcept;
 // Sets the length and writes the terminating NUL; n must be within the capacity.
-void strBufSetLength(STRING_BUFFER* buffer, int n) noexcept;
+inline void strBufSetLength(STRING_BUFFER* buffer, int n) noexcept {
+  buffer->length = static_cast<uint32_t>(n);
+  buffer->text()[n] = '\0';
+}
 // Makes room for n characters, growing in steps of 32; never shrinks.
 STRING_BUFFER* strBufGrow(STRING_BUFFER* buffer, int64_t n) noexcept;
 

@@ -37,7 +37,7 @@ int compareWithText(const CharTable& weights, const STRING& own, const char* tex
 
 int STRING::compareText(const char* text) const { return compareWithText(collationTable, *this, text); }
 
-int STRING::compare(const STRING& other) const { return compareStrings(collationTable, *this, other); }
+int STRING::compareMixed(const STRING& other) const { return compareStrings(collationTable, *this, other); }
 
 int CI_STRING::compareText(const char* text) const {
   return compareWithText(collationTableIgnoreCase, *this, text);

@@ -43,6 +43,37 @@ inline bool isSevenBit(const char* text, int n) noexcept {
   return (seen & 0x8080808080808080u) == 0;
 }
 
+// Copies the n bytes at from to to, and tells whether every one of them is below 0x80. Up to 16
+// bytes are moved as two overlapping words whose bits are tested on the way, the way appending
+// short pieces wants it; longer texts are copied, then tested. Every byte is loaded before any
+// is stored, so from may end where to begins.
+inline bool copySevenBit(char* to, const char* from, int n) noexcept {
+  if (n > 16) {
+    std::memcpy(to, from, static_cast<size_t>(n));
+    return isSevenBit(to, n);
+  }
+  const auto copyTwo = [&](auto word) {
+    decltype(word) first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - sizeof last, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + n - sizeof last, &last, sizeof last);
+    return static_cast<uint64_t>(first | last);
+  };
+  uint64_t seen = 0;
+  if (n >= 8) {
+    seen = copyTwo(uint64_t{});
+  } else if (n >= 4) {
+    seen = copyTwo(uint32_t{});
+  } else if (n >= 2) {
+    seen = copyTwo(uint16_t{});
+  } else if (n == 1) {
+    seen = static_cast<unsigned char>(*from);
+    *to = *from;
+  }
+  return (seen & 0x8080808080808080u) == 0;
+}
+
 // Text that arrives as bytes of a set: 7-bit when every byte is, else that set.
 constexpr int markFor(bool sevenBit, int eightBitMark) noexcept { return sevenBit ? CHARSET_ASCII : eightBitMark; }
 inline int markOfBytes(const char* text, int n, int eightBitMark) noexcept {
@@ -62,8 +93,11 @@ inline int markAfterEdit(int mark, const char* text, int n) noexcept {
 // After appending the n bytes of a C text to text of that (detected) mark: 7-bit text stays
 // 7-bit only while every appended byte is; other marks stay (UTF-8 text takes the piece in its
 // UTF-8 form).
+constexpr int markAfterAppending(int mark, bool pieceSevenBit) noexcept {
+  return mark == CHARSET_ASCII && !pieceSevenBit ? CHARSET_ANSI : mark;
+}
 inline int markAfterAppending(int mark, const char* piece, int n) noexcept {
-  return mark == CHARSET_ASCII && !isSevenBit(piece, n) ? CHARSET_ANSI : mark;
+  return markAfterAppending(mark, mark != CHARSET_ASCII || isSevenBit(piece, n));
 }
 
 // Two texts of these (detected) marks joined: UTF-8 when either is, else 7-bit text takes the

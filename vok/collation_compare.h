@@ -8,69 +8,99 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vok/ByteBlock.h"
 #include "vok/collation.h"
 
 namespace vok {
 
 // One bit per byte of a 16-byte block, set where a and b differ or a has a NUL.
-// Built with the compiler's vector types; each flagged lane is 0xFF. SSE2 gathers
-// the lanes' top bits in one instruction; elsewhere a multiplication gathers the
-// top bits of each 8-byte half into one byte.
 inline unsigned flaggedBytes(const char* a, const char* b) noexcept {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  Bytes x, y;
-  std::memcpy(&x, a, 16);
-  std::memcpy(&y, b, 16);
-  const Bytes flagged = (x != y) | (x == 0);
-#if defined(__SSE2__)
-  using Chars = char __attribute__((vector_size(16)));
-  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(flagged)));
-#else
-  using Halves = uint64_t __attribute__((vector_size(16)));
-  const auto halves = reinterpret_cast<Halves>(flagged);
-  constexpr uint64_t kGather = 0x0002040810204081u;
-  const auto low = static_cast<unsigned>(((halves[0] & 0x8080808080808080u) * kGather) >> 56);
-  const auto high = static_cast<unsigned>(((halves[1] & 0x8080808080808080u) * kGather) >> 56);
-  return low | high << 8;
-#endif
+  const ByteBlock x = loadByteBlock(a), y = loadByteBlock(b);
+  const ByteBlock agreed = reinterpret_cast<ByteBlock>(x == y) & x;  // a's byte where they agree, else 0
+  return topBits(agreed == 0);
 }
 
-// Index of the first byte in [from, n) where a and b differ or a ends; n when none.
-// Blocks of 32 and then 16 bytes are tested at once; the last block is moved back
-// to end at n, since the bytes it tests again are known to pass.
-inline std::size_t firstDifference(const char* a, const char* b, std::size_t from, std::size_t n) noexcept {
-  std::size_t i = from;
+// The same for one word of each text (4 or 8 bytes): one bit per byte, in the byte's lowest bit
+// that differs, or its top bit where a has a NUL. Only the lowest flagged byte is exact: the NUL
+// test may flag bytes above a NUL, never below it, so this serves to find the first flagged byte.
+template <class Word>
+inline Word flaggedWordBytes(const char* a, const char* b) noexcept {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101u), kTops = static_cast<Word>(0x8080808080808080u);
+  return (x ^ y) | ((x - kOnes) & ~x & kTops);
+}
+
+// Index of the first flagged byte of two words that overlap: at 0 and at n - sizeof(Word).
+template <class Word>
+inline std::size_t firstFlaggedOfTwoWords(const char* a, const char* b, std::size_t n) noexcept {
+  if (const Word mask = flaggedWordBytes<Word>(a, b)) return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  const std::size_t last = n - sizeof(Word);
+  const Word mask = flaggedWordBytes<Word>(a + last, b + last);
+  return mask ? last + static_cast<std::size_t>(std::countr_zero(mask)) / 8 : n;
+}
+
+// Index of the first byte up to n where a and b differ or a has a NUL. a[n] or b[n] is the NUL
+// that ends the shorter text, so there always is one, and every byte up to n of both texts must
+// be readable. Blocks of 16 bytes are tested at once, shorter texts as two overlapping 8- or
+// 4-byte words; the last block or word is moved back to end after n, since the bytes it tests
+// again are known to pass.
+[[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
+  const std::size_t m = n + 1;  // the bytes to test
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 32 <= n; i += 32) {
-      const unsigned mask = flaggedBytes(a + i, b + i) | flaggedBytes(a + i + 16, b + i + 16) << 16;
-      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-    if (n - from >= 16) {
-      for (;; i += 16) {
-        if (i + 16 > n) i = n - 16;
-        const unsigned mask = flaggedBytes(a + i, b + i);
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-        if (i + 16 == n) return n;
+    if (m >= 16) {
+      std::size_t i = 0;
+      for (; i + 16 < m; i += 16) {
+        if (const unsigned mask = flaggedBytes(a + i, b + i)) return i + static_cast<std::size_t>(std::countr_zero(mask));
       }
+      return m - 16 + static_cast<std::size_t>(std::countr_zero(flaggedBytes(a + m - 16, b + m - 16)));
     }
+    if (m >= 8) return firstFlaggedOfTwoWords<uint64_t>(a, b, m);
+    if (m >= 4) return firstFlaggedOfTwoWords<uint32_t>(a, b, m);
   }
-  while (i < n && a[i] == b[i] && a[i] != '\0') ++i;
+  std::size_t i = 0;
+  while (a[i] == b[i] && a[i] != '\0') ++i;
   return i;
 }
 
-// Equal bytes weigh the same (the tables are built on a permutation), so only the
-// bytes where the texts differ are looked up.
-inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                          std::size_t nb) noexcept {
-  const std::size_t n = std::min(na, nb) + 1;  // up to the shorter text's NUL
-  for (std::size_t i = 0;; ++i) {
-    i = firstDifference(a, b, i, n);
-    if (i == n) return 0;
+// Where two texts are alike up to the shorter one's end, where its NUL weighs 0: a proper prefix
+// orders first.
+inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb,
+                       std::size_t n) noexcept {
+  if (na == nb) return 0;
+  return weights[static_cast<unsigned char>(a[n])] - weights[static_cast<unsigned char>(b[n])];
+}
+
+// The comparison from index i on, the bytes before it weighing alike: a loop over the flagged
+// bytes. Out of line, since only bytes that differ and weigh the same (a letter and its other
+// case, under the case-folding weights) lead here.
+[[gnu::noinline]] inline int compareFrom(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                                         std::size_t nb, std::size_t i) noexcept {
+  const std::size_t n = std::min(na, nb);
+  for (; i < n; ++i) {
+    i += firstDifference(a + i, b + i, n - i);
+    if (i >= n) break;
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     const int d = weights[x] - weights[y];
     if (d != 0 || x == 0) return d;
   }
+  return compareEnds(weights, a, na, b, nb, n);
+}
+
+// Equal bytes weigh the same (the tables are built on a permutation), so only the bytes where
+// the texts differ are looked up. The first such byte nearly always decides.
+[[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                                                 std::size_t nb) noexcept {
+  const std::size_t n = std::min(na, nb);
+  const std::size_t i = firstDifference(a, b, n);
+  if (i >= n) return compareEnds(weights, a, na, b, nb, n);
+  const auto x = static_cast<unsigned char>(a[i]);
+  const auto y = static_cast<unsigned char>(b[i]);
+  const int d = weights[x] - weights[y];
+  if (d != 0 || x == 0) return d;
+  return compareFrom(weights, a, na, b, nb, i + 1);
 }
 
 }  // namespace vok

@@ -1,6 +1,7 @@
 // Reading CSV fields and lines from a stream.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <istream>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "vok/ArrayOfStrings.h"
+#include "vok/ByteBlock.h"
 #include "vok/STRING.h"
 #include "vok/STRING_marks.h"
 #include "vok/csv.h"
@@ -28,6 +30,31 @@ constexpr std::array<bool, 256> kSpecial = [] {
   for (unsigned char c : {'\n', '\r', '"', ',', ';', '\\', '\0'}) special[c] = true;
   return special;
 }();
+
+// One bit per byte of a 16-byte block, set for the bytes that the field reader looks at one by
+// one. The control bytes up to CR are tested as one range, NUL and LF among them; the others of
+// that range (tab and the like) are plain text that the reader then takes byte by byte.
+unsigned specialBytes(ByteBlock block) {
+  return topBits((block <= '\r') | (block == '"') | (block == ',') | (block == ';') | (block == '\\'));
+}
+
+// How many bytes at the start of `text` are plain text; `allBits` gets its top bit set when one
+// of them has it, which is all the character-set mark asks.
+// Whole 16-byte blocks are tested at once, the rest byte by byte.
+std::size_t plainRunLength(std::string_view text, unsigned char& allBits) {
+  std::size_t n = 0;
+  for (; n + 16 <= text.size(); n += 16) {
+    const ByteBlock block = loadByteBlock(text.data() + n);
+    const unsigned special = specialBytes(block);
+    const unsigned plain = special ? (1u << std::countr_zero(special)) - 1 : 0xFFFFu;
+    if ((topBits(block) & plain) != 0) allBits |= 0x80;
+    if (special) return n + static_cast<std::size_t>(std::countr_zero(special));
+  }
+  for (; n < text.size() && !kSpecial[static_cast<unsigned char>(text[n])]; ++n) {
+    allBits |= static_cast<unsigned char>(text[n]);
+  }
+  return n;
+}
 
 // Moves past `taken` bytes of the stream buffer's read-ahead, then returns what is left of it:
 // the bytes the buffer has fetched from its source and not handed out yet (gptr() to egptr()).
@@ -68,7 +95,7 @@ class FieldText {
     const char byte = static_cast<char>(c);
     append(&byte, 1, static_cast<unsigned char>(c));
   }
-  // `allBits` is every byte of `bytes` or-ed together, which the caller found on its way.
+  // `allBits` has its top bit set when a byte of `bytes` has, which the caller found on its way.
   void append(const char* bytes, std::size_t n, unsigned char allBits) {
     keep();
     copyIn(bytes, n);
@@ -98,7 +125,8 @@ class FieldText {
 
   // The field gets the text with its character set detected on the way: 7-bit or Windows-1252.
   void assignTo(STRING& field) const {
-    field.assignBytes(m_run != nullptr ? m_run : m_bytes.data(), static_cast<int>(m_size),
+    const char* bytes = m_run != nullptr ? m_run : m_bytes != nullptr ? m_bytes->data() : nullptr;
+    field.assignBytes(bytes, static_cast<int>(m_size),
                       markFor((m_allBits & 0x80) == 0, CHARSET_ANSI));
   }
 
@@ -111,15 +139,16 @@ class FieldText {
     return bytes;
   }
   void copyIn(const char* bytes, std::size_t n) {
-    if (m_size + n > m_bytes.size()) m_bytes.resize(2 * (m_size + n));
-    std::memcpy(m_bytes.data() + m_size, bytes, n);
+    if (m_bytes == nullptr) m_bytes = &scratch();
+    if (m_size + n > m_bytes->size()) m_bytes->resize(2 * (m_size + n));
+    std::memcpy(m_bytes->data() + m_size, bytes, n);
     m_size += n;
   }
 
-  std::string& m_bytes = scratch();
+  std::string* m_bytes = nullptr;  // the scratch storage, fetched when a text first needs it
   const char* m_run = nullptr;  // the text while it is one run in the stream's buffer
   std::size_t m_size = 0;
-  unsigned char m_allBits = 0;  // every byte of the text or-ed together
+  unsigned char m_allBits = 0;  // top bit set when a byte of the text has it
 };
 
 // Reads one field: the quoting, separator and escape rules, byte by byte for the bytes that
@@ -203,11 +232,8 @@ class FieldReader {
   // Appends the plain bytes waiting in the stream buffer up to the next byte that matters.
   void takePlainRun(FieldText& text) {
     const std::string_view ahead = readAhead(m_source);
-    std::size_t n = 0;
     unsigned char allBits = 0;
-    for (; n < ahead.size() && !kSpecial[static_cast<unsigned char>(ahead[n])]; ++n) {
-      allBits |= static_cast<unsigned char>(ahead[n]);
-    }
+    const std::size_t n = plainRunLength(ahead, allBits);
     if (n == 0) return;
     text.refer(ahead.data(), n, allBits);
     readAhead(m_source, n);

@@ -47,6 +47,13 @@ inline void store32(std::uint8_t* p, std::uint32_t v) {
     p[3] = std::uint8_t(v >> 24);
 }
 
+// The value as it is, hidden from the optimiser: without it the compiler folds round 2's two
+// halves back into c ^ (d & (b ^ c)), whose chain from b is two operations longer.
+[[gnu::always_inline]] inline std::uint32_t opaque(std::uint32_t value) {
+    asm("" : "+r"(value));
+    return value;
+}
+
 // One of the 64 steps. The roles of A, B, C and D rotate by one register per
 // step; resolving them at compile time lets the whole block stay in registers.
 template <std::size_t I>
@@ -55,17 +62,22 @@ template <std::size_t I>
     const std::uint32_t b = v[(5 - I % 4) % 4];
     const std::uint32_t c = v[(6 - I % 4) % 4];
     const std::uint32_t d = v[(7 - I % 4) % 4];
-    std::uint32_t f;
+    // Everything that does not wait for b, the value the step before has just made, is added
+    // first, so that each step's chain from b to the next b is as short as it can be.
+    const std::uint32_t early = a + kSine[I] + load32(block + 4 * messageIndex(I));
+    std::uint32_t sum;
     if constexpr (I < 16) {
-        f = d ^ (b & (c ^ d));
+        sum = early + (d ^ (b & (c ^ d)));
     } else if constexpr (I < 32) {
-        f = c ^ (d & (b ^ c));
+        // (b & d) | (c & ~d): the two halves share no bit, so they may be added one by one and
+        // only b & d waits for b.
+        sum = opaque(early + (c & ~d)) + (b & d);
     } else if constexpr (I < 48) {
-        f = b ^ c ^ d;
+        sum = early + (b ^ (c ^ d));
     } else {
-        f = c ^ (b | ~d);
+        sum = early + (c ^ (b | ~d));
     }
-    a = b + std::rotl(a + f + kSine[I] + load32(block + 4 * messageIndex(I)), kShift[I / 16][I % 4]);
+    a = b + std::rotl(sum, kShift[I / 16][I % 4]);
 }
 
 template <std::size_t... I>

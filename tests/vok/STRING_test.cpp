@@ -286,6 +286,19 @@ TEST(StringAppend, HighByteAnywhereInAPieceChangesTheMark) {
   }
 }
 
+// A tail of the string's own text appended into room to spare: the piece ends where the
+// appended copy begins, for tails of every length.
+TEST(StringAppend, OwnTailIntoRoomToSpare) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+  for (int length = 1; length <= 40; ++length) {
+    STRING s(text.c_str());
+    s.reserveFixed(128);
+    s.appendText(s.c_str() + 40 - length);
+    EXPECT_EQ(bytes(s), text + text.substr(static_cast<size_t>(40 - length))) << length;
+    EXPECT_EQ(s.getCharset(), CHARSET_ASCII) << length;
+  }
+}
+
 TEST(StringAppend, Operators) {
   const STRING abc("abc");
   EXPECT_EQ(bytes(abc + STRING("de")), "abcde");

@@ -299,6 +299,28 @@ TEST(ReadCSVField, FieldsGetTheirCharacterSetDetected) {
   EXPECT_EQ(field.getCharset(), vok::CHARSET_ANSI);
 }
 
+// Plain text of every length, across the blocks the reader tests at once, ends at the separator
+// and is marked by its bytes: a byte of 0x80 or above anywhere makes it Windows-1252, a tab is
+// plain 7-bit text.
+TEST(ReadCSVField, PlainTextOfAnyLengthEndsAtTheSeparatorWithItsMark) {
+  for (int length = 1; length <= 40; ++length) {
+    for (int position = -1; position < length; ++position) {
+      for (char odd : {'\xE4', '\t'}) {
+        std::string text(static_cast<size_t>(length), 'x');
+        if (position >= 0) text[static_cast<size_t>(position)] = odd;
+        std::istringstream in(text + ";y\n");
+        vok::STRING field;
+        char separator = 0;
+        EXPECT_EQ(vok::readCSVField(in, field, &separator), 0);
+        EXPECT_EQ(separator, ';');
+        EXPECT_EQ(std::string(field.c_str()), text) << length << " " << position;
+        const bool high = position >= 0 && odd == '\xE4';
+        EXPECT_EQ(field.getCharset(), high ? vok::CHARSET_ANSI : vok::CHARSET_ASCII) << length << " " << position;
+      }
+    }
+  }
+}
+
 struct PairCase {
   const char* name;
   Fields header;
