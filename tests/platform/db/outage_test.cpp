@@ -125,8 +125,10 @@ TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTi
         const char* aliasLines;
         std::chrono::seconds atLeast, below;
     } cases[] = {
-        {"the alias's time-out", "connect_timeout=2\n", std::chrono::seconds(2), std::chrono::seconds(5)},
-        {"none in the alias: ten seconds", "", std::chrono::seconds(10), std::chrono::seconds(13)},
+        // The client library counts the time-out in whole seconds of the clock, so it may end up
+        // to a second early.
+        {"the alias's time-out", "connect_timeout=2\n", std::chrono::seconds(1), std::chrono::seconds(5)},
+        {"none in the alias: ten seconds", "", std::chrono::seconds(9), std::chrono::seconds(13)},
     };
     for (const Case& c : cases) {
         useAliases("[TESTDB]\n" + aliasTarget() + "[DEAD]\n" + server + c.aliasLines);
