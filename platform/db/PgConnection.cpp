@@ -9,11 +9,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <sstream>
 
 #include "platform/db/Exception.h"
-#include "platform/db/PackedValues.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/Reconnect.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
@@ -79,33 +78,41 @@ private:
 
 
 
-// The value of one cell of a result, typed by its column.
-FieldValue cellValue(const PGresult* res, int row, int c) {
-    if (PQgetisnull(res, row, c)) return FieldValue();
+// Gives the value of one cell of a result to out (a packed::Writer or packed::OneValue), typed
+// by its column.
+template <class Out>
+void readCell(const PGresult* res, int row, int c, Out& out) {
+    if (PQgetisnull(res, row, c)) return out.null();
     std::string_view text(PQgetvalue(res, row, c), static_cast<std::size_t>(PQgetlength(res, row, c)));
     switch (PQftype(res, c)) {
-        case BOOLOID: return FieldValue(text == "t");
+        case BOOLOID: return out.integer(text == "t" ? 1 : 0);
         case INT2OID:
         case INT4OID:
         case INT8OID: {
-            long long v = 0;
+            std::int64_t v = 0;
             std::from_chars(text.data(), text.data() + text.size(), v);
-            return FieldValue(v);
+            return out.integer(v);
         }
         case FLOAT4OID:
         case FLOAT8OID:
         case NUMERICOID: {
             double v = 0;
             std::from_chars(text.data(), text.data() + text.size(), v);
-            return FieldValue(v);
+            return out.real(v);
         }
         case DATEOID:
         case TIMESTAMPOID:
-            if (auto t = parseTimestamp(text)) return FieldValue(*t);
+            if (auto t = parseTimestamp(text)) return out.timestamp(*t);
             break;
         default: break;
     }
-    return FieldValue(std::string(text));
+    out.text(text);
+}
+
+FieldValue cellValue(const PGresult* res, int row, int c) {
+    packed::OneValue one;
+    readCell(res, row, c, one);
+    return std::move(one.value);
 }
 
 // The parameters as texts, null as a null pointer.
@@ -147,22 +154,22 @@ std::string field(const PGresult* res, int code) {
 }
 
 // Every row is on the client after the call, each packed as it arrived (libpq's own result is
-// freed row by row); a row leaves the statement when the cursor moves onto it, so a dataset that
-// keeps what it read holds the rows once.
+// freed row by row); they go when the cursor has moved past the last.
 class PgStatement : public Statement {
 public:
     PgStatement(PgConnection& connection, std::string sql) : connection_(connection), sql_(std::move(sql)) {}
 
     void execute(const std::vector<FieldValue>& params) override {
         rows_.clear();
-        current_.clear();
-        std::vector<FieldValue> values;
+        next_ = 0;
+        packed::Writer writer;
         PgResult end;
         try {
             end = PgResult(connection_.exec(sql_, params, [&](const PGresult* row) {
-                values.clear();
-                for (int c = 0, n = PQnfields(row); c < n; ++c) values.push_back(cellValue(row, 0, c));
-                rows_.emplace_back(values);
+                const int n = PQnfields(row);
+                writer.begin(static_cast<std::size_t>(n));
+                for (int c = 0; c < n; ++c) readCell(row, 0, c, writer);
+                rows_.append(rows_.size(), writer);
             }));
         } catch (...) {
             rows_.clear();  // a statement that failed half way has no rows
@@ -174,23 +181,26 @@ public:
     }
 
     bool fetch() override {
-        if (rows_.empty()) return false;
-        current_ = rows_.front().unpack();
-        rows_.pop_front();
-        return true;
+        if (next_ < rows_.size()) return ++next_, true;
+        rows_.clear();  // all read: the rows are the dataset's now
+        next_ = 0;
+        return false;
     }
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
 
-    FieldValue value(std::size_t column) const override { return column < current_.size() ? current_[column] : FieldValue(); }
+    FieldValue value(std::size_t column) const override {
+        return next_ > 0 ? rows_.at(next_ - 1, column) : FieldValue();
+    }
+    void packRow(packed::Writer& out) const override { out.record(rows_.record(next_ - 1)); }
 
     long rowsAffected() const override { return affected_; }
 
 private:
     PgConnection& connection_;
     std::string sql_;
-    std::deque<PackedValues> rows_;
-    std::vector<FieldValue> current_;
+    PackedRows rows_;
+    std::size_t next_ = 0;  // rows_[next_ - 1] is the current row
     std::vector<ColumnInfo> columns_;
     long affected_ = 0;
 };
@@ -235,6 +245,11 @@ public:
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
     FieldValue value(std::size_t column) const override { return cellValue(res_.get(), 0, static_cast<int>(column)); }
+    void packRow(packed::Writer& out) const override {
+        const int n = PQnfields(res_.get());
+        out.begin(static_cast<std::size_t>(n));
+        for (int c = 0; c < n; ++c) readCell(res_.get(), 0, c, out);
+    }
     long rowsAffected() const override { return 0; }
 
 private:
