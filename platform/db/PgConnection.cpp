@@ -9,11 +9,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 #include "platform/db/Exception.h"
-#include "platform/db/PackedRows.h"
+#include "platform/db/PackedValues.h"
 #include "platform/db/Reconnect.h"
+#include "platform/db/RowMemory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
 
@@ -153,15 +155,60 @@ std::string field(const PGresult* res, int code) {
     return text ? text : "";
 }
 
+// Packed records one after the other in chunks, read once from the first to the last: a chunk is
+// freed once the reader has moved past it, so that rows handed on are not held twice. After the
+// first chunk, each is a huge page (RowMemory.h).
+class PackedQueue {
+public:
+    void push(const packed::Writer& record) {
+        if (chunks_.empty() || chunks_.back().size - chunks_.back().used < record.size()) {
+            const std::size_t size = std::max(chunks_.empty() ? kFirstChunk : rowMemory::kHugePage, record.size());
+            chunks_.push_back({rowMemory::Block<unsigned char>(static_cast<unsigned char*>(rowMemory::allocate(size))),
+                               size, 0});
+        }
+        Chunk& chunk = chunks_.back();
+        std::memcpy(chunk.bytes.get() + chunk.used, record.data(), record.size());
+        chunk.used += record.size();
+    }
+    // Moves to the next record; false after the last.
+    bool next() {
+        if (!chunks_.empty() && read_ == chunks_.front().used) {
+            chunks_.pop_front();
+            read_ = 0;
+        }
+        if (chunks_.empty()) return current_ = nullptr, false;
+        current_ = chunks_.front().bytes.get() + read_;
+        read_ += packed::length(current_);
+        return true;
+    }
+    // The record moved to last; null before the first and after the last.
+    const unsigned char* current() const { return current_; }
+    void clear() {
+        chunks_.clear();
+        read_ = 0;
+        current_ = nullptr;
+    }
+
+private:
+    struct Chunk {
+        rowMemory::Block<unsigned char> bytes;
+        std::size_t size = 0, used = 0;
+    };
+    static constexpr std::size_t kFirstChunk = 64 * 1024;
+    std::deque<Chunk> chunks_;
+    std::size_t read_ = 0;  // bytes of the first chunk moved past
+    const unsigned char* current_ = nullptr;
+};
+
 // Every row is on the client after the call, each packed as it arrived (libpq's own result is
-// freed row by row); they go when the cursor has moved past the last.
+// freed row by row); the rows go as the cursor moves past them, so that a dataset that keeps
+// what it read holds them once.
 class PgStatement : public Statement {
 public:
     PgStatement(PgConnection& connection, std::string sql) : connection_(connection), sql_(std::move(sql)) {}
 
     void execute(const std::vector<FieldValue>& params) override {
         rows_.clear();
-        next_ = 0;
         packed::Writer writer;
         PgResult end;
         try {
@@ -169,7 +216,7 @@ public:
                 const int n = PQnfields(row);
                 writer.begin(static_cast<std::size_t>(n));
                 for (int c = 0; c < n; ++c) readCell(row, 0, c, writer);
-                rows_.append(rows_.size(), writer);
+                rows_.push(writer);
             }));
         } catch (...) {
             rows_.clear();  // a statement that failed half way has no rows
@@ -180,27 +227,21 @@ public:
         affected_ = *tuples ? std::atol(tuples) : 0;
     }
 
-    bool fetch() override {
-        if (next_ < rows_.size()) return ++next_, true;
-        rows_.clear();  // all read: the rows are the dataset's now
-        next_ = 0;
-        return false;
-    }
+    bool fetch() override { return rows_.next(); }
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
 
     FieldValue value(std::size_t column) const override {
-        return next_ > 0 ? rows_.at(next_ - 1, column) : FieldValue();
+        return rows_.current() ? packed::at(rows_.current(), column) : FieldValue();
     }
-    void packRow(packed::Writer& out) const override { out.record(rows_.record(next_ - 1)); }
+    void packRow(packed::Writer& out) const override { out.record(rows_.current()); }
 
     long rowsAffected() const override { return affected_; }
 
 private:
     PgConnection& connection_;
     std::string sql_;
-    PackedRows rows_;
-    std::size_t next_ = 0;  // rows_[next_ - 1] is the current row
+    PackedQueue rows_;
     std::vector<ColumnInfo> columns_;
     long affected_ = 0;
 };
