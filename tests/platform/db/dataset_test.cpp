@@ -481,5 +481,6 @@ TEST_P(DataSetTest, ManyRecordsStayRightThroughEditsDeletesAndInserts) {
     const int place = table.BufferIndex();
     table.Refresh();
     EXPECT_EQ(table.BufferIndex(), place);
+    table.FetchAll();  // a server's rows come as they are asked for
     EXPECT_EQ(buffered(), stored());
 }
