@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/HeapInUse.h"
 #include "bench/PlannerBenchDatabase.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/Exportactivitiesdlg.h"
@@ -118,8 +119,6 @@ double seconds(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 std::size_t residentBytes() {
     long pages = 0, resident = 0;

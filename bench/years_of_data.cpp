@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/HeapInUse.h"
 #include "bench/BenchDatabases.h"
 #include "planner/activities/ActivityData.h"
 #include "planner/activities/HoursReport.h"
@@ -111,17 +112,18 @@ void report(const char* what, double took, double target) {
                 took <= target ? "met" : "MISSED");
 }
 
+
 // The heap the appointment list holds per row while it shows every row.
 double listBytesPerRow(int rows, TEditDateDialog& editDialog, TAlarmDialog& alarmDialog) {
     ::malloc_trim(0);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heapInUse();
     auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
     form->theTimer.stop();
     form->setUser(kUser, "maria", -1);
     form->show();
     QApplication::processEvents();
     form->datesQuery.FetchAll();
-    const double bytes = static_cast<double>(mallinfo2().uordblks - before) / rows;
+    const double bytes = static_cast<double>(heapInUse() - before) / rows;
     std::printf("  %-36s %9.0f B/row\n", "appointment list, every row read", bytes);
     const double switches = seconds([&] {
         form->ButtonTasksClick();

@@ -9,3 +9,9 @@ std::vector<std::vector<std::string>> textRows(Statement& executed) {
     }
     return out;
 }
+
+void Statement::packRow(packed::Writer& out) const {
+    const std::size_t count = columns().size();
+    out.begin(count);
+    for (std::size_t i = 0; i < count; ++i) out.value(value(i));
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/FieldValue.h"
+#include "platform/db/PackedValues.h"
 #include "platform/db/TFieldType.h"
 
 struct ColumnInfo {
@@ -48,6 +49,8 @@ public:
     virtual bool fetch() = 0;
     virtual const std::vector<ColumnInfo>& columns() const = 0;
     virtual FieldValue value(std::size_t column) const = 0;
+    // The current row's values, packed into out.
+    virtual void packRow(packed::Writer& out) const;
     virtual long rowsAffected() const = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/db/PackedValues.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -18,13 +19,6 @@ bool shortTime(const Timestamp& t) {
            t.millisecond >= 0 && t.millisecond <= 65535;
 }
 
-std::size_t sizeOf(const FieldValue& v) {
-    if (v.integer() || v.real()) return 1 + 8;
-    if (const std::string* s = v.text()) return 1 + 4 + s->size();
-    if (const Timestamp* t = v.timestamp()) return shortTime(*t) ? 1 + shortTimeSize : 1 + 7 * 4;
-    return 1;
-}
-
 template <class T>
 void put(unsigned char*& p, T value) {
     std::memcpy(p, &value, sizeof value);
@@ -37,33 +31,6 @@ T get(const unsigned char*& p) {
     std::memcpy(&value, p, sizeof value);
     p += sizeof value;
     return value;
-}
-
-void write(unsigned char*& p, const FieldValue& v) {
-    if (const std::int64_t* i = v.integer()) {
-        *p++ = tagInteger;
-        put(p, *i);
-    } else if (const double* d = v.real()) {
-        *p++ = tagReal;
-        put(p, *d);
-    } else if (const std::string* s = v.text()) {
-        *p++ = tagText;
-        put(p, static_cast<std::uint32_t>(s->size()));
-        std::memcpy(p, s->data(), s->size());
-        p += s->size();
-    } else if (const Timestamp* t = v.timestamp()) {
-        const bool small = shortTime(*t);
-        *p++ = small ? tagShortTime : tagTime;
-        if (small) {
-            put(p, static_cast<std::int16_t>(t->year));
-            for (int part : {t->month, t->day, t->hour, t->minute, t->second}) *p++ = static_cast<unsigned char>(part);
-            put(p, static_cast<std::uint16_t>(t->millisecond));
-        } else {
-            for (int part : {t->year, t->month, t->day, t->hour, t->minute, t->second, t->millisecond}) put(p, part);
-        }
-    } else {
-        *p++ = tagNull;
-    }
 }
 
 // Reads one value and moves past it; skip: only move.
@@ -98,28 +65,97 @@ FieldValue read(const unsigned char*& p, bool skip = false) {
 
 }  // namespace
 
-PackedValues::PackedValues(const std::vector<FieldValue>& values) {
-    std::size_t size = 4;
-    for (const FieldValue& v : values) size += sizeOf(v);
-    bytes_ = std::make_unique_for_overwrite<unsigned char[]>(size);
-    unsigned char* p = bytes_.get();
-    put(p, static_cast<std::uint32_t>(values.size()));
-    for (const FieldValue& v : values) write(p, v);
+namespace packed {
+
+void Writer::begin(std::size_t count) {
+    size_ = 0;
+    unsigned char* p = room(4);
+    put(p, static_cast<std::uint32_t>(count));
 }
 
-FieldValue PackedValues::at(std::size_t column) const {
-    if (!bytes_) return {};
-    const unsigned char* p = bytes_.get();
-    if (column >= get<std::uint32_t>(p)) return {};
-    for (std::size_t i = 0; i < column; ++i) read(p, true);
-    return read(p);
+unsigned char* Writer::room(std::size_t bytes) {
+    if (size_ + bytes > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), size_ + bytes));
+    unsigned char* p = bytes_.data() + size_;
+    size_ += bytes;
+    return p;
 }
 
-std::vector<FieldValue> PackedValues::unpack() const {
-    std::vector<FieldValue> values;
-    if (!bytes_) return values;
-    const unsigned char* p = bytes_.get();
-    values.resize(get<std::uint32_t>(p));
-    for (FieldValue& v : values) v = read(p);
+void Writer::null() { *room(1) = tagNull; }
+
+void Writer::integer(std::int64_t value) {
+    unsigned char* p = room(1 + 8);
+    *p++ = tagInteger;
+    put(p, value);
+}
+
+void Writer::real(double value) {
+    unsigned char* p = room(1 + 8);
+    *p++ = tagReal;
+    put(p, value);
+}
+
+void Writer::text(std::string_view value) {
+    unsigned char* p = room(1 + 4 + value.size());
+    *p++ = tagText;
+    put(p, static_cast<std::uint32_t>(value.size()));
+    std::memcpy(p, value.data(), value.size());
+}
+
+void Writer::timestamp(const Timestamp& t) {
+    if (!shortTime(t)) {
+        unsigned char* p = room(1 + 7 * 4);
+        *p++ = tagTime;
+        for (int part : {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}) put(p, part);
+        return;
+    }
+    unsigned char* p = room(1 + shortTimeSize);
+    *p++ = tagShortTime;
+    put(p, static_cast<std::int16_t>(t.year));
+    for (int part : {t.month, t.day, t.hour, t.minute, t.second}) *p++ = static_cast<unsigned char>(part);
+    put(p, static_cast<std::uint16_t>(t.millisecond));
+}
+
+void Writer::value(const FieldValue& v) {
+    if (const std::int64_t* i = v.integer())
+        integer(*i);
+    else if (const double* d = v.real())
+        real(*d);
+    else if (const std::string* s = v.text())
+        text(*s);
+    else if (const Timestamp* t = v.timestamp())
+        timestamp(*t);
+    else
+        null();
+}
+
+void Writer::values(const std::vector<FieldValue>& values) {
+    begin(values.size());
+    for (const FieldValue& v : values) value(v);
+}
+
+void Writer::record(const unsigned char* packed) {
+    size_ = 0;
+    const std::size_t bytes = length(packed);
+    std::memcpy(room(bytes), packed, bytes);
+}
+
+
+FieldValue at(const unsigned char* record, std::size_t column) {
+    if (column >= get<std::uint32_t>(record)) return {};
+    for (std::size_t i = 0; i < column; ++i) read(record, true);
+    return read(record);
+}
+
+std::vector<FieldValue> unpack(const unsigned char* record) {
+    std::vector<FieldValue> values(get<std::uint32_t>(record));
+    for (FieldValue& v : values) v = read(record);
     return values;
 }
+
+std::size_t length(const unsigned char* record) {
+    const unsigned char* p = record;
+    for (auto n = get<std::uint32_t>(p); n > 0; --n) read(p, true);
+    return static_cast<std::size_t>(p - record);
+}
+
+}  // namespace packed

@@ -1,22 +1,56 @@
 #pragma once
-// The values of one buffered record packed into one block: per value a tag byte, then its bytes
-// (8 for a number, 9 for an ordinary date-time, the length and the bytes for a text). A record read
-// for a list takes about a third of the room its values take one by one.
+// A record's values packed into one run of bytes: the count of values, then per value a tag byte
+// and its bytes (8 for a number, 9 for an ordinary date-time, the length and the bytes for a
+// text). A record read for a list takes about a third of the room its values take one by one.
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/FieldValue.h"
 
-class PackedValues {
-public:
-    PackedValues() = default;
-    explicit PackedValues(const std::vector<FieldValue>& values);
+namespace packed {
 
-    // The value of one column; null past the last.
-    FieldValue at(std::size_t column) const;
-    std::vector<FieldValue> unpack() const;
+// Packs one record, value by value, into bytes of its own that the next record reuses.
+class Writer {
+public:
+    // Starts a record of that many values, which follow.
+    void begin(std::size_t count);
+    void null();
+    void integer(std::int64_t value);
+    void real(double value);
+    void text(std::string_view value);
+    void timestamp(const Timestamp& value);
+    void value(const FieldValue& value);
+    // A whole record: begin() and each value.
+    void values(const std::vector<FieldValue>& values);
+    // A whole record packed already.
+    void record(const unsigned char* packed);
+
+    const unsigned char* data() const { return bytes_.data(); }
+    std::size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<unsigned char[]> bytes_;  // the count of values, then the values
+    unsigned char* room(std::size_t bytes);
+    std::vector<unsigned char> bytes_;
+    std::size_t size_ = 0;
 };
+
+// One value taken through the calls a Writer takes: a reader that packs values can give one
+// value as well.
+struct OneValue {
+    FieldValue value;
+    void null() { value = FieldValue(); }
+    void integer(std::int64_t v) { value = FieldValue(static_cast<long long>(v)); }
+    void real(double v) { value = FieldValue(v); }
+    void text(std::string_view v) { value = FieldValue(std::string(v)); }
+    void timestamp(const Timestamp& v) { value = FieldValue(v); }
+};
+
+// The value of one column of a packed record; null past the last.
+FieldValue at(const unsigned char* record, std::size_t column);
+std::vector<FieldValue> unpack(const unsigned char* record);
+// The bytes a packed record takes.
+std::size_t length(const unsigned char* record);
+
+}  // namespace packed

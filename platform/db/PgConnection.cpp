@@ -15,6 +15,7 @@
 #include "platform/db/Exception.h"
 #include "platform/db/PackedValues.h"
 #include "platform/db/Reconnect.h"
+#include "platform/db/RowMemory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
 
@@ -79,33 +80,41 @@ private:
 
 
 
-// The value of one cell of a result, typed by its column.
-FieldValue cellValue(const PGresult* res, int row, int c) {
-    if (PQgetisnull(res, row, c)) return FieldValue();
+// Gives the value of one cell of a result to out (a packed::Writer or packed::OneValue), typed
+// by its column.
+template <class Out>
+void readCell(const PGresult* res, int row, int c, Out& out) {
+    if (PQgetisnull(res, row, c)) return out.null();
     std::string_view text(PQgetvalue(res, row, c), static_cast<std::size_t>(PQgetlength(res, row, c)));
     switch (PQftype(res, c)) {
-        case BOOLOID: return FieldValue(text == "t");
+        case BOOLOID: return out.integer(text == "t" ? 1 : 0);
         case INT2OID:
         case INT4OID:
         case INT8OID: {
-            long long v = 0;
+            std::int64_t v = 0;
             std::from_chars(text.data(), text.data() + text.size(), v);
-            return FieldValue(v);
+            return out.integer(v);
         }
         case FLOAT4OID:
         case FLOAT8OID:
         case NUMERICOID: {
             double v = 0;
             std::from_chars(text.data(), text.data() + text.size(), v);
-            return FieldValue(v);
+            return out.real(v);
         }
         case DATEOID:
         case TIMESTAMPOID:
-            if (auto t = parseTimestamp(text)) return FieldValue(*t);
+            if (auto t = parseTimestamp(text)) return out.timestamp(*t);
             break;
         default: break;
     }
-    return FieldValue(std::string(text));
+    out.text(text);
+}
+
+FieldValue cellValue(const PGresult* res, int row, int c) {
+    packed::OneValue one;
+    readCell(res, row, c, one);
+    return std::move(one.value);
 }
 
 // The parameters as texts, null as a null pointer.
@@ -146,23 +155,68 @@ std::string field(const PGresult* res, int code) {
     return text ? text : "";
 }
 
+// Packed records one after the other in chunks, read once from the first to the last: a chunk is
+// freed once the reader has moved past it, so that rows handed on are not held twice. After the
+// first chunk, each is a huge page (RowMemory.h).
+class PackedQueue {
+public:
+    void push(const packed::Writer& record) {
+        if (chunks_.empty() || chunks_.back().size - chunks_.back().used < record.size()) {
+            const std::size_t size = std::max(chunks_.empty() ? kFirstChunk : rowMemory::kHugePage, record.size());
+            chunks_.push_back({rowMemory::Block<unsigned char>(static_cast<unsigned char*>(rowMemory::allocate(size))),
+                               size, 0});
+        }
+        Chunk& chunk = chunks_.back();
+        std::memcpy(chunk.bytes.get() + chunk.used, record.data(), record.size());
+        chunk.used += record.size();
+    }
+    // Moves to the next record; false after the last.
+    bool next() {
+        if (!chunks_.empty() && read_ == chunks_.front().used) {
+            chunks_.pop_front();
+            read_ = 0;
+        }
+        if (chunks_.empty()) return current_ = nullptr, false;
+        current_ = chunks_.front().bytes.get() + read_;
+        read_ += packed::length(current_);
+        return true;
+    }
+    // The record moved to last; null before the first and after the last.
+    const unsigned char* current() const { return current_; }
+    void clear() {
+        chunks_.clear();
+        read_ = 0;
+        current_ = nullptr;
+    }
+
+private:
+    struct Chunk {
+        rowMemory::Block<unsigned char> bytes;
+        std::size_t size = 0, used = 0;
+    };
+    static constexpr std::size_t kFirstChunk = 64 * 1024;
+    std::deque<Chunk> chunks_;
+    std::size_t read_ = 0;  // bytes of the first chunk moved past
+    const unsigned char* current_ = nullptr;
+};
+
 // Every row is on the client after the call, each packed as it arrived (libpq's own result is
-// freed row by row); a row leaves the statement when the cursor moves onto it, so a dataset that
-// keeps what it read holds the rows once.
+// freed row by row); the rows go as the cursor moves past them, so that a dataset that keeps
+// what it read holds them once.
 class PgStatement : public Statement {
 public:
     PgStatement(PgConnection& connection, std::string sql) : connection_(connection), sql_(std::move(sql)) {}
 
     void execute(const std::vector<FieldValue>& params) override {
         rows_.clear();
-        current_.clear();
-        std::vector<FieldValue> values;
+        packed::Writer writer;
         PgResult end;
         try {
             end = PgResult(connection_.exec(sql_, params, [&](const PGresult* row) {
-                values.clear();
-                for (int c = 0, n = PQnfields(row); c < n; ++c) values.push_back(cellValue(row, 0, c));
-                rows_.emplace_back(values);
+                const int n = PQnfields(row);
+                writer.begin(static_cast<std::size_t>(n));
+                for (int c = 0; c < n; ++c) readCell(row, 0, c, writer);
+                rows_.push(writer);
             }));
         } catch (...) {
             rows_.clear();  // a statement that failed half way has no rows
@@ -173,24 +227,21 @@ public:
         affected_ = *tuples ? std::atol(tuples) : 0;
     }
 
-    bool fetch() override {
-        if (rows_.empty()) return false;
-        current_ = rows_.front().unpack();
-        rows_.pop_front();
-        return true;
-    }
+    bool fetch() override { return rows_.next(); }
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
 
-    FieldValue value(std::size_t column) const override { return column < current_.size() ? current_[column] : FieldValue(); }
+    FieldValue value(std::size_t column) const override {
+        return rows_.current() ? packed::at(rows_.current(), column) : FieldValue();
+    }
+    void packRow(packed::Writer& out) const override { out.record(rows_.current()); }
 
     long rowsAffected() const override { return affected_; }
 
 private:
     PgConnection& connection_;
     std::string sql_;
-    std::deque<PackedValues> rows_;
-    std::vector<FieldValue> current_;
+    PackedQueue rows_;
     std::vector<ColumnInfo> columns_;
     long affected_ = 0;
 };
@@ -235,6 +286,11 @@ public:
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
     FieldValue value(std::size_t column) const override { return cellValue(res_.get(), 0, static_cast<int>(column)); }
+    void packRow(packed::Writer& out) const override {
+        const int n = PQnfields(res_.get());
+        out.begin(static_cast<std::size_t>(n));
+        for (int c = 0; c < n; ++c) readCell(res_.get(), 0, c, out);
+    }
     long rowsAffected() const override { return 0; }
 
 private:

@@ -69,27 +69,41 @@ public:
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
 
     FieldValue value(std::size_t column) const override {
-        int c = static_cast<int>(column);
-        switch (sqlite3_column_type(stmt_, c)) {
-            case SQLITE_INTEGER: return FieldValue(static_cast<long long>(sqlite3_column_int64(stmt_, c)));
-            case SQLITE_FLOAT: return FieldValue(sqlite3_column_double(stmt_, c));
-            case SQLITE_NULL: return FieldValue();
-            default: {
-                std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)),
-                                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
-                // Date-times in the one stored form become values; anything else stays text as it is,
-                // so that a row found again by its original values matches byte for byte.
-                if ((columns_[column].type == ftDateTime || columns_[column].type == ftDate) &&
-                    text.size() == kStoredTimestampLength)
-                    if (auto t = parseTimestamp(text)) return FieldValue(*t);
-                return FieldValue(std::string(text));
-            }
-        }
+        packed::OneValue one;
+        read(column, one);
+        return std::move(one.value);
+    }
+
+    // Packs each value as the engine gives it, without a value of its own in between.
+    void packRow(packed::Writer& out) const override {
+        out.begin(columns_.size());
+        for (std::size_t i = 0; i < columns_.size(); ++i) read(i, out);
     }
 
     long rowsAffected() const override { return changes_; }
 
 private:
+    // Gives the column's value of the current row to out, by its kind.
+    template <class Out>
+    void read(std::size_t column, Out& out) const {
+        const int c = static_cast<int>(column);
+        switch (sqlite3_column_type(stmt_, c)) {
+            case SQLITE_INTEGER: return out.integer(sqlite3_column_int64(stmt_, c));
+            case SQLITE_FLOAT: return out.real(sqlite3_column_double(stmt_, c));
+            case SQLITE_NULL: return out.null();
+            default: {
+                const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+                const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
+                // Date-times in the one stored form become values; anything else stays text as it is,
+                // so that a row found again by its original values matches byte for byte.
+                if ((columns_[column].type == ftDateTime || columns_[column].type == ftDate) &&
+                    text.size() == kStoredTimestampLength)
+                    if (auto t = parseTimestamp(text)) return out.timestamp(*t);
+                return out.text(text);
+            }
+        }
+    }
+
     void bind(int index, const FieldValue& v) {
         int rc;
         if (auto i = v.integer())

@@ -101,15 +101,13 @@ bool TDataSet::fetchOne() {
         exhausted_ = true;
         return false;
     }
-    // The values pass through one record that is kept for the next row: only the packed
-    // values are new.
-    fetched_.serial = nextSerial_++;
-    fetched_.values.resize(columns_.size());
-    for (std::size_t i = 0; i < columns_.size(); ++i) fetched_.values[i] = cursor_->value(i);
+    // The values go packed from the statement into the buffer, through bytes that are kept for
+    // the next row.
+    cursor_->packRow(fetched_);
     if (uniDirectional() && !rows_.empty())  // keeps nothing behind: the one record is replaced
-        rows_[0] = fetched_;
+        rows_.replace(0, nextSerial_++, fetched_);
     else
-        rows_.emplace_back(fetched_);
+        rows_.append(nextSerial_++, fetched_);
     return true;
 }
 
@@ -129,7 +127,7 @@ void TDataSet::bindFields() {
     // an expression's type is what its first value is
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].type == ftUnknown) {
-            const FieldValue v = rows_.empty() ? FieldValue() : rows_[0].values.at(i);
+            const FieldValue v = rows_.empty() ? FieldValue() : rows_.at(0, i);
             columns_[i].type = v.integer() ? ftInteger : v.real() ? ftFloat : v.timestamp() ? ftDateTime : ftString;
         }
     if (persistentFields_) {
@@ -236,7 +234,7 @@ FieldValue TDataSet::BufferValue(int index, int column) const {
     if ((state_ == dsInsert && at == insertAt_) || (state_ == dsEdit && at == cur_))
         return edit_.values[static_cast<std::size_t>(column)];
     if (state_ == dsInsert && at > insertAt_) --at;
-    return rows_[at].values.at(static_cast<std::size_t>(column));
+    return rows_.at(at, static_cast<std::size_t>(column));
 }
 
 void TDataSet::GotoBufferIndex(int index) {
@@ -257,11 +255,12 @@ bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
                             const std::vector<std::pair<std::string, FieldValue>>& values) {
     checkActive();
     const auto keyColumn = columnsOf(keyField).at(0);
-    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Stored& r) { return r.values.at(keyColumn) == key; });
-    if (it == rows_.end()) return false;
-    Record record = it->unpack();
-    for (const auto& [name, value] : values) record.values[columnsOf(name).at(0)] = value;
-    *it = record;
+    std::size_t at = 0;
+    while (at < rows_.size() && !(rows_.at(at, keyColumn) == key)) ++at;
+    if (at == rows_.size()) return false;
+    std::vector<FieldValue> record = rows_.unpack(at);
+    for (const auto& [name, value] : values) record[columnsOf(name).at(0)] = value;
+    rows_.replace(at, rows_.serial(at), record);
     notify(deDataSetChange);
     return true;
 }
@@ -275,7 +274,7 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
     checkBidirectional();
     CheckBrowseMode();
     if (records.empty()) return;
-    std::vector<Stored> added;
+    std::vector<PackedRows::Record> added;
     added.reserve(records.size());
     // The records of a list name their fields alike: each name is looked up once.
     std::vector<std::pair<const std::string*, std::size_t>> named;
@@ -285,12 +284,12 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
         return named[i].second;
     };
     for (const auto& values : records) {
-        Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
-        for (std::size_t i = 0; i < values.size(); ++i) record.values[columnOf(i, values[i].first)] = values[i].second;
-        added.emplace_back(record);
+        PackedRows::Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
+        for (std::size_t i = 0; i < values.size(); ++i) record.second[columnOf(i, values[i].first)] = values[i].second;
+        added.push_back(std::move(record));
     }
     fire(BeforeScroll, *this);
-    rows_.insert(rows_.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    rows_.insert(0, added);
     cur_ = 0;
     bof_ = true;
     eof_ = false;
@@ -299,8 +298,6 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
 }
 
 // ---- moving
-
-const TDataSet::Stored* TDataSet::current() const { return rows_.empty() ? nullptr : &rows_[cur_]; }
 
 bool TDataSet::IsEmpty() const { return rows_.empty() && state_ != dsInsert; }
 
@@ -316,7 +313,7 @@ void TDataSet::afterMove() {
 void TDataSet::First() {
     checkActive();
     CheckBrowseMode();
-    if (uniDirectional() && !rows_.empty() && rows_[0].serial != firstSerial_) checkBidirectional();
+    if (uniDirectional() && !rows_.empty() && rows_.serial(0) != firstSerial_) checkBidirectional();
     fire(BeforeScroll, *this);
     cur_ = 0;
     bof_ = true;
@@ -394,7 +391,7 @@ std::size_t TDataSet::findRecord(const std::string& keyFields, const std::vector
     for (std::size_t i = 0; i < rows_.size() || fetchOne(); ++i) {
         bool all = true;
         for (std::size_t k = 0; all && k < cols.size(); ++k)
-            all = valuesMatch(rows_[i].values.at(cols[k]), values[k], options & loCaseInsensitive,
+            all = valuesMatch(rows_.at(i, cols[k]), values[k], options & loCaseInsensitive,
                               options & loPartialKey);
         if (all) return i;
     }
@@ -418,25 +415,24 @@ FieldValue TDataSet::Lookup(const std::string& keyFields, const std::vector<Fiel
     std::size_t at = findRecord(keyFields, values, 0);
     if (at == rows_.size()) return FieldValue();
     int col = FieldByName(resultField).column();
-    return col < 0 ? FieldValue() : rows_[at].values.at(static_cast<std::size_t>(col));
+    return col < 0 ? FieldValue() : rows_.at(at, static_cast<std::size_t>(col));
 }
 
 TBookmark TDataSet::GetBookmark() const {
-    const Stored* r = Active() ? current() : nullptr;
-    return TBookmark{r ? r->serial : 0};
+    return TBookmark{Active() && !rows_.empty() ? rows_.serial(cur_) : 0};
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
-    return std::any_of(rows_.begin(), rows_.end(), [&](const Stored& r) { return r.serial == bookmark.serial; });
+    return rows_.find(bookmark.serial) < rows_.size();
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     checkActive();
     CheckBrowseMode();
-    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Stored& r) { return r.serial == bookmark.serial; });
-    if (!bookmark.valid() || it == rows_.end()) DatabaseError("Record not found");
+    const std::size_t at = rows_.find(bookmark.serial);
+    if (!bookmark.valid() || at == rows_.size()) DatabaseError("Record not found");
     fire(BeforeScroll, *this);
-    cur_ = static_cast<std::size_t>(it - rows_.begin());
+    cur_ = at;
     eof_ = bof_ = false;
     afterMove();
 }
@@ -481,8 +477,7 @@ FieldValue TDataSet::columnValue(int column) const {
     if (column < 0) return {};
     const auto at = static_cast<std::size_t>(column);
     if (state_ == dsEdit || state_ == dsInsert) return at < edit_.values.size() ? edit_.values[at] : FieldValue();
-    const Stored* r = current();
-    return r ? r->values.at(at) : FieldValue();
+    return rows_.empty() ? FieldValue() : rows_.at(cur_, at);
 }
 
 void TDataSet::setColumnValue(int column, FieldValue value) {
@@ -516,7 +511,7 @@ void TDataSet::Edit() {
     checkCanModify();
     if (rows_.empty()) return Insert();
     fire(BeforeEdit, *this);
-    edit_ = original_ = rows_[cur_].unpack();
+    edit_ = original_ = unpacked(cur_);
     state_ = dsEdit;
     modified_ = false;
     notify(deUpdateState);
@@ -574,10 +569,10 @@ void TDataSet::Post() {
         }
     }
     if (inserting) {
-        rows_.emplace(rows_.begin() + static_cast<std::ptrdiff_t>(insertAt_), edit_);
+        rows_.insert(insertAt_, {{edit_.serial, edit_.values}});
         cur_ = insertAt_;
     } else {
-        rows_[cur_] = edit_;
+        rows_.replace(cur_, edit_.serial, edit_.values);
     }
     state_ = dsBrowse;
     modified_ = false;
@@ -605,14 +600,14 @@ void TDataSet::Delete() {
     fire(BeforeScroll, *this);
     try {
         fetchAll();
-        deleteRecord(rows_[cur_].unpack());
+        deleteRecord(unpacked(cur_));
     } catch (...) {
         fire(OnDeleteError, *this);
         throw;
     }
     state_ = dsBrowse;
     modified_ = false;
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(cur_));
+    rows_.erase(cur_);
     if (cur_ >= rows_.size() && !fetchOne()) {
         cur_ = rows_.empty() ? 0 : rows_.size() - 1;
         eof_ = true;

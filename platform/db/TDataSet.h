@@ -9,7 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValue.h"
-#include "platform/db/PackedValues.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/TField.h"
 #include "platform/db/UnansweredWrite.h"
 
@@ -166,13 +166,6 @@ private:
         std::uint64_t serial = 0;
         std::vector<FieldValue> values;
     };
-    // A buffered record, its values packed.
-    struct Stored {
-        std::uint64_t serial = 0;
-        PackedValues values;
-        Stored(const Record& r) : serial(r.serial), values(r.values) {}
-        Record unpack() const { return Record{serial, values.unpack()}; }
-    };
     // A statement with ":p0".. parameters that writes one record.
     struct WriteStatement {
         std::string sql;
@@ -190,7 +183,8 @@ private:
     void checkCanModify() const;
     void beginInsert(bool atEnd);
     void checkRequired();
-    const Stored* current() const;
+    // The buffered record at that place, its values one by one.
+    Record unpacked(std::size_t row) const { return Record{rows_.serial(row), rows_.unpack(row)}; }
     TField& addField(std::unique_ptr<TField> field);
     std::vector<std::size_t> columnsOf(const std::string& fieldNames);
     // The index in rows_ of the first record with these values, rows_.size() when none.
@@ -219,11 +213,12 @@ private:
     std::unique_ptr<Statement> cursor_;
     std::vector<ColumnInfo> columns_;
     std::vector<bool> writable_;  // columns that belong to the table written to
-    std::vector<Stored> rows_;    // a unidirectional dataset keeps only the current one
+    PackedRows rows_;             // a unidirectional dataset keeps only the current one
     std::size_t cur_ = 0;         // index in rows_
     std::size_t insertAt_ = 0;
     bool eof_ = true, bof_ = true, exhausted_ = true, modified_ = false;
-    Record edit_, original_, fetched_;
+    Record edit_, original_;
+    packed::Writer fetched_;
     // The values of a post whose answer went with the connection, under the record's serial.
     std::uint64_t unansweredSerial_ = 0;
     SentValues unanswered_;

@@ -1,6 +1,7 @@
 // Dataset states, events and moving, on both backends, over the project table.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -431,4 +432,55 @@ TEST_P(DataSetTest, KeyGivenByTheDatabaseIsReadBack) {
     orvella.FieldByName("TITLE").AsUtf8("c");
     orvella.Post();
     EXPECT_EQ(scalar("select title from orvella where id = 11"), "c");
+}
+
+// Enough records that the buffer spans many blocks: edits that make a record longer, deletes,
+// inserts, bookmarks and a refresh keep every record as the database has it.
+TEST_P(DataSetTest, ManyRecordsStayRightThroughEditsDeletesAndInserts) {
+    exec("insert into project (id, name) with recursive s(i) as (select 10 union all select i + 1 from s where i < "
+         "6009) select i, 'P ' || i || ' mit einem Namen, der Platz im Puffer braucht' from s");
+    table.Open();
+    ASSERT_EQ(table.RecordCount(), 6003);
+    TField& id = table.FieldByName("ID");
+    TField& name = table.FieldByName("NAME");
+    // the records, id and name, of the database and of the buffer
+    auto stored = [&] {
+        std::set<std::string> out;
+        auto q = query({"select id, name from project"});
+        for (q->Open(); !q->Eof(); q->Next()) out.insert(q->Fields(0).AsUtf8() + "=" + q->Fields(1).AsUtf8());
+        return out;
+    };
+    auto buffered = [&] {
+        std::set<std::string> out;
+        for (int i = 0; i < table.BufferCount(); ++i) out.insert(id.TextAt(i) + "=" + name.TextAt(i));
+        return out;
+    };
+    ASSERT_TRUE(table.Locate("ID", {3000}));
+    const TBookmark marked = table.GetBookmark();
+    // records made as long as the column allows, one in the middle, the first and the last
+    const std::string longName(60, 'x');
+    for (int key : {3000, 2, 6009}) {
+        ASSERT_TRUE(table.Locate("ID", {key}));
+        table.Edit();
+        name.AsUtf8(longName + std::to_string(key));
+        table.Post();
+    }
+    for (int key : {1, 4500, 6008}) {
+        ASSERT_TRUE(table.Locate("ID", {key}));
+        table.Delete();
+    }
+    table.Insert();
+    id.AsInteger(7000);
+    name.AsUtf8("Neu");
+    table.Post();
+    EXPECT_EQ(table.BufferCount(), 6001);
+    EXPECT_EQ(buffered(), stored());
+    ASSERT_TRUE(table.BookmarkValid(marked));
+    table.GotoBookmark(marked);
+    EXPECT_EQ(name.AsUtf8(), longName + "3000");
+    const int place = table.BufferIndex();
+    table.Refresh();
+    EXPECT_EQ(table.BufferIndex(), place);
+    table.FetchAll();  // a server's rows come as they are asked for
+    EXPECT_EQ(buffered(), stored());
 }

@@ -1,4 +1,4 @@
-// A buffered record's values packed into one block come back as they went in, one by one and
+// A buffered record's values packed into one run of bytes come back as they went in, one by one and
 // all together, whatever their kind and size.
 #include <gtest/gtest.h>
 
@@ -23,11 +23,22 @@ TEST(PackedValues, EveryKindOfValueComesBackAsItWasAtItsPlace) {
         FieldValue(Timestamp{-40000, 12, 31, 1, 2, 3, 4}),
         FieldValue(),
     };
-    const PackedValues packed(values);
-    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(packed.at(i), values[i]) << "column " << i;
-    EXPECT_EQ(packed.unpack(), values);
-    EXPECT_TRUE(packed.at(values.size()).isNull());
-    EXPECT_TRUE(PackedValues().at(0).isNull());
-    EXPECT_TRUE(PackedValues().unpack().empty());
-    EXPECT_TRUE(PackedValues(std::vector<FieldValue>{}).unpack().empty());
+    packed::Writer writer;
+    writer.values(values);
+    const unsigned char* record = writer.data();
+    EXPECT_EQ(packed::length(record), writer.size());
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(packed::at(record, i), values[i]) << "column " << i;
+    EXPECT_EQ(packed::unpack(record), values);
+    EXPECT_TRUE(packed::at(record, values.size()).isNull());
+    // a record copied whole is the same record
+    packed::Writer copy;
+    copy.record(record);
+    EXPECT_EQ(packed::unpack(copy.data()), values);
+    // the bytes are reused for a smaller record, and for none at all
+    writer.values({FieldValue(7)});
+    EXPECT_EQ(packed::unpack(writer.data()), std::vector<FieldValue>{FieldValue(7)});
+    writer.values({});
+    EXPECT_TRUE(packed::unpack(writer.data()).empty());
+    EXPECT_TRUE(packed::at(writer.data(), 0).isNull());
+    EXPECT_EQ(packed::length(writer.data()), writer.size());
 }

@@ -1,0 +1,108 @@
+// A dataset's buffered records packed into shared blocks: every record keeps its values and its
+// serial through blocks filling up, records larger than a block, records replaced by longer or
+// shorter ones, records inserted and removed anywhere, and the blocks being tidied up.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/db/PackedRows.h"
+
+namespace {
+
+// Values of record `n`, sized by `textSize`.
+std::vector<FieldValue> valuesOf(int n, std::size_t textSize) {
+    return {FieldValue(n), FieldValue(std::string(textSize, static_cast<char>('a' + n % 26))),
+            FieldValue(Timestamp{2024, 1 + n % 12, 1 + n % 28, n % 24, n % 60, 0, n % 1000}), FieldValue(),
+            FieldValue(n * 0.5)};
+}
+
+// The rows and what they must hold, side by side.
+struct Rows {
+    PackedRows packed;
+    std::deque<std::pair<std::uint64_t, std::vector<FieldValue>>> expected;
+
+    void expectSame() const {
+        ASSERT_EQ(packed.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(packed.serial(i), expected[i].first) << "row " << i;
+            ASSERT_EQ(packed.unpack(i), expected[i].second) << "row " << i;
+            ASSERT_EQ(packed.at(i, 1), expected[i].second[1]) << "row " << i;
+        }
+        for (std::size_t i = 0; i < expected.size(); i += 499) ASSERT_EQ(packed.find(expected[i].first), i);
+    }
+};
+
+}  // namespace
+
+TEST(PackedRows, RecordsKeepTheirValuesAcrossBlocksOfEverySize) {
+    // small records that fill many blocks, the small ones and the huge-page ones, with records
+    // that do not fit the rest of a block and records larger than any block between them
+    Rows rows;
+    for (int n = 0; n < 60000; ++n) {
+        const std::size_t textSize = n % 20000 == 19999 ? 3 * 1024 * 1024 : n % 997 == 0 ? 40000 : n % 7;
+        rows.packed.append(static_cast<std::uint64_t>(n + 1), valuesOf(n, textSize));
+        rows.expected.emplace_back(n + 1, valuesOf(n, textSize));
+    }
+    rows.expectSame();
+    EXPECT_TRUE(rows.packed.at(0, 5).isNull());  // past the last column
+    EXPECT_EQ(rows.packed.find(999999), rows.packed.size());
+    rows.packed.clear();
+    EXPECT_TRUE(rows.packed.empty());
+    EXPECT_EQ(rows.packed.blockBytes(), 0u);
+}
+
+TEST(PackedRows, ReplacedInsertedAndRemovedRecordsStayInOrder) {
+    Rows rows;
+    for (int n = 0; n < 3000; ++n) {
+        rows.packed.append(static_cast<std::uint64_t>(n + 1), valuesOf(n, 10));
+        rows.expected.emplace_back(n + 1, valuesOf(n, 10));
+    }
+    // an edit that makes a record longer, one that makes it shorter, one that keeps it
+    for (auto [row, textSize] : {std::pair{0, 5000}, {1500, 0}, {2999, 10}}) {
+        rows.packed.replace(static_cast<std::size_t>(row), 7000u + static_cast<std::uint64_t>(row), valuesOf(row, textSize));
+        rows.expected[static_cast<std::size_t>(row)] = {7000u + static_cast<std::uint64_t>(row), valuesOf(row, textSize)};
+    }
+    rows.expectSame();
+    // records inserted at the front, in the middle and at the end
+    for (std::size_t at : {std::size_t{0}, std::size_t{1700}, rows.expected.size() + 2}) {
+        const std::vector<PackedRows::Record> added = {{9000 + at, valuesOf(1, 3)}, {9001 + at, valuesOf(2, 300)}};
+        rows.packed.insert(at, added);
+        rows.expected.insert(rows.expected.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    }
+    rows.expectSame();
+    // removing records: the first, the last, one in the middle
+    auto erase = [&](std::size_t at) {
+        rows.packed.erase(at);
+        rows.expected.erase(rows.expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    erase(0);
+    erase(rows.expected.size() - 1);
+    erase(1000);
+    rows.expectSame();
+}
+
+TEST(PackedRows, BytesLeftBehindByEditsAndDeletesAreGivenBack) {
+    Rows rows;
+    for (int n = 0; n < 2000; ++n) {
+        rows.packed.append(static_cast<std::uint64_t>(n + 1), valuesOf(n, 100));
+        rows.expected.emplace_back(n + 1, valuesOf(n, 100));
+    }
+    const std::size_t filled = rows.packed.blockBytes();
+    // a window left open while one record is edited over and over, as the minute check does
+    for (int round = 0; round < 50000; ++round) {
+        const auto row = static_cast<std::size_t>(round % 2000);
+        rows.packed.replace(row, rows.expected[row].first, valuesOf(round, 100 + round % 50));
+        rows.expected[row].second = valuesOf(round, 100 + round % 50);
+    }
+    rows.expectSame();
+    EXPECT_LE(rows.packed.blockBytes(), 2 * filled + 2 * 1024 * 1024);
+    // deleting all but a few records
+    while (rows.expected.size() > 10) {
+        rows.packed.erase(rows.expected.size() / 2);
+        rows.expected.erase(rows.expected.begin() + static_cast<std::ptrdiff_t>(rows.expected.size() / 2));
+    }
+    rows.expectSame();
+    EXPECT_LE(rows.packed.blockBytes(), 2 * 64 * 1024u);
+}
