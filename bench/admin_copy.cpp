@@ -21,9 +21,9 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
-#include "vok/vcl/OrvellarSchema.h"
-#include "vok/vcl/PlannerSchema.h"
-#include "vok/vcl/schemaTransaction.h"
+#include "dbadmin/OrvellarSchema.h"
+#include "common/PlannerSchema.h"
+#include "platform/schema/schemaTransaction.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"

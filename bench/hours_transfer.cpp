@@ -25,7 +25,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 #include "tests/platform/db/TcpRelay.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 namespace {
 

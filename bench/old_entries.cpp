@@ -10,7 +10,7 @@
 #include "planner/appointments/OrvellaData.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"
-#include "vok/vcl/DatabaseSchema.h"
+#include "platform/schema/DatabaseSchema.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "planner/core/PlannerDatabase.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "vok/exceptions.h"
-#include "vok/vcl/DatabaseSchema.h"
-#include "vok/vcl/schemaTransaction.h"
+#include "platform/schema/DatabaseSchema.h"
+#include "platform/schema/schemaTransaction.h"
 
 namespace {
 void lines(TQuery& query, std::initializer_list<const char*> sql) {

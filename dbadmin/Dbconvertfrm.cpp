@@ -17,8 +17,8 @@
 #include "platform/db/TSession.h"
 #include "vok/STRINGstream.h"
 #include "vok/exceptions.h"
-#include "vok/vcl/schemaFile.h"
-#include "vok/vcl/schemaTransaction.h"
+#include "platform/schema/schemaFile.h"
+#include "platform/schema/schemaTransaction.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "dbadmin/Statusfrm.h"
-#include "vok/vcl/DBconnector.h"
-#include "vok/vcl/DatabaseSchema.h"
-#include "vok/vcl/ProgressLoger.h"
+#include "platform/schema/DBconnector.h"
+#include "platform/schema/DatabaseSchema.h"
+#include "platform/schema/ProgressLoger.h"
 
 class TConfigDataModule;
 class TDatabase;

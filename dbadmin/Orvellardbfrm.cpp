@@ -1,6 +1,6 @@
 #include "dbadmin/Orvellardbfrm.h"
 
-#include "vok/vcl/OrvellarSchema.h"
+#include "dbadmin/OrvellarSchema.h"
 
 TOrvellarDbManagementForm::TOrvellarDbManagementForm(TConfigDataModule& config, TLoginForm& loginForm,
                                                      QWidget* parent)

@@ -34,7 +34,7 @@
 #include "platform/db/Exception.h"
 #include "platform/settings/FolderSettings.h"
 #include "vok/exceptions.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TDBNavigator.h"
 #include "platform/db/TDataSource.h"
-#include "vok/vcl/UserOrGroup.h"
+#include "platform/users/UserOrGroup.h"
 
 class QCheckBox;
 class QMenu;

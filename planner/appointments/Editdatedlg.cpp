@@ -13,7 +13,7 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "planner/calendar/Dayview.h"
 #include "planner/calendar/Orvellar.h"
 #include "platform/db/TQuery.h"
-#include "vok/vcl/UserOrGroup.h"
+#include "platform/users/UserOrGroup.h"
 
 class TEditDateDialog;
 

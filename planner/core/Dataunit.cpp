@@ -3,8 +3,8 @@
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/TaskListChanges.h"
 #include "platform/db/Exception.h"
-#include "vok/vcl/rights.h"
-#include "vok/vcl/users.h"
+#include "platform/users/rights.h"
+#include "platform/users/users.h"
 
 TtheDataModule::TtheDataModule() {
     ProjectTable.DatabaseName(plannerDatabaseName);

@@ -2,7 +2,7 @@
 
 
 #include "platform/db/TSession.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 PlannerDatabase::PlannerDatabase() {
     theDatabase.DatabaseName(plannerDatabaseName);

@@ -6,7 +6,7 @@
 #include "vok/T_STRING.h"
 #include "vok/exceptions.h"
 #include "vok/textToNumber.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 int kindOfTag(int tag) {
     const int kind = tag % 10;

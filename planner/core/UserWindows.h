@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vok/STRING.h"
-#include "vok/vcl/UserOrGroup.h"
+#include "platform/users/UserOrGroup.h"
 
 class QWidget;
 

@@ -23,9 +23,9 @@
 #include "platform/system/SessionEnd.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/SystemInfo.h"
-#include "vok/vcl/login.h"
-#include "vok/vcl/rights.h"
-#include "vok/vcl/users.h"
+#include "platform/users/login.h"
+#include "platform/users/rights.h"
+#include "platform/users/users.h"
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), mdiArea(new QMdiArea(this)), children(*mdiArea) {
     setWindowTitle("Morvanta");

@@ -26,8 +26,8 @@
 #include "vok/T_STRING.h"
 #include "vok/charset.h"
 #include "vok/net/LoginThrottle.h"
-#include "vok/vcl/login.h"
-#include "vok/vcl/users.h"
+#include "platform/users/login.h"
+#include "platform/users/users.h"
 
 namespace {
 

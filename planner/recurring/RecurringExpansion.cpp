@@ -8,7 +8,7 @@
 #include "planner/recurring/RecurringRule.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

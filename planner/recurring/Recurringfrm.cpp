@@ -23,7 +23,7 @@
 #include "platform/app/Seam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

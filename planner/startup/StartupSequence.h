@@ -8,7 +8,7 @@
 #include <string>
 
 #include "vok/STRING.h"
-#include "vok/vcl/UserOrGroup.h"
+#include "platform/users/UserOrGroup.h"
 
 // The settings read at start-up; missing values keep these defaults.
 struct StartupSettings {

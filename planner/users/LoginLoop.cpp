@@ -2,8 +2,8 @@
 
 #include "common/Logindlg.h"
 #include "platform/app/Seam.h"
-#include "vok/vcl/login.h"
-#include "vok/vcl/users.h"
+#include "platform/users/login.h"
+#include "platform/users/users.h"
 
 namespace {
 

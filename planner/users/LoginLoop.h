@@ -3,7 +3,7 @@
 // yet, then the login dialog until a user is accepted or the dialog is cancelled.
 #include <string>
 
-#include "vok/vcl/UserOrGroup.h"
+#include "platform/users/UserOrGroup.h"
 
 class TLoginForm;
 

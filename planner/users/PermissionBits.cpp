@@ -1,6 +1,6 @@
 #include "planner/users/PermissionBits.h"
 
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "planner/core/PlannerDatabase.h"
-#include "vok/vcl/users.h"
+#include "platform/users/users.h"
 
 TPermissionsForm::TPermissionsForm(QWidget* parent)
     : TPlannerDialog(parent), DBGrid1(new TDBGrid(this)), DBNavigator(new TDBNavigator(this)) {

@@ -8,9 +8,9 @@
 
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
-#include "vok/vcl/dbQuery.h"
-#include "vok/vcl/rights.h"
-#include "vok/vcl/users.h"
+#include "platform/users/dbQuery.h"
+#include "platform/users/rights.h"
+#include "platform/users/users.h"
 
 namespace {
 

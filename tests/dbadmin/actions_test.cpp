@@ -6,7 +6,7 @@
 
 #include "AdminTestEnvironment.h"
 #include "tests/platform/Screenshots.h"
-#include "vok/vcl/OrvellarSchema.h"
+#include "dbadmin/OrvellarSchema.h"
 
 namespace {
 

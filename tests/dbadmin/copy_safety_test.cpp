@@ -15,7 +15,7 @@
 
 #include "AdminTestEnvironment.h"
 #include "tests/platform/ChildProcess.h"
-#include "vok/vcl/OrvellarSchema.h"
+#include "dbadmin/OrvellarSchema.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the indexes and the version row, keeps every row, and the administration program manages it.
 #include "AdminTestEnvironment.h"
 #include "planner/core/PlannerDatabase.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 namespace {
 

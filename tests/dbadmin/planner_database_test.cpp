@@ -2,7 +2,7 @@
 // schema file, on both backends: Check finds nothing to report, Backup and Restore are
 // offered, and Check gives an older database the indexes the schema file added since.
 #include "AdminTestEnvironment.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 class PlannerDatabaseTest : public AdminTest {
 protected:

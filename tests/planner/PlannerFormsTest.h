@@ -6,7 +6,7 @@
 #include "../platform/db/DbTestEnvironment.h"
 #include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/TApplication.h"
-#include "vok/vcl/users.h"
+#include "platform/users/users.h"
 
 class PlannerFormsTest : public DbTest {
 protected:

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "planner/mainwindow/Mainfrm.h"
-#include "vok/vcl/UserOrGroup.h"
+#include "platform/users/UserOrGroup.h"
 
 // Null when the main window has no maker of that kind, or its maker makes another class.
 template <class Form>

@@ -8,7 +8,7 @@
 #include "planner/core/DateFormats.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
-#include "tests/vok/vcl/UserTableTest.h"
+#include "tests/platform/users/UserTableTest.h"
 
 // A day of March 2024 (the 4th is a Monday; no holiday falls in the month before Easter week).
 inline Timestamp march(int day, int hour = 0, int minute = 0, int second = 0) {

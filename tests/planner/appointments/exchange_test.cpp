@@ -19,7 +19,7 @@
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/system/SystemInfo.h"
-#include "vok/vcl/rights.h"
+#include "platform/users/rights.h"
 
 namespace {
 

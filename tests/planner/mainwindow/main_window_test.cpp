@@ -34,7 +34,7 @@
 #include "platform/system/SystemInfo.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/db/DbTestEnvironment.h"
-#include "vok/vcl/users.h"
+#include "platform/users/users.h"
 
 namespace {
 long long monotonicMs() {

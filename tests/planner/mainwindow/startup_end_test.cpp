@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "tests/platform/RunningProgram.h"
-#include "tests/vok/vcl/UserTableTest.h"
+#include "tests/platform/users/UserTableTest.h"
 
 class StartupEndTest : public UserTableTest {
 protected:

@@ -3,7 +3,7 @@
 // appointments generated from them.
 #include <string>
 
-#include "tests/vok/vcl/UserTableTest.h"
+#include "tests/platform/users/UserTableTest.h"
 
 class RecurringTableTest : public UserTableTest {
 protected:

@@ -7,9 +7,9 @@
 #include "common/Logindlg.h"
 #include "planner/users/LoginLoop.h"
 #include "platform/app/ScriptedSeam.h"
-#include "tests/vok/vcl/UserTableTest.h"
-#include "vok/vcl/login.h"
-#include "vok/vcl/rights.h"
+#include "tests/platform/users/UserTableTest.h"
+#include "platform/users/login.h"
+#include "platform/users/rights.h"
 
 using vok::vcl::UserOrGroup;
 

@@ -8,7 +8,7 @@
 #include "planner/users/Permissionsfrm.h"
 #include "platform/app/ScriptedSeam.h"
 #include "tests/platform/UserInput.h"
-#include "tests/vok/vcl/UserTableTest.h"
+#include "tests/platform/users/UserTableTest.h"
 
 class PermissionsFormTest : public UserTableTest {
 protected:

@@ -17,7 +17,7 @@
 #include "tests/planner/PlannerFormsTest.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"
-#include "tests/vok/vcl/UserTableTest.h"
+#include "tests/platform/users/UserTableTest.h"
 
 class UserDialogTest : public UserTableTest {
 protected:

@@ -13,7 +13,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 #include "tests/platform/db/TestServer.h"
-#include "vok/vcl/PlannerSchema.h"
+#include "common/PlannerSchema.h"
 
 class DbTest : public BackendTest {
 protected:
