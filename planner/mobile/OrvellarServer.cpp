@@ -22,7 +22,7 @@
 #include "planner/activities/TaskFile.h"
 #include "planner/core/PlannerDatabase.h"
 #include "platform/app/GuiThread.h"
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 #include "vok/T_STRING.h"
 #include "vok/charset.h"
 #include "vok/net/LoginThrottle.h"

@@ -12,7 +12,7 @@
 #include "platform/app/Seam.h"
 #include "platform/db/Exception.h"
 #include "platform/db/Reconnect.h"
-#include "platform/system/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 #include "vok/exceptions.h"
 
 namespace {

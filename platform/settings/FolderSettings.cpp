@@ -3,7 +3,7 @@
 #include "platform/app/Seam.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 
 std::string folderOf(const std::string& path) {
     const std::size_t at = path.rfind('/');

@@ -26,7 +26,7 @@
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 #include "tests/planner/madeUserWindow.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/Screenshots.h"

@@ -15,7 +15,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 #include "tests/platform/Screenshots.h"
 #include "vok/exceptions.h"
 

@@ -18,7 +18,7 @@
 #include "platform/db/Exception.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 #include "platform/users/rights.h"
 
 namespace {

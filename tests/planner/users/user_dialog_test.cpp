@@ -13,7 +13,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 #include "tests/planner/PlannerFormsTest.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Matching selectors against element trees.
+// Matching the style-sheet selectors of vok/css/Rules.h against element trees: the walk over
+// parents, earlier siblings and attributes is the tree's, so it lives with the element model.
 #include <cstring>
 
 #include "vok/css/Rules.h"

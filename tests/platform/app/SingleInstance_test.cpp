@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/app/TApplication.h"
-#include "platform/system/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 #include "tests/platform/ChildProcess.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

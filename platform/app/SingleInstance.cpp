@@ -1,9 +1,9 @@
-#include "platform/system/SingleInstance.h"
+#include "platform/app/SingleInstance.h"
 
 #include <QLocalSocket>
 #include <cstdio>
 
-#include "platform/system/SystemInfo.h"
+#include "platform/app/SystemInfo.h"
 
 // What travels on the socket, one line each: the window class, the title, then either "?"
 // (is this you?) or the message as "msg wParam lParam". The instance answers "ok" when the
