@@ -10,9 +10,8 @@
 
 #include "platform/app/GuiThread.h"
 #include "platform/app/Seam.h"
-#include "platform/db/Exception.h"
-#include "platform/db/Reconnect.h"
 #include "platform/app/SingleInstance.h"
+#include "vok/ErrorReaders.h"
 #include "vok/exceptions.h"
 
 namespace {
@@ -113,12 +112,13 @@ void TApplication::PostMessage(unsigned msg, long wParam, long lParam) {
 }
 
 std::optional<std::string> exceptionText(std::exception_ptr error) {
+    // The layers below read their own exceptions (vok/ErrorReaders.h).
+    if (std::optional<vok::ErrorReading> reading = vok::readError(error)) {
+        if (reading->silent) return std::nullopt;
+        return reading->text;
+    }
     try {
         std::rethrow_exception(error);
-    } catch (const EAbort&) {
-        return std::nullopt;
-    } catch (const Exception& e) {
-        return e.Message();
     } catch (const vok::LibraryException& e) {
         return e.getMessage().toStdString();
     } catch (const std::exception& e) {
@@ -140,15 +140,6 @@ struct Cause {
     }
 };
 
-Cause causeOf(std::exception_ptr error, const std::string& text) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const EConnectionLost&) {
-        return {true, text};
-    } catch (...) {
-        return {false, text};
-    }
-}
 
 // The causes of the error boxes open now. A box keeps the event loop running, so a timer can
 // meet the same fault again meanwhile; one box per cause is enough.
@@ -176,13 +167,14 @@ void display(std::exception_ptr error, const std::string& caption) noexcept {
     try {
         std::optional<std::string> text = exceptionText(error);
         if (!text) return;
-        const Cause cause = causeOf(error, *text);
+        const std::optional<vok::ErrorReading> reading = vok::readError(error);
+        const Cause cause{reading && reading->connectionLost, *text};
         if (std::ranges::find(openErrors(), cause) != openErrors().end()) return;
         const OpenError shown(cause);
-        // While the box reports an outage, work that timers do on their own does not try to
-        // reach the server again: the box is the answer until it is closed.
-        std::optional<ReconnectHold> reported;
-        if (cause.connectionLost) reported.emplace();
+        // What the layer keeps in force while its box is open (for an outage: no reconnecting
+        // by work that timers do on their own; the box is the answer until it is closed).
+        std::shared_ptr<void> whileShown;
+        if (reading && reading->whileShown) whileShown = reading->whileShown();
         seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
     } catch (...) {
         // The display itself failed; there is nobody left to tell.

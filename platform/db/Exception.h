@@ -6,7 +6,9 @@
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    // Out of line: whatever raises one links Exception.cpp, which tells the application object how
+    // these exceptions read (vok/ErrorReaders.h).
+    explicit Exception(const std::string& message);
     // The message as UTF-8 text.
     std::string Message() const { return what(); }
 };

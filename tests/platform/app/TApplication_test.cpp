@@ -12,6 +12,7 @@
 #include "platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
+#include "platform/db/Reconnect.h"
 #include "vok/exceptions.h"
 #include "tests/vok/GermanMessagesLocale.h"
 
@@ -71,6 +72,28 @@ TEST_F(ApplicationTest, AFaultMetAgainWhileItsBoxIsOpenShowsNoSecondBox) {
     guarded([] { throw EDatabaseError("Verbindung weg"); });
     seam.depth = 1;  // no more nesting
     guarded([] { throw EDatabaseError("Verbindung weg"); });
+    for (const std::string& p : seam.problems()) ADD_FAILURE() << p;
+}
+
+// The database layer tells the application object how its exceptions read: a lost connection is
+// one cause whatever the server's words, and while its box is open no timer's work reconnects.
+TEST_F(ApplicationTest, ALostConnectionShowsOneBoxThatHoldsReconnecting) {
+    struct Reentering : ScriptedSeam {
+        int depth = 0;
+        bool heldWhileShown = false;
+        int messageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+            heldWhileShown = ReconnectHold::raised();
+            if (++depth == 1) guarded([] { throw EConnectionLost("server closed the connection unexpectedly"); });
+            const int result = ScriptedSeam::messageBox(text, caption, flags);
+            --depth;
+            return result;
+        }
+    } seam;
+    SeamOverride reentering{seam};
+    seam.expectMessage("no answer from the server", "Morvanta", MB_OK | MB_ICONERROR);
+    guarded([] { throw EConnectionLost("no answer from the server"); });
+    EXPECT_TRUE(seam.heldWhileShown);
+    EXPECT_FALSE(ReconnectHold::raised());
     for (const std::string& p : seam.problems()) ADD_FAILURE() << p;
 }
 

@@ -1,0 +1,17 @@
+# Fails when the program PROGRAM needs at run time one of the libraries named in REFUSED (names
+# without version, as "libpq"), as readelf -d lists them.
+find_program(READELF readelf REQUIRED)
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed OR NOT dynamic MATCHES "\\(NEEDED\\)")
+  message(FATAL_ERROR "readelf -d ${PROGRAM} lists no needed libraries")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+foreach(line ${needed})
+  foreach(refused ${REFUSED})
+    if(line MATCHES "\\[${refused}\\.so")
+      message(FATAL_ERROR "${PROGRAM} needs ${refused}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH needed count)
+message(STATUS "${count} needed libraries, none of: ${REFUSED}")
