@@ -2,18 +2,21 @@
 // A fresh planner database per test on the backend the test is instantiated for: an SQLite
 // file in a private directory, or a private schema on the PostgreSQL server that the libpq
 // environment names (scripts/with-postgres.sh). Without a reachable server the PostgreSQL
-// cases skip and say so.
+// cases skip and say so. The planner's tables come from the statements the build wrote from
+// the schema file (tests/common/planner_tables.cpp, in ORV_PLANNER_TABLES), so that the
+// database layer's tests need not link the schema kit above it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 #include "tests/platform/db/TestServer.h"
-#include "common/PlannerSchema.h"
 
 class DbTest : public BackendTest {
 protected:
@@ -29,12 +32,28 @@ protected:
         db_->DatabaseName("OrvellarDB");
         db_->AliasName("TESTDB");
         db_->LoginPrompt(false);
-        vok::vcl::createPlannerTablesIfEmpty(*db_);
+        createPlannerTablesIfEmpty();
     }
 
     void TearDown() override {
         db_.reset();
         BackendTest::TearDown();
+    }
+
+    // The planner's tables and version row in one transaction, as the planner makes them on its
+    // first start; a database that holds tables already is left as it is.
+    void createPlannerTablesIfEmpty() {
+        if (!db_->connection().listTables().empty()) return;
+        const std::string path = std::string(ORV_PLANNER_TABLES) + (isPostgres() ? "/postgresql.sql" : "/sqlite.sql");
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "no planner tables in " << path;
+        std::stringstream script;
+        script << in.rdbuf();
+        const std::string text = script.str();
+        db_->StartTransaction();
+        for (std::size_t at = 0, end; (end = text.find("\n/\n", at)) != std::string::npos; at = end + 3)
+            exec(text.substr(at, end - at).c_str());
+        db_->Commit();
     }
 
     // The lines of an alias section that reach the test database.

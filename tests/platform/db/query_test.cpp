@@ -233,14 +233,6 @@ TEST_P(QueryTest, TransactionsCommitAndRollBack) {
     EXPECT_THROW(db_->Commit(), EDatabaseError);
 }
 
-TEST_P(QueryTest, PlannerTablesAreCreatedOnlyInAnEmptyDatabase) {
-    addUser(1, 0, "anna", -1);
-    vok::vcl::createPlannerTablesIfEmpty(*db_);  // the tables are there: nothing happens
-    EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
-    EXPECT_THROW(vok::vcl::createPlannerTables(*db_), EDatabaseError);
-    EXPECT_EQ(scalar("select count(*) from user_tab"), "1");  // the failed creation left nothing behind
-}
-
 TEST_P(QueryTest, FieldsOutliveAReopenAndAFailedRefreshClosesTheQuery) {
     auto q = query({"select max(id) as top from user_tab"});
     q->Open();

@@ -10,7 +10,6 @@
 
 #include "tests/platform/db/DbTestEnvironment.h"
 #include "SchemaBuilders.h"
-#include "dbadmin/OrvellarSchema.h"
 #include "platform/schema/ProgressLoger.h"
 
 using namespace vok::vcl;
@@ -339,7 +338,10 @@ TEST_P(SchemaDb, ProgressEveryThousandRecords) {
     EXPECT_EQ(rows(*target.connection(), "select count(*), sum(id) from big"), "2500,3126250;");
 }
 
-TEST_P(SchemaDb, ProgramSchemaGivesCopiedUsersTypeAndPermissions) {
+// The kit copies user rows as they are; the administration program's own rule for them
+// (OrvellarSchema: no type makes a user, no permissions every right) is shown by its Backup in
+// tests/dbadmin/actions_test.cpp.
+TEST_P(SchemaDb, CopiedUsersKeepTheirEmptyTypeAndPermissions) {
     {
         TDatabase planner;
         connector("TESTDB").connect(&planner, false);
@@ -352,23 +354,14 @@ TEST_P(SchemaDb, ProgramSchemaGivesCopiedUsersTypeAndPermissions) {
         reference.createDatabase(connector("FIRST"), databaseType());
         reference.createDatabase(connector("SECOND"), databaseType());  // replaces its connection
     }
-
-    struct Case { bool programSchema; const char* alias; const char* users; } cases[] = {
-        {true, "SECOND", "1,0,-1;2,1,0;"},
-        {false, "FIRST", "1,~,~;2,1,0;"},
-    };
-    for (const Case& c : cases) {
-        TDatabase planner, copy;
-        connector("TESTDB").connect(&planner, false);
-        connector(c.alias).connect(&copy, true);
-        DatabaseSchema source;
-        source.readFromDatabase(&planner);
-        std::unique_ptr<DatabaseSchema> destination =
-            c.programSchema ? std::make_unique<OrvellarSchema>() : std::make_unique<DatabaseSchema>();
-        destination->readFromDatabase(&copy);
-        destination->copyDatabase(source, nullptr);
-        EXPECT_EQ(rows(copy, "select id, type, permissions from user_tab order by id"), c.users) << c.alias;
-    }
+    TDatabase planner, copy;
+    connector("TESTDB").connect(&planner, false);
+    connector("SECOND").connect(&copy, true);
+    DatabaseSchema source, destination;
+    source.readFromDatabase(&planner);
+    destination.readFromDatabase(&copy);
+    destination.copyDatabase(source, nullptr);
+    EXPECT_EQ(rows(copy, "select id, type, permissions from user_tab order by id"), "1,~,~;2,1,0;");
 }
 
 ORV_BOTH_BACKENDS(SchemaDb);
