@@ -1,0 +1,20 @@
+# Fails when a file under FOLDER (the foundation library vok/) includes anything but the
+# library's own headers ("vok/...") and the system's: no Qt, no database client, nothing of
+# platform/, common/ or the programs. Each offending line is named.
+file(GLOB_RECURSE sources ${FOLDER}/*.h ${FOLDER}/*.cpp ${FOLDER}/*.in)
+set(offences "")
+foreach(source ${sources})
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${includes})
+    if(line MATCHES "include[ \t]*\"" AND NOT line MATCHES "include[ \t]*\"vok/")
+      string(APPEND offences "${source}: ${line}\n")
+    elseif(line MATCHES "include[ \t]*<(Q|qt|sqlite3|libpq|postgres|gtest)")
+      string(APPEND offences "${source}: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(offences)
+  message(FATAL_ERROR "The foundation library reaches above itself:\n${offences}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files include only the foundation and the system")
