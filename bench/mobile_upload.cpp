@@ -35,8 +35,8 @@
 #include "platform/app/TApplication.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "vok/vcl/PlannerSchema.h"
-#include "vok/vcl/users.h"
+#include "common/PlannerSchema.h"
+#include "platform/users/users.h"
 
 namespace {
 
