@@ -6,8 +6,6 @@
 
 #include "platform/app/QtText.h"
 
-vok::STRING TPlannerDialog::Caption() const { return toSTRING(windowTitle()); }
-
 void TPlannerDialog::Caption(const vok::STRING& caption) { setWindowTitle(toQString(caption)); }
 
 void TPlannerDialog::arrange(QLayout* content, std::initializer_list<QPushButton*> buttons) {

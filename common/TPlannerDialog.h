@@ -21,7 +21,6 @@ public:
         return result;
     }
 
-    vok::STRING Caption() const;
     void Caption(const vok::STRING& caption);
 
 protected:

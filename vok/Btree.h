@@ -103,9 +103,6 @@ public:
     const_iterator begin() const noexcept { return const_iterator(getLeftmost()); }
     const_iterator end() const noexcept { return const_iterator(); }
 
-    const Comparator& getComparator() const noexcept { return comparator; }
-    Comparator& getComparator() noexcept { return comparator; }
-
 private:
     using Slot = std::unique_ptr<Node>;
 

@@ -16,10 +16,6 @@ public:
     {
     }
 
-    // The order of the next listing.
-    void setSortType(DirectoryEntry::SortType sortType) noexcept { getComparator().setParameter(sortType); }
-    DirectoryEntry::SortType getSortType() const noexcept { return getComparator().getParameter(); }
-
     // Replaces the list with the entries matching pattern: a path whose last component may
     // hold '*' and '?' (see FileNamePattern). A missing directory or no match leaves the
     // list empty; any other failure raises OpenReadError with the pattern as details and

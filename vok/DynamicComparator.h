@@ -11,9 +11,6 @@ public:
 
     int operator()(const T& a, const T& b) const { return a.compare(b, parameter); }
 
-    Parameter getParameter() const noexcept { return parameter; }
-    void setParameter(Parameter value) noexcept { parameter = value; }
-
 private:
     Parameter parameter;
 };

@@ -82,7 +82,6 @@ class STRING {
   void replaceRange(int position, int n, const char* text);
   void cutLeft(int n);
   void trim();
-  void stripLeadingChar(char c);
   void stripTrailingChar(char c);
   void toUpper();
   void toLower();

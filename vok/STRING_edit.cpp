@@ -131,10 +131,6 @@ void STRING::trim() {
   mutate(strBufTrim);
 }
 
-void STRING::stripLeadingChar(char c) {
-  mutate([&](STRING_BUFFER* b) { return strBufStripLeadingChar(b, c); });
-}
-
 void STRING::stripTrailingChar(char c) {
   mutate([&](STRING_BUFFER* b) { return strBufStripTrailingChar(b, c); });
 }

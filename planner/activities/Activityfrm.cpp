@@ -21,6 +21,7 @@
 #include "planner/core/ActivitySettings.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
+#include "planner/core/DateNames.h"
 #include "planner/core/DateFormats.h"
 #include "planner/core/Finally.h"
 #include "planner/core/PlannerDateRange.h"

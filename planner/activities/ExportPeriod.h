@@ -5,8 +5,6 @@
 
 #include "platform/db/Timestamp.h"
 
-// "Januar" ... "Dezember" (UTF-8), month 1..12.
-const char* monthName(int month);
 // "<project><year> <month, two digits>.csv": Kunde A and July 2001 give "Kunde A2001 07.csv".
 std::string reportFileName(const std::string& project, int year, int month);
 // The first and the last day of the month.

@@ -7,6 +7,7 @@
 #include "planner/activities/ExportPeriod.h"
 #include "planner/activities/PickerValues.h"
 #include "planner/core/ActivitySettings.h"
+#include "planner/core/DateNames.h"
 #include "planner/core/PlannerDatabase.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"

@@ -9,6 +9,7 @@
 
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/DateFormats.h"
+#include "planner/core/DateNames.h"
 #include "planner/core/PlannerDatabase.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
@@ -41,8 +42,6 @@ std::unique_ptr<TQuery> query(const char* sql) {
     q->SQL().Add(sql);
     return q;
 }
-
-constexpr const char* weekdayNames[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
 
 }  // namespace
 
@@ -189,7 +188,8 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         const OneDay& day = days[static_cast<std::size_t>(i)];
         if (day.hours <= 0) continue;
         const Timestamp date = dateOfDayNumber(first + i);
-        std::string name = std::string(weekdayNames[(weekdayOf(from) + i) % 7]) + ' ' + std::to_string(date.day) + ". ";
+        std::string name = std::string(weekdayShortName(static_cast<int>((weekdayOf(from) + i) % 7))) + ' ' +
+                           std::to_string(date.day) + ". ";
         if (severalMonths) name += std::to_string(date.month) + ". ";
         if (severalYears) name += std::to_string(date.year);
         std::ostringstream tasks;

@@ -2,12 +2,11 @@
 
 #include <string>
 
+#include "planner/core/DateNames.h"
 #include "vok/holidays.h"
 
 vok::STRING dayHeading(const vok::Date& date) {
-    static const char* const weekdays[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                           "Donnerstag", "Freitag", "Samstag"};
-    const std::string text = std::string(weekdays[date.weekDay()]) + ", " + std::to_string(date.day) + ". " +
+    const std::string text = std::string(weekdayNames.at(static_cast<std::size_t>(date.weekDay()))) + ", " + std::to_string(date.day) + ". " +
                              std::to_string(date.month) + ". " + std::to_string(date.year);
     vok::STRING heading(text.c_str());
     const vok::STRING holiday = vok::getHolidayName(date);

@@ -8,6 +8,7 @@
 
 #include "planner/appointments/Editdatedlg.h"
 #include "planner/calendar/CalendarHeading.h"
+#include "planner/core/DateNames.h"
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/UserWindows.h"
 #include "platform/app/MdiChildren.h"
@@ -55,9 +56,9 @@ TCalendarForm::TCalendarForm(QWidget* parent)
     DayLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DayLabel->setWordWrap(true);
     Panel2->setFixedWidth(224);
-    for (const char* month : {"Januar", "Februar", "März", "April", "Mai", "Juni", "July", "August", "September",
-                              "Oktober", "November", "Dezember"})
-        MonthCombo->addItem(QString::fromUtf8(month));
+    for (const char* month : monthNames) MonthCombo->addItem(QString::fromUtf8(month));
+    // This list has always read "July" for the seventh month.
+    MonthCombo->setItemText(6, "July");
     MonthCombo->setMaxVisibleItems(12);
     YearSpin->setRange(1900, 9999);
 

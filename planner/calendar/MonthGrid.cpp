@@ -1,5 +1,7 @@
 #include "planner/calendar/MonthGrid.h"
 
+#include "planner/core/DateNames.h"
+
 namespace {
 
 // 0 = Monday .. 6 = Sunday.
@@ -24,8 +26,8 @@ GridCell MonthGrid::cellOf(int day) const {
 }
 
 std::string MonthGrid::cellText(int column, int row) const {
-    static const char* const weekdays[calendarColumns] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-    if (row == 0) return column >= 0 && column < calendarColumns ? weekdays[column] : "";
+    // The weeks begin on Monday.
+    if (row == 0) return column >= 0 && column < calendarColumns ? std::string(weekdayShortName((column + 1) % 7)) : "";
     const int day = dayAt(column, row);
     return day ? std::to_string(day) : std::string();
 }

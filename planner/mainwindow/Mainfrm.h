@@ -74,7 +74,6 @@ private:
     // Running recordings of the open activity windows get their end now.
     void endRecordings();
     void buildStatusBar();
-    void showModalOf(QAction* action, std::function<void()> run);
 
     // StartupHost
     void clearFailedMark() override;

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "planner/appointments/Orvellafrm.h"
+#include "planner/core/DateNames.h"
 #include "planner/core/OrvellaTime.h"
 #include "planner/core/PlannerDatabase.h"
 #include "planner/core/PlannerDateRange.h"
@@ -30,9 +31,6 @@ namespace {
 const char* const repeatItems[] = {"Täglich", "Wöchentlich", "Zweiwöchentlich", "Monatlich", "Jährlich"};
 const char* const counterItems[] = {"", "ersten", "zweiten", "dritten", "vierten", "letzten", "vorletzten"};
 const char* const weekItems[] = {"gerade", "ungerade"};
-const char* const weekdayItems[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
-const char* const monthItems[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                                  "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 const char* const designCaption = "Regelmäßge Termine";
 
@@ -69,8 +67,8 @@ TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
     RepeatComboBox = choiceList(repeatItems, std::size(repeatItems));
     CounterComboBox = choiceList(counterItems, std::size(counterItems));
     WeekComboBox = choiceList(weekItems, std::size(weekItems));
-    WeekDayComboBox = choiceList(weekdayItems, std::size(weekdayItems));
-    MonthComboBox = choiceList(monthItems, std::size(monthItems));
+    WeekDayComboBox = choiceList(weekdayNames.data(), std::size(weekdayNames));
+    MonthComboBox = choiceList(monthNames.data(), std::size(monthNames));
     // Until a rule is shown: daily, no counter, even weeks; weekday and month wait for a choice.
     RepeatComboBox->setCurrentIndex(rkDaily);
     CounterComboBox->setCurrentIndex(0);

@@ -422,10 +422,6 @@ TBookmark TDataSet::GetBookmark() const {
     return TBookmark{Active() && !rows_.empty() ? rows_.serial(cur_) : 0};
 }
 
-bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
-    return rows_.find(bookmark.serial) < rows_.size();
-}
-
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     checkActive();
     CheckBrowseMode();

@@ -64,7 +64,6 @@ public:
                       const std::string& resultField);
     TBookmark GetBookmark() const;
     void GotoBookmark(const TBookmark& bookmark);
-    bool BookmarkValid(const TBookmark& bookmark) const;
     // Reads the rows again, staying on the same record where it is still there.
     void Refresh();
     // Puts values the program has just written to the database itself into the buffered record

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/db/DateTimeConversion.h"
 #include "platform/db/Exception.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TDataSet.h"
@@ -214,7 +213,3 @@ vok::STRING TField::AsString() const {
 }
 
 void TField::AsString(const vok::STRING& v) { AsUtf8(v.toStdString()); }
-
-vok::DateTime TField::AsDateTime() const { return toDateTime(AsTimestamp()); }
-
-void TField::AsDateTime(const vok::DateTime& v) { AsTimestamp(toTimestamp(v)); }

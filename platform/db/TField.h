@@ -78,8 +78,6 @@ public:
     // else UTF-8.
     vok::STRING AsString() const;
     void AsString(const vok::STRING& v);
-    vok::DateTime AsDateTime() const;
-    void AsDateTime(const vok::DateTime& v);
 
     // The column of the dataset's records this field shows; -1 for a lookup field.
     int column() const { return column_; }

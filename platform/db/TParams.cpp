@@ -1,13 +1,10 @@
 #include "platform/db/TParams.h"
 
-#include "platform/db/DateTimeConversion.h"
 #include "platform/db/Exception.h"
 #include "platform/db/SqlText.h"
 #include "vok/STRING.h"
 
 void TParam::AsString(const vok::STRING& v) { value_ = FieldValue(v.toStdString()); }
-
-void TParam::AsDateTime(const vok::DateTime& v) { value_ = FieldValue(toTimestamp(v)); }
 
 TParam* TParams::FindParam(const std::string& name) {
     for (auto& p : items_)

@@ -25,7 +25,6 @@ public:
     void AsTimestamp(const Timestamp& v) { value_ = FieldValue(v); }
     // Text of the library's strings is converted to UTF-8 with the string's own conversion.
     void AsString(const vok::STRING& v);
-    void AsDateTime(const vok::DateTime& v);
 
 private:
     std::string name_;

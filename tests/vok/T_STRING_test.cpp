@@ -24,11 +24,15 @@ Tokens tokenize(vok::T_STRING& text, const char* delimiters, bool keepBlanks) {
 }
 
 struct TokenCase {
+  const char* name;
   const char* text;
   const char* delimiters;
   bool keepBlanks;
   Tokens expected;
 };
+
+// GoogleTest lists a case by its name instead of its bytes.
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
 
 class TokenizeTest : public ::testing::TestWithParam<TokenCase> {};
 
@@ -41,20 +45,21 @@ TEST_P(TokenizeTest, GivesEveryTokenThenTheEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenizeTest,
     ::testing::Values(
-        TokenCase{" a , b ,,c", ",", false, {"a", "b", "", "c"}},
-        TokenCase{" a , b ,,c", ",", true, {" a ", " b ", "", "c"}},
-        TokenCase{"", ",", false, {}},
-        TokenCase{"a", ",", false, {"a"}},
-        TokenCase{",", ",", false, {"", ""}},
-        TokenCase{"a;", ";", false, {"a", ""}},
-        TokenCase{";a", ";", false, {"", "a"}},
-        TokenCase{"   ", ";", false, {""}},
-        TokenCase{"\tx \r\n", ";", false, {"x"}},
-        TokenCase{"a/b;c", "/;", false, {"a", "b", "c"}},
-        TokenCase{"a,b", "", false, {"a,b"}},
-        TokenCase{"a,b", nullptr, false, {"a,b"}},
-        TokenCase{"user/secret/more/parts", "/", false, {"user", "secret", "more", "parts"}},
-        TokenCase{"\xE4 ; \xF6", ";", false, {"\xE4", "\xF6"}}));
+        TokenCase{"BlanksTrimmed", " a , b ,,c", ",", false, {"a", "b", "", "c"}},
+        TokenCase{"BlanksKept", " a , b ,,c", ",", true, {" a ", " b ", "", "c"}},
+        TokenCase{"EmptyText", "", ",", false, {}},
+        TokenCase{"NoDelimiter", "a", ",", false, {"a"}},
+        TokenCase{"OnlyADelimiter", ",", ",", false, {"", ""}},
+        TokenCase{"DelimiterLast", "a;", ";", false, {"a", ""}},
+        TokenCase{"DelimiterFirst", ";a", ";", false, {"", "a"}},
+        TokenCase{"OnlyBlanks", "   ", ";", false, {""}},
+        TokenCase{"TabsAndLineEndsAreBlanks", "\tx \r\n", ";", false, {"x"}},
+        TokenCase{"SeveralDelimiters", "a/b;c", "/;", false, {"a", "b", "c"}},
+        TokenCase{"EmptyDelimiters", "a,b", "", false, {"a,b"}},
+        TokenCase{"NoDelimiters", "a,b", nullptr, false, {"a,b"}},
+        TokenCase{"FourParts", "user/secret/more/parts", "/", false, {"user", "secret", "more", "parts"}},
+        TokenCase{"AnsiBytes", "\xE4 ; \xF6", ";", false, {"\xE4", "\xF6"}}),
+    [](const ::testing::TestParamInfo<TokenCase>& info) { return info.param.name; });
 
 TEST(T_STRING, CallsAfterTheEndKeepGivingTheEnd) {
   vok::T_STRING text("a");

@@ -51,6 +51,9 @@ struct LineCase {
   CSVEscape escape = CSVEscape::Backslash;
 };
 
+// GoogleTest lists a case by its name instead of its bytes.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
 class ReadCSVLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadCSVLineTest, ReadsTheFieldsOfOneLine) {
@@ -328,6 +331,8 @@ struct PairCase {
   int paired;
   Fields expected;  // the field values in header order
 };
+
+void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
 
 class MakeFieldSetTest : public ::testing::TestWithParam<PairCase> {};
 

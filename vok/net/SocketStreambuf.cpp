@@ -107,7 +107,6 @@ int SocketStreambuf::connect(const STRING& hostName, std::uint16_t port, int buf
     } else {
         connected_ = true;
     }
-    connectTime_ = nowMs() - openTime_;
     return lastError_;
 }
 
@@ -117,14 +116,12 @@ int SocketStreambuf::send(const char* bytes, int length)
         lastError_ = notConnectedError;
         return -1;
     }
-    const std::int64_t started = nowMs();
     lastError_ = 0;
     while (length > 0 && lastError_ == 0) {
         const int sent = sendPiece(bytes, std::min(length, sendPieceSize));
         bytes += sent;
         length -= sent;
     }
-    sendTime_ += nowMs() - started;
     return lastError_;
 }
 
@@ -268,7 +265,6 @@ SocketStreambuf::int_type SocketStreambuf::underflow()
 
 SocketStreambuf::int_type SocketStreambuf::receive(int maxBytes, int waitMs)
 {
-    const std::int64_t started = nowMs();
     lastError_ = 0;
     if (!connected_) {
         fail(notConnectedError, "Receive failed");
@@ -294,7 +290,6 @@ SocketStreambuf::int_type SocketStreambuf::receive(int maxBytes, int waitMs)
             fail(errno, "Receive failed");
         }
     }
-    receiveTime_ += nowMs() - started;
     return result;
 }
 

@@ -76,7 +76,6 @@ public:
     // The local port of the socket (the one a listen on port 0 got); 0 when there is none.
     std::uint16_t getLocalPort() const noexcept;
 
-    bool isConnected() const noexcept { return connected_; }
     int getLastError() const noexcept { return lastError_; }
     int getSocket() const noexcept { return socket_; }
     // A descriptor whose becoming readable cancels every wait of this buffer at once: reads and
@@ -88,11 +87,6 @@ public:
     // The wait of one read or blocked write; the default is defaultWaitMs.
     void setWaitTime(int milliseconds) noexcept { waitMs_ = milliseconds; }
     int getWaitTime() const noexcept { return waitMs_; }
-
-    std::int64_t getOpenTime() const noexcept { return openTime_; }
-    std::int64_t getConnectTime() const noexcept { return connectTime_; }
-    std::int64_t getSendTime() const noexcept { return sendTime_; }
-    std::int64_t getReceiveTime() const noexcept { return receiveTime_; }
 
     // Counted up by the HTTP reader for each character it takes; the buffer never touches it.
     std::int32_t consumedCharacters = 0;
@@ -142,9 +136,6 @@ private:
     std::shared_ptr<const std::string> input_;
     std::size_t inputTaken_ = 0;
     std::int64_t openTime_ = 0;
-    std::int64_t connectTime_ = 0;
-    std::int64_t sendTime_ = 0;
-    std::int64_t receiveTime_ = 0;
 };
 
 // The first IPv4 address of hostName (a name or a dotted address) with port, in network

@@ -42,9 +42,6 @@ public:
     // The element for a tag, made by the factory.
     virtual std::unique_ptr<Element> createElement(const STRING& tag);
 
-    // True once a declaration named the encoding UTF-8: texts are then marked UTF-8.
-    bool isUtf8Document() const noexcept { return utf8Document; }
-
 private:
     // What reading a container's content or an element hands back to its caller.
     struct Outcome {
@@ -99,6 +96,7 @@ private:
     std::vector<STRING> names;
     // The short attribute values met before, kept the same way.
     std::vector<STRING> values;
+    // True once a declaration named the encoding UTF-8: texts are then marked UTF-8.
     bool utf8Document = false;
     // The bytes of the name or text being read, kept between reads for their capacity.
     std::string scratch;

@@ -63,6 +63,25 @@ protected:
         q->ExecSQL();
     }
 
+    // Maria (1) with the tasks Angebot (17) and Pflege (18) of project Kunde A, and one
+    // activity of Pflege on 2 July 2001 from 8:00 to 9:00.
+    void addMariasTasks() {
+        user(1, "maria");
+        project(1, "Kunde A");
+        task({17, 1, 1, "Angebot"});
+        task({18, 1, 1, "Pflege"});
+        activity(1, 18, {2001, 7, 2, 8, 0, 0, 0}, {2001, 7, 2, 9, 0, 0, 0});
+    }
+
+    // "task start-end" of one activity, to the millisecond.
+    std::string row(int id) {
+        auto q = query({"select task, starttime, endtime from activities where id = :id"});
+        q->ParamByName("id").AsInteger(id);
+        q->Open();
+        return q->Fields(0).AsUtf8() + ' ' + formatTimestamp(q->Fields(1).AsTimestamp()).substr(11) + '-' +
+               formatTimestamp(q->Fields(2).AsTimestamp()).substr(11);
+    }
+
     // "task start-end" per activity row, ordered by start; times as the database gives them.
     std::vector<std::string> activities() {
         auto q = query({"select task, starttime, endtime from activities order by starttime, id"});

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
-#include <QMenuBar>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,16 +17,13 @@
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/Exportactivitiesdlg.h"
 #include "planner/core/Dataunit.h"
-#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/TApplication.h"
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/app/SystemInfo.h"
-#include "tests/planner/madeUserWindow.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/Screenshots.h"
 #include "vok/exceptions.h"
@@ -37,11 +33,7 @@ protected:
     void SetUp() override {
         ActivityDbTest::SetUp();
         if (IsSkipped()) return;
-        user(1, "maria");
-        project(1, "Kunde A");
-        task({17, 1, 1, "Angebot"});
-        task({18, 1, 1, "Pflege"});
-        activity(1, 18, at(2, 8, 0), at(2, 9, 0));
+        addMariasTasks();
     }
     void TearDown() override {
         form_.reset();
@@ -56,14 +48,6 @@ protected:
     }
     void pick(const char* text) {
         form_->TaskComboBox->setCurrentIndex(form_->TaskComboBox->findText(QString::fromUtf8(text)));
-    }
-    // "task start-end" of one activity, to the millisecond.
-    std::string row(int id) {
-        auto q = query({"select task, starttime, endtime from activities where id = :id"});
-        q->ParamByName("id").AsInteger(id);
-        q->Open();
-        return q->Fields(0).AsUtf8() + ' ' + formatTimestamp(q->Fields(1).AsTimestamp()).substr(11) + '-' +
-               formatTimestamp(q->Fields(2).AsTimestamp()).substr(11);
     }
     // Which of the controls that change with the state are enabled, as "Stop Delete Save Restart pickers".
     std::string controls() {
@@ -354,20 +338,6 @@ TEST_P(ActivityFormTest, ClosingTheWindowWritesTheEnd) {
     script_.setNow(at(3, 10, 20));
     form_.reset();
     EXPECT_EQ(row(3), "18 10:00:00.000-10:20:00.000");
-}
-
-TEST_P(ActivityFormTest, ClosingThePlannerEndsARunningRecordingBeforeTheDatabaseCloses) {
-    usePlannersConnection();
-    TApplication application;
-    PlannerForms planner;
-    auto* made = madeUserWindow<TActivityForm>(*planner.MainForm, wkActivities, 1, "maria", 0x300);
-    ASSERT_NE(made, nullptr);
-    planner.MainForm->children.add(made);
-    script_.setNow(at(3, 9, 0));
-    made->StartButtonClick();
-    script_.setNow(at(3, 9, 45));
-    planner.MainForm->close();
-    EXPECT_EQ(row(2), "18 09:00:00.000-09:45:00.000");
 }
 
 TEST_P(ActivityFormTest, AutomaticStartResumesTheLastTask) {
@@ -754,32 +724,6 @@ TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {
     f.RestartButtonClick();
     script_.expectModal("Export Stundenabrechnung", mrOk).expectMessage("Überschneidung gefunden", "Fehler", MB_ICONERROR);
     f.ExportProtocolClick();
-}
-
-TEST_P(ActivityFormTest, TheMainWindowMakesItWithThePlannersDialogsAndItsMenu) {
-    usePlannersConnection();
-    TApplication application;
-    PlannerForms planner;
-    exec("update user_tab set lasttask = 17 where id = 1");
-    planner.SetupDialog->AutoActivityCheckBox->setChecked(true);
-    auto* made = madeUserWindow<TActivityForm>(*planner.MainForm, wkActivities, 1, "maria", 0x300);
-    ASSERT_NE(made, nullptr);
-    planner.MainForm->children.add(made);
-    EXPECT_EQ(Tag(made), 11);
-    EXPECT_EQ(made->recordingId, 2) << "the automatic start follows the settings dialog";
-    QStringList menus;
-    for (QAction* a : planner.MainForm->menuBar()->actions()) menus << a->text();
-    EXPECT_TRUE(menus.contains("&Tätigkeiten")) << menus.join(",").toStdString();
-    script_.expectModal("Export Stundenabrechnung", mrCancel,
-                        [&](QDialog& shown) { EXPECT_EQ(&shown, planner.ExportActivitiesDialog.get()); });
-    made->ExportProtocolClick();
-    made->StopButtonClick();
-
-    auto* readOnly = madeUserWindow<TActivityForm>(*planner.MainForm, wkActivities, 1, "maria", 0x100);
-    ASSERT_NE(readOnly, nullptr);
-    std::unique_ptr<QWidget> owner(readOnly);
-    EXPECT_TRUE(readOnly->readOnly);
-    EXPECT_EQ(readOnly->recordingId, -1);
 }
 
 // What the user touches: the buttons clicked, the pickers typed into.

@@ -3,7 +3,6 @@
 // clock, including a read-only window that changes and starts nothing.
 #include <gtest/gtest.h>
 
-#include <QMenuBar>
 #include <fstream>
 #include <iterator>
 
@@ -11,9 +10,7 @@
 #include "planner/appointments/AlarmCheck.h"
 #include "planner/appointments/Orvellafrm.h"
 #include "planner/core/PlannerDateRange.h"
-#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
-#include "tests/planner/madeUserWindow.h"
 #include "tests/platform/Screenshots.h"
 
 TEST(AlarmPrompt, SnoozePresetFollowsTheTimeToTheStart) {
@@ -527,26 +524,4 @@ TEST_P(OrvellaFormTest, ScreenshotColoursPastAndRunningAppointments) {
     EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 1, 0), QColor(0, 128, 0)) << "running";
     EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 2, 0), f.OrvellaGrid->palette().color(QPalette::Highlight))
         << "the current row, still to come";
-}
-
-TEST_P(OrvellaFormTest, TheMainWindowMakesItWithTheSharedDialogsAndItsMenu) {
-    usePlannersConnection();
-    PlannerForms planner;
-    add({.id = 1, .title = "Termin", .start = march(4, 11), .end = march(4, 13), .alarm = march(4, 10)});
-    auto* made = madeUserWindow<TOrvellaForm>(*planner.MainForm, wkAppointments, 7, "anna", 0x3);
-    ASSERT_NE(made, nullptr);
-    planner.MainForm->children.add(made);
-    EXPECT_EQ(Tag(made), 74);
-    EXPECT_EQ(made->windowTitle(), "Termine anna");
-    EXPECT_EQ(titles(made->datesQuery), "Termin;");
-    QStringList menus;
-    for (QAction* a : planner.MainForm->menuBar()->actions()) menus << a->text();
-    EXPECT_TRUE(menus.contains("&Termin")) << menus.join(",").toStdString();
-
-    script.expectModal("Neuer Termin", mrCancel,
-                       [&](QDialog& shown) { EXPECT_EQ(&shown, planner.EditDateDialog.get()); });
-    made->NeuerTerminClick();
-    script.expectModal("Überfällig: Termin", mrCancel,
-                       [&](QDialog& shown) { EXPECT_EQ(&shown, planner.AlarmDialog.get()); });
-    made->theTimerTimer();
 }

@@ -18,11 +18,8 @@
 #include "planner/calendar/Dayview.h"
 #include "planner/calendar/MonthGrid.h"
 #include "planner/calendar/Orvellar.h"
-#include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
-#include "platform/app/TApplication.h"
-#include "tests/planner/madeUserWindow.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/db/DbTestEnvironment.h"
 #include "vok/holidays.h"
@@ -442,6 +439,12 @@ TEST_P(CalendarFormTest, OpensOnTodayWithTheUsersDayPlanAndMonthMarks) {
     EXPECT_EQ(form->YearSpin->value(), 2025);
     EXPECT_EQ(form->MonthCombo->itemText(6).toStdString(), "July");
     EXPECT_EQ(form->Orvellar->size(), QSize(224, 129));
+    EXPECT_EQ(form->Orvellar->getHolidayBackground(), QColor(128, 0, 0));
+    EXPECT_EQ(form->Orvellar->getAppointmentBackground(), form->palette().color(QPalette::Midlight));
+    EXPECT_FALSE(form->Orvellar->getHolidayFont().font.bold());
+    EXPECT_TRUE(form->Orvellar->getAppointmentFont().font.bold());
+    EXPECT_EQ(form->Orvellar->getHolidayFont().font.pixelSize(), 11);
+    EXPECT_EQ(form->Orvellar->getAppointmentFont().font.pixelSize(), 11);
     EXPECT_EQ(form->Panel1->height(), 161);
     EXPECT_TRUE(openForm(0x1)->readOnly);
 }
@@ -558,21 +561,6 @@ TEST_P(CalendarFormTest, WithoutTheWriteRightAppointmentsOpenReadOnlyAndEmptyRow
     exec("delete from orvella where id = 1");
     form->DayViewDblClick(18);
     EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"47 Spät"}));
-    EXPECT_TRUE(script.problems().empty()) << script.problems().front();
-}
-
-TEST_P(CalendarFormTest, TheMainWindowMakesItWithThePlannersEditDialog) {
-    usePlannersConnection();
-    TApplication application;
-    PlannerForms planner;
-    auto* form = madeUserWindow<TCalendarForm>(*planner.MainForm, wkCalendar, 7, "anna", 0x3);
-    ASSERT_NE(form, nullptr);
-    std::unique_ptr<QWidget> window(form);
-    EXPECT_EQ(Tag(form), 72);
-    EXPECT_EQ(dayPlan(*form), (std::vector<std::string>{"18 Besprechung", "19 |", "47 Spät"}));
-    script.expectModal("Termin bearbeiten", mrCancel,
-                       [&](QDialog& shown) { EXPECT_EQ(&shown, planner.EditDateDialog.get()); });
-    form->DayViewDblClick(18);
     EXPECT_TRUE(script.problems().empty()) << script.problems().front();
 }
 

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <iostream>
@@ -23,14 +25,20 @@
 #include <thread>
 
 #include "planner/activities/Activityfrm.h"
+#include "planner/activities/Exportactivitiesdlg.h"
+#include "planner/core/Dataunit.h"
+#include "planner/core/PlannerDatabase.h"
 #include "planner/mobile/MobileService.h"
 #include "planner/mobile/OrvellarServer.h"
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
+#include "platform/app/MdiChildren.h"
 #include "platform/app/ScriptedSeam.h"
+#include "platform/app/TApplication.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
-#include "tests/planner/PlannerFormsTest.h"
+#include "tests/platform/db/DbTestEnvironment.h"
+#include "platform/users/users.h"
 #include "vok/net/LoginThrottle.h"
 #include "tests/vok/TemporaryDirectory.h"
 
@@ -86,11 +94,16 @@ private:
     std::streambuf* saved_;
 };
 
-class MobileServiceTest : public PlannerFormsTest {
+// The service in a planner of its own: the planner's connection and data module, and the
+// activity windows it finds open in an MDI area of the test's.
+class MobileServiceTest : public DbTest, private MobileServiceWindows {
 protected:
     void SetUp() override {
-        PlannerFormsTest::SetUp();
+        DbTest::SetUp();
         if (IsSkipped()) return;
+        usePlannersConnection();
+        planner_ = std::make_unique<Planner>();
+        registerMobileServiceWindows(this);
         temp_ = dir_ + "/temp";
         std::filesystem::create_directory(temp_);
         if (const char* t = std::getenv("TEMP")) savedTemp_ = t;
@@ -110,8 +123,10 @@ protected:
             stopMobileService();
             if (savedTemp_) ::setenv("TEMP", savedTemp_->c_str(), 1);
             else ::unsetenv("TEMP");
+            registerMobileServiceWindows(nullptr);
         }
-        PlannerFormsTest::TearDown();
+        planner_.reset();
+        DbTest::TearDown();
     }
 
     void user(int id, const char* name, const char* password) {
@@ -137,8 +152,35 @@ protected:
         vok::vcl::UserOrGroup who;
         who.id = id;
         who.userName = name;
-        main().children.add(makeActivityWindow(who, -1));
+        auto* window = new TActivityForm(planner_->dataModule, autoActivity_, planner_->exportDialog);
+        window->setUser(who.id, who.userName, -1);
+        planner_->children.add(window);
     }
+    TActivityForm* activityWindowOf(int userId) override { return planner_->children.find<TActivityForm>(userId); }
+    TtheDataModule& dataModule() override { return planner_->dataModule; }
+
+    // What of the planner the service reaches, made and destroyed in the planner's order; no
+    // one is logged in before or after.
+    struct Planner {
+        Planner() {
+            loggedOut();
+            database.open("ORVELLA", std::nullopt);
+        }
+        ~Planner() { loggedOut(); }
+        static void loggedOut() {
+            vok::vcl::currentUser = vok::vcl::UserOrGroup();
+            vok::vcl::userCache.clear();
+        }
+
+        TApplication application;
+        PlannerDatabase database;
+        QMdiArea area;
+        MdiChildren children{area};
+        TtheDataModule dataModule;
+        TExportActivitiesDialog exportDialog;
+    };
+    std::unique_ptr<Planner> planner_;
+    QCheckBox autoActivity_;
 
     struct Answer {
         std::string status, head, body;
@@ -369,7 +411,7 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     std::cout << "upload of " << records << " records: " << clock.elapsed() << " ms, the loop turned at "
               << partly.size() << " stages of the booking\n";
     EXPECT_FALSE(partly.empty()) << "booked in pieces, the window painting between them";
-    TActivityForm* window = main().children.find<TActivityForm>(7);
+    TActivityForm* window = planner_->children.find<TActivityForm>(7);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ActivityQuery.RecordCount(), records) << "the window shows every new row";
     window->ActivityQuery.First();
@@ -598,7 +640,7 @@ TEST_P(MobileServiceTest, AnUploadReadsNeitherTheHistoryNorTheWholeListAgain) {
         db.Commit();
     }
     openActivityWindow(7, "anna");
-    TActivityForm* window = main().children.find<TActivityForm>(7);
+    TActivityForm* window = planner_->children.find<TActivityForm>(7);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->ActivityQuery.RecordCount(), history);
     TDatabase& db = Session().findDatabase("OrvellarDB");

@@ -131,6 +131,18 @@ TEST_P(RecurringFormTest, OpeningExpandsTheUsersRulesAndShowsThem) {
     keptScreenshot(*f, "recurring/rules_" + QString(GetParam()) + ".png");
 }
 
+TEST_P(RecurringFormTest, TheWeekdayAndMonthListsNameTheDaysFromSundayAndTheMonthsFromJanuary) {
+    auto f = open();
+    const auto items = [](const QComboBox& list) {
+        std::string out;
+        for (int i = 0; i < list.count(); ++i) out += list.itemText(i).toStdString() + ";";
+        return out;
+    };
+    EXPECT_EQ(items(*f->WeekDayComboBox), "Sonntag;Montag;Dienstag;Mittwoch;Donnerstag;Freitag;Samstag;");
+    EXPECT_EQ(items(*f->MonthComboBox),
+              "Januar;Februar;März;April;Mai;Juni;Juli;August;September;Oktober;November;Dezember;");
+}
+
 TEST_P(RecurringFormTest, ShowingARuleSetsListsPickersAndControls) {
     struct Case {
         int kind, counter, weekday, monthDay, month;

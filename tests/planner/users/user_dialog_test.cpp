@@ -1,20 +1,15 @@
-// The user and group dialog and the project dialog on both backends: what the logged-in
-// user's administration bits let him change, the permission boxes, new rows, the delete
-// guard, group members, and choosing a row.
+// The user and group dialog on both backends: what the logged-in user's administration bits
+// let him change, the permission boxes, new rows, the delete guard, group members, and
+// choosing a row.
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "planner/activities/ProjectDlg.h"
-#include "planner/appointments/Orvellafrm.h"
-#include "planner/core/Dataunit.h"
 #include "planner/users/UserDlg.h"
 #include "platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
-#include "platform/app/SystemInfo.h"
-#include "tests/planner/PlannerFormsTest.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/users/UserTableTest.h"
@@ -290,74 +285,6 @@ TEST_P(UserDialogTest, ScreenshotsShowTheUsersThenTheGroups) {
         EXPECT_EQ(listed(d), "team;vertrieb;");
         EXPECT_EQ(d.PageControl->currentWidget(), d.TabSheetGroup);
     });
-}
-
-TEST_P(UserDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
-    exec("insert into project (id, name) values (4, 'Umbau')");
-    TtheDataModule dataModule;
-    TProjectDialog projects(dataModule);
-    SeamOverride over(script);
-    script.expectModal("Projekte", mrOk, [&](QDialog&) {
-        TTable& t = dataModule.ProjectTable;
-        ASSERT_TRUE(t.Active());
-        EXPECT_EQ(projects.DBGrid1->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Name");
-        EXPECT_EQ(projects.DBGrid1->Columns().size(), 1u) << "the id stays hidden";
-        showForTyping(projects);
-        QTest::mouseClick(projects.DBNavigator->button(nbInsert), Qt::LeftButton);
-        settle();
-        typeAndEnter("Anbau");
-        EXPECT_EQ(t.State(), dsBrowse);
-        keptScreenshot(projects, "exchange/projectdlg.png");
-    });
-    projects.ShowModal();
-    EXPECT_FALSE(dataModule.ProjectTable.Active());
-    EXPECT_EQ(rowsOf("select id, name from project order by id"), "4,Umbau;5,Anbau;");
-}
-
-TEST_P(UserDialogTest, AProjectNameTypedLongerThanItsColumnStopsAtItsSize) {
-    const std::string name = "Erweiterung des Lagers in der Halle Nord um zwei Regalreihen fuer Kunde B";  // 73
-    TtheDataModule dataModule;
-    TProjectDialog projects(dataModule);
-    SeamOverride over(script);
-    script.expectModal("Projekte", mrOk, [&](QDialog&) {
-        showForTyping(projects);
-        QTest::mouseClick(projects.DBNavigator->button(nbInsert), Qt::LeftButton);
-        settle();
-        typeAndEnter(QString::fromStdString(name));
-        EXPECT_EQ(dataModule.ProjectTable.State(), dsBrowse) << "stored";
-    });
-    projects.ShowModal();
-    EXPECT_EQ(rowsOf("select id, name from project order by id"), "1," + name.substr(0, 64) + ";");
-}
-
-// The file menu's two commands in the planner as the program entry makes it.
-class UserMenuTest : public PlannerFormsTest {};
-ORV_BOTH_BACKENDS(UserMenuTest);
-
-TEST_P(UserMenuTest, TheChosenUsersWindowsOpenAndTheProjectsShow) {
-    // The system user logs in automatically, as a system administrator.
-    auto q = query({"insert into user_tab (id, type, username, permissions) values (1, 0, :name, 9)"});
-    q->ParamByName("name").AsString(GetWindowsUserName());
-    q->ExecSQL();
-    exec("insert into user_tab (id, type, username, permissions) values (3, 0, 'maria', 1)");
-    ScriptedSeam script;
-    SeamOverride over(script);
-    main().login();
-    ASSERT_NE(main().loggedInUser(), nullptr);
-    script.expectModal("User & Groups", mrCancel);
-    script.expectModal("User & Groups", mrOk, [](QDialog& dialog) {
-        auto& d = static_cast<TUserDialog&>(dialog);
-        ASSERT_TRUE(d.TableUser.Locate("ID", {FieldValue(3)}));
-        d.DBGridUserDblClick();
-    });
-    script.expectModal("Projekte", mrOk);
-    ASSERT_TRUE(main().FileUser->isEnabled());
-    main().FileUser->trigger();
-    EXPECT_EQ(main().children.find<TOrvellaForm>(3), nullptr) << "cancelled: nothing opens";
-    main().FileUser->trigger();
-    EXPECT_NE(main().children.find<TOrvellaForm>(3), nullptr) << "the chosen user's list opens";
-    main().Projekte1->trigger();
-    EXPECT_TRUE(script.problems().empty()) << script.problems().front();
 }
 
 TEST_P(UserDialogTest, DeletingARowTakesWhatNamesItAndANewRowInheritsNothing) {

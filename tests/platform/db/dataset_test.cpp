@@ -475,7 +475,6 @@ TEST_P(DataSetTest, ManyRecordsStayRightThroughEditsDeletesAndInserts) {
     table.Post();
     EXPECT_EQ(table.BufferCount(), 6001);
     EXPECT_EQ(buffered(), stored());
-    ASSERT_TRUE(table.BookmarkValid(marked));
     table.GotoBookmark(marked);
     EXPECT_EQ(name.AsUtf8(), longName + "3000");
     const int place = table.BufferIndex();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "DbTestEnvironment.h"
-#include "vok/DateTime.h"
 #include "vok/STRING.h"
 #include "vok/charset.h"
 
@@ -118,20 +117,14 @@ TEST_P(QueryTest, DateTimesComeBackEqualToTheMillisecond) {
     EXPECT_EQ(q->FieldByName("id").AsUtf8(), "1");
 }
 
-TEST_P(QueryTest, LibraryDateTimesAndNullDateTimes) {
-    vok::DateTime dt;
-    dt.date = vok::Date(5, 3, 2024);
-    dt.time.hour = 14;
-    dt.time.minute = 7;
-    dt.time.second = 9;
+TEST_P(QueryTest, DateTimesAndNullDateTimes) {
     auto ins = query({"insert into activities (id, starttime) values (1, :s)"});
-    ins->ParamByName("s").AsDateTime(dt);
+    ins->ParamByName("s").AsTimestamp({2024, 3, 5, 14, 7, 9, 0});
     ins->ExecSQL();
     exec("insert into activities (id) values (2)");
     auto q = query({"select starttime from activities order by id"});
     q->Open();
-    EXPECT_EQ(q->Fields(0).AsDateTime().date, dt.date);
-    EXPECT_EQ(q->Fields(0).AsDateTime().time, dt.time);
+    EXPECT_EQ(q->Fields(0).AsTimestamp(), (Timestamp{2024, 3, 5, 14, 7, 9, 0}));
     EXPECT_EQ(q->Fields(0).AsUtf8(), "05.03.2024 14:07:09");
     q->Next();
     EXPECT_EQ(q->Fields(0).AsTimestamp(), Timestamp{});  // null is day 0

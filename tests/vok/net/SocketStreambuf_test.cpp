@@ -151,7 +151,7 @@ TEST_F(SocketStreambufTest, CloseLetsThePeerReadTheAnswerWhileItStillSends)
     out << "answer";
     out.flush();
     far.close();
-    EXPECT_FALSE(far.isConnected());
+    EXPECT_EQ(far.getSocket(), -1);
     EXPECT_EQ(vok::net::test::readToEnd(near.getSocket()), "answer");
 }
 
@@ -187,14 +187,13 @@ TEST(SocketStreambufUnconnectedTest, FailedConnectAndListenSayWhy)
     SocketStreambuf second;
     EXPECT_EQ(second.listen(taken), EADDRINUSE);
     EXPECT_EQ(second.getErrorText(), ("Listen failed " + systemText(EADDRINUSE)).c_str());
-    EXPECT_FALSE(second.isConnected());
+    EXPECT_EQ(second.getSocket(), -1) << "the failed listener's descriptor is closed";
 
     holder.close();
     SocketStreambuf client;
     EXPECT_EQ(client.connect("127.0.0.1", taken, 1024), ECONNREFUSED);
     EXPECT_EQ(client.getErrorText(), ("Connect failed " + systemText(ECONNREFUSED)).c_str());
-    EXPECT_FALSE(client.isConnected());
-    EXPECT_GE(client.getConnectTime(), 0);
+    EXPECT_EQ(client.getSocket(), -1) << "the failed attempt's descriptor is closed";
 }
 
 TEST(SocketStreambufUnconnectedTest, AcceptWaitsForItsTimeOrItsWakeUp)

@@ -3,7 +3,7 @@
 // database of each backend reached through the planner's own connection.
 #include <memory>
 
-#include "../platform/db/DbTestEnvironment.h"
+#include "tests/platform/db/DbTestEnvironment.h"
 #include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/TApplication.h"
 #include "platform/users/users.h"
