@@ -13,8 +13,7 @@ namespace vok {
 // Any element type: array new, every element value-initialised and destroyed.
 template <class T>
 struct Allocator {
-    static T* allocate(std::uint32_t n) noexcept(std::is_nothrow_default_constructible_v<T>)
-    {
+    static T* allocate(std::uint32_t n) noexcept(std::is_nothrow_default_constructible_v<T>) {
         return new (std::nothrow) T[n]();
     }
     static void release(T* elements, std::uint32_t) noexcept { delete[] elements; }
@@ -26,11 +25,8 @@ struct PODallocator {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "PODallocator holds plain data only");
 
-    static T* allocate(std::uint32_t n) noexcept
-    {
-        return static_cast<T*>(std::calloc(n, sizeof(T)));
-    }
+    static T* allocate(std::uint32_t n) noexcept { return static_cast<T*>(std::calloc(n, sizeof(T))); }
     static void release(T* elements, std::uint32_t) noexcept { std::free(elements); }
 };
 
-} // namespace vok
+}  // namespace vok

@@ -37,24 +37,20 @@ public:
     ArrayBase() noexcept = default;
     explicit ArrayBase(std::uint32_t growthStep) noexcept : growthStep(growthStep) {}
     // Delegates first, so that the destructor releases the storage should a copy throw.
-    ArrayBase(const ArrayBase& other) : ArrayBase(other.growthStep)
-    {
-        if (other.capacity == 0)
-            return;
+    ArrayBase(const ArrayBase& other) : ArrayBase(other.growthStep) {
+        if (other.capacity == 0) return;
         elements = allocateOrThrow(other.capacity);
         capacity = other.capacity;
         std::copy(other.elements, other.elements + other.count, elements);
         count = other.count;
     }
     ArrayBase(ArrayBase&& other) noexcept { swap(other); }
-    ArrayBase& operator=(const ArrayBase& other)
-    {
+    ArrayBase& operator=(const ArrayBase& other) {
         ArrayBase copy(other);
         swap(copy);
         return *this;
     }
-    ArrayBase& operator=(ArrayBase&& other) noexcept
-    {
+    ArrayBase& operator=(ArrayBase&& other) noexcept {
         ArrayBase taken(std::move(other));
         swap(taken);
         return *this;
@@ -67,12 +63,9 @@ public:
 
     // Makes room for n elements (rounded by the growth rule unless exact). Keeps the first
     // min(n, count) elements. AllocError leaves the array as it was.
-    void setCapacity(std::uint32_t n, bool exact = false)
-    {
-        if (!exact)
-            n = grownCapacity(n, growthStep);
-        if (n == capacity)
-            return;
+    void setCapacity(std::uint32_t n, bool exact = false) {
+        if (!exact) n = grownCapacity(n, growthStep);
+        if (n == capacity) return;
         T* fresh = n == 0 ? nullptr : allocateOrThrow(n);
         const std::uint32_t kept = std::min(n, count);
         try {
@@ -88,13 +81,11 @@ public:
     }
 
     // Element i of those in use; IndexError beyond the count. Never grows.
-    T& elementAt(std::uint32_t i)
-    {
+    T& elementAt(std::uint32_t i) {
         checkIndex(i);
         return elements[i];
     }
-    const T& elementAt(std::uint32_t i) const
-    {
+    const T& elementAt(std::uint32_t i) const {
         checkIndex(i);
         return elements[i];
     }
@@ -103,18 +94,15 @@ public:
 
     // The following elements move down one place; the freed last slot gets a default value,
     // so slots beyond the count always hold default values. An index beyond the count: nothing.
-    void removeElementAt(std::uint32_t i)
-    {
-        if (i >= count)
-            return;
+    void removeElementAt(std::uint32_t i) {
+        if (i >= count) return;
         std::move(elements + i + 1, elements + count, elements + i);
         --count;
         elements[count] = T();
     }
 
     // Destroys every element and releases the storage.
-    void clear() noexcept
-    {
+    void clear() noexcept {
         Alloc::release(elements, capacity);
         elements = nullptr;
         capacity = 0;
@@ -126,8 +114,7 @@ public:
     const T* begin() const noexcept { return elements; }
     const T* end() const noexcept { return elements + count; }
 
-    void swap(ArrayBase& other) noexcept
-    {
+    void swap(ArrayBase& other) noexcept {
         std::swap(count, other.count);
         std::swap(elements, other.elements);
         std::swap(capacity, other.capacity);
@@ -137,16 +124,14 @@ public:
 protected:
     // Element i, growing the array when i is at or beyond the capacity; the count becomes
     // i + 1 if it was smaller. IndexError when the growth cannot reach i.
-    T& growToElement(std::uint32_t i)
-    {
-        if (i < count) // an element there already: the way of readers that refill an array
+    T& growToElement(std::uint32_t i) {
+        if (i < count)  // an element there already: the way of readers that refill an array
             return elements[i];
         return extendToElement(i);
     }
 
     // Opens a default-valued slot at i (0 <= i <= count) by moving the later elements up.
-    T& openSlotAt(std::uint32_t i)
-    {
+    T& openSlotAt(std::uint32_t i) {
         growToElement(count);
         std::move_backward(elements + i, elements + count - 1, elements + count);
         elements[i] = T();
@@ -159,38 +144,30 @@ protected:
 
 private:
     // growToElement for an i at or beyond the count.
-    T& extendToElement(std::uint32_t i)
-    {
-        if (i >= capacity && i < std::numeric_limits<std::uint32_t>::max())
-            setCapacity(i + 1);
-        if (i >= capacity)
-            throw IndexError();
+    T& extendToElement(std::uint32_t i) {
+        if (i >= capacity && i < std::numeric_limits<std::uint32_t>::max()) setCapacity(i + 1);
+        if (i >= capacity) throw IndexError();
         count = i + 1;
         return elements[i];
     }
 
-    static T* allocateOrThrow(std::uint32_t n)
-    {
+    static T* allocateOrThrow(std::uint32_t n) {
         T* fresh = Alloc::allocate(n);
-        if (fresh == nullptr)
-            throw AllocError();
+        if (fresh == nullptr) throw AllocError();
         return fresh;
     }
 
     // Moves when that cannot fail, else copies, so a failed copy leaves the source intact.
-    static void transfer(T* first, T* last, T* target)
-    {
+    static void transfer(T* first, T* last, T* target) {
         if constexpr (std::is_nothrow_move_assignable_v<T>)
             std::move(first, last, target);
         else
             std::copy(first, last, target);
     }
 
-    void checkIndex(std::uint32_t i) const
-    {
-        if (i >= count)
-            throw IndexError();
+    void checkIndex(std::uint32_t i) const {
+        if (i >= count) throw IndexError();
     }
 };
 
-} // namespace vok
+}  // namespace vok

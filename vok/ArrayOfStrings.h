@@ -14,4 +14,4 @@ public:
     int findLast(const STRING& value) const;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -18,8 +18,7 @@ namespace vok {
 template <class Item>
 class BlockedQueue : public LockQueue<Item> {
 public:
-    void push(Item item)
-    {
+    void push(Item item) {
         LockQueue<Item>::push(std::move(item));
         notEmpty_.signal();
     }
@@ -27,22 +26,17 @@ public:
     // The oldest item; TimeoutException ("Timeout") when none arrives within timeoutMs
     // milliseconds (negative: no limit; 0: only an item that is already there). The time
     // spent waiting for the pop lock counts against the time-out.
-    Item pop(std::int32_t timeoutMs)
-    {
+    Item pop(std::int32_t timeoutMs) {
         using Clock = std::chrono::steady_clock;
         const auto started = Clock::now();
         LockGuard popGuard(popLock_, timeoutMs);
-        if (!popGuard.locked())
-            throw TimeoutException();
+        if (!popGuard.locked()) throw TimeoutException();
         for (;;) {
-            if (auto item = this->tryPop())
-                return std::move(*item);
+            if (auto item = this->tryPop()) return std::move(*item);
             std::int32_t left = -1;
             if (timeoutMs >= 0) {
-                const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    Clock::now() - started);
-                if (elapsed.count() >= timeoutMs)
-                    throw TimeoutException();
+                const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+                if (elapsed.count() >= timeoutMs) throw TimeoutException();
                 left = static_cast<std::int32_t>(timeoutMs - elapsed.count());
             }
             // A push after the test above leaves the event signalled, so no wake-up is lost;
@@ -57,4 +51,4 @@ private:
     Locker popLock_;
 };
 
-} // namespace vok
+}  // namespace vok

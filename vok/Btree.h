@@ -37,13 +37,11 @@ public:
         explicit const_iterator(const Node* node) noexcept : node(node) {}
         reference operator*() const noexcept { return node->value; }
         pointer operator->() const noexcept { return &node->value; }
-        const_iterator& operator++() noexcept
-        {
+        const_iterator& operator++() noexcept {
             node = Btree::next(node);
             return *this;
         }
-        const_iterator operator++(int) noexcept
-        {
+        const_iterator operator++(int) noexcept {
             const_iterator before = *this;
             ++*this;
             return before;
@@ -60,8 +58,7 @@ public:
     ~Btree() = default;
 
     // Adds a value; equal values are kept side by side.
-    void insert(T value)
-    {
+    void insert(T value) {
         auto node = std::make_unique<Node>(std::move(value));
         if (root)
             insertBelow(root, std::move(node), Placement::byValue);
@@ -71,31 +68,25 @@ public:
     }
 
     // Frees every node.
-    void clear() noexcept
-    {
+    void clear() noexcept {
         root.reset();
         count = 0;
     }
 
     // The node holding the smallest value, null for an empty tree.
-    const Node* getLeftmost() const noexcept
-    {
+    const Node* getLeftmost() const noexcept {
         const Node* node = root.get();
-        while (node && node->left)
-            node = node->left.get();
+        while (node && node->left) node = node->left.get();
         return node;
     }
     // The in-order successor, null after the last node.
-    static const Node* next(const Node* node) noexcept
-    {
+    static const Node* next(const Node* node) noexcept {
         if (node->right) {
             node = node->right.get();
-            while (node->left)
-                node = node->left.get();
+            while (node->left) node = node->left.get();
             return node;
         }
-        while (node->parent && node->parent->right.get() == node)
-            node = node->parent;
+        while (node->parent && node->parent->right.get() == node) node = node->parent;
         return node->parent;
     }
 
@@ -113,19 +104,15 @@ private:
 
     static std::uint32_t countOf(const Slot& slot) noexcept { return slot ? slot->count : 0; }
 
-    bool goesLeft(const Node& subtree, const Node& node, Placement placement) const
-    {
-        if (placement != Placement::byValue)
-            return placement == Placement::leftmost;
+    bool goesLeft(const Node& subtree, const Node& node, Placement placement) const {
+        if (placement != Placement::byValue) return placement == Placement::leftmost;
         const int c = comparator(subtree.value, node.value);
-        if (c != 0)
-            return c < 0;
+        if (c != 0) return c < 0;
         return !(countOf(node.right) < countOf(node.left));
     }
 
     // Inserts the subtree below the node held by slot, then rebalances that node.
-    void insertBelow(Slot& slot, Slot subtree, Placement placement)
-    {
+    void insertBelow(Slot& slot, Slot subtree, Placement placement) {
         Node& node = *slot;
         node.count += subtree->count;
         Slot& child = goesLeft(*subtree, node, placement) ? node.left : node.right;
@@ -138,8 +125,7 @@ private:
         rebalance(slot);
     }
 
-    void rebalance(Slot& slot)
-    {
+    void rebalance(Slot& slot) {
         const std::uint32_t a = countOf(slot->left);
         const std::uint32_t b = countOf(slot->right);
         if (std::uint64_t(Ratio) * a + Slack < b)
@@ -151,8 +137,7 @@ private:
     // The heavy child takes the node's place: the light subtree moves below the heavy
     // child (at its outermost place on the light side), then the node itself is inserted
     // below the heavy child again.
-    void rotate(Slot& slot, Slot Node::*light, Slot Node::*heavy, Placement lightSide)
-    {
+    void rotate(Slot& slot, Slot Node::*light, Slot Node::*heavy, Placement lightSide) {
         Slot node = std::move(slot);
         if (Slot moved = std::move((*node).*light)) {
             moved->parent = nullptr;
@@ -170,4 +155,4 @@ private:
     Comparator comparator;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -11,22 +11,22 @@ namespace vok {
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 
 inline ByteBlock loadByteBlock(const char* bytes) noexcept {
-  ByteBlock block;
-  std::memcpy(&block, bytes, sizeof block);
-  return block;
+    ByteBlock block;
+    std::memcpy(&block, bytes, sizeof block);
+    return block;
 }
 
 inline unsigned topBits(ByteBlock lanes) noexcept {
 #if defined(__SSE2__)
-  using Chars = char __attribute__((vector_size(16)));
-  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(lanes)));
+    using Chars = char __attribute__((vector_size(16)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(lanes)));
 #else
-  using Halves = uint64_t __attribute__((vector_size(16)));
-  const auto halves = reinterpret_cast<Halves>(lanes);
-  constexpr uint64_t kGather = 0x0002040810204081u;
-  const auto low = static_cast<unsigned>(((halves[0] & 0x8080808080808080u) * kGather) >> 56);
-  const auto high = static_cast<unsigned>(((halves[1] & 0x8080808080808080u) * kGather) >> 56);
-  return low | high << 8;
+    using Halves = uint64_t __attribute__((vector_size(16)));
+    const auto halves = reinterpret_cast<Halves>(lanes);
+    constexpr uint64_t kGather = 0x0002040810204081u;
+    const auto low = static_cast<unsigned>(((halves[0] & 0x8080808080808080u) * kGather) >> 56);
+    const auto high = static_cast<unsigned>(((halves[1] & 0x8080808080808080u) * kGather) >> 56);
+    return low | high << 8;
 #endif
 }
 

@@ -6,9 +6,8 @@
 
 namespace vok::net {
 
-void ClientConnection::close() noexcept
-{
-    windows::WinHandle(std::exchange(socket, -1)); // closed as the owner goes
+void ClientConnection::close() noexcept {
+    windows::WinHandle(std::exchange(socket, -1));  // closed as the owner goes
 }
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -24,4 +24,4 @@ struct ClientConnection {
     void close() noexcept;
 };
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -4,8 +4,7 @@
 
 namespace vok {
 
-void Conditional::signal()
-{
+void Conditional::signal() {
     {
         std::lock_guard lock(mutex_);
         signalled_ = true;
@@ -13,8 +12,7 @@ void Conditional::signal()
     changed_.notify_one();
 }
 
-bool Conditional::wait(std::int32_t timeoutMs)
-{
+bool Conditional::wait(std::int32_t timeoutMs) {
     std::unique_lock lock(mutex_);
     auto isSignalled = [this] { return signalled_; };
     if (timeoutMs < 0)
@@ -25,4 +23,4 @@ bool Conditional::wait(std::int32_t timeoutMs)
     return true;
 }
 
-} // namespace vok
+}  // namespace vok

@@ -26,4 +26,4 @@ private:
     bool signalled_ = false;
 };
 
-} // namespace vok
+}  // namespace vok

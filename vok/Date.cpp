@@ -15,9 +15,7 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 
 }  // namespace
 
-bool isLeapYear(int year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 std::uint8_t daysInMonth(int month, int year) {
     if (month < 1 || month > 12) {
@@ -47,9 +45,7 @@ Date::BasicDate(int day, int month, int year)
     }
 }
 
-bool Date::isValid() const {
-    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year);
-}
+bool Date::isValid() const { return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year); }
 
 std::int32_t Date::dayNumber() const {
     const std::int32_t y = std::uint16_t(year);
@@ -60,9 +56,7 @@ std::int32_t Date::dayNumber() const {
     return d + 365 * y + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400;
 }
 
-int Date::weekDay() const {
-    return (dayNumber() + 6) % 7;
-}
+int Date::weekDay() const { return (dayNumber() + 6) % 7; }
 
 void Date::setDayNumber(std::int32_t number) {
     // Civil date from a count of days, in 400-year eras that start on 1 March,
@@ -78,13 +72,9 @@ void Date::setDayNumber(std::int32_t number) {
     year = std::int16_t(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-void Date::addDays(std::int32_t n) {
-    setDayNumber(dayNumber() + n);
-}
+void Date::addDays(std::int32_t n) { setDayNumber(dayNumber() + n); }
 
-void Date::subtractDays(std::int32_t n) {
-    setDayNumber(dayNumber() - n);
-}
+void Date::subtractDays(std::int32_t n) { setDayNumber(dayNumber() - n); }
 
 int Date::weekOfYear() const {
     const int firstWeekDay = Date(1, 1, year).weekDay();

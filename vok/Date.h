@@ -44,9 +44,7 @@ public:
 
     std::int32_t key() const { return std::int32_t(year) * 65536 + month * 256 + day; }
     friend bool operator==(const BasicDate& a, const BasicDate& b) { return a.key() == b.key(); }
-    friend std::strong_ordering operator<=>(const BasicDate& a, const BasicDate& b) {
-        return a.key() <=> b.key();
-    }
+    friend std::strong_ordering operator<=>(const BasicDate& a, const BasicDate& b) { return a.key() <=> b.key(); }
 
     std::uint8_t month;
     std::uint8_t day;

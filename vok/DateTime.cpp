@@ -32,14 +32,14 @@ DateTime::DateTime(std::time_t t) {
 
 std::time_t DateTime::toUnixTime() const {
     const Date epoch(1, 1, 1970);
-    return std::time_t(date.dayNumber() - epoch.dayNumber()) * kSecondsPerDay + time.hour * 3600 +
-           time.minute * 60 + time.second;
+    return std::time_t(date.dayNumber() - epoch.dayNumber()) * kSecondsPerDay + time.hour * 3600 + time.minute * 60 +
+           time.second;
 }
 
 STRING DateTime::toText() const {
     char text[40];
-    std::snprintf(text, sizeof text, "%02d %s %04d %02d:%02d:%02d", date.day, monthAbbreviation(date.month),
-                  date.year, time.hour, time.minute, time.second);
+    std::snprintf(text, sizeof text, "%02d %s %04d %02d:%02d:%02d", date.day, monthAbbreviation(date.month), date.year,
+                  time.hour, time.minute, time.second);
     return STRING(text);
 }
 

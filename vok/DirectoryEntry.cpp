@@ -15,13 +15,11 @@ namespace {
 int sign(int value) { return (value > 0) - (value < 0); }
 
 template <class T>
-int compareValues(const T& a, const T& b)
-{
+int compareValues(const T& a, const T& b) {
     return (a > b) - (a < b);
 }
 
-int compareTimes(const DateTime& a, const DateTime& b)
-{
+int compareTimes(const DateTime& a, const DateTime& b) {
     const int byDate = compareValues(a.date, b.date);
     return byDate != 0 ? byDate : compareValues(a.time, b.time);
 }
@@ -29,10 +27,8 @@ int compareTimes(const DateTime& a, const DateTime& b)
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) noexcept : fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -43,24 +39,22 @@ private:
 };
 
 // The time a sort type orders by, null for the others.
-DateTime DirectoryEntry::*timeSortedBy(DirectoryEntry::SortType sortType)
-{
+DateTime DirectoryEntry::*timeSortedBy(DirectoryEntry::SortType sortType) {
     switch (sortType) {
-    case DirectoryEntry::byCreation:
-        return &DirectoryEntry::creation;
-    case DirectoryEntry::byModification:
-        return &DirectoryEntry::modification;
-    case DirectoryEntry::byAccess:
-        return &DirectoryEntry::access;
-    default:
-        return nullptr;
+        case DirectoryEntry::byCreation:
+            return &DirectoryEntry::creation;
+        case DirectoryEntry::byModification:
+            return &DirectoryEntry::modification;
+        case DirectoryEntry::byAccess:
+            return &DirectoryEntry::access;
+        default:
+            return nullptr;
     }
 }
 
-} // namespace
+}  // namespace
 
-int DirectoryEntry::compare(const DirectoryEntry& other, SortType sortType) const
-{
+int DirectoryEntry::compare(const DirectoryEntry& other, SortType sortType) const {
     int result = 0;
     if (sortType == bySize)
         result = compareValues(size, other.size);
@@ -71,8 +65,7 @@ int DirectoryEntry::compare(const DirectoryEntry& other, SortType sortType) cons
     return result != 0 ? result : sign(CI_STRING(fileName).compare(other.fileName));
 }
 
-void DirectoryEntry::setFrom(const struct statx& info)
-{
+void DirectoryEntry::setFrom(const struct statx& info) {
     size = info.stx_size;
     modification = DateTime(info.stx_mtime.tv_sec);
     access = DateTime(info.stx_atime.tv_sec);
@@ -83,10 +76,8 @@ void DirectoryEntry::setFrom(const struct statx& info)
     hidden = fileName.elementAt(slash + 1) == '.';
 }
 
-void DirectoryEntry::findFile()
-{
-    const FileDescriptor file(::open(fileSystemPath(fileName).c_str(),
-                                     O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+void DirectoryEntry::findFile() {
+    const FileDescriptor file(::open(fileSystemPath(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         const int openError = errno;
         DirectoryList found;
@@ -108,4 +99,4 @@ void DirectoryEntry::findFile()
     linkCount = info.stx_nlink;
 }
 
-} // namespace vok
+}  // namespace vok

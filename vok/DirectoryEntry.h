@@ -41,7 +41,7 @@ public:
 
     STRING fileName;  // a listing keeps the name without directory
     std::uint64_t size = 0;
-    DateTime creation;      // the birth time where the file system keeps one, else the modification time
+    DateTime creation;  // the birth time where the file system keeps one, else the modification time
     DateTime modification;
     DateTime access;
     bool directory = false;
@@ -54,4 +54,4 @@ public:
     std::uint32_t linkCount = 0;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -19,17 +19,15 @@ using Directory = std::unique_ptr<DIR, int (*)(DIR*)>;
 
 // Reads one entry's record, following a symbolic link unless it dangles; false when the
 // entry is gone.
-bool readEntry(DIR* directory, const char* name, struct statx& info)
-{
+bool readEntry(DIR* directory, const char* name, struct statx& info) {
     constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    return ::statx(::dirfd(directory), name, 0, mask, &info) == 0
-           || ::statx(::dirfd(directory), name, AT_SYMLINK_NOFOLLOW, mask, &info) == 0;
+    return ::statx(::dirfd(directory), name, 0, mask, &info) == 0 ||
+           ::statx(::dirfd(directory), name, AT_SYMLINK_NOFOLLOW, mask, &info) == 0;
 }
 
-} // namespace
+}  // namespace
 
-void DirectoryList::dirlist(const STRING& pattern)
-{
+void DirectoryList::dirlist(const STRING& pattern) {
     const std::string path = fileSystemPath(pattern);
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
@@ -50,11 +48,9 @@ void DirectoryList::dirlist(const STRING& pattern)
     for (;;) {
         errno = 0;
         const dirent* item = ::readdir(directory.get());
-        if (!item)
-            break;
+        if (!item) break;
         struct statx info;
-        if (!names.matches(item->d_name) || !readEntry(directory.get(), item->d_name, info))
-            continue;
+        if (!names.matches(item->d_name) || !readEntry(directory.get(), item->d_name, info)) continue;
         DirectoryEntry& entry = found.emplace_back(nameFromFileSystem(item->d_name));
         entry.setFrom(info);
     }
@@ -63,8 +59,7 @@ void DirectoryList::dirlist(const STRING& pattern)
         throw OpenReadError(pattern, error);
     }
     clear();
-    for (DirectoryEntry& entry : found)
-        insert(std::move(entry));
+    for (DirectoryEntry& entry : found) insert(std::move(entry));
 }
 
-} // namespace vok
+}  // namespace vok

@@ -8,13 +8,10 @@
 
 namespace vok {
 
-class DirectoryList
-    : public Btree<DirectoryEntry, DynamicComparator<DirectoryEntry, DirectoryEntry::SortType>, 10, 5> {
+class DirectoryList : public Btree<DirectoryEntry, DynamicComparator<DirectoryEntry, DirectoryEntry::SortType>, 10, 5> {
 public:
     explicit DirectoryList(DirectoryEntry::SortType sortType = DirectoryEntry::byName)
-        : Btree(DynamicComparator<DirectoryEntry, DirectoryEntry::SortType>(sortType))
-    {
-    }
+        : Btree(DynamicComparator<DirectoryEntry, DirectoryEntry::SortType>(sortType)) {}
 
     // Replaces the list with the entries matching pattern: a path whose last component may
     // hold '*' and '?' (see FileNamePattern). A missing directory or no match leaves the
@@ -23,4 +20,4 @@ public:
     void dirlist(const STRING& pattern);
 };
 
-} // namespace vok
+}  // namespace vok

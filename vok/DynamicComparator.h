@@ -15,4 +15,4 @@ private:
     Parameter parameter;
 };
 
-} // namespace vok
+}  // namespace vok

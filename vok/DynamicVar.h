@@ -45,12 +45,11 @@ public:
     void setString(STRING&& value) noexcept;
     // Makes this value the string `text` and hands the string held before back in `text`
     // (empty when this held no string), so a reader can fill that storage again.
-    void swapString(STRING& text) noexcept
-    {
+    void swapString(STRING& text) noexcept {
         if (type == TYPE_STRING)
             value.string.swap(text);
         else
-            setString(std::move(text)); // leaves text empty
+            setString(std::move(text));  // leaves text empty
     }
     void setInteger(std::int64_t value) noexcept;
     void setDouble(double value) noexcept;
@@ -84,4 +83,4 @@ private:
     } value;
 };
 
-} // namespace vok
+}  // namespace vok

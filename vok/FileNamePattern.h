@@ -18,4 +18,4 @@ private:
     std::vector<char32_t> pattern;  // case-folded characters
 };
 
-} // namespace vok
+}  // namespace vok

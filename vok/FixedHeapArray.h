@@ -14,20 +14,15 @@ template <class T>
 class FixedHeapArray {
 public:
     // AllocError when memory runs out.
-    explicit FixedHeapArray(std::uint32_t count)
-        : elements_(new (std::nothrow) T[count]()), count_(count)
-    {
-        if (!elements_)
-            throw AllocError();
+    explicit FixedHeapArray(std::uint32_t count) : elements_(new (std::nothrow) T[count]()), count_(count) {
+        if (!elements_) throw AllocError();
     }
 
     std::uint32_t getCount() const noexcept { return count_; }
 
     // IndexError beyond the count.
-    T& operator[](std::uint32_t i)
-    {
-        if (i >= count_)
-            throw IndexError();
+    T& operator[](std::uint32_t i) {
+        if (i >= count_) throw IndexError();
         return elements_[i];
     }
 
@@ -39,4 +34,4 @@ private:
     std::uint32_t count_;
 };
 
-} // namespace vok
+}  // namespace vok

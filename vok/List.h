@@ -67,16 +67,12 @@ public:
     public:
         explicit ListItem(T value) : value(std::move(value)) {}
         ListItem* getNext() const noexcept { return static_cast<ListItem*>(ListEntry::getNext()); }
-        ListItem* getPrevious() const noexcept
-        {
-            return static_cast<ListItem*>(ListEntry::getPrevious());
-        }
+        ListItem* getPrevious() const noexcept { return static_cast<ListItem*>(ListEntry::getPrevious()); }
         T value;
     };
 
     // Appends a new item holding the value; null while the list is being cleared.
-    ListItem* appendValue(T value)
-    {
+    ListItem* appendValue(T value) {
         return static_cast<ListItem*>(append(std::make_unique<ListItem>(std::move(value))));
     }
 
@@ -84,4 +80,4 @@ public:
     ListItem* getLast() const noexcept { return static_cast<ListItem*>(ListContainer::getLast()); }
 };
 
-} // namespace vok
+}  // namespace vok

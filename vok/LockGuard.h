@@ -11,13 +11,9 @@ namespace vok {
 class LockGuard {
 public:
     explicit LockGuard(Locker& locker, std::int32_t timeoutMs = -1)
-        : locker_(locker), locked_(locker.lock(timeoutMs))
-    {
-    }
-    ~LockGuard()
-    {
-        if (locked_)
-            locker_.unlock();
+        : locker_(locker), locked_(locker.lock(timeoutMs)) {}
+    ~LockGuard() {
+        if (locked_) locker_.unlock();
     }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
@@ -29,4 +25,4 @@ private:
     const bool locked_;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -18,24 +18,20 @@ public:
     LockQueue(const LockQueue&) = delete;
     LockQueue& operator=(const LockQueue&) = delete;
 
-    void push(Item item)
-    {
+    void push(Item item) {
         LockGuard guard(queueLock_);
         queue_.push(std::move(item));
     }
 
     // The oldest item, or nothing when the queue is empty; emptiness is tested and the item
     // taken under one hold of the lock.
-    std::optional<Item> tryPop()
-    {
+    std::optional<Item> tryPop() {
         LockGuard guard(queueLock_);
-        if (queue_.isEmpty())
-            return std::nullopt;
+        if (queue_.isEmpty()) return std::nullopt;
         return queue_.pop();
     }
 
-    std::uint32_t getCount()
-    {
+    std::uint32_t getCount() {
         LockGuard guard(queueLock_);
         return queue_.getCount();
     }
@@ -45,4 +41,4 @@ private:
     QueueType queue_;
 };
 
-} // namespace vok
+}  // namespace vok

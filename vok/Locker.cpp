@@ -4,8 +4,7 @@
 
 namespace vok {
 
-bool Locker::lock(std::int32_t timeoutMs)
-{
+bool Locker::lock(std::int32_t timeoutMs) {
     const auto me = std::this_thread::get_id();
     std::unique_lock guard(mutex_);
     if (owner_ == me) {
@@ -22,15 +21,13 @@ bool Locker::lock(std::int32_t timeoutMs)
     return true;
 }
 
-void Locker::unlock()
-{
+void Locker::unlock() {
     {
         std::lock_guard guard(mutex_);
-        if (owner_ != std::this_thread::get_id() || --count_ > 0)
-            return;
+        if (owner_ != std::this_thread::get_id() || --count_ > 0) return;
         owner_ = std::thread::id();
     }
     released_.notify_one();
 }
 
-} // namespace vok
+}  // namespace vok

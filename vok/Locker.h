@@ -25,8 +25,8 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable released_;
-    std::thread::id owner_; // no thread when free
+    std::thread::id owner_;  // no thread when free
     std::int32_t count_ = 0;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -21,4 +21,4 @@ struct Named_Field {
     DynamicVar value;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -17,13 +17,13 @@ namespace vok {
 // adoptConnection(c) makes it own c's socket (connected when that is not -1) and take over
 // the client address and server port; handleRequest() reads and answers one request.
 template <class Server>
-concept PoolServer = std::default_initializable<Server>
-                     && requires(Server server, const net::ClientConnection& connection) {
-                            server.close();
-                            server.setBufferSize(int{});
-                            server.adoptConnection(connection);
-                            server.handleRequest();
-                        };
+concept PoolServer = std::default_initializable<Server> &&
+    requires(Server server, const net::ClientConnection& connection) {
+    server.close();
+    server.setBufferSize(int{});
+    server.adoptConnection(connection);
+    server.handleRequest();
+};
 
 template <PoolServer Server>
 class PoolThread : public Thread {
@@ -37,41 +37,36 @@ public:
     // Hands a connection to this idle worker and wakes it. Called by the dispatcher only, and
     // only while the worker is not busy; the worker is done with the connection when busy
     // clears, and then signals the dispatcher's stop event.
-    void assign(const net::ClientConnection& connection, Thread& dispatcher)
-    {
+    void assign(const net::ClientConnection& connection, Thread& dispatcher) {
         connection_ = connection;
         dispatcher_ = &dispatcher;
-        busy_ = true; // publishes the two fields above to the worker
+        busy_ = true;  // publishes the two fields above to the worker
         signalStopEvent();
     }
 
     Server& server() noexcept { return server_; }
 
 protected:
-    void ExecuteThread() override
-    {
+    void ExecuteThread() override {
         while (!isTerminated()) {
             (void)waitForStopEvent(-1);
             // Busy tells given work from a stop request or from a signal left pending by an
             // earlier run: only given work is acted on.
-            if (!busy_)
-                continue;
-            if (isTerminated())
-                break;
+            if (!busy_) continue;
+            if (isTerminated()) break;
             serve();
             Thread* dispatcher = dispatcher_;
             busy_ = false;
             dispatcher->signalStopEvent();
         }
-        if (busy_) { // handed out, but the pool shut down before it was served
+        if (busy_) {  // handed out, but the pool shut down before it was served
             connection_.close();
             busy_ = false;
         }
     }
 
 private:
-    void serve() noexcept
-    {
+    void serve() noexcept {
         try {
             server_.close();
             server_.setBufferSize(bufferSize);
@@ -81,7 +76,7 @@ private:
             // A failure while serving one connection (a bad request, a handler that throws)
             // must not end the worker: the connection is closed and the worker goes on.
         }
-        connection_.close(); // still ours when the server never adopted it
+        connection_.close();  // still ours when the server never adopted it
         try {
             server_.close();
         } catch (...) {
@@ -94,4 +89,4 @@ private:
     Thread* dispatcher_ = nullptr;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -13,15 +13,13 @@ public:
     void push(T value) { this->appendValue(std::move(value)); }
 
     // The oldest value, its entry removed and deleted; QueueEmptyError when the queue is empty.
-    T pop()
-    {
+    T pop() {
         auto* item = this->getFirst();
-        if (item == nullptr)
-            throw QueueEmptyError();
+        if (item == nullptr) throw QueueEmptyError();
         T value = std::move(item->value);
         this->remove(item);
         return value;
     }
 };
 
-} // namespace vok
+}  // namespace vok

@@ -12,8 +12,7 @@ public:
     ~STDfile() { close(); }
 
     STDfile(STDfile&& other) noexcept : file(std::exchange(other.file, nullptr)) {}
-    STDfile& operator=(STDfile&& other) noexcept
-    {
+    STDfile& operator=(STDfile&& other) noexcept {
         if (this != &other) {
             close();
             file = std::exchange(other.file, nullptr);
@@ -28,13 +27,10 @@ public:
 
     // Closes now; the result is fclose's (EOF when the final flush failed), 0 when there
     // was nothing to close.
-    int close() noexcept
-    {
-        return file ? std::fclose(std::exchange(file, nullptr)) : 0;
-    }
+    int close() noexcept { return file ? std::fclose(std::exchange(file, nullptr)) : 0; }
 
 private:
     std::FILE* file;
 };
 
-} // namespace vok
+}  // namespace vok

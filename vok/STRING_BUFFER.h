@@ -19,14 +19,14 @@ inline constexpr int CHARSET_ANSI = 3;   // Windows-1252
 inline constexpr int CHARSET_UTF8 = 4;
 
 struct STRING_BUFFER {
-  int32_t refCount;   // changed only through std::atomic_ref (strings cross threads)
-  uint32_t capacity;  // characters the text area holds, without the NUL
-  uint32_t length;
-  uint32_t fixedMinimum;  // never reallocated below this capacity; 0 when none
-  int32_t charset;
+    int32_t refCount;   // changed only through std::atomic_ref (strings cross threads)
+    uint32_t capacity;  // characters the text area holds, without the NUL
+    uint32_t length;
+    uint32_t fixedMinimum;  // never reallocated below this capacity; 0 when none
+    int32_t charset;
 
-  char* text() noexcept { return reinterpret_cast<char*>(this + 1); }
-  const char* text() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+    char* text() noexcept { return reinterpret_cast<char*>(this + 1); }
+    const char* text() const noexcept { return reinterpret_cast<const char*>(this + 1); }
 };
 
 // Allocation and growth.
@@ -47,8 +47,7 @@ STRING_BUFFER* strBufCopy(STRING_BUFFER* target, const STRING_BUFFER* source) no
 
 // Removing and replacing.
 STRING_BUFFER* strBufDeleteRange(STRING_BUFFER* buffer, int position, int n) noexcept;
-STRING_BUFFER* strBufReplaceRange(STRING_BUFFER* buffer, int position, int n,
-                                  const char* text) noexcept;
+STRING_BUFFER* strBufReplaceRange(STRING_BUFFER* buffer, int position, int n, const char* text) noexcept;
 STRING_BUFFER* strBufTrim(STRING_BUFFER* buffer) noexcept;
 STRING_BUFFER* strBufStripLeadingChar(STRING_BUFFER* buffer, char c) noexcept;
 STRING_BUFFER* strBufStripTrailingChar(STRING_BUFFER* buffer, char c) noexcept;
@@ -59,8 +58,8 @@ STRING_BUFFER* strBufLeft(const STRING_BUFFER* buffer, int n) noexcept;
 STRING_BUFFER* strBufRight(const STRING_BUFFER* buffer, int n) noexcept;
 
 // Searching and testing.
-int strBufSearchText(const STRING_BUFFER* buffer, const char* pattern, int start, bool wholeWord,
-                     bool caseSensitive, bool forward) noexcept;
+int strBufSearchText(const STRING_BUFFER* buffer, const char* pattern, int start, bool wholeWord, bool caseSensitive,
+                     bool forward) noexcept;
 int strBufSearchChar(const STRING_BUFFER* buffer, char c, int start) noexcept;
 int strBufSearchCharBackward(const STRING_BUFFER* buffer, char c) noexcept;
 bool strBufBeginsWith(const STRING_BUFFER* buffer, const char* pattern) noexcept;

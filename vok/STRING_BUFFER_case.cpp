@@ -7,9 +7,9 @@ namespace vok {
 namespace {
 
 STRING_BUFFER* mapBytes(STRING_BUFFER* buffer, const CharTable& table) noexcept {
-  if (!buffer) return nullptr;
-  for (char* p = buffer->text(); *p; ++p) *p = static_cast<char>(table[static_cast<unsigned char>(*p)]);
-  return buffer;
+    if (!buffer) return nullptr;
+    for (char* p = buffer->text(); *p; ++p) *p = static_cast<char>(table[static_cast<unsigned char>(*p)]);
+    return buffer;
 }
 
 }  // namespace
@@ -19,12 +19,11 @@ STRING_BUFFER* strBufToUpper(STRING_BUFFER* buffer) noexcept { return mapBytes(b
 STRING_BUFFER* strBufToLower(STRING_BUFFER* buffer) noexcept { return mapBytes(buffer, lowerCaseTable); }
 
 STRING_BUFFER* strBufReplaceChar(STRING_BUFFER* buffer, char c1, char c2) noexcept {
-  if (!buffer || c1 == '\0') return buffer;
-  for (char* p = buffer->text(); *p; ++p) {
-    if (*p == c1) *p = c2;
-  }
-  return buffer;
+    if (!buffer || c1 == '\0') return buffer;
+    for (char* p = buffer->text(); *p; ++p) {
+        if (*p == c1) *p = c2;
+    }
+    return buffer;
 }
-
 
 }  // namespace vok

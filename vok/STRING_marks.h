@@ -21,26 +21,26 @@ namespace vok {
 // overlapping loads instead of a byte loop, because appending short pieces to a
 // 7-bit text runs this on every piece.
 inline bool isSevenBit(const char* text, int n) noexcept {
-  uint64_t seen = 0;
-  if (n >= 8) {
-    uint64_t word;
-    for (int i = 0; i < n - 8; i += 8) {
-      std::memcpy(&word, text + i, 8);
-      seen |= word;
+    uint64_t seen = 0;
+    if (n >= 8) {
+        uint64_t word;
+        for (int i = 0; i < n - 8; i += 8) {
+            std::memcpy(&word, text + i, 8);
+            seen |= word;
+        }
+        std::memcpy(&word, text + n - 8, 8);
+        seen |= word;
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, text, 4);
+        std::memcpy(&last, text + n - 4, 4);
+        seen = first | last;
+    } else if (n > 0) {
+        // One to three bytes: the first, the middle and the last cover them all.
+        seen = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[n / 2]) |
+               static_cast<unsigned char>(text[n - 1]);
     }
-    std::memcpy(&word, text + n - 8, 8);
-    seen |= word;
-  } else if (n >= 4) {
-    uint32_t first, last;
-    std::memcpy(&first, text, 4);
-    std::memcpy(&last, text + n - 4, 4);
-    seen = first | last;
-  } else if (n > 0) {
-    // One to three bytes: the first, the middle and the last cover them all.
-    seen = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[n / 2]) |
-           static_cast<unsigned char>(text[n - 1]);
-  }
-  return (seen & 0x8080808080808080u) == 0;
+    return (seen & 0x8080808080808080u) == 0;
 }
 
 // Copies the n bytes at from to to, and tells whether every one of them is below 0x80. Up to 16
@@ -48,36 +48,36 @@ inline bool isSevenBit(const char* text, int n) noexcept {
 // short pieces wants it; longer texts are copied, then tested. Every byte is loaded before any
 // is stored, so from may end where to begins.
 inline bool copySevenBit(char* to, const char* from, int n) noexcept {
-  if (n > 16) {
-    std::memcpy(to, from, static_cast<size_t>(n));
-    return isSevenBit(to, n);
-  }
-  const auto copyTwo = [&](auto word) {
-    decltype(word) first, last;
-    std::memcpy(&first, from, sizeof first);
-    std::memcpy(&last, from + n - sizeof last, sizeof last);
-    std::memcpy(to, &first, sizeof first);
-    std::memcpy(to + n - sizeof last, &last, sizeof last);
-    return static_cast<uint64_t>(first | last);
-  };
-  uint64_t seen = 0;
-  if (n >= 8) {
-    seen = copyTwo(uint64_t{});
-  } else if (n >= 4) {
-    seen = copyTwo(uint32_t{});
-  } else if (n >= 2) {
-    seen = copyTwo(uint16_t{});
-  } else if (n == 1) {
-    seen = static_cast<unsigned char>(*from);
-    *to = *from;
-  }
-  return (seen & 0x8080808080808080u) == 0;
+    if (n > 16) {
+        std::memcpy(to, from, static_cast<size_t>(n));
+        return isSevenBit(to, n);
+    }
+    const auto copyTwo = [&](auto word) {
+        decltype(word) first, last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + n - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - sizeof last, &last, sizeof last);
+        return static_cast<uint64_t>(first | last);
+    };
+    uint64_t seen = 0;
+    if (n >= 8) {
+        seen = copyTwo(uint64_t{});
+    } else if (n >= 4) {
+        seen = copyTwo(uint32_t{});
+    } else if (n >= 2) {
+        seen = copyTwo(uint16_t{});
+    } else if (n == 1) {
+        seen = static_cast<unsigned char>(*from);
+        *to = *from;
+    }
+    return (seen & 0x8080808080808080u) == 0;
 }
 
 // Text that arrives as bytes of a set: 7-bit when every byte is, else that set.
 constexpr int markFor(bool sevenBit, int eightBitMark) noexcept { return sevenBit ? CHARSET_ASCII : eightBitMark; }
 inline int markOfBytes(const char* text, int n, int eightBitMark) noexcept {
-  return markFor(isSevenBit(text, n), eightBitMark);
+    return markFor(isSevenBit(text, n), eightBitMark);
 }
 
 // The mark the buffer's text has once detected: 0 becomes 1 or 3 by its bytes, other marks
@@ -87,24 +87,24 @@ int detectedCharset(const STRING_BUFFER* buffer) noexcept;
 // After a change that may have put bytes of a C text in (assigning, inserting, replacing):
 // unknown and 7-bit text is read anew by its bytes, every other mark stays.
 inline int markAfterEdit(int mark, const char* text, int n) noexcept {
-  return mark == CHARSET_UNKNOWN || mark == CHARSET_ASCII ? markOfBytes(text, n, CHARSET_ANSI) : mark;
+    return mark == CHARSET_UNKNOWN || mark == CHARSET_ASCII ? markOfBytes(text, n, CHARSET_ANSI) : mark;
 }
 
 // After appending the n bytes of a C text to text of that (detected) mark: 7-bit text stays
 // 7-bit only while every appended byte is; other marks stay (UTF-8 text takes the piece in its
 // UTF-8 form).
 constexpr int markAfterAppending(int mark, bool pieceSevenBit) noexcept {
-  return mark == CHARSET_ASCII && !pieceSevenBit ? CHARSET_ANSI : mark;
+    return mark == CHARSET_ASCII && !pieceSevenBit ? CHARSET_ANSI : mark;
 }
 inline int markAfterAppending(int mark, const char* piece, int n) noexcept {
-  return markAfterAppending(mark, mark != CHARSET_ASCII || isSevenBit(piece, n));
+    return markAfterAppending(mark, mark != CHARSET_ASCII || isSevenBit(piece, n));
 }
 
 // Two texts of these (detected) marks joined: UTF-8 when either is, else 7-bit text takes the
 // other's set, else the first text's set holds (the second's bytes are taken as they are).
 constexpr int markOfJoin(int own, int theirs) noexcept {
-  if (own == CHARSET_UTF8 || theirs == CHARSET_UTF8) return CHARSET_UTF8;
-  return own == CHARSET_ASCII ? theirs : own;
+    if (own == CHARSET_UTF8 || theirs == CHARSET_UTF8) return CHARSET_UTF8;
+    return own == CHARSET_ASCII ? theirs : own;
 }
 
 // A part of a text (left, right, middle) and a text mapped to upper or lower case keep the

@@ -32,8 +32,7 @@ public:
     static constexpr int putBackSize = 8;
     static constexpr int bufferSize = 8;
 
-    explicit BasicMemoryStreamBuf(StringT* target) : target(target)
-    {
+    explicit BasicMemoryStreamBuf(StringT* target) : target(target) {
         this->setp(putBuffer, putBuffer + bufferSize);
         emptyGetArea();
     }
@@ -42,9 +41,7 @@ public:
     BasicMemoryStreamBuf& operator=(const BasicMemoryStreamBuf&) = delete;
 
 protected:
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode which) override
-    {
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
         sync();
         const off_type length = target->length();
         if (!(which & std::ios_base::in)) {
@@ -57,32 +54,26 @@ protected:
             position += nextIndex();
         else if (direction == std::ios_base::end)
             position += length;
-        if (position < 0 || position > length)
-            return failedPosition();
+        if (position < 0 || position > length) return failedPosition();
         readPos = static_cast<int>(position);
         emptyGetArea();
         return pos_type(readPos);
     }
 
-    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
-    {
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
         return seekoff(off_type(position), std::ios_base::beg, which);
     }
 
-    std::streamsize showmanyc() override
-    {
+    std::streamsize showmanyc() override {
         const std::streamsize left = target->length() + pendingOutput() - nextIndex();
         return left > 0 ? left : -1;
     }
 
-    int_type underflow() override
-    {
+    int_type underflow() override {
         sync();
-        if (this->gptr() < this->egptr())
-            return traits_type::to_int_type(*this->gptr());
+        if (this->gptr() < this->egptr()) return traits_type::to_int_type(*this->gptr());
         const int length = target->length();
-        if (readPos >= length)
-            return traits_type::eof();
+        if (readPos >= length) return traits_type::eof();
         const int n = std::min(bufferSize, length - readPos);
         std::memcpy(getArea(), target->c_str() + readPos, static_cast<std::size_t>(n));
         readPos += n;
@@ -90,31 +81,25 @@ protected:
         return traits_type::to_int_type(*this->gptr());
     }
 
-    int_type overflow(int_type c) override
-    {
+    int_type overflow(int_type c) override {
         sync();
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         *this->pptr() = traits_type::to_char_type(c);
         this->pbump(1);
         return c;
     }
 
-    int_type pbackfail(int_type c) override
-    {
+    int_type pbackfail(int_type c) override {
         // Only a known character can be stored; the put-back area ends the room.
-        if (this->gptr() <= getBuffer || traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::eof();
+        if (this->gptr() <= getBuffer || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
         CharT* at = this->gptr() - 1;
         *at = traits_type::to_char_type(c);
         this->setg(std::min(this->eback(), at), at, this->egptr());
         return c;
     }
 
-    int sync() override
-    {
-        for (const CharT* p = this->pbase(); p < this->pptr(); ++p)
-            target->appendChar(*p);
+    int sync() override {
+        for (const CharT* p = this->pbase(); p < this->pptr(); ++p) target->appendChar(*p);
         this->setp(putBuffer, putBuffer + bufferSize);
         return 0;
     }
@@ -123,10 +108,7 @@ private:
     CharT* getArea() noexcept { return getBuffer + putBackSize; }
     void emptyGetArea() noexcept { this->setg(getArea(), getArea() + bufferSize, getArea() + bufferSize); }
     // Index in the string of the next character a read returns.
-    off_type nextIndex() const noexcept
-    {
-        return off_type(readPos) - (this->egptr() - this->gptr());
-    }
+    off_type nextIndex() const noexcept { return off_type(readPos) - (this->egptr() - this->gptr()); }
     std::streamsize pendingOutput() const noexcept { return this->pptr() - this->pbase(); }
     static pos_type failedPosition() noexcept { return pos_type(off_type(-1)); }
 
@@ -143,13 +125,10 @@ class BasicMemoryStream : public StreamT {
 public:
     using Buffer = BasicMemoryStreamBuf<StringT, CharT>;
 
-    explicit BasicMemoryStream(StringT* target)
-        : StreamT(nullptr), buffer(std::make_unique<Buffer>(target))
-    {
+    explicit BasicMemoryStream(StringT* target) : StreamT(nullptr), buffer(std::make_unique<Buffer>(target)) {
         this->rdbuf(buffer.get());
     }
-    ~BasicMemoryStream() override
-    {
+    ~BasicMemoryStream() override {
         buffer->pubsync();
         this->rdbuf(nullptr);
     }
@@ -173,4 +152,4 @@ using iSTRINGstream = BasicIMemoryStream<STRING, char>;
 using oSTRINGstream = BasicOMemoryStream<STRING, char>;
 using ioSTRINGstream = BasicIOMemoryStream<STRING, char>;
 
-} // namespace vok
+}  // namespace vok

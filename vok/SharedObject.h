@@ -11,10 +11,7 @@ namespace vok {
 
 class SharedObject {
 public:
-    explicit SharedObject(bool deleteAutomatically = false) noexcept
-        : deleteAutomatically_(deleteAutomatically)
-    {
-    }
+    explicit SharedObject(bool deleteAutomatically = false) noexcept : deleteAutomatically_(deleteAutomatically) {}
     virtual ~SharedObject() = default;
 
     // The count belongs to this object, not to its value: copies would share no owners.
@@ -24,20 +21,15 @@ public:
     void addReference() noexcept { referenceCount_.fetch_add(1, std::memory_order_relaxed); }
 
     // Drops one count; deletes the object when that was the last one and it deletes itself.
-    void releaseReference() noexcept
-    {
-        if (referenceCount_.fetch_sub(1, std::memory_order_acq_rel) == 1 && deleteAutomatically_)
-            delete this;
+    void releaseReference() noexcept {
+        if (referenceCount_.fetch_sub(1, std::memory_order_acq_rel) == 1 && deleteAutomatically_) delete this;
     }
 
     // Drops a count that was taken only to keep the object alive for a while: never deletes
     // it, so an owner that holds the object without a count keeps it.
     void releaseHold() noexcept { referenceCount_.fetch_sub(1, std::memory_order_acq_rel); }
 
-    std::int32_t referenceCount() const noexcept
-    {
-        return referenceCount_.load(std::memory_order_acquire);
-    }
+    std::int32_t referenceCount() const noexcept { return referenceCount_.load(std::memory_order_acquire); }
     bool deletesAutomatically() const noexcept { return deleteAutomatically_; }
 
 private:
@@ -47,4 +39,4 @@ private:
     const bool deleteAutomatically_;
 };
 
-} // namespace vok
+}  // namespace vok

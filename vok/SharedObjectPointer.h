@@ -14,41 +14,32 @@ template <class T>
 class SharedObjectPointer {
 public:
     SharedObjectPointer() noexcept = default;
-    SharedObjectPointer(T* object) noexcept { reset(object); } // NOLINT: implicit by design
+    SharedObjectPointer(T* object) noexcept { reset(object); }  // NOLINT: implicit by design
     SharedObjectPointer(const SharedObjectPointer& other) noexcept { reset(other.object_); }
-    SharedObjectPointer(SharedObjectPointer&& other) noexcept
-        : object_(std::exchange(other.object_, nullptr))
-    {
-    }
+    SharedObjectPointer(SharedObjectPointer&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ~SharedObjectPointer() { reset(); }
 
-    SharedObjectPointer& operator=(const SharedObjectPointer& other) noexcept
-    {
+    SharedObjectPointer& operator=(const SharedObjectPointer& other) noexcept {
         reset(other.object_);
         return *this;
     }
-    SharedObjectPointer& operator=(SharedObjectPointer&& other) noexcept
-    {
+    SharedObjectPointer& operator=(SharedObjectPointer&& other) noexcept {
         if (this != &other) {
             reset();
             object_ = std::exchange(other.object_, nullptr);
         }
         return *this;
     }
-    SharedObjectPointer& operator=(T* object) noexcept
-    {
+    SharedObjectPointer& operator=(T* object) noexcept {
         reset(object);
         return *this;
     }
 
-    void reset(T* object = nullptr) noexcept
-    {
+    void reset(T* object = nullptr) noexcept {
         static_assert(std::is_base_of_v<SharedObject, T>, "T must derive from vok::SharedObject");
-        if (object)
-            object->addReference();
+        if (object) object->addReference();
         T* old = std::exchange(object_, object);
-        if (old)
-            old->releaseReference();
+        if (old) old->releaseReference();
     }
 
     // Gives the object up without counting it down: for an object that is being destroyed.
@@ -63,4 +54,4 @@ private:
     T* object_ = nullptr;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -13,26 +13,20 @@ namespace vok {
 template <class T, class Compare, class Alloc = Allocator<T>>
 class SortedArray : public ArrayBase<T, Alloc> {
 public:
-    explicit SortedArray(Compare compare = Compare(),
-                         std::uint32_t growthStep = ArrayBase<T, Alloc>::defaultGrowthStep)
-        : ArrayBase<T, Alloc>(growthStep), compare(std::move(compare))
-    {
-    }
+    explicit SortedArray(Compare compare = Compare(), std::uint32_t growthStep = ArrayBase<T, Alloc>::defaultGrowthStep)
+        : ArrayBase<T, Alloc>(growthStep), compare(std::move(compare)) {}
 
     // Index of an element that compares equal to key, -1 when there is none.
     template <class Key>
-    int find(const Key& key) const
-    {
+    int find(const Key& key) const {
         const Position at = search(key);
         return at.found ? static_cast<int>(at.index) : -1;
     }
 
     // Inserts after every element that compares equal; returns the new element's index.
-    std::uint32_t insert(T value)
-    {
+    std::uint32_t insert(T value) {
         std::uint32_t at = search(value).index;
-        while (at < this->count && compare(this->elements[at], value) == 0)
-            ++at;
+        while (at < this->count && compare(this->elements[at], value) == 0) ++at;
         this->openSlotAt(at) = std::move(value);
         return at;
     }
@@ -40,11 +34,9 @@ public:
     // The element equal to key; when there is none, T(key) is inserted where the search ended.
     // The insertion moves later elements: references taken before it are no longer valid.
     template <class Key>
-    T& findOrInsert(const Key& key)
-    {
+    T& findOrInsert(const Key& key) {
         const Position at = search(key);
-        if (at.found)
-            return this->elements[at.index];
+        if (at.found) return this->elements[at.index];
         T value(key);
         return this->openSlotAt(at.index) = std::move(value);
     }
@@ -54,20 +46,18 @@ public:
 
 private:
     struct Position {
-        std::uint32_t index; // the equal element, or where the key would go
+        std::uint32_t index;  // the equal element, or where the key would go
         bool found;
     };
 
     template <class Key>
-    Position search(const Key& key) const
-    {
+    Position search(const Key& key) const {
         std::uint32_t low = 0;
         std::uint32_t high = this->count;
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
             const int answer = compare(this->elements[middle], key);
-            if (answer == 0)
-                return {middle, true};
+            if (answer == 0) return {middle, true};
             if (answer < 0)
                 low = middle + 1;
             else
@@ -100,4 +90,4 @@ using Set = SortedArray<T, Compare, Alloc>;
 template <class T, class K = CI_STRING>
 using Map = SortedArray<T, KeyComparator<K, T>, Allocator<T>>;
 
-} // namespace vok
+}  // namespace vok

@@ -13,14 +13,12 @@ public:
     using Array<T, Allocator<T>>::Array;
 
     // The last element, removed from the stack; StackEmptyError when the stack is empty.
-    T pop()
-    {
-        if (this->count == 0)
-            throw StackEmptyError();
+    T pop() {
+        if (this->count == 0) throw StackEmptyError();
         T top = std::move(this->elements[this->count - 1]);
         this->removeElementAt(this->count - 1);
         return top;
     }
 };
 
-} // namespace vok
+}  // namespace vok

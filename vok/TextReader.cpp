@@ -12,8 +12,7 @@
 namespace vok {
 namespace {
 
-std::unique_ptr<std::istream> openStream(const STRING& fileName)
-{
+std::unique_ptr<std::istream> openStream(const STRING& fileName) {
     errno = 0;
     auto file = std::make_unique<std::ifstream>(fileSystemPath(fileName), std::ios_base::binary);
     if (!file->is_open()) {
@@ -23,29 +22,24 @@ std::unique_ptr<std::istream> openStream(const STRING& fileName)
     return file;
 }
 
-} // namespace
+}  // namespace
 
-TextReader::TextReader(const STRING& fileName)
-    : ownedStream(openStream(fileName)), stream(ownedStream.get())
-{
+TextReader::TextReader(const STRING& fileName) : ownedStream(openStream(fileName)), stream(ownedStream.get()) {
     position.sourceName = fileName;
 }
 
-TextReader::TextReader(std::istream& stream, const STRING& sourceName) : stream(&stream)
-{
+TextReader::TextReader(std::istream& stream, const STRING& sourceName) : stream(&stream) {
     position.sourceName = sourceName;
 }
 
 TextReader::~TextReader() = default;
 
-void TextReader::setCharset(const STRING& name)
-{
+void TextReader::setCharset(const STRING& name) {
     charset = name;
     utf8 = CI_STRING(name) == "UTF-8";
 }
 
-int TextReader::getNextChar()
-{
+int TextReader::getNextChar() {
     remember();
     if (!givenBack.empty()) {
         const GivenBack back = givenBack.back();
@@ -57,8 +51,7 @@ int TextReader::getNextChar()
     return readFromStream();
 }
 
-void TextReader::appendUntil(std::string& text, const StopSet& stops)
-{
+void TextReader::appendUntil(std::string& text, const StopSet& stops) {
     using traits = std::istream::traits_type;
     for (;;) {
         std::streambuf* buffer = stream->good() ? stream->rdbuf() : nullptr;
@@ -66,8 +59,7 @@ void TextReader::appendUntil(std::string& text, const StopSet& stops)
         // Line ends, UTF-8 sequences, characters given back and the end: one at a time.
         if (next == traits::eof() || next == '\r' || (next >= 0x80 && utf8)) {
             const int c = getNextChar();
-            if (c == 0 && isEnd())
-                return;
+            if (c == 0 && isEnd()) return;
             if (stops[static_cast<std::size_t>(c)]) {
                 putBackChar(c);
                 return;
@@ -79,8 +71,7 @@ void TextReader::appendUntil(std::string& text, const StopSet& stops)
         const Mark start{position.line, position.column};
         const std::size_t from = text.size();
         for (int c = next; c != traits::eof() && c != '\r' && !(c >= 0x80 && utf8); c = buffer->sgetc()) {
-            if (stops[static_cast<std::size_t>(c)])
-                break;
+            if (stops[static_cast<std::size_t>(c)]) break;
             buffer->sbumpc();
             if (c == '\n') {
                 ++position.line;
@@ -91,15 +82,13 @@ void TextReader::appendUntil(std::string& text, const StopSet& stops)
             text += static_cast<char>(c);
         }
         rememberRun(start, text.data() + from, text.size() - from);
-        if (buffer->sgetc() != traits::eof() && stops[static_cast<std::size_t>(buffer->sgetc())])
-            return;
+        if (buffer->sgetc() != traits::eof() && stops[static_cast<std::size_t>(buffer->sgetc())]) return;
     }
 }
 
 // The history a run of plain bytes leaves when read one by one: the positions before its last
 // historySize bytes, found backwards from the position after it.
-void TextReader::rememberRun(Mark start, const char* bytes, std::size_t n)
-{
+void TextReader::rememberRun(Mark start, const char* bytes, std::size_t n) {
     const std::size_t k = std::min(n, historySize);
     Mark before[historySize];
     Mark at{position.line, position.column};
@@ -125,42 +114,34 @@ void TextReader::rememberRun(Mark start, const char* bytes, std::size_t n)
 
 // The stream buffer is read directly: a get or peek of the stream for each byte costs more than
 // the byte. A stream that is not good, or has no buffer, reads as the end.
-int TextReader::takeByte()
-{
+int TextReader::takeByte() {
     using traits = std::istream::traits_type;
     std::streambuf* buffer = stream->good() ? stream->rdbuf() : nullptr;
     const int c = buffer != nullptr ? buffer->sbumpc() : traits::eof();
-    if (c == traits::eof())
-        stream->setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    if (c == traits::eof()) stream->setstate(std::ios_base::eofbit | std::ios_base::failbit);
     return c;
 }
 
-int TextReader::peekByte()
-{
+int TextReader::peekByte() {
     using traits = std::istream::traits_type;
     std::streambuf* buffer = stream->good() ? stream->rdbuf() : nullptr;
     const int c = buffer != nullptr ? buffer->sgetc() : traits::eof();
-    if (c == traits::eof())
-        stream->setstate(std::ios_base::eofbit);
+    if (c == traits::eof()) stream->setstate(std::ios_base::eofbit);
     return c;
 }
 
-int TextReader::readFromStream()
-{
+int TextReader::readFromStream() {
     using traits = std::istream::traits_type;
     int c = takeByte();
-    if (c == traits::eof())
-        return 0;
-    if (c == '\r' && peekByte() == '\n')
-        c = takeByte();
+    if (c == traits::eof()) return 0;
+    if (c == '\r' && peekByte() == '\n') c = takeByte();
     if (c == '\n') {
         ++position.line;
         position.column = 0;
         return c;
     }
     ++position.column;
-    if (c < 0x80 || !utf8)
-        return c;
+    if (c < 0x80 || !utf8) return c;
     // The continuation bytes belong to this character: peeked, then taken.
     UTF8SequenceDecoder sequence(static_cast<unsigned char>(c));
     while (sequence.wantsByte()) {
@@ -169,15 +150,13 @@ int TextReader::readFromStream()
             sequence.finish();
             break;
         }
-        if (!sequence.feed(static_cast<unsigned char>(next)))
-            break;
+        if (!sequence.feed(static_cast<unsigned char>(next))) break;
         takeByte();
     }
     return static_cast<unsigned char>(sequence.toAnsi(badCharacter));
 }
 
-void TextReader::putBackChar(int c)
-{
+void TextReader::putBackChar(int c) {
     const Mark after{position.line, position.column};
     if (historyCount > 0) {
         historyEnd = (historyEnd + historySize - 1) % historySize;
@@ -188,19 +167,14 @@ void TextReader::putBackChar(int c)
     givenBack.push_back({c, after});
 }
 
-bool TextReader::isEnd() const
-{
-    return givenBack.empty() && !stream->good();
-}
+bool TextReader::isEnd() const { return givenBack.empty() && !stream->good(); }
 
-void TextReader::stopReading()
-{
+void TextReader::stopReading() {
     givenBack.clear();
     stream->setstate(std::ios_base::eofbit);
 }
 
-void TextReader::reportError(const STRING& message)
-{
+void TextReader::reportError(const STRING& message) {
     if (errors.getCount() >= maxErrors) {
         ++errorsLeftOut;
         const std::string summary = "... and " + std::to_string(errorsLeftOut) + " more";
@@ -216,4 +190,4 @@ void TextReader::reportError(const STRING& message)
     errors.push(entry);
 }
 
-} // namespace vok
+}  // namespace vok

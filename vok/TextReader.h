@@ -65,7 +65,9 @@ public:
     void reportError(const STRING& message);
     const Array<STRING>& getErrors() const noexcept { return errors; }
     // How many problems were reported, those only counted included.
-    std::uint64_t getErrorCount() const noexcept { return std::min<std::uint64_t>(errors.getCount(), maxErrors) + errorsLeftOut; }
+    std::uint64_t getErrorCount() const noexcept {
+        return std::min<std::uint64_t>(errors.getCount(), maxErrors) + errorsLeftOut;
+    }
 
     bool hasBadCharacter() const noexcept { return badCharacter; }
     const TextPosition& getPosition() const noexcept { return position; }
@@ -84,8 +86,7 @@ private:
     // How many reads can be given back with their positions restored exactly.
     static constexpr std::size_t historySize = 8;
 
-    void remember() noexcept
-    {
+    void remember() noexcept {
         history[historyEnd] = Mark{position.line, position.column};
         historyEnd = (historyEnd + 1) % historySize;
         historyCount = std::min(historyCount + 1, historySize);
@@ -114,4 +115,4 @@ private:
     std::vector<GivenBack> givenBack;
 };
 
-} // namespace vok
+}  // namespace vok

@@ -25,44 +25,33 @@ public:
 private:
     Thread& thread_;
 };
-} // namespace
+}  // namespace
 
-ThreadStartError::ThreadStartError(int errorNumber) noexcept
-    : LibraryException("Thread Start Failed")
-{
+ThreadStartError::ThreadStartError(int errorNumber) noexcept : LibraryException("Thread Start Failed") {
     appendErrnoCause(errorNumber);
 }
 
-Thread::Thread(bool deleteAutomatically) : SharedObject(deleteAutomatically)
-{
-    (void)sweepRegistry();
-}
+Thread::Thread(bool deleteAutomatically) : SharedObject(deleteAutomatically) { (void)sweepRegistry(); }
 
-Thread::~Thread()
-{
+Thread::~Thread() {
     // An owner may destroy a finished thread before any sweep dropped the registry's entry.
     ThreadRegistry::instance().forget(this);
     std::lock_guard lock(handleMutex_);
-    if (!handle_.joinable())
-        return;
+    if (!handle_.joinable()) return;
     if (handle_.get_id() == std::this_thread::get_id())
-        handle_.detach(); // the body let go of the last reference to its own object
+        handle_.detach();  // the body let go of the last reference to its own object
     else
         handle_.join();
 }
 
-void Thread::start()
-{
-    if (running_)
-        return;
+void Thread::start() {
+    if (running_) return;
     // The sweep below may drop the registry's reference to this object (from an earlier run).
     const Hold hold(*this);
     std::lock_guard lock(handleMutex_);
-    if (running_)
-        return;
+    if (running_) return;
     (void)sweepRegistry();
-    if (handle_.joinable())
-        handle_.join(); // the earlier run's body has returned; its system thread is ending
+    if (handle_.joinable()) handle_.join();  // the earlier run's body has returned; its system thread is ending
     terminated_ = false;
     waiting_ = false;
     starterThreadId_ = std::this_thread::get_id();
@@ -72,8 +61,7 @@ void Thread::start()
     bool registered = false;
     auto abandon = [&] {
         running_ = false;
-        if (registered)
-            registry.remove(this);
+        if (registered) registry.remove(this);
     };
     try {
         registered = registry.add(this, registryTimeoutMs);
@@ -87,38 +75,29 @@ void Thread::start()
     }
 }
 
-void Thread::stop()
-{
-    const Hold hold(*this); // as in start: the sweep must not delete us midway
+void Thread::stop() {
+    const Hold hold(*this);  // as in start: the sweep must not delete us midway
     (void)sweepRegistry();
     terminated_ = true;
     stopEvent_.signal();
 }
 
-void Thread::join()
-{
-    if (bodyOfThisThread == this)
-        return; // a body waiting for itself would wait forever
+void Thread::join() {
+    if (bodyOfThisThread == this) return;  // a body waiting for itself would wait forever
     std::lock_guard lock(handleMutex_);
-    if (handle_.joinable())
-        handle_.join();
+    if (handle_.joinable()) handle_.join();
 }
 
-unsigned Thread::sweepRegistry(bool ownThreadsOnly)
-{
-    return ThreadRegistry::instance().sweep(ownThreadsOnly);
-}
+unsigned Thread::sweepRegistry(bool ownThreadsOnly) { return ThreadRegistry::instance().sweep(ownThreadsOnly); }
 
-bool Thread::waitForStopEvent(std::int32_t timeoutMs)
-{
+bool Thread::waitForStopEvent(std::int32_t timeoutMs) {
     waiting_ = true;
     const bool signalled = stopEvent_.wait(timeoutMs);
     waiting_ = false;
     return signalled;
 }
 
-void Thread::entry(Thread* thread) noexcept
-{
+void Thread::entry(Thread* thread) noexcept {
     thread->threadId_ = std::this_thread::get_id();
     bodyOfThisThread = thread;
     try {
@@ -129,4 +108,4 @@ void Thread::entry(Thread* thread) noexcept
     thread->running_ = false;
 }
 
-} // namespace vok
+}  // namespace vok

@@ -67,11 +67,11 @@ private:
     std::atomic<std::thread::id> threadId_;
     std::atomic<std::thread::id> starterThreadId_;
     Conditional stopEvent_;
-    std::mutex handleMutex_; // guards handle_: start replaces it, join and the destructor join it
+    std::mutex handleMutex_;  // guards handle_: start replaces it, join and the destructor join it
     std::thread handle_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> running_{false};
     std::atomic<bool> waiting_{false};
 };
 
-} // namespace vok
+}  // namespace vok

@@ -19,15 +19,16 @@ namespace vok {
 
 // An item closes what it holds when nobody will serve it any more.
 template <class Item>
-concept PoolItem = std::default_initializable<Item> && std::copyable<Item>
-                   && requires(Item item) { item.close(); };
+concept PoolItem = std::default_initializable<Item> && std::copyable<Item> && requires(Item item) {
+    item.close();
+};
 
 template <class Worker, class Item>
-concept PoolWorker = std::derived_from<Worker, Thread> && std::default_initializable<Worker>
-                     && requires(Worker worker, const Item& item, Thread& dispatcher) {
-                            { worker.isBusy() } -> std::convertible_to<bool>;
-                            worker.assign(item, dispatcher);
-                        };
+concept PoolWorker = std::derived_from<Worker, Thread> && std::default_initializable<Worker> &&
+    requires(Worker worker, const Item& item, Thread& dispatcher) {
+    { worker.isBusy() } -> std::convertible_to<bool>;
+    worker.assign(item, dispatcher);
+};
 
 template <PoolItem Item, PoolWorker<Item> Worker>
 class ThreadPool {
@@ -44,22 +45,17 @@ public:
         // worker's signal arrives.
         static constexpr std::int32_t recheckMs = 100;
 
-        PoolDispatcher(ThreadPool& pool, BlockedQueue<Entry>& queue)
-            : Thread(false), pool_(pool), queue_(queue)
-        {
-        }
+        PoolDispatcher(ThreadPool& pool, BlockedQueue<Entry>& queue) : Thread(false), pool_(pool), queue_(queue) {}
 
     protected:
-        void ExecuteThread() override
-        {
+        void ExecuteThread() override {
             while (!isTerminated()) {
                 Entry entry = queue_.pop(-1);
-                if (entry.endOfWork)
-                    continue;
+                if (entry.endOfWork) continue;
                 bool assigned = false;
                 while (!isTerminated() && !(assigned = pool_.assignQueued(entry.item)))
-                    (void)waitForStopEvent(recheckMs); // a worker that becomes idle signals it
-                if (!assigned) // popped while or after the pool shut down
+                    (void)waitForStopEvent(recheckMs);  // a worker that becomes idle signals it
+                if (!assigned)                          // popped while or after the pool shut down
                     entry.item.close();
             }
         }
@@ -70,10 +66,7 @@ public:
     };
 
     // No thread runs until start.
-    explicit ThreadPool(std::uint32_t workerCount)
-        : workers_(workerCount), dispatcher_(*this, queue_)
-    {
-    }
+    explicit ThreadPool(std::uint32_t workerCount) : workers_(workerCount), dispatcher_(*this, queue_) {}
     ~ThreadPool() { shutdown(); }
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -81,17 +74,14 @@ public:
     // Starts every worker, then the dispatcher; does nothing while the dispatcher runs. Items
     // pushed while the pool stood still are closed, not served. When a thread cannot be
     // started, whatever started is shut down again and the error raised.
-    void start()
-    {
-        if (dispatcher_.isRunning())
-            return;
+    void start() {
+        if (dispatcher_.isRunning()) return;
         closeQueued();
         try {
-            for (Worker& worker : workers_)
-                worker.start();
+            for (Worker& worker : workers_) worker.start();
             dispatcher_.start();
             std::lock_guard guard(handOverLock_);
-            waiting_ = 0; // the items counted were closed above, or by the dispatcher as it ended
+            waiting_ = 0;  // the items counted were closed above, or by the dispatcher as it ended
             open_ = true;
         } catch (...) {
             shutdown();
@@ -103,16 +93,15 @@ public:
     // closes the items still queued; then stops every worker (a worker serving an item
     // finishes it first). Returns when every thread of the pool has ended. Calling it again
     // is harmless.
-    void shutdown()
-    {
+    void shutdown() {
         {
             std::lock_guard guard(handOverLock_);
             open_ = false;
         }
         dispatcher_.stop();
-        queue_.push(Entry{Item(), true}); // wakes a dispatcher blocked in its pop
+        queue_.push(Entry{Item(), true});  // wakes a dispatcher blocked in its pop
         dispatcher_.join();
-        closeQueued(); // nobody takes them any more; their clients need not wait for the workers
+        closeQueued();  // nobody takes them any more; their clients need not wait for the workers
         for (Worker& worker : workers_) {
             worker.stop();
             worker.join();
@@ -122,19 +111,16 @@ public:
 
     // Hands the item to the idle worker with the lowest index when nothing is queued before it,
     // else queues it for the dispatcher.
-    void push(Item item)
-    {
+    void push(Item item) {
         std::lock_guard guard(handOverLock_);
-        if (open_ && waiting_ == 0 && assignToIdleWorker(item))
-            return;
+        if (open_ && waiting_ == 0 && assignToIdleWorker(item)) return;
         ++waiting_;
         queue_.push(Entry{std::move(item), false});
     }
 
     // As push, unless limit items already wait: then the item is closed at once and false
     // returned. The bound holds for a single producer, as the queue only shrinks meanwhile.
-    bool pushBounded(Item item, std::uint32_t limit)
-    {
+    bool pushBounded(Item item, std::uint32_t limit) {
         if (queue_.getCount() >= limit) {
             item.close();
             return false;
@@ -148,19 +134,16 @@ public:
 
 private:
     // The dispatcher's hand-over of the item it popped: false while every worker is busy.
-    bool assignQueued(const Item& item)
-    {
+    bool assignQueued(const Item& item) {
         std::lock_guard guard(handOverLock_);
-        if (!assignToIdleWorker(item))
-            return false;
+        if (!assignToIdleWorker(item)) return false;
         --waiting_;
         return true;
     }
 
     // Called with the hand-over lock held, which makes the pusher and the dispatcher take
     // turns: a worker is given one item at a time.
-    bool assignToIdleWorker(const Item& item)
-    {
+    bool assignToIdleWorker(const Item& item) {
         for (Worker& worker : workers_) {
             if (!worker.isBusy()) {
                 worker.assign(item, dispatcher_);
@@ -170,10 +153,8 @@ private:
         return false;
     }
 
-    void closeQueued()
-    {
-        while (auto entry = queue_.tryPop())
-            entry->item.close();
+    void closeQueued() {
+        while (auto entry = queue_.tryPop()) entry->item.close();
     }
 
     FixedHeapArray<Worker> workers_;
@@ -186,7 +167,7 @@ private:
     // waiting for a worker); a push bypasses the queue only while this is 0, so that the
     // order of arrival holds.
     std::uint32_t waiting_ = 0;
-    bool open_ = false; // started and not shut down: workers may be given items
+    bool open_ = false;  // started and not shut down: workers may be given items
 };
 
-} // namespace vok
+}  // namespace vok

@@ -14,53 +14,43 @@ union RegistryStorage {
     ThreadRegistry registry;
 };
 
-ThreadRegistry& ThreadRegistry::instance() noexcept
-{
+ThreadRegistry& ThreadRegistry::instance() noexcept {
     static RegistryStorage storage;
     return storage.registry;
 }
 
-bool ThreadRegistry::add(Thread* thread, std::int32_t timeoutMs)
-{
+bool ThreadRegistry::add(Thread* thread, std::int32_t timeoutMs) {
     LockGuard guard(lock_, timeoutMs);
-    if (!guard.locked())
-        return false;
+    if (!guard.locked()) return false;
     threads_.push(SharedObjectPointer<Thread>(thread));
     return true;
 }
 
-void ThreadRegistry::remove(Thread* thread)
-{
+void ThreadRegistry::remove(Thread* thread) {
     Entries released;
     LockGuard guard(lock_);
     const int i = find(thread);
-    if (i >= 0)
-        takeOut(static_cast<std::uint32_t>(i), released);
+    if (i >= 0) takeOut(static_cast<std::uint32_t>(i), released);
 }
 
-void ThreadRegistry::forget(const Thread* thread) noexcept
-{
+void ThreadRegistry::forget(const Thread* thread) noexcept {
     LockGuard guard(lock_);
     const int i = find(thread);
-    if (i < 0)
-        return;
+    if (i < 0) return;
     (void)threads_[static_cast<std::uint32_t>(i)].detach();
     threads_.removeElementAt(static_cast<std::uint32_t>(i));
 }
 
-int ThreadRegistry::find(const Thread* thread) const noexcept
-{
+int ThreadRegistry::find(const Thread* thread) const noexcept {
     int i = 0;
     for (const auto& entry : threads_) {
-        if (entry.get() == thread)
-            return i;
+        if (entry.get() == thread) return i;
         ++i;
     }
     return -1;
 }
 
-unsigned ThreadRegistry::sweep(bool ownThreadsOnly)
-{
+unsigned ThreadRegistry::sweep(bool ownThreadsOnly) {
     Entries released;
     LockGuard guard(lock_);
     const auto me = std::this_thread::get_id();
@@ -71,17 +61,15 @@ unsigned ThreadRegistry::sweep(bool ownThreadsOnly)
             takeOut(i, released);
             continue;
         }
-        if (ownThreadsOnly && thread.starterThreadId() != me)
-            ++foreign;
+        if (ownThreadsOnly && thread.starterThreadId() != me) ++foreign;
         ++i;
     }
     return threads_.getCount() - foreign;
 }
 
-void ThreadRegistry::takeOut(std::uint32_t i, Entries& released)
-{
+void ThreadRegistry::takeOut(std::uint32_t i, Entries& released) {
     released.push(std::move(threads_[i]));
     threads_.removeElementAt(i);
 }
 
-} // namespace vok
+}  // namespace vok

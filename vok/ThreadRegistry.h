@@ -45,4 +45,4 @@ private:
     Entries threads_{32};
 };
 
-} // namespace vok
+}  // namespace vok

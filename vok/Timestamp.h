@@ -7,11 +7,11 @@
 namespace vok {
 
 struct Timestamp {
-  int year = 1899, month = 12, day = 30;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
 
-  friend bool operator==(const Timestamp&, const Timestamp&) = default;
-  friend auto operator<=>(const Timestamp&, const Timestamp&) = default;
+    friend bool operator==(const Timestamp&, const Timestamp&) = default;
+    friend auto operator<=>(const Timestamp&, const Timestamp&) = default;
 };
 
 }  // namespace vok

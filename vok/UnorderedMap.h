@@ -19,27 +19,22 @@ public:
 
     // Index of the first field whose name equals key ignoring case; -1 when absent.
     // Names and key compare as characters, whatever set each is marked with.
-    int findField(const STRING& key) const
-    {
+    int findField(const STRING& key) const {
         for (std::uint32_t i = 0; i < this->count; ++i)
-            if (this->elements[i].name.compare(key) == 0)
-                return static_cast<int>(i);
+            if (this->elements[i].name.compare(key) == 0) return static_cast<int>(i);
         return -1;
     }
 
     // The field of that name; a new field with an empty value is appended when absent.
-    T& getOrCreateField(const STRING& key)
-    {
+    T& getOrCreateField(const STRING& key) {
         const int at = findField(key);
-        if (at >= 0)
-            return this->elements[at];
+        if (at >= 0) return this->elements[at];
         return this->push(T(key));
     }
 
     // Finds or creates the field and gives it a copy of value (the copy is taken before the
     // old value is cleared, so value may be the field's own).
-    T& setField(const STRING& name, const DynamicVar& value)
-    {
+    T& setField(const STRING& name, const DynamicVar& value) {
         DynamicVar copy(value);
         T& field = getOrCreateField(name);
         field.value.clear();
@@ -53,4 +48,4 @@ public:
     using UnorderedMap<Named_Field>::UnorderedMap;
 };
 
-} // namespace vok
+}  // namespace vok

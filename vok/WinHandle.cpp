@@ -4,11 +4,9 @@
 
 namespace vok::windows {
 
-void WinHandle::reset(int descriptor) noexcept
-{
+void WinHandle::reset(int descriptor) noexcept {
     int old = std::exchange(descriptor_, descriptor);
-    if (old >= 0 && old != descriptor)
-        ::close(old);
+    if (old >= 0 && old != descriptor) ::close(old);
 }
 
-} // namespace vok::windows
+}  // namespace vok::windows

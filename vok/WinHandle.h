@@ -11,8 +11,7 @@ public:
     WinHandle() noexcept = default;
     explicit WinHandle(int descriptor) noexcept : descriptor_(descriptor) {}
     WinHandle(WinHandle&& other) noexcept : descriptor_(other.release()) {}
-    WinHandle& operator=(WinHandle&& other) noexcept
-    {
+    WinHandle& operator=(WinHandle&& other) noexcept {
         reset(other.release());
         return *this;
     }
@@ -32,4 +31,4 @@ private:
     int descriptor_ = -1;
 };
 
-} // namespace vok::windows
+}  // namespace vok::windows

@@ -19,8 +19,7 @@ public:
 
     basic_ofstream() = default;
     explicit basic_ofstream(const STRING& name, int mode = SAFE_WRITE_DIRECT) { open(name, mode); }
-    ~basic_ofstream() override
-    {
+    ~basic_ofstream() override {
         if (!fileName.isEmpty()) {
             Base::close();
             safeWriteRollback(fileName, mode, written);
@@ -32,8 +31,7 @@ public:
     // Closes an earlier write, then opens the file safeWriteOpen gives and writes through
     // that descriptor, so no name is opened twice (mode 2 raises the copy's error). When the
     // file cannot be opened the failbit is set and close has nothing to commit.
-    void open(const STRING& name, int mode = SAFE_WRITE_DIRECT)
-    {
+    void open(const STRING& name, int mode = SAFE_WRITE_DIRECT) {
         close();
         this->clear();
         this->mode = mode;
@@ -56,8 +54,7 @@ public:
     // Writes out what is buffered, commits the write and closes the file. A write that
     // failed or a failed commit sets the failbit; an incomplete file is rolled back, never
     // committed.
-    void close()
-    {
+    void close() {
         if (fileName.isEmpty()) {
             Base::close();
             return;
@@ -65,11 +62,9 @@ public:
         const bool flushed = !this->fail() && Base::rdbuf()->pubsync() == 0;
         const bool committed = flushed && safeWriteCommit(fileName, mode, written) == 0;
         Base::close();
-        if (!committed)
-            safeWriteRollback(fileName, mode, written);
+        if (!committed) safeWriteRollback(fileName, mode, written);
         fileName.clear();
-        if (!committed)
-            this->setstate(std::ios_base::failbit);
+        if (!committed) this->setstate(std::ios_base::failbit);
     }
 
     int getMode() const noexcept { return mode; }
@@ -84,4 +79,4 @@ private:
 
 using ofstream = basic_ofstream<char>;
 
-} // namespace vok
+}  // namespace vok

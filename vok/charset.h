@@ -43,24 +43,24 @@ STRING decodeUTF8(const STRING& text, bool* badCharacter = nullptr);
 // byte, an overlong form and a cut-off sequence are invalid: they never yield
 // NUL or 7-bit characters.
 class UTF8SequenceDecoder {
- public:
-  explicit UTF8SequenceDecoder(unsigned char lead) noexcept;
-  bool wantsByte() const noexcept { return remaining_ > 0; }
-  bool feed(unsigned char byte) noexcept;
-  void finish() noexcept;
+public:
+    explicit UTF8SequenceDecoder(unsigned char lead) noexcept;
+    bool wantsByte() const noexcept { return remaining_ > 0; }
+    bool feed(unsigned char byte) noexcept;
+    void finish() noexcept;
 
-  bool isValid() const noexcept;
-  // The code point; meaningful only when complete and valid.
-  uint32_t code() const noexcept { return code_; }
-  // The Windows-1252 byte, or '?' with badCharacter set for an invalid sequence
-  // or a character 1252 lacks.
-  char toAnsi(bool& badCharacter) const noexcept;
+    bool isValid() const noexcept;
+    // The code point; meaningful only when complete and valid.
+    uint32_t code() const noexcept { return code_; }
+    // The Windows-1252 byte, or '?' with badCharacter set for an invalid sequence
+    // or a character 1252 lacks.
+    char toAnsi(bool& badCharacter) const noexcept;
 
- private:
-  uint32_t code_ = 0;
-  int length_ = 0;     // bytes the lead byte announces
-  int remaining_ = 0;  // continuation bytes still wanted
-  bool broken_ = false;
+private:
+    uint32_t code_ = 0;
+    int length_ = 0;     // bytes the lead byte announces
+    int remaining_ = 0;  // continuation bytes still wanted
+    bool broken_ = false;
 };
 
 // Decodes the sequence starting at *pos (which must be below end and 0x80 or
@@ -76,16 +76,16 @@ inline constexpr uint32_t invalidUTF8 = 0xFFFFFFFFu;
 // judges it) as invalidUTF8.
 template <class Each>
 void forEachUTF8Character(const char* pos, const char* end, Each each) {
-  while (pos < end) {
-    const auto byte = static_cast<unsigned char>(*pos);
-    if (byte < 0x80) {
-      ++pos;
-      each(uint32_t{byte});
-      continue;
+    while (pos < end) {
+        const auto byte = static_cast<unsigned char>(*pos);
+        if (byte < 0x80) {
+            ++pos;
+            each(uint32_t{byte});
+            continue;
+        }
+        const UTF8SequenceDecoder sequence = decodeUTF8Sequence(pos, end);
+        each(sequence.isValid() ? sequence.code() : invalidUTF8);
     }
-    const UTF8SequenceDecoder sequence = decodeUTF8Sequence(pos, end);
-    each(sequence.isValid() ? sequence.code() : invalidUTF8);
-  }
 }
 
 // Code page 850 and Windows-1252 mapped onto each other byte by byte (reversible).

@@ -22,8 +22,7 @@ double checkedResult(double value);
 
 // Runs a computation (typically one call of a C math function) under the flag check.
 template <class Compute>
-double checkedMath(Compute&& compute)
-{
+double checkedMath(Compute&& compute) {
     clearMathErrors();
     return checkMathResult(std::forward<Compute>(compute)());
 }
@@ -31,4 +30,4 @@ double checkedMath(Compute&& compute)
 // base raised to exponent.
 double checkedPow(double base, double exponent);
 
-} // namespace vok
+}  // namespace vok

@@ -37,61 +37,55 @@ constexpr std::array<uint16_t, 128> kCodePage850 = {
 using HighHalf = std::array<unsigned char, 128>;
 
 constexpr HighHalf makeOemToAnsi() {
-  HighHalf map{};
-  std::array<bool, 128> ansiTaken{};
-  std::array<bool, 128> oemMapped{};
-  for (int oem = 0; oem < 128; ++oem) {
-    for (int ansi = 0; ansi < 128; ++ansi) {
-      if (windows1252ToUnicode(static_cast<unsigned char>(0x80 + ansi)) != kCodePage850[oem]) continue;
-      map[oem] = static_cast<unsigned char>(0x80 + ansi);
-      ansiTaken[ansi] = oemMapped[oem] = true;
+    HighHalf map{};
+    std::array<bool, 128> ansiTaken{};
+    std::array<bool, 128> oemMapped{};
+    for (int oem = 0; oem < 128; ++oem) {
+        for (int ansi = 0; ansi < 128; ++ansi) {
+            if (windows1252ToUnicode(static_cast<unsigned char>(0x80 + ansi)) != kCodePage850[oem]) continue;
+            map[oem] = static_cast<unsigned char>(0x80 + ansi);
+            ansiTaken[ansi] = oemMapped[oem] = true;
+        }
     }
-  }
-  int ansi = 0;
-  for (int oem = 0; oem < 128; ++oem) {
-    if (oemMapped[oem]) continue;
-    while (ansiTaken[ansi]) ++ansi;
-    map[oem] = static_cast<unsigned char>(0x80 + ansi);
-    ansiTaken[ansi] = true;
-  }
-  return map;
+    int ansi = 0;
+    for (int oem = 0; oem < 128; ++oem) {
+        if (oemMapped[oem]) continue;
+        while (ansiTaken[ansi]) ++ansi;
+        map[oem] = static_cast<unsigned char>(0x80 + ansi);
+        ansiTaken[ansi] = true;
+    }
+    return map;
 }
 
 constexpr HighHalf kOemToAnsi = makeOemToAnsi();
 
 // The inverse; a byte reached twice or never fails the build.
 constexpr HighHalf makeAnsiToOem() {
-  HighHalf map{};
-  std::array<bool, 128> reached{};
-  for (int oem = 0; oem < 128; ++oem) {
-    const int ansi = kOemToAnsi[oem] - 0x80;
-    if (reached[ansi]) throw "mapping is not reversible";
-    reached[ansi] = true;
-    map[ansi] = static_cast<unsigned char>(0x80 + oem);
-  }
-  return map;
+    HighHalf map{};
+    std::array<bool, 128> reached{};
+    for (int oem = 0; oem < 128; ++oem) {
+        const int ansi = kOemToAnsi[oem] - 0x80;
+        if (reached[ansi]) throw "mapping is not reversible";
+        reached[ansi] = true;
+        map[ansi] = static_cast<unsigned char>(0x80 + oem);
+    }
+    return map;
 }
 
 constexpr HighHalf kAnsiToOem = makeAnsiToOem();
 
 }  // namespace
 
-unsigned char oemToAnsiChar(unsigned char byte) noexcept {
-  return byte < 0x80 ? byte : kOemToAnsi[byte - 0x80];
-}
+unsigned char oemToAnsiChar(unsigned char byte) noexcept { return byte < 0x80 ? byte : kOemToAnsi[byte - 0x80]; }
 
-unsigned char ansiToOemChar(unsigned char byte) noexcept {
-  return byte < 0x80 ? byte : kAnsiToOem[byte - 0x80];
-}
+unsigned char ansiToOemChar(unsigned char byte) noexcept { return byte < 0x80 ? byte : kAnsiToOem[byte - 0x80]; }
 
 void oemToAnsi(char* text, std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i)
-    text[i] = static_cast<char>(oemToAnsiChar(static_cast<unsigned char>(text[i])));
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(oemToAnsiChar(static_cast<unsigned char>(text[i])));
 }
 
 void ansiToOem(char* text, std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i)
-    text[i] = static_cast<char>(ansiToOemChar(static_cast<unsigned char>(text[i])));
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(ansiToOemChar(static_cast<unsigned char>(text[i])));
 }
 
 }  // namespace vok

@@ -14,16 +14,16 @@ namespace vok {
 // character. UTF-8 text is decoded (a byte that starts no valid sequence counts as the
 // 1252 character of that byte); OEM text is taken in its Windows-1252 form.
 class CollationKeys {
- public:
-  CollationKeys(const STRING& text, const CharTable& weights) noexcept;
-  // The next key; false at the end of the text.
-  bool next(uint32_t& key) noexcept;
+public:
+    CollationKeys(const STRING& text, const CharTable& weights) noexcept;
+    // The next key; false at the end of the text.
+    bool next(uint32_t& key) noexcept;
 
- private:
-  const char* pos_;
-  const char* end_;
-  const CharTable& weights_;
-  int charset_;
+private:
+    const char* pos_;
+    const char* end_;
+    const CharTable& weights_;
+    int charset_;
 };
 
 // Three-way comparison character by character through the weights.

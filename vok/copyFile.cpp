@@ -15,39 +15,31 @@ namespace vok {
 namespace {
 
 // Each copy has its own buffer, so copies on different threads cannot mix their data.
-std::unique_ptr<char[]> allocateCopyBuffer()
-{
+std::unique_ptr<char[]> allocateCopyBuffer() {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[copyBufferSize]);
-    if (!buffer)
-        throw AllocError();
+    if (!buffer) throw AllocError();
     return buffer;
 }
 
-bool isSameFile(std::FILE* source, const STRING& target)
-{
+bool isSameFile(std::FILE* source, const STRING& target) {
     struct stat opened;
     struct stat existing;
-    return ::fstat(::fileno(source), &opened) == 0
-           && ::stat(fileSystemPath(target).c_str(), &existing) == 0
-           && opened.st_dev == existing.st_dev && opened.st_ino == existing.st_ino;
+    return ::fstat(::fileno(source), &opened) == 0 && ::stat(fileSystemPath(target).c_str(), &existing) == 0 &&
+           opened.st_dev == existing.st_dev && opened.st_ino == existing.st_ino;
 }
 
 // Copies every byte; 0 on success, else the error number of the failed read or write.
-int copyContents(std::FILE* from, std::FILE* to, char* buffer)
-{
+int copyContents(std::FILE* from, std::FILE* to, char* buffer) {
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, copyBufferSize, from);
-        if (n > 0 && std::fwrite(buffer, 1, n, to) != n)
-            return errno != 0 ? errno : EIO;
-        if (n < copyBufferSize)
-            return std::ferror(from) ? (errno != 0 ? errno : EIO) : 0;
+        if (n > 0 && std::fwrite(buffer, 1, n, to) != n) return errno != 0 ? errno : EIO;
+        if (n < copyBufferSize) return std::ferror(from) ? (errno != 0 ? errno : EIO) : 0;
     }
 }
 
-} // namespace
+}  // namespace
 
-void copyFile(const STRING& source, const STRING& target)
-{
+void copyFile(const STRING& source, const STRING& target) {
     const std::unique_ptr<char[]> buffer = allocateCopyBuffer();
     DirectoryEntry(source).findFile();  // a missing source raises OpenReadError naming it
 
@@ -72,8 +64,7 @@ void copyFile(const STRING& source, const STRING& target)
     errno = 0;
     int failure = copyContents(from.get(), to.get(), buffer.get());
     // The final flush happens at close: a full disk may only show here.
-    if (to.close() != 0 && failure == 0)
-        failure = errno != 0 ? errno : EIO;
+    if (to.close() != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
     if (failure != 0) {
         removeFile(target);
         errno = failure;
@@ -93,4 +84,4 @@ void copyFile(const STRING& source, const STRING& target)
     }
 }
 
-} // namespace vok
+}  // namespace vok

@@ -16,4 +16,4 @@ inline constexpr std::size_t copyBufferSize = 4 * 1024 * 1024;
 // DateError when the times cannot be set, AllocError when no buffer can be had.
 void copyFile(const STRING& source, const STRING& target);
 
-} // namespace vok
+}  // namespace vok

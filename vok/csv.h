@@ -20,34 +20,32 @@ class FieldSet;
 
 // How a backslash inside a field is read.
 enum class CSVEscape : unsigned char {
-  Backslash,  // a backslash takes the next byte literally (this library's own files)
-  None,       // a backslash is an ordinary byte (exports of other programs)
+    Backslash,  // a backslash takes the next byte literally (this library's own files)
+    None,       // a backslash is an ordinary byte (exports of other programs)
 };
 
 // Reads one field into `field` (emptied first). `separator` may be null; when it points at 0 the first
 // separator met is stored there, when it points at ',' or ';' the other one is ordinary text.
 // Returns 1 when the field ended the record (LF, end or failure of the stream), 0 when more follow.
-int readCSVField(std::istream& in, STRING& field, char* separator,
-                 CSVEscape escape = CSVEscape::Backslash);
+int readCSVField(std::istream& in, STRING& field, char* separator, CSVEscape escape = CSVEscape::Backslash);
 
 // Reads one line into `fields` (emptied first). Empty fields between separators are kept; an empty
 // last field after a trailing separator is dropped, and an empty line gives no fields.
 // `separator` 0 lets the line decide; returns the separator in force at the end of the line.
-char readCSVLine(std::istream& in, ArrayOfStrings& fields, char separator = 0,
-                 CSVEscape escape = CSVEscape::Backslash);
+char readCSVLine(std::istream& in, ArrayOfStrings& fields, char separator = 0, CSVEscape escape = CSVEscape::Backslash);
 
 // What a last line that runs into the end of the stream without its line break is. The caller
 // states it for the file it reads.
 enum class CSVLastLine : unsigned char {
-  Whole,    // the writer finished the file: the line is read like any other
-  Pending,  // the writer is still appending to the file: the line is a record not written whole
+    Whole,    // the writer finished the file: the line is read like any other
+    Pending,  // the writer is still appending to the file: the line is a record not written whole
 };
 
 // What nextCSVLine and nextCSVRecord found.
 enum class CSVLine : unsigned char {
-  Read,        // a line, given to the caller
-  End,         // the end of the stream (or a stream that had failed): nothing more
-  Unfinished,  // CSVLastLine::Pending only: a last line without its line break, not given
+    Read,        // a line, given to the caller
+    End,         // the end of the stream (or a stream that had failed): nothing more
+    Unfinished,  // CSVLastLine::Pending only: a last line without its line break, not given
 };
 
 // Reads the next line as readCSVLine does, the line deciding its own separator, and tells what
@@ -67,8 +65,8 @@ int readCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& reco
 
 // As nextCSVLine, pairing the line with `header` as makeFieldSet does; unless a line was Read
 // every name gets the empty string.
-CSVLine nextCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record,
-                      CSVLastLine lastLine, CSVEscape escape = CSVEscape::Backslash);
+CSVLine nextCSVRecord(std::istream& in, const ArrayOfStrings& header, FieldSet& record, CSVLastLine lastLine,
+                      CSVEscape escape = CSVEscape::Backslash);
 
 // The text of the record's field of that name, found without regard to case (the first, when the
 // header repeats it); empty when the header has no such name.

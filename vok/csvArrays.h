@@ -8,7 +8,7 @@ namespace vok::csv_detail {
 
 template <class ArrayType>
 void shortenTo(ArrayType& array, std::uint32_t count) {
-  while (array.getCount() > count) array.removeElementAt(array.getCount() - 1);
+    while (array.getCount() > count) array.removeElementAt(array.getCount() - 1);
 }
 
 }  // namespace vok::csv_detail

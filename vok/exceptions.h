@@ -201,6 +201,6 @@ public:
     explicit ResolverError(const STRING& hostName) noexcept;
 };
 
-} // namespace net
+}  // namespace net
 
-} // namespace vok
+}  // namespace vok

@@ -49,4 +49,4 @@ struct FileTimes {
 // 0, or -1 with errno set.
 int setFileTimes(const STRING& path, const FileTimes* times);
 
-} // namespace vok
+}  // namespace vok

@@ -30,11 +30,9 @@ using NumberText = std::array<char, 1 + maxGroupedDigits + 1 + maxExactFractionD
 
 // Appends the digits to out at n with the separator between groups of three (never in front of
 // the first); NUL as separator groups nothing.
-void appendGrouped(std::string_view digits, char separator, NumberText& out, std::size_t& n)
-{
+void appendGrouped(std::string_view digits, char separator, NumberText& out, std::size_t& n) {
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (separator != '\0' && i > 0 && (digits.size() - i) % 3 == 0)
-            out[n++] = separator;
+        if (separator != '\0' && i > 0 && (digits.size() - i) % 3 == 0) out[n++] = separator;
         out[n++] = digits[i];
     }
 }
@@ -42,12 +40,10 @@ void appendGrouped(std::string_view digits, char separator, NumberText& out, std
 // head, then padding up to the width (NUL pads nothing; a negative width counts as 0), then
 // body and trailing zeros. The result is reserved once for its final length.
 STRING assemble(const char* head, char padding, int width, const char* body, std::size_t bodyLength,
-                int trailingZeros)
-{
+                int trailingZeros) {
     const auto length = static_cast<long long>(std::strlen(head) + bodyLength) + trailingZeros;
     // No string holds more than INT_MAX characters (a precision near INT_MAX asks for that).
-    if (length > std::numeric_limits<int>::max())
-        throw AllocError();
+    if (length > std::numeric_limits<int>::max()) throw AllocError();
     const auto used = static_cast<int>(length);
     const int paddingCount = padding == '\0' ? 0 : std::max(std::max(width, 0) - used, 0);
     STRING result;
@@ -59,19 +55,15 @@ STRING assemble(const char* head, char padding, int width, const char* body, std
     return result;
 }
 
-STRING formatInteger(std::uint64_t magnitude, bool negative, int width, char padding,
-                     char separator)
-{
+STRING formatInteger(std::uint64_t magnitude, bool negative, int width, char padding, char separator) {
     std::array<char, 24> digits;
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr;
     // Zero padding goes between the sign and the digits ("-00042"), other padding in front.
     const bool signBeforePadding = negative && (padding == '0' || padding == '\0');
     NumberText text;
     std::size_t n = 0;
-    if (negative && !signBeforePadding)
-        text[n++] = '-';
-    appendGrouped({digits.data(), static_cast<std::size_t>(end - digits.data())}, separator, text,
-                  n);
+    if (negative && !signBeforePadding) text[n++] = '-';
+    appendGrouped({digits.data(), static_cast<std::size_t>(end - digits.data())}, separator, text, n);
     text[n] = '\0';
     return assemble(signBeforePadding ? "-" : "", padding, width, text.data(), n, 0);
 }
@@ -84,8 +76,7 @@ struct DecimalDigits {
 
 using Scratch = std::array<char, maxIntegerDigits + 1 + maxExactFractionDigits + 16>;
 
-DecimalDigits splitDigits(std::string_view digits, std::size_t integerLength)
-{
+DecimalDigits splitDigits(std::string_view digits, std::size_t integerLength) {
     std::string_view fraction = digits.substr(integerLength);
     const std::size_t last = fraction.find_last_not_of('0');
     fraction = last == std::string_view::npos ? std::string_view() : fraction.substr(0, last + 1);
@@ -93,8 +84,7 @@ DecimalDigits splitDigits(std::string_view digits, std::size_t integerLength)
 }
 
 // The exact decimal expansion: a double has at most 1074 binary, hence decimal, fraction digits.
-DecimalDigits exactDigits(double magnitude, Scratch& scratch)
-{
+DecimalDigits exactDigits(double magnitude, Scratch& scratch) {
     int fractionDigits = 0;
     if (magnitude != 0.0) {
         // The lowest bit of the mantissa sits 52 binary places below the leading one.
@@ -106,8 +96,7 @@ DecimalDigits exactDigits(double magnitude, Scratch& scratch)
                           .ptr;
     std::string_view all(scratch.data(), static_cast<std::size_t>(end - scratch.data()));
     const std::size_t point = all.find('.');
-    if (point == std::string_view::npos)
-        return {all, {}};
+    if (point == std::string_view::npos) return {all, {}};
     // Drop the point so that the fraction follows the integer digits directly.
     std::memmove(scratch.data() + point, scratch.data() + point + 1, all.size() - point - 1);
     all.remove_suffix(1);
@@ -116,8 +105,7 @@ DecimalDigits exactDigits(double magnitude, Scratch& scratch)
 
 // The value rounded to 15 significant digits. Integer digits beyond the fifteenth are the
 // value's own, so a double holding 1e20 is written with all its digits.
-DecimalDigits roundedDigits(double magnitude, Scratch& scratch)
-{
+DecimalDigits roundedDigits(double magnitude, Scratch& scratch) {
     std::array<char, 32> scientific;
     char* end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), magnitude,
                               std::chars_format::scientific, automaticDigits - 1)
@@ -126,74 +114,62 @@ DecimalDigits roundedDigits(double magnitude, Scratch& scratch)
     const char* mark = std::find(scientific.data(), end, 'e');
     int exponent = 0;
     std::from_chars(mark + (mark[1] == '+' ? 2 : 1), end, exponent);
-    if (exponent >= automaticDigits)
-        return exactDigits(std::trunc(magnitude), scratch);
+    if (exponent >= automaticDigits) return exactDigits(std::trunc(magnitude), scratch);
 
     // Below 1 the integer digit and the zeros after the point come first.
     const std::size_t leadingZeros = exponent < 0 ? static_cast<std::size_t>(-exponent) : 0;
     std::fill_n(scratch.data(), leadingZeros, '0');
     std::size_t n = leadingZeros;
     scratch[n++] = scientific[0];
-    for (const char* p = scientific.data() + 2; p != mark; ++p)
-        scratch[n++] = *p;
+    for (const char* p = scientific.data() + 2; p != mark; ++p) scratch[n++] = *p;
     const std::size_t integerLength = exponent < 0 ? 1 : static_cast<std::size_t>(exponent) + 1;
     return splitDigits({scratch.data(), n}, integerLength);
 }
 
 // The digits after rounding half away from zero to the precision; the fraction is cut to the
 // precision and empty when the rounded fraction is 0.
-DecimalDigits fixedDigits(double magnitude, int precision, Scratch& scratch)
-{
-    if (magnitude > 0.0 && precision <= largestRoundedPrecision)
-        magnitude += 5.0 * checkedPow(10.0, -(precision + 1));
+DecimalDigits fixedDigits(double magnitude, int precision, Scratch& scratch) {
+    if (magnitude > 0.0 && precision <= largestRoundedPrecision) magnitude += 5.0 * checkedPow(10.0, -(precision + 1));
     DecimalDigits digits = exactDigits(magnitude, scratch);
     digits.fraction = digits.fraction.substr(0, static_cast<std::size_t>(precision));
     return digits;
 }
 
 // '-' for a negative value, then the integer digits grouped by the separator.
-void formatFloatIntegerPart(bool negative, std::string_view digits, char separator,
-                            NumberText& text, std::size_t& n)
-{
-    if (negative)
-        text[n++] = '-';
+void formatFloatIntegerPart(bool negative, std::string_view digits, char separator, NumberText& text, std::size_t& n) {
+    if (negative) text[n++] = '-';
     appendGrouped(digits, separator, text, n);
 }
 
 // '.' and the fraction digits, nothing for an empty fraction. Returns how many zeros a fixed
 // precision still wants after them: it shows all its digits once there is a fraction at all.
-int formatFloatFraction(std::string_view fraction, int precision, NumberText& text, std::size_t& n)
-{
-    if (fraction.empty())
-        return 0;
+int formatFloatFraction(std::string_view fraction, int precision, NumberText& text, std::size_t& n) {
+    if (fraction.empty()) return 0;
     text[n++] = '.';
     std::memcpy(text.data() + n, fraction.data(), fraction.size());
     n += fraction.size();
     return precision > 0 ? precision - static_cast<int>(fraction.size()) : 0;
 }
 
-} // namespace
+}  // namespace
 
-STRING formatUnsignedNumber(std::uint64_t value, int width, char padding, char separator)
-{
+STRING formatUnsignedNumber(std::uint64_t value, int width, char padding, char separator) {
     return formatInteger(value, false, width, padding, separator);
 }
 
-STRING formatSignedNumber(std::int64_t value, int width, char padding, char separator)
-{
+STRING formatSignedNumber(std::int64_t value, int width, char padding, char separator) {
     // Negating in unsigned arithmetic keeps the most negative value exact.
     const bool negative = value < 0;
     const auto bits = static_cast<std::uint64_t>(value);
     return formatInteger(negative ? 0u - bits : bits, negative, width, padding, separator);
 }
 
-STRING formatFloat(double value, int width, int precision, char separator)
-{
+STRING formatFloat(double value, int width, int precision, char separator) {
     checkedResult(value);
     Scratch scratch;
     const double magnitude = std::fabs(value);
-    const DecimalDigits digits = precision < 0 ? roundedDigits(magnitude, scratch)
-                                               : fixedDigits(magnitude, precision, scratch);
+    const DecimalDigits digits =
+        precision < 0 ? roundedDigits(magnitude, scratch) : fixedDigits(magnitude, precision, scratch);
     NumberText text;
     std::size_t n = 0;
     formatFloatIntegerPart(value < 0.0, digits.integer, separator, text, n);
@@ -202,4 +178,4 @@ STRING formatFloat(double value, int width, int precision, char separator)
     return assemble("", ' ', width, text.data(), n, trailingZeros);
 }
 
-} // namespace vok
+}  // namespace vok

@@ -19,8 +19,7 @@ STRING formatUnsignedNumber(std::uint64_t value, int width, char padding, char s
 STRING formatSignedNumber(std::int64_t value, int width, char padding, char separator);
 
 template <std::integral T>
-STRING formatNumber(T value, int width = 0, char padding = ' ', char separator = '\0')
-{
+STRING formatNumber(T value, int width = 0, char padding = ' ', char separator = '\0') {
     if constexpr (std::is_signed_v<T>)
         return formatSignedNumber(value, width, padding, separator);
     else
@@ -34,4 +33,4 @@ STRING formatNumber(T value, int width = 0, char padding = ' ', char separator =
 // 2.0 gives "2"). InvalidResultError for infinities and NaN.
 STRING formatFloat(double value, int width = 0, int precision = -1, char separator = '\0');
 
-} // namespace vok
+}  // namespace vok

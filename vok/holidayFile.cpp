@@ -74,8 +74,7 @@ bool fits(long value) {
 
 }  // namespace
 
-HOLIDAY makeHoliday(int type, int day, int month, int offset, int weekday, double factor,
-                    std::string_view name) {
+HOLIDAY makeHoliday(int type, int day, int month, int offset, int weekday, double factor, std::string_view name) {
     HOLIDAY row{};
     row.type = std::int16_t(type);
     row.day = std::uint8_t(day);
@@ -98,13 +97,12 @@ bool parseHolidayLine(std::string_view line, HOLIDAY& row) {
     long type, day, month, offset, weekday;
     double factor;
     std::string_view rest = line;
-    if (!takeNumber(rest, type) || !takeNumber(rest, day) || !takeNumber(rest, month) ||
-        !takeNumber(rest, offset) || !takeNumber(rest, weekday) || !takeNumber(rest, factor)) {
+    if (!takeNumber(rest, type) || !takeNumber(rest, day) || !takeNumber(rest, month) || !takeNumber(rest, offset) ||
+        !takeNumber(rest, weekday) || !takeNumber(rest, factor)) {
         return false;
     }
-    if (type < HOLIDAY_FIXED || type > HOLIDAY_MOTHERS_DAY || !fits<std::uint8_t>(day) ||
-        !fits<std::int32_t>(month) || !fits<std::int16_t>(offset) || weekday < 0 ||
-        weekday > HOLIDAY_NO_WEEKDAY || !std::isfinite(factor)) {
+    if (type < HOLIDAY_FIXED || type > HOLIDAY_MOTHERS_DAY || !fits<std::uint8_t>(day) || !fits<std::int32_t>(month) ||
+        !fits<std::int16_t>(offset) || weekday < 0 || weekday > HOLIDAY_NO_WEEKDAY || !std::isfinite(factor)) {
         return false;
     }
     // A fixed date must exist at least in leap years.
@@ -118,9 +116,8 @@ bool parseHolidayLine(std::string_view line, HOLIDAY& row) {
 std::string formatHolidayLine(const HOLIDAY& row) {
     char factor[64];
     const auto result = std::to_chars(factor, factor + sizeof factor, row.factor, std::chars_format::fixed, 6);
-    std::string line = std::to_string(row.type) + ',' + std::to_string(row.day) + ',' +
-                       std::to_string(row.month) + ',' + std::to_string(row.offset) + ',' +
-                       std::to_string(row.weekday) + ',';
+    std::string line = std::to_string(row.type) + ',' + std::to_string(row.day) + ',' + std::to_string(row.month) +
+                       ',' + std::to_string(row.offset) + ',' + std::to_string(row.weekday) + ',';
     line.append(factor, result.ptr);
     line += ',';
     line += row.name;

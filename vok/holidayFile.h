@@ -13,8 +13,7 @@ namespace vok {
 
 // A row with the name cut to 63 bytes (at a character boundary when it is UTF-8)
 // and marked by its character set.
-HOLIDAY makeHoliday(int type, int day, int month, int offset, int weekday, double factor,
-                    std::string_view name);
+HOLIDAY makeHoliday(int type, int day, int month, int offset, int weekday, double factor, std::string_view name);
 
 // The 32 rows a new holiday file starts with.
 const Array<HOLIDAY>& builtinHolidays();

@@ -41,15 +41,15 @@ Date dayOfYearToDate(int year, int dayOfYear) {
 // None for a fixed date the year does not have (29 February in a common year).
 std::optional<Date> baseDate(const HOLIDAY& row, int year, const YearAnchors& anchors) {
     switch (row.type) {
-    case HOLIDAY_MOTHERS_DAY:
-        return dayOfYearToDate(year, anchors.mothersDay);
-    case HOLIDAY_EASTER:
-        return dayOfYearToDate(year, anchors.easter);
-    default:
-        if (row.month < 1 || row.month > 12 || row.day < 1 || row.day > daysInMonth(row.month, year)) {
-            return std::nullopt;
-        }
-        return Date(row.day, row.month, year);
+        case HOLIDAY_MOTHERS_DAY:
+            return dayOfYearToDate(year, anchors.mothersDay);
+        case HOLIDAY_EASTER:
+            return dayOfYearToDate(year, anchors.easter);
+        default:
+            if (row.month < 1 || row.month > 12 || row.day < 1 || row.day > daysInMonth(row.month, year)) {
+                return std::nullopt;
+            }
+            return Date(row.day, row.month, year);
     }
 }
 
@@ -106,9 +106,7 @@ void loadHolidays(const STRING& fileName) {
     holidays.rows = builtinHolidays();
 }
 
-const Array<HOLIDAY>& getHolidayTable() {
-    return table().rows;
-}
+const Array<HOLIDAY>& getHolidayTable() { return table().rows; }
 
 std::uint32_t findHoliday(const Date& date) {
     loadHolidays();

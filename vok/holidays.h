@@ -15,20 +15,20 @@ namespace vok {
 inline constexpr int holidayNameSize = 64;  // 63 bytes of name and the NUL
 inline constexpr const char* defaultHolidayFileName = "xholidays.dat";
 
-inline constexpr int HOLIDAY_FIXED = 0;         // day and month
-inline constexpr int HOLIDAY_EASTER = 1;        // relative to Easter Sunday
-inline constexpr int HOLIDAY_MOTHERS_DAY = 2;   // relative to Mother's Day
-inline constexpr int HOLIDAY_NO_WEEKDAY = 7;    // no move to a weekday
+inline constexpr int HOLIDAY_FIXED = 0;        // day and month
+inline constexpr int HOLIDAY_EASTER = 1;       // relative to Easter Sunday
+inline constexpr int HOLIDAY_MOTHERS_DAY = 2;  // relative to Mother's Day
+inline constexpr int HOLIDAY_NO_WEEKDAY = 7;   // no move to a weekday
 
 struct HOLIDAY {
     std::int16_t type;
-    std::uint8_t day;       // fixed dates only
-    std::int32_t month;     // fixed dates only
-    std::int16_t offset;    // days added after the weekday move
-    std::int32_t weekday;   // move forward to this weekday (0 Sunday), or HOLIDAY_NO_WEEKDAY
-    double factor;          // share of a working day: 0, 0.5, 1
+    std::uint8_t day;      // fixed dates only
+    std::int32_t month;    // fixed dates only
+    std::int16_t offset;   // days added after the weekday move
+    std::int32_t weekday;  // move forward to this weekday (0 Sunday), or HOLIDAY_NO_WEEKDAY
+    double factor;         // share of a working day: 0, 0.5, 1
     char name[holidayNameSize];
-    int charset;            // CHARSET_UTF8 when the name is valid UTF-8, else CHARSET_ANSI
+    int charset;  // CHARSET_UTF8 when the name is valid UTF-8, else CHARSET_ANSI
 };
 
 // Empties the table; the next lookup loads it again.

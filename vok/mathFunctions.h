@@ -25,4 +25,4 @@ double fmod(double x, double y);
 double ldexp(double x, int exponent);
 double hypot(double x, double y);
 
-} // namespace vok::math
+}  // namespace vok::math

@@ -28,16 +28,19 @@ constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, 
 // Which message word step i reads.
 constexpr std::size_t messageIndex(std::size_t i) {
     switch (i / 16) {
-    case 0: return i;
-    case 1: return (5 * i + 1) % 16;
-    case 2: return (3 * i + 5) % 16;
-    default: return (7 * i) % 16;
+        case 0:
+            return i;
+        case 1:
+            return (5 * i + 1) % 16;
+        case 2:
+            return (3 * i + 5) % 16;
+        default:
+            return (7 * i) % 16;
     }
 }
 
 inline std::uint32_t load32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 inline void store32(std::uint8_t* p, std::uint32_t v) {
@@ -105,9 +108,7 @@ std::uint64_t totalBytes(const MD5_CONTEXT& context) {
 
 }  // namespace
 
-void md5Wipe(MD5_CONTEXT& context) {
-    explicit_bzero(&context, sizeof context);
-}
+void md5Wipe(MD5_CONTEXT& context) { explicit_bzero(&context, sizeof context); }
 
 void md5Init(MD5_CONTEXT& context) {
     context.total[0] = context.total[1] = 0;

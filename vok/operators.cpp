@@ -7,50 +7,28 @@
 
 namespace vok {
 
-double opAdd(double a, double b)
-{
-    return checkedResult(a + b);
-}
+double opAdd(double a, double b) { return checkedResult(a + b); }
 
-double opSubtract(double a, double b)
-{
-    return checkedResult(a - b);
-}
+double opSubtract(double a, double b) { return checkedResult(a - b); }
 
-double opMultiply(double a, double b)
-{
-    return checkedResult(a * b);
-}
+double opMultiply(double a, double b) { return checkedResult(a * b); }
 
-double opDivide(double a, double b)
-{
-    if (b == 0.0 || std::isnan(b))
-        throw DivisionByZeroError();
+double opDivide(double a, double b) {
+    if (b == 0.0 || std::isnan(b)) throw DivisionByZeroError();
     return checkedResult(a / b);
 }
 
-double opPower(double a, double b)
-{
-    return checkedPow(a, b);
-}
+double opPower(double a, double b) { return checkedPow(a, b); }
 
-double opPlus(double x)
-{
-    return checkedResult(x);
-}
+double opPlus(double x) { return checkedResult(x); }
 
-double opNegate(double x)
-{
-    return checkedResult(-x);
-}
+double opNegate(double x) { return checkedResult(-x); }
 
-double opFactorial(double x)
-{
+double opFactorial(double x) {
     const double n = std::trunc(checkedResult(x) + 0.5);
     double product = 1.0;
     // The product overflows long before 171, so even a huge n ends the loop at once.
-    for (double factor = 2.0; factor <= n; factor += 1.0)
-        product = checkedResult(product * factor);
+    for (double factor = 2.0; factor <= n; factor += 1.0) product = checkedResult(product * factor);
     return product;
 }
 
@@ -64,12 +42,10 @@ const std::array<Operator, 7> operatorTable = {{
     {'-', 200, false, opNegate, nullptr, opSubtract},
 }};
 
-const Operator* findOperator(char symbol) noexcept
-{
+const Operator* findOperator(char symbol) noexcept {
     for (const Operator& entry : operatorTable)
-        if (entry.symbol == symbol)
-            return &entry;
+        if (entry.symbol == symbol) return &entry;
     return nullptr;
 }
 
-} // namespace vok
+}  // namespace vok

@@ -26,9 +26,9 @@ struct Operator {
     char symbol;
     int precedence;  // a smaller number binds more tightly
     bool rightAssociative;
-    UnaryOperation prefix;    // null when the operator has no prefix form
-    UnaryOperation postfix;   // null when the operator has no postfix form
-    BinaryOperation infix;    // null when the operator has no infix form
+    UnaryOperation prefix;   // null when the operator has no prefix form
+    UnaryOperation postfix;  // null when the operator has no postfix form
+    BinaryOperation infix;   // null when the operator has no infix form
 };
 
 // ! ^ : * / + -, in this order.
@@ -37,4 +37,4 @@ extern const std::array<Operator, 7> operatorTable;
 // The table entry for the symbol; null when there is none.
 const Operator* findOperator(char symbol) noexcept;
 
-} // namespace vok
+}  // namespace vok

@@ -16,10 +16,8 @@ namespace {
 
 std::atomic<SafeWriteHook> stepHook{nullptr};
 
-void reached(SafeWriteStep step, const STRING& path)
-{
-    if (const SafeWriteHook hook = stepHook.load())
-        hook(step, path);
+void reached(SafeWriteStep step, const STRING& path) {
+    if (const SafeWriteHook hook = stepHook.load()) hook(step, path);
 }
 
 STRING newName(const STRING& name) { return name + ".new"; }
@@ -32,8 +30,7 @@ constexpr int sideNameAttempts = 100;
 class Descriptor {
 public:
     explicit Descriptor(int fd) noexcept : fd(fd) {}
-    ~Descriptor()
-    {
+    ~Descriptor() {
         if (fd >= 0) {
             const int error = errno;
             ::close(fd);
@@ -48,33 +45,27 @@ private:
     int fd;
 };
 
-FileIdentity identityOf(int fd)
-{
+FileIdentity identityOf(int fd) {
     struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return {};
+    if (::fstat(fd, &info) != 0) return {};
     return {info.st_dev, info.st_ino};
 }
 
 // True while the name itself (a link is not followed) is the file.
-bool names(const STRING& path, const FileIdentity& file)
-{
+bool names(const STRING& path, const FileIdentity& file) {
     struct stat info;
-    return file.inode != 0 && ::lstat(fileSystemPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode)
-           && FileIdentity{info.st_dev, info.st_ino} == file;
+    return file.inode != 0 && ::lstat(fileSystemPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           FileIdentity{info.st_dev, info.st_ino} == file;
 }
 
 // Removes the name only while it still is the file this write made.
-void removeOwn(const STRING& path, const FileIdentity& file)
-{
-    if (names(path, file))
-        removeFile(path);
+void removeOwn(const STRING& path, const FileIdentity& file) {
+    if (names(path, file)) removeFile(path);
 }
 
 // Makes the current file the backup while it stays in place under its own name: a second
 // link where the file system has them, else a rename.
-void keepAsBackup(const STRING& name)
-{
+void keepAsBackup(const STRING& name) {
     const STRING backup = backupName(name);
     removeFile(backup);
     if (::link(fileSystemPath(name).c_str(), fileSystemPath(backup).c_str()) != 0 && errno != ENOENT)
@@ -84,24 +75,19 @@ void keepAsBackup(const STRING& name)
 // Creates a side file of base, never through a link and never over anything that is there:
 // base.new, or the first of base.new.1, base.new.2 ... that does not exist; kept open. No
 // path (errno set) when none could be created.
-SafeWriteFile createSideFile(const STRING& base)
-{
+SafeWriteFile createSideFile(const STRING& base) {
     for (int attempt = 0; attempt < sideNameAttempts; ++attempt) {
         STRING side = newName(base);
-        if (attempt > 0)
-            side += ("." + std::to_string(attempt)).c_str();
+        if (attempt > 0) side += ("." + std::to_string(attempt)).c_str();
         const int fd = ::open(fileSystemPath(side).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return {side, fd, identityOf(fd), {}};
-        if (errno != EEXIST)
-            break;
+        if (fd >= 0) return {side, fd, identityOf(fd), {}};
+        if (errno != EEXIST) break;
     }
     return {};
 }
 
 // Writes what the system holds of a folder through to the disk: 0 or -1.
-int syncFolder(const std::string& path)
-{
+int syncFolder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -109,24 +95,19 @@ int syncFolder(const std::string& path)
 }
 
 // Copies everything from one descriptor's position on to the other: 0, or the error number.
-int copyDescriptor(int from, int to)
-{
+int copyDescriptor(int from, int to) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n == 0)
-            return 0;
+        if (n == 0) return 0;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(to, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return w < 0 ? errno : EIO;
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return w < 0 ? errno : EIO;
             done += w;
         }
     }
@@ -135,16 +116,13 @@ int copyDescriptor(int from, int to)
 // The copy that mode 2 keeps: name's content and times in name.backup. It is written into a
 // fresh side file and put on the disk before it is renamed over name.backup, so a link or
 // file that stands at name.backup is replaced, never written through.
-FileIdentity makeBackup(const STRING& name)
-{
+FileIdentity makeBackup(const STRING& name) {
     const Descriptor source(::open(fileSystemPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceInfo;
-    if (source.get() < 0 || ::fstat(source.get(), &sourceInfo) != 0)
-        throw OpenReadError(name, errno);
+    if (source.get() < 0 || ::fstat(source.get(), &sourceInfo) != 0) throw OpenReadError(name, errno);
     const STRING backup = backupName(name);
     SafeWriteFile side = createSideFile(backup);
-    if (side.fd < 0)
-        throw OpenWriteError(backup, errno);
+    if (side.fd < 0) throw OpenWriteError(backup, errno);
     const Descriptor target(side.fd);
     reached(SafeWriteStep::SideFileCreated, side.path);
 
@@ -152,15 +130,13 @@ FileIdentity makeBackup(const STRING& name)
     // The source's times; the access time not earlier than the modification.
     const bool accessedLater = sourceInfo.st_atim.tv_sec >= sourceInfo.st_mtim.tv_sec;
     const struct timespec times[2] = {accessedLater ? sourceInfo.st_atim : sourceInfo.st_mtim, sourceInfo.st_mtim};
-    if (failure == 0 && (::futimens(target.get(), times) != 0 || ::fsync(target.get()) != 0))
-        failure = errno;
+    if (failure == 0 && (::futimens(target.get(), times) != 0 || ::fsync(target.get()) != 0)) failure = errno;
     if (failure != 0) {
         removeOwn(side.path, side.file);
         throw WriteError(backup, failure);
     }
     reached(SafeWriteStep::BackupCopied, side.path);
-    if (!names(side.path, side.file))
-        throw OpenWriteError(backup, ESTALE);
+    if (!names(side.path, side.file)) throw OpenWriteError(backup, ESTALE);
     if (renameFile(side.path, backup) != 0) {
         const int error = errno;
         removeOwn(side.path, side.file);
@@ -170,107 +146,92 @@ FileIdentity makeBackup(const STRING& name)
     return side.file;
 }
 
-SafeWriteFile openTarget(const STRING& name)
-{
+SafeWriteFile openTarget(const STRING& name) {
     const int fd = ::open(fileSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        return {};
+    if (fd < 0) return {};
     return {name, fd, identityOf(fd), {}};
 }
 
 // Mode 2's rollback: the backup's content back into the file that was written, as long as
 // both names still stand for the files of this write; then the backup goes.
-void restoreBackup(const STRING& name, const SafeWriteFile& written)
-{
+void restoreBackup(const STRING& name, const SafeWriteFile& written) {
     const STRING backup = backupName(name);
-    const Descriptor source(::open(fileSystemPath(backup).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (source.get() < 0 || !(identityOf(source.get()) == written.backup))
-        return;
+    const Descriptor source(
+        ::open(fileSystemPath(backup).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (source.get() < 0 || !(identityOf(source.get()) == written.backup)) return;
     const Descriptor target(::open(fileSystemPath(name).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (target.get() < 0 || !(identityOf(target.get()) == written.file) || ::ftruncate(target.get(), 0) != 0)
-        return;
+    if (target.get() < 0 || !(identityOf(target.get()) == written.file) || ::ftruncate(target.get(), 0) != 0) return;
     if (copyDescriptor(source.get(), target.get()) == 0 && ::fsync(target.get()) == 0)
         removeOwn(backup, written.backup);
 }
 
 // The side file on the disk, renamed over the target, and the rename on the disk too.
-int replaceBySideFile(const STRING& name, int mode, const SafeWriteFile& side)
-{
-    if (::fsync(side.fd) != 0)
-        return -1;
+int replaceBySideFile(const STRING& name, int mode, const SafeWriteFile& side) {
+    if (::fsync(side.fd) != 0) return -1;
     reached(SafeWriteStep::AboutToRename, side.path);
     if (!names(side.path, side.file)) {
         errno = ESTALE;
         return -1;
     }
-    if (mode == SAFE_WRITE_BACKUP)
-        keepAsBackup(name);
-    if (renameFile(side.path, name) != 0)
-        return -1;
+    if (mode == SAFE_WRITE_BACKUP) keepAsBackup(name);
+    if (renameFile(side.path, name) != 0) return -1;
     return syncFolder(fileSystemPath(name));
 }
 
-} // namespace
+}  // namespace
 
-SafeWriteFile safeWriteOpen(const STRING& name, int mode)
-{
+SafeWriteFile safeWriteOpen(const STRING& name, int mode) {
     switch (mode) {
-    case SAFE_WRITE_NEW:
-    case SAFE_WRITE_BACKUP: {
-        SafeWriteFile side = createSideFile(name);
-        if (side.fd >= 0)
-            reached(SafeWriteStep::SideFileCreated, side.path);
-        return side;
-    }
-    case SAFE_WRITE_COPY: {
-        const FileIdentity backup = makeBackup(name);
-        SafeWriteFile target = openTarget(name);
-        if (target.fd < 0) {
-            const int error = errno;
-            removeOwn(backupName(name), backup);  // the target is untouched
-            errno = error;
+        case SAFE_WRITE_NEW:
+        case SAFE_WRITE_BACKUP: {
+            SafeWriteFile side = createSideFile(name);
+            if (side.fd >= 0) reached(SafeWriteStep::SideFileCreated, side.path);
+            return side;
         }
-        target.backup = backup;
-        return target;
-    }
-    default:
-        return openTarget(name);
-    }
-}
-
-int safeWriteCommit(const STRING& name, int mode, const SafeWriteFile& written)
-{
-    switch (mode) {
-    case SAFE_WRITE_NEW:
-    case SAFE_WRITE_BACKUP:
-        return replaceBySideFile(name, mode, written);
-    default:
-        return 0;
-    }
-}
-
-void safeWriteRollback(const STRING& name, int mode, const SafeWriteFile& written) noexcept
-{
-    switch (mode) {
-    case SAFE_WRITE_NEW:
-    case SAFE_WRITE_BACKUP:
-        removeOwn(written.path, written.file);
-        break;
-    case SAFE_WRITE_COPY:
-        try {
-            restoreBackup(name, written);
-        } catch (...) {
-            // The backup stays where it is: the old content is not lost.
+        case SAFE_WRITE_COPY: {
+            const FileIdentity backup = makeBackup(name);
+            SafeWriteFile target = openTarget(name);
+            if (target.fd < 0) {
+                const int error = errno;
+                removeOwn(backupName(name), backup);  // the target is untouched
+                errno = error;
+            }
+            target.backup = backup;
+            return target;
         }
-        break;
-    default:
-        break;
+        default:
+            return openTarget(name);
     }
 }
 
-void setSafeWriteHook(SafeWriteHook hook) noexcept
-{
-    stepHook.store(hook);
+int safeWriteCommit(const STRING& name, int mode, const SafeWriteFile& written) {
+    switch (mode) {
+        case SAFE_WRITE_NEW:
+        case SAFE_WRITE_BACKUP:
+            return replaceBySideFile(name, mode, written);
+        default:
+            return 0;
+    }
 }
 
-} // namespace vok
+void safeWriteRollback(const STRING& name, int mode, const SafeWriteFile& written) noexcept {
+    switch (mode) {
+        case SAFE_WRITE_NEW:
+        case SAFE_WRITE_BACKUP:
+            removeOwn(written.path, written.file);
+            break;
+        case SAFE_WRITE_COPY:
+            try {
+                restoreBackup(name, written);
+            } catch (...) {
+                // The backup stays where it is: the old content is not lost.
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void setSafeWriteHook(SafeWriteHook hook) noexcept { stepHook.store(hook); }
+
+}  // namespace vok

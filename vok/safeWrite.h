@@ -24,9 +24,9 @@ struct FileIdentity {
 // The file a write goes to, opened once: everything is written through fd, and later steps
 // touch a name only while it still names that file.
 struct SafeWriteFile {
-    STRING path;        // the target itself or the side file; empty when nothing was opened
-    int fd = -1;        // open for writing; whoever attaches it to a stream closes it
-    FileIdentity file;  // what fd is
+    STRING path;          // the target itself or the side file; empty when nothing was opened
+    int fd = -1;          // open for writing; whoever attaches it to a stream closes it
+    FileIdentity file;    // what fd is
     FileIdentity backup;  // mode 2: the backup made at the open
 };
 
@@ -47,12 +47,12 @@ void safeWriteRollback(const STRING& name, int mode, const SafeWriteFile& writte
 
 // The points between the steps of a safe write, where a test may change the folder.
 enum class SafeWriteStep {
-    SideFileCreated,    // the side file (or mode 2's backup side file) exists, nothing written
-    BackupCopied,       // mode 2: the copy is on the disk, not yet renamed over name.backup
-    AboutToRename,      // the written side file is on the disk, not yet renamed over the target
+    SideFileCreated,  // the side file (or mode 2's backup side file) exists, nothing written
+    BackupCopied,     // mode 2: the copy is on the disk, not yet renamed over name.backup
+    AboutToRename,    // the written side file is on the disk, not yet renamed over the target
 };
 // Called at every step with the name concerned; null (the default) calls nothing.
 using SafeWriteHook = void (*)(SafeWriteStep step, const STRING& path);
 void setSafeWriteHook(SafeWriteHook hook) noexcept;
 
-} // namespace vok
+}  // namespace vok

@@ -21,8 +21,7 @@ double textToDouble(const char* text);
 
 // The generic entry: int and unsigned with the radix, double ignoring it.
 template <class T>
-T textToValue(const char* text, int radix = 10)
-{
+T textToValue(const char* text, int radix = 10) {
     if constexpr (std::is_same_v<T, int>)
         return textToInt(text, radix);
     else if constexpr (std::is_same_v<T, unsigned>)
@@ -38,10 +37,9 @@ void requireNumberText(const char* text);
 
 // A decimal number that must be there (a header value, a field that may not be blank).
 template <class T>
-T checkedTextToValue(const char* text)
-{
+T checkedTextToValue(const char* text) {
     requireNumberText(text);
     return textToValue<T>(text, 10);
 }
 
-} // namespace vok
+}  // namespace vok

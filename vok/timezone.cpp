@@ -56,12 +56,8 @@ long timeZoneWest() {
     return zone.west;
 }
 
-bool isDaylightSaving(const Date& date) {
-    return localNoon(date).tm_isdst > 0;
-}
+bool isDaylightSaving(const Date& date) { return localNoon(date).tm_isdst > 0; }
 
-std::int32_t getUtcOffset(const Date& date) {
-    return std::int32_t(localNoon(date).tm_gmtoff);
-}
+std::int32_t getUtcOffset(const Date& date) { return std::int32_t(localNoon(date).tm_gmtoff); }
 
 }  // namespace vok

@@ -31,9 +31,9 @@ public:
     bool matches(const xml::Element& element) const;
 
     std::int32_t combinator = NONE;
-    STRING tag;     // empty or "*": any tag
-    STRING id;      // empty: any id
-    STRING pseudo;  // empty, or "first-child"; any other pseudo-class matches nothing here
+    STRING tag;                 // empty or "*": any tag
+    STRING id;                  // empty: any id
+    STRING pseudo;              // empty, or "first-child"; any other pseudo-class matches nothing here
     ArrayOfStrings classes;     // every one must be among the words of the class attribute
     ArrayOfStrings attributes;  // "name" (present) or "name=value" (exactly equal)
 };

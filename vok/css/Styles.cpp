@@ -4,8 +4,7 @@
 
 namespace vok::css {
 
-const Value* Styles::find(const char* propertyName) const
-{
+const Value* Styles::find(const char* propertyName) const {
     const PropertyRow* row = findProperty(propertyName);
     return row == nullptr ? nullptr : &(*this)[row->member];
 }

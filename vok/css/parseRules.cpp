@@ -11,8 +11,7 @@ namespace {
 
 // The text up to stop (or the end), comments removed; p ends after stop. Blocks in braces
 // inside it are taken whole.
-std::string readUpTo(const char*& p, char stop)
-{
+std::string readUpTo(const char*& p, char stop) {
     std::string text;
     int depth = 0;
     for (; *p != '\0'; ++p) {
@@ -36,15 +35,12 @@ std::string readUpTo(const char*& p, char stop)
 
 }  // namespace
 
-void parseRules(Rules& rules, const STRING& text)
-{
+void parseRules(Rules& rules, const STRING& text) {
     const char* p = text.c_str();
     std::uint32_t selectors = 0;
-    for (const Rule& rule : rules)
-        selectors += rule.selectors.getCount();
+    for (const Rule& rule : rules) selectors += rule.selectors.getCount();
     while (*p != '\0' && rules.getCount() < maxRules) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f')
-            ++p;
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f') ++p;
         // An at-rule without a block ("@import ...;") ends at its semicolon.
         if (*p == '@' && p[std::strcspn(p, ";{")] == ';') {
             readUpTo(p, ';');
@@ -53,14 +49,11 @@ void parseRules(Rules& rules, const STRING& text)
         STRING selectorText = readUpTo(p, '{').c_str();
         const std::string declarations = readUpTo(p, '}');
         selectorText.trim();
-        if (selectorText.isEmpty() || selectorText[0] == '@')
-            continue;
+        if (selectorText.isEmpty() || selectorText[0] == '@') continue;
         Rule rule;
-        if (!parseSelectors(selectorText, rule.selectors))
-            continue;
+        if (!parseSelectors(selectorText, rule.selectors)) continue;
         selectors += rule.selectors.getCount();
-        if (selectors > maxSelectors)
-            return;
+        if (selectors > maxSelectors) return;
         rule.selectorText = selectorText;
         parseStyle(rule.styles, declarations.c_str(), false);
         rules.push(std::move(rule));

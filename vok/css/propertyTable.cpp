@@ -64,11 +64,9 @@ const PropertyRow propertyTable[] = {
     {nullptr, 0, false, false, nullptr},
 };
 
-const PropertyRow* findProperty(const char* name)
-{
+const PropertyRow* findProperty(const char* name) {
     for (const PropertyRow* row = propertyTable; row->name != nullptr; ++row)
-        if (compareTextIgnoreCase(row->name, name) == 0)
-            return row;
+        if (compareTextIgnoreCase(row->name, name) == 0) return row;
     return nullptr;
 }
 

@@ -44,24 +44,19 @@ public:
     explicit Words(const Value& text) { splitWords(words, text.c_str(), SPLIT_SHORTHAND); }
     int count() const { return static_cast<int>(words.getCount()); }
     // A word beyond the last counts as empty text.
-    STRING operator[](int i) const
-    {
-        return i < count() ? words[static_cast<std::uint32_t>(i)] : STRING();
-    }
+    STRING operator[](int i) const { return i < count() ? words[static_cast<std::uint32_t>(i)] : STRING(); }
 
 private:
     ArrayOfStrings words;
 };
 
-void assignFromShorthand(Styles& styles, int member, const STRING& word)
-{
+void assignFromShorthand(Styles& styles, int member, const STRING& word) {
     Value value(word);
     value.fromShorthand = 1;
     styles[member] = value;
 }
 
-void expandBox(Styles& styles, const BoxSides& sides, const Words& w)
-{
+void expandBox(Styles& styles, const BoxSides& sides, const Words& w) {
     const int n = w.count();
     const int right = n >= 2 ? 1 : 0;
     const int bottom = n == 1 || n == 2 ? 0 : 2;
@@ -74,8 +69,7 @@ void expandBox(Styles& styles, const BoxSides& sides, const Words& w)
 
 }  // namespace
 
-void expandShorthand(Styles& styles, int member)
-{
+void expandShorthand(Styles& styles, int member) {
     const Words w(styles[member]);
     if (member == BACKGROUND) {
         assignFromShorthand(styles, BACKGROUND_COLOR, w[0]);
@@ -83,8 +77,7 @@ void expandShorthand(Styles& styles, int member)
         return;
     }
     for (const SideShorthand& side : sideShorthands) {
-        if (side.member != member)
-            continue;
+        if (side.member != member) continue;
         assignFromShorthand(styles, side.width, w[0]);
         assignFromShorthand(styles, side.style, w[1]);
         assignFromShorthand(styles, side.color, w[2]);
@@ -96,19 +89,16 @@ void expandShorthand(Styles& styles, int member)
         return;
     }
     for (const BoxShorthand& box : boxShorthands)
-        if (box.member == member)
-            expandBox(styles, box.sides, w);
+        if (box.member == member) expandBox(styles, box.sides, w);
 }
 
-void splitWords(ArrayOfStrings& words, const char* text, int flags)
-{
+void splitWords(ArrayOfStrings& words, const char* text, int flags) {
     words.clear();
     std::string word;
     bool quoted = false;
     int parentheses = 0, brackets = 0, braces = 0;
     const auto flush = [&] {
-        if (!word.empty())
-            words.push(STRING(word.c_str()));
+        if (!word.empty()) words.push(STRING(word.c_str()));
         word.clear();
     };
     for (const char* p = text; *p != '\0'; ++p) {
@@ -117,14 +107,10 @@ void splitWords(ArrayOfStrings& words, const char* text, int flags)
             flush();
             continue;
         }
-        if (c == '"' && (flags & SPLIT_QUOTES) != 0)
-            quoted = !quoted;
-        if ((flags & SPLIT_PARENTHESES) != 0)
-            parentheses += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if ((flags & SPLIT_BRACES) != 0)
-            braces += c == '{' ? 1 : c == '}' ? -1 : 0;
-        if ((flags & SPLIT_BRACKETS) != 0)
-            brackets += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (c == '"' && (flags & SPLIT_QUOTES) != 0) quoted = !quoted;
+        if ((flags & SPLIT_PARENTHESES) != 0) parentheses += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if ((flags & SPLIT_BRACES) != 0) braces += c == '{' ? 1 : c == '}' ? -1 : 0;
+        if ((flags & SPLIT_BRACKETS) != 0) brackets += c == '[' ? 1 : c == ']' ? -1 : 0;
         word += c;
     }
     flush();

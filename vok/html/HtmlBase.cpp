@@ -26,8 +26,8 @@ const char* const emptyList = "";
 namespace {
 
 constexpr const char* commonAttributes[] = {
-    "id", "title", "style", "class", "dir", "lang", "onclick", "ondblclick", "onmousedown",
-    "onmouseup", "onmouseover", "onmousemove", "onmouseout", "onkeypress", "onkeydown", "onkeyup",
+    "id",          "title",     "style",       "class",       "dir",        "lang",       "onclick",   "ondblclick",
+    "onmousedown", "onmouseup", "onmouseover", "onmousemove", "onmouseout", "onkeypress", "onkeydown", "onkeyup",
 };
 
 // Parts of the generated style: the attribute and the text in front of its value.
@@ -37,73 +37,55 @@ struct StylePart {
 };
 
 constexpr StylePart styleParts[] = {
-    {"bgcolor", "background-color:"},
-    {"valign", " vertical-align:"},
-    {"align", "  text-align:"},
-    {"width", "  width:"},
+    {"bgcolor", "background-color:"}, {"valign", " vertical-align:"}, {"align", "  text-align:"}, {"width", "  width:"},
     {"height", "  height:"},
 };
 
 }  // namespace
 
-void HtmlBase::getValidAttributes(ArrayOfStrings& names)
-{
-    for (const char* name : commonAttributes)
-        names.push(STRING(name));
+void HtmlBase::getValidAttributes(ArrayOfStrings& names) {
+    for (const char* name : commonAttributes) names.push(STRING(name));
 }
 
-void HtmlBase::getValidChildTags(ArrayOfStrings& tags)
-{
+void HtmlBase::getValidChildTags(ArrayOfStrings& tags) {
     const char* name = getValidChildList();
     if (*name == '\0') {
         tags.push(STRING());
         return;
     }
-    for (; *name != '\0'; name += std::strlen(name) + 1)
-        tags.push(STRING(name));
+    for (; *name != '\0'; name += std::strlen(name) + 1) tags.push(STRING(name));
 }
 
-bool HtmlBase::isListedChild(const xml::Element* child) const
-{
-    if (dynamic_cast<const xml::Comment*>(child) != nullptr)
-        return true;
+bool HtmlBase::isListedChild(const xml::Element* child) const {
+    if (dynamic_cast<const xml::Comment*>(child) != nullptr) return true;
     const STRING tag = child->getTag();
-    if (tag.searchChar(':') > 0)
-        return true;
-    if (tag.isEmpty())
-        return false;
+    if (tag.searchChar(':') > 0) return true;
+    if (tag.isEmpty()) return false;
     STRING upper = tag;
     upper.toUpper();
     for (const char* name = getValidChildList(); *name != '\0'; name += std::strlen(name) + 1)
-        if (std::strcmp(upper.c_str(), name) == 0)
-            return true;
+        if (std::strcmp(upper.c_str(), name) == 0) return true;
     return false;
 }
 
 bool HtmlBase::isValidChild(xml::Element* child) { return isListedChild(child); }
 
-bool HtmlBase::isValidAttribute(const STRING& name)
-{
-    if (name == "xmlns" || name.beginsWith("xmlns:"))
-        return true;
+bool HtmlBase::isValidAttribute(const STRING& name) {
+    if (name == "xmlns" || name.beginsWith("xmlns:")) return true;
     ArrayOfStrings names;
     getValidAttributes(names);
     for (const STRING& valid : names)
-        if (CI_STRING(valid) == name)
-            return true;
+        if (CI_STRING(valid) == name) return true;
     return false;
 }
 
-STRING HtmlBase::getAttributes(int mode) const
-{
+STRING HtmlBase::getAttributes(int mode) const {
     STRING text = XmlWithAttributes::getAttributes(mode);
-    if (!getAttribute("style").isEmpty())
-        return text;
+    if (!getAttribute("style").isEmpty()) return text;
     STRING style;
     for (const StylePart& part : styleParts) {
         const STRING value = getAttribute(part.attribute);
-        if (value.isEmpty())
-            continue;
+        if (value.isEmpty()) continue;
         style += part.prefix;
         style += value;
         style += ';';
@@ -112,10 +94,8 @@ STRING HtmlBase::getAttributes(int mode) const
     return text;
 }
 
-void HtmlBase::appendStyleAttribute(STRING& text, const STRING& style, int mode)
-{
-    if (style.isEmpty())
-        return;
+void HtmlBase::appendStyleAttribute(STRING& text, const STRING& style, int mode) {
+    if (style.isEmpty()) return;
     text += ' ';
     text += xml::makeAttributeText("style", style, mode);
 }

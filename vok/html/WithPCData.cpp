@@ -12,29 +12,21 @@ namespace {
 
 // Adds the child with the validity check; a refused child is freed (its message node
 // stands in for it).
-void addChecked(HtmlBase& element, std::unique_ptr<xml::Element> child)
-{
-    if (element.addObject(child.get(), false) == child.get())
-        child.release();
+void addChecked(HtmlBase& element, std::unique_ptr<xml::Element> child) {
+    if (element.addObject(child.get(), false) == child.get()) child.release();
 }
 
-void addCharacterData(HtmlBase& element, const std::string& bytes, int charset)
-{
+void addCharacterData(HtmlBase& element, const std::string& bytes, int charset) {
     STRING text(bytes.c_str());
-    if (!text.isEmpty())
-        text.setCharset(charset);
+    if (!text.isEmpty()) text.setCharset(charset);
     addChecked(element, std::make_unique<xml::PCData>(text));
 }
 
 }  // namespace
 
-bool WithPCData::isValidChild(xml::Element* child)
-{
-    return child->getTag().isEmpty() || isListedChild(child);
-}
+bool WithPCData::isValidChild(xml::Element* child) { return child->getTag().isEmpty() || isListedChild(child); }
 
-void WithPCData::addText(const STRING& text, bool convertLineBreaks)
-{
+void WithPCData::addText(const STRING& text, bool convertLineBreaks) {
     if (!convertLineBreaks) {
         addChecked(*this, std::make_unique<xml::PCData>(text));
         return;
@@ -42,8 +34,7 @@ void WithPCData::addText(const STRING& text, bool convertLineBreaks)
     std::string line;
     for (int i = 0; i < text.length(); ++i) {
         const char c = text[i];
-        if (c == '\r')
-            continue;
+        if (c == '\r') continue;
         if (c != '\n') {
             line += c;
             continue;
@@ -52,8 +43,7 @@ void WithPCData::addText(const STRING& text, bool convertLineBreaks)
         addChecked(*this, std::make_unique<LINE_BREAK>());
         line.clear();
     }
-    if (!line.empty())
-        addCharacterData(*this, line, text.getCharset());
+    if (!line.empty()) addCharacterData(*this, line, text.getCharset());
 }
 
 }  // namespace vok::html

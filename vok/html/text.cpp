@@ -15,13 +15,9 @@ constexpr int fontSizePercent[] = {0, 66, 90, 100, 112, 150, 200, 300};
 
 HTML_TEXT::HTML_TEXT(const STRING& text) { addText(text, true); }
 
-STRING HTML_TEXT::getTag() const
-{
-    return getAttributes(3).isEmpty() ? STRING() : STRING("SPAN");
-}
+STRING HTML_TEXT::getTag() const { return getAttributes(3).isEmpty() ? STRING() : STRING("SPAN"); }
 
-void HTML_TEXT::copyTo(xml::Element* target) const
-{
+void HTML_TEXT::copyTo(xml::Element* target) const {
     HtmlBase::copyTo(target);
     if (auto* run = dynamic_cast<HTML_TEXT*>(target)) {
         run->bold = bold;
@@ -31,16 +27,12 @@ void HTML_TEXT::copyTo(xml::Element* target) const
     }
 }
 
-STRING HTML_TEXT::getAttributes(int mode) const
-{
+STRING HTML_TEXT::getAttributes(int mode) const {
     STRING text = HtmlBase::getAttributes(mode);
     STRING font;
-    if (italic)
-        font += "font-style:italic;";
-    if (underline)
-        font += "text-decoration:underline;";
-    if (bold)
-        font += "font-weight:bold;";
+    if (italic) font += "font-style:italic;";
+    if (underline) font += "text-decoration:underline;";
+    if (bold) font += "font-weight:bold;";
     if (size != 0) {
         char digits[8] = {};
         const int percent = fontSizePercent[std::clamp(size, 0, 7)];
@@ -53,8 +45,7 @@ STRING HTML_TEXT::getAttributes(int mode) const
     return text;
 }
 
-void LINE_BREAK::getValidAttributes(ArrayOfStrings& names)
-{
+void LINE_BREAK::getValidAttributes(ArrayOfStrings& names) {
     names.push(STRING("clear"));
     HtmlBase::getValidAttributes(names);
 }

@@ -2,15 +2,11 @@
 
 namespace vok::net {
 
-void HTTPresponse::reset()
-{
-    *this = HTTPresponse();
-}
+void HTTPresponse::reset() { *this = HTTPresponse(); }
 
-void HTTPresponse::setBody(const STRING& text)
-{
+void HTTPresponse::setBody(const STRING& text) {
     body.clear();
     body.appendData(text.c_str(), static_cast<std::uint32_t>(text.length()));
 }
 
-} // namespace vok::net
+}  // namespace vok::net

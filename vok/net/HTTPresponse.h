@@ -24,15 +24,15 @@ public:
     // The body becomes the bytes of text.
     void setBody(const STRING& text);
 
-    FieldSet cookies; // name -> value, written url-encoded
-    STRING message;   // not empty: the answer is an HTML page showing it
-    STRING location;  // not empty: the answer redirects to it
+    FieldSet cookies;  // name -> value, written url-encoded
+    STRING message;    // not empty: the answer is an HTML page showing it
+    STRING location;   // not empty: the answer redirects to it
     bool noCache = false;
-    std::int32_t maxAge = -1; // seconds; -1: none
+    std::int32_t maxAge = -1;  // seconds; -1: none
     STRING expires;
-    std::int32_t statusCode = 0; // 0: not set
-    STRING statusText;           // empty: from the status table
-    STRING contentType;          // empty: "text/plain"
+    std::int32_t statusCode = 0;  // 0: not set
+    STRING statusText;            // empty: from the status table
+    STRING contentType;           // empty: "text/plain"
     STRING lastModified;
     STRING entityTag;
     STRING charset;
@@ -61,4 +61,4 @@ private:
     void writeLine(std::ostream& out, const char* name, const STRING& value);
 };
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -39,11 +39,11 @@ public:
     };
 
     struct RequestLimits {
-        int lineBytes = 8 * 1024;   // the request line and each header line
+        int lineBytes = 8 * 1024;  // the request line and each header line
         int headerLines = 100;
-        int headBytes = 64 * 1024;  // request line and header lines together
-        int idleMs = 5000;             // from the start of the request to its first byte
-        int requestDeadlineMs = 30000; // from the start of the request to the end of its body
+        int headBytes = 64 * 1024;      // request line and header lines together
+        int idleMs = 5000;              // from the start of the request to its first byte
+        int requestDeadlineMs = 30000;  // from the start of the request to the end of its body
         // A body gets its announced length at this rate on top of the deadline.
         std::int32_t minimumBytesPerSecond = 64 * 1024;
         std::int32_t bodyBytes = 16 * 1024 * 1024;
@@ -103,13 +103,13 @@ private:
     int dispatch();
 
     bool headerMode_ = false;
-    std::int64_t received_ = 0;  // bytes delivered by the socket since the request began
-    std::int64_t bodyLimit_ = 0; // received_ when the body is complete
-    int headStatus_ = 0;         // a limit of the head that was passed: the status to answer
+    std::int64_t received_ = 0;   // bytes delivered by the socket since the request began
+    std::int64_t bodyLimit_ = 0;  // received_ when the body is complete
+    int headStatus_ = 0;          // a limit of the head that was passed: the status to answer
     std::uint64_t announcedLength_ = 0;
     bool transferCoded_ = false;
-    bool lineEnded_ = false; // the last line read ended with a line feed
+    bool lineEnded_ = false;  // the last line read ended with a line feed
     std::chrono::steady_clock::time_point idleDeadline_, deadline_;
 };
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -19,14 +19,12 @@ constexpr const char* serverBanner = "VOKLIB Web Server Toolkit (" __DATE__ "-" 
 
 // A value as it may stand in a header line: a CR, LF or NUL in it would end the line early
 // and let the value write header lines (or a body) of its own.
-std::string headerSafe(const STRING& value)
-{
+std::string headerSafe(const STRING& value) {
     std::string safe;
     safe.reserve(static_cast<std::size_t>(value.length()));
     for (int i = 0; i < value.length(); ++i) {
         const char c = value[i];
-        if (c != '\r' && c != '\n' && c != '\0')
-            safe += c;
+        if (c != '\r' && c != '\n' && c != '\0') safe += c;
     }
     return safe;
 }
@@ -35,8 +33,7 @@ std::string headerSafe(const STRING& value)
 // daylight-saving switch while the server runs is followed). The broken-down times come from
 // the reentrant conversions, which leave the process's zone state alone: several workers
 // write answers at once.
-STRING currentDate()
-{
+STRING currentDate() {
     initTimeZone();
     const std::time_t seconds = std::time(nullptr);
     std::tm utc{};
@@ -52,25 +49,20 @@ STRING currentDate()
     return formatRFC822Date(now, now.utcOffset);
 }
 
-} // namespace
+}  // namespace
 
-void HTTPserverResponse::writeLine(std::ostream& out, const char* name, const STRING& value)
-{
+void HTTPserverResponse::writeLine(std::ostream& out, const char* name, const STRING& value) {
     out << name << ": " << headerSafe(value) << lineEnd;
 }
 
-void HTTPserverResponse::writeStatusLine(std::ostream& out)
-{
+void HTTPserverResponse::writeStatusLine(std::ostream& out) {
     out << "HTTP/1.1 " << statusCode << ' ' << headerSafe(statusText) << lineEnd;
 }
 
-void HTTPserverResponse::writeCommonLines(std::ostream& out)
-{
-    if (!lineEnd)
-        lineEnd = "\r\n";
+void HTTPserverResponse::writeCommonLines(std::ostream& out) {
+    if (!lineEnd) lineEnd = "\r\n";
     if (statusCode != 0) {
-        if (statusText.isEmpty())
-            statusText = net::statusText(statusCode);
+        if (statusText.isEmpty()) statusText = net::statusText(statusCode);
         writeStatusLine(out);
     }
     out << "Connection: close" << lineEnd;
@@ -78,52 +70,40 @@ void HTTPserverResponse::writeCommonLines(std::ostream& out)
     writeLine(out, "Date", currentDate());
 }
 
-void HTTPserverResponse::writeCacheLines(std::ostream& out)
-{
+void HTTPserverResponse::writeCacheLines(std::ostream& out) {
     for (const Named_Field& cookie : cookies)
-        out << "Set-Cookie: " << headerSafe(cookie.name) << '='
-            << urlEncode(cookie.value.toString().c_str()).c_str() << lineEnd;
+        out << "Set-Cookie: " << headerSafe(cookie.name) << '=' << urlEncode(cookie.value.toString().c_str()).c_str()
+            << lineEnd;
     std::string cache;
     if (noCache) {
         cache = "no-cache";
         out << "Pragma: no-cache" << lineEnd;
     }
     if (maxAge >= 0) {
-        if (!cache.empty())
-            cache += "; ";
+        if (!cache.empty()) cache += "; ";
         cache += "max-age=" + std::to_string(maxAge);
     }
-    if (!cache.empty())
-        out << "Cache-Control: " << cache << lineEnd;
-    if (!expires.isEmpty())
-        writeLine(out, "Expires", expires);
+    if (!cache.empty()) out << "Cache-Control: " << cache << lineEnd;
+    if (!expires.isEmpty()) writeLine(out, "Expires", expires);
 }
 
-void HTTPserverResponse::writeContentType(std::ostream& out)
-{
-    if (!lastModified.isEmpty())
-        writeLine(out, "Last-Modified", lastModified);
-    if (!entityTag.isEmpty())
-        writeLine(out, "ETag", entityTag);
-    out << "Content-Type: " << (contentType.isEmpty() ? std::string("text/plain")
-                                                      : headerSafe(contentType));
-    if (!charset.isEmpty())
-        out << "; charset=\"" << headerSafe(charset) << '"';
+void HTTPserverResponse::writeContentType(std::ostream& out) {
+    if (!lastModified.isEmpty()) writeLine(out, "Last-Modified", lastModified);
+    if (!entityTag.isEmpty()) writeLine(out, "ETag", entityTag);
+    out << "Content-Type: " << (contentType.isEmpty() ? std::string("text/plain") : headerSafe(contentType));
+    if (!charset.isEmpty()) out << "; charset=\"" << headerSafe(charset) << '"';
     out << lineEnd;
 }
 
-void HTTPserverResponse::writeRedirection(std::ostream& out)
-{
+void HTTPserverResponse::writeRedirection(std::ostream& out) {
     const std::string target = headerSafe(location);
     out << "Location: " << target << lineEnd;
     out << "Content-Type: text/plain" << lineEnd;
-    out << "Content-Length: " << target.size() + std::char_traits<char>::length(lineEnd)
-        << lineEnd << lineEnd;
+    out << "Content-Length: " << target.size() + std::char_traits<char>::length(lineEnd) << lineEnd << lineEnd;
     out << target << lineEnd;
 }
 
-void HTTPserverResponse::writeMessagePage(std::ostream& out)
-{
+void HTTPserverResponse::writeMessagePage(std::ostream& out) {
     out << "Pragma: no-cache" << lineEnd;
     out << "Cache-Control: no-cache" << lineEnd;
     out << "Content-Type: text/html" << lineEnd << lineEnd;
@@ -131,8 +111,7 @@ void HTTPserverResponse::writeMessagePage(std::ostream& out)
     out.write(page.c_str(), page.length());
 }
 
-void HTTPserverResponse::writeResponse(std::ostream& out)
-{
+void HTTPserverResponse::writeResponse(std::ostream& out) {
     writeCommonLines(out);
     if (!message.isEmpty()) {
         writeMessagePage(out);
@@ -149,8 +128,7 @@ void HTTPserverResponse::writeResponse(std::ostream& out)
     out.flush();
 }
 
-void HTTPserverResponse::writeHead(std::ostream& out)
-{
+void HTTPserverResponse::writeHead(std::ostream& out) {
     writeCommonLines(out);
     writeCacheLines(out);
     writeContentType(out);
@@ -158,4 +136,4 @@ void HTTPserverResponse::writeHead(std::ostream& out)
     out.flush();
 }
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -45,7 +45,8 @@ long LoginThrottle::finished(std::uint32_t address, bool succeeded) {
     if (succeeded) {
         const auto found = addresses_.find(address);
         // A waiting attempt still holds its entry.
-        if (found != addresses_.end()) found->second.waiting ? void(found->second.failures = 0) : void(addresses_.erase(found));
+        if (found != addresses_.end())
+            found->second.waiting ? void(found->second.failures = 0) : void(addresses_.erase(found));
         return failedLogins_;
     }
     forgetQuietAddresses(now);

@@ -22,45 +22,32 @@ constexpr std::uint64_t listeningMark = ~std::uint64_t{0};
 constexpr std::uint64_t givenBackMark = listeningMark - 1;
 constexpr std::uint64_t stopMark = listeningMark - 2;
 
-} // namespace
+}  // namespace
 
-bool isDescriptorShortage(int error) noexcept
-{
+bool isDescriptorShortage(int error) noexcept {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 RequestCollector::RequestCollector(const HTTPserverBase::RequestLimits& limits, Caps caps)
-    : limits_(limits), caps_(caps), epoll_(::epoll_create1(EPOLL_CLOEXEC))
-{
-}
+    : limits_(limits), caps_(caps), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
-void RequestCollector::closeAll() noexcept
-{
-    while (!connections_.empty())
-        forget(connections_.begin()->second, true);
+void RequestCollector::closeAll() noexcept {
+    while (!connections_.empty()) forget(connections_.begin()->second, true);
     std::lock_guard guard(givenBackLock_);
-    for (int socket : givenBack_)
-        ::close(socket);
+    for (int socket : givenBack_) ::close(socket);
     givenBack_.clear();
 }
 
-std::size_t RequestCollector::getOpenCount() const
-{
-    return openCount_.load();
-}
+std::size_t RequestCollector::getOpenCount() const { return openCount_.load(); }
 
-std::size_t RequestCollector::getHandedOverCount() const
-{
-    return handedOver_.load();
-}
+std::size_t RequestCollector::getHandedOverCount() const { return handedOver_.load(); }
 
-void RequestCollector::closeLater(int socket) noexcept
-{
+void RequestCollector::closeLater(int socket) noexcept {
     try {
         std::lock_guard guard(givenBackLock_);
         givenBack_.push_back(socket);
     } catch (...) {
-        ::close(socket); // no memory: closed at once after all
+        ::close(socket);  // no memory: closed at once after all
         return;
     }
     givenBackEvent_.signal();
@@ -68,8 +55,7 @@ void RequestCollector::closeLater(int socket) noexcept
 
 // A socket handed to a worker stays registered (with nothing armed) until it is closed; when it
 // comes back to linger, its addition finds it there and arms it again.
-void RequestCollector::watch(Connection& connection, std::uint32_t events, int operation)
-{
+void RequestCollector::watch(Connection& connection, std::uint32_t events, int operation) {
     epoll_event event{};
     event.events = events;
     event.data.u64 = static_cast<std::uint64_t>(connection.socket);
@@ -78,8 +64,7 @@ void RequestCollector::watch(Connection& connection, std::uint32_t events, int o
     connection.armed = true;
 }
 
-void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handover& handover)
-{
+void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handover& handover) {
     // Accepted until none is left, so the accept must not wait.
     (void)::fcntl(listeningSocket, F_SETFL, ::fcntl(listeningSocket, F_GETFL) | O_NONBLOCK);
     const auto mark = [this](int descriptor, std::uint64_t data) {
@@ -96,18 +81,15 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
     for (;;) {
         int timeoutMs = -1;
         if (!connections_.empty() || acceptPaused_) {
-            const Clock::time_point due
-                = acceptPaused_ ? std::min(nextSweep, acceptResumes_) : nextSweep;
-            timeoutMs = static_cast<int>(std::max<std::int64_t>(
-                0, std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count()));
+            const Clock::time_point due = acceptPaused_ ? std::min(nextSweep, acceptResumes_) : nextSweep;
+            timeoutMs = static_cast<int>(
+                std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count()));
         }
         const int ready = ::epoll_wait(epoll_.get(), events, eventsPerTurn, timeoutMs);
-        if (ready < 0 && errno != EINTR)
-            return;
+        if (ready < 0 && errno != EINTR) return;
         for (int i = 0; i < ready; ++i) {
             const std::uint64_t data = events[i].data.u64;
-            if (data == stopMark)
-                return;
+            if (data == stopMark) return;
             if (data == listeningMark) {
                 acceptAll(listeningSocket);
             } else if (data == givenBackMark) {
@@ -115,7 +97,7 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
             } else if (auto found = connections_.find(static_cast<int>(data)); found != connections_.end()) {
                 Connection& connection = found->second;
                 if (connection.state == State::reading) {
-                    connection.armed = false; // one event each time it is armed
+                    connection.armed = false;  // one event each time it is armed
                     read(connection, handover);
                 } else {
                     drain(connection);
@@ -137,17 +119,15 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
     }
 }
 
-void RequestCollector::acceptAll(int listeningSocket)
-{
+void RequestCollector::acceptAll(int listeningSocket) {
     for (int n = 0; n < acceptsPerTurn; ++n) {
         sockaddr_in address{};
         socklen_t length = sizeof address;
-        const int socket = ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length,
-                                     SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int socket =
+            ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (socket < 0) {
-            if (isDescriptorShortage(errno))
-                pauseAccepting(listeningSocket);
-            return; // none left, or a failure that the next turn sees again
+            if (isDescriptorShortage(errno)) pauseAccepting(listeningSocket);
+            return;  // none left, or a failure that the next turn sees again
         }
         const auto count = perAddress_.find(address.sin_addr.s_addr);
         if (count != perAddress_.end() && count->second >= caps_.perAddress) {
@@ -161,8 +141,7 @@ void RequestCollector::acceptAll(int listeningSocket)
     }
 }
 
-void RequestCollector::pauseAccepting(int listeningSocket)
-{
+void RequestCollector::pauseAccepting(int listeningSocket) {
     epoll_event event{};
     event.data.u64 = listeningMark;
     (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listeningSocket, &event);
@@ -171,14 +150,12 @@ void RequestCollector::pauseAccepting(int listeningSocket)
 }
 
 // At the cap in all, the connection quiet for longest goes.
-void RequestCollector::makeRoomFor()
-{
+void RequestCollector::makeRoomFor() {
     while (!byActivity_.empty() && connections_.size() >= static_cast<std::size_t>(std::max(caps_.total, 1)))
         forget(connections_.at(byActivity_.front()), true);
 }
 
-void RequestCollector::add(int socket, const sockaddr_in& address, State state, Clock::time_point now)
-{
+void RequestCollector::add(int socket, const sockaddr_in& address, State state, Clock::time_point now) {
     Connection& connection = connections_[socket];
     connection.socket = socket;
     connection.address = address;
@@ -198,25 +175,21 @@ void RequestCollector::add(int socket, const sockaddr_in& address, State state, 
     watch(connection, EPOLLIN | EPOLLRDHUP | (state == State::reading ? EPOLLONESHOT : 0u));
 }
 
-void RequestCollector::forget(Connection& connection, bool closeSocket)
-{
+void RequestCollector::forget(Connection& connection, bool closeSocket) {
     const int socket = connection.socket;
     // Handed over after its event, nothing is armed: it stays registered until the worker
     // closes it, which saves a call on every request.
-    if (connection.armed || closeSocket)
-        (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
+    if (connection.armed || closeSocket) (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
     byActivity_.erase(connection.byActivity);
     if (const auto count = perAddress_.find(connection.address.sin_addr.s_addr);
         count != perAddress_.end() && --count->second <= 0)
         perAddress_.erase(count);
     connections_.erase(socket);
     openCount_ = connections_.size();
-    if (closeSocket)
-        ::close(socket);
+    if (closeSocket) ::close(socket);
 }
 
-void RequestCollector::read(Connection& connection, const Handover& handover)
-{
+void RequestCollector::read(Connection& connection, const Handover& handover) {
     const std::uint64_t bodyLimit = static_cast<std::uint64_t>(std::max(limits_.bodyBytes, 0));
     const std::size_t headLimit = static_cast<std::size_t>(std::max(limits_.headBytes, 0));
     bool peerDone = false;
@@ -225,13 +198,10 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
     char piece[readPiece];
     for (;;) {
         const ssize_t n = ::recv(connection.socket, piece, readPiece, 0);
-        if (n > 0)
-            connection.input.append(piece, static_cast<std::size_t>(n));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        if (n < 0) { // reset: nobody to answer
+        if (n > 0) connection.input.append(piece, static_cast<std::size_t>(n));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0) {  // reset: nobody to answer
             forget(connection, true);
             return;
         }
@@ -250,7 +220,7 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
                 static_cast<std::int64_t>(connection.framing.bodyLength()) * 1000 / limits_.minimumBytesPerSecond);
         }
     }
-    if (peerDone) { // what came is all there is: the worker answers it as it stands
+    if (peerDone) {  // what came is all there is: the worker answers it as it stands
         handOver(connection, handover);
         return;
     }
@@ -258,8 +228,7 @@ void RequestCollector::read(Connection& connection, const Handover& handover)
     watch(connection, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_MOD);
 }
 
-void RequestCollector::handOver(Connection& connection, const Handover& handover)
-{
+void RequestCollector::handOver(Connection& connection, const Handover& handover) {
     ClientConnection item;
     item.socket = connection.socket;
     item.clientAddress = connection.address;
@@ -269,15 +238,12 @@ void RequestCollector::handOver(Connection& connection, const Handover& handover
     ++handedOver_;
 }
 
-void RequestCollector::drain(Connection& connection)
-{
+void RequestCollector::drain(Connection& connection) {
     char sink[4096];
     for (;;) {
         const ssize_t n = ::recv(connection.socket, sink, sizeof sink, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         connection.drained += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
         if (n <= 0 || connection.drained >= static_cast<std::size_t>(SocketStreambuf::drainBytes)) {
             forget(connection, true);
@@ -286,25 +252,23 @@ void RequestCollector::drain(Connection& connection)
     }
 }
 
-void RequestCollector::sweep(const Handover& handover)
-{
+void RequestCollector::sweep(const Handover& handover) {
     const Clock::time_point now = Clock::now();
     std::vector<int> due;
     for (const auto& [socket, connection] : connections_)
-        if (now >= connection.deadline
-            || (connection.state == State::reading && connection.input.empty() && now >= connection.idleEnd))
+        if (now >= connection.deadline ||
+            (connection.state == State::reading && connection.input.empty() && now >= connection.idleEnd))
             due.push_back(socket);
     for (int socket : due) {
         Connection& connection = connections_.at(socket);
         if (connection.state == State::reading)
-            handOver(connection, handover); // answered as it stands: refused, as it is not whole
+            handOver(connection, handover);  // answered as it stands: refused, as it is not whole
         else
             forget(connection, true);
     }
 }
 
-void RequestCollector::takeGivenBack()
-{
+void RequestCollector::takeGivenBack() {
     givenBackEvent_.clear();
     std::vector<int> sockets;
     {
@@ -322,4 +286,4 @@ void RequestCollector::takeGivenBack()
     }
 }
 
-} // namespace vok::net
+}  // namespace vok::net

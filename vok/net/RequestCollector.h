@@ -79,8 +79,8 @@ private:
         std::string input;
         RequestFraming framing;
         Clock::time_point idleEnd, deadline;
-        bool bodyAllowed = false; // the deadline already includes the body's time
-        bool armed = false;       // its events may still be reported
+        bool bodyAllowed = false;  // the deadline already includes the body's time
+        bool armed = false;        // its events may still be reported
         std::size_t drained = 0;
         std::list<int>::iterator byActivity;
     };
@@ -105,11 +105,11 @@ private:
     std::vector<int> givenBack_;
     std::unordered_map<int, Connection> connections_;
     std::unordered_map<std::uint32_t, int> perAddress_;
-    std::list<int> byActivity_; // the connection quiet for longest first
+    std::list<int> byActivity_;  // the connection quiet for longest first
     Clock::time_point acceptResumes_{};
     bool acceptPaused_ = false;
-    std::atomic<std::size_t> openCount_{0}; // connections_.size(), readable from other threads
+    std::atomic<std::size_t> openCount_{0};  // connections_.size(), readable from other threads
     std::atomic<std::size_t> handedOver_{0};
 };
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -35,4 +35,4 @@ private:
     std::uint64_t bodyLength_ = 0;
 };
 
-} // namespace vok::net
+}  // namespace vok::net

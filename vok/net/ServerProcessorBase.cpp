@@ -2,11 +2,10 @@
 
 namespace vok::net {
 
-void ServerProcessorBase::adoptConnection(const ClientConnection& connection)
-{
+void ServerProcessorBase::adoptConnection(const ClientConnection& connection) {
     attachSocket(connection.socket, connection.input);
     clientAddress = connection.clientAddress;
     serverPort = connection.serverPort;
 }
 
-} // namespace vok::net
+}  // namespace vok::net

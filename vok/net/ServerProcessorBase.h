@@ -24,4 +24,4 @@ public:
     std::uint16_t serverPort = 0;
 };
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -4,10 +4,8 @@
 
 namespace vok::net {
 
-void reportListenFailure(std::uint16_t port, const STRING& errorText)
-{
-    std::cerr << "HTTP server: cannot listen on port " << port << ": " << errorText.c_str()
-              << std::endl;
+void reportListenFailure(std::uint16_t port, const STRING& errorText) {
+    std::cerr << "HTTP server: cannot listen on port " << port << ": " << errorText.c_str() << std::endl;
 }
 
-} // namespace vok::net
+}  // namespace vok::net

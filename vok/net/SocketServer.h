@@ -25,7 +25,7 @@ namespace vok::net {
 void reportListenFailure(std::uint16_t port, const STRING& errorText);
 
 template <class T>
-    requires std::derived_from<T, HTTPserverBase> && PoolServer<T>
+requires std::derived_from<T, HTTPserverBase> && PoolServer<T>
 class SocketServer {
 public:
     static constexpr std::uint32_t defaultQueueLimit = 256;
@@ -34,18 +34,17 @@ public:
     class ListenerThread : public Thread {
     public:
         ListenerThread(std::uint16_t port, std::int32_t poolSize, std::uint32_t queueLimit, Caps caps)
-            : Thread(true), port_(port), poolSize_(std::max(poolSize, 1)), queueLimit_(queueLimit),
-              collector_(T().getLimits(), caps)
-        {
-        }
+            : Thread(true),
+              port_(port),
+              poolSize_(std::max(poolSize, 1)),
+              queueLimit_(queueLimit),
+              collector_(T().getLimits(), caps) {}
 
         // Listens on the port; 0 on success (a port of 0 is then replaced by the one the
         // system picked), else the error, which getErrorText describes.
-        int listen()
-        {
+        int listen() {
             const int error = socket_.listen(port_);
-            if (error == 0)
-                port_ = socket_.getLocalPort();
+            if (error == 0) port_ = socket_.getLocalPort();
             return error;
         }
         STRING getErrorText() const { return socket_.getErrorText(); }
@@ -56,15 +55,13 @@ public:
         std::size_t getHandedOverCount() const noexcept { return collector_.getHandedOverCount(); }
 
         // The stop also ends a wait for a connection at once.
-        void stop() override
-        {
+        void stop() override {
             Thread::stop();
             wake_.signal();
         }
 
     protected:
-        void ExecuteThread() override
-        {
+        void ExecuteThread() override {
             ThreadPool<ClientConnection, PoolThread<T>> pool(static_cast<std::uint32_t>(poolSize_));
             // The stop's wake ends every wait of the workers' connections too, so that no client
             // holds the stop up.
@@ -78,7 +75,7 @@ public:
                 (void)pool.pushBounded(std::move(connection), queueLimit_);
             });
             pool.shutdown();
-            collector_.closeAll(); // also what the workers gave back as they ended
+            collector_.closeAll();  // also what the workers gave back as they ended
         }
 
     private:
@@ -93,11 +90,9 @@ public:
     // Starts the server unless it runs: a listener that has ended is stopped, joined and
     // replaced. A port that cannot be listened on is reported on standard error and leaves
     // the server not running (getErrorText tells why). True when the server runs.
-    bool start(std::uint16_t port, std::int32_t poolSize,
-               std::uint32_t queueLimit = defaultQueueLimit, Caps caps = {})
-    {
-        if (isRunning())
-            return true;
+    bool start(std::uint16_t port, std::int32_t poolSize, std::uint32_t queueLimit = defaultQueueLimit,
+               Caps caps = {}) {
+        if (isRunning()) return true;
         if (listener_) {
             stop();
             (void)Thread::sweepRegistry();
@@ -116,8 +111,7 @@ public:
 
     // Stops the listener and waits until it has ended; the requests being served end at once
     // (their reads and writes are cancelled) and their workers with them.
-    void stop()
-    {
+    void stop() {
         if (listener_) {
             listener_->stop();
             listener_->join();
@@ -136,4 +130,4 @@ private:
     STRING errorText_;
 };
 
-} // namespace vok::net
+}  // namespace vok::net

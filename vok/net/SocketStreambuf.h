@@ -142,4 +142,4 @@ private:
 // order. ResolverError with the host name when there is none.
 sockaddr_in getHostAddress(const STRING& hostName, std::uint16_t port);
 
-} // namespace vok::net
+}  // namespace vok::net

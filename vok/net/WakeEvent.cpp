@@ -7,22 +7,16 @@
 
 namespace vok::net {
 
-WakeEvent::WakeEvent() noexcept : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{
-}
+WakeEvent::WakeEvent() noexcept : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-void WakeEvent::signal() noexcept
-{
+void WakeEvent::signal() noexcept {
     const std::uint64_t one = 1;
-    if (event_.isOpen())
-        (void)::write(event_.get(), &one, sizeof one);
+    if (event_.isOpen()) (void)::write(event_.get(), &one, sizeof one);
 }
 
-void WakeEvent::clear() noexcept
-{
+void WakeEvent::clear() noexcept {
     std::uint64_t count;
-    if (event_.isOpen())
-        (void)::read(event_.get(), &count, sizeof count);
+    if (event_.isOpen()) (void)::read(event_.get(), &count, sizeof count);
 }
 
-} // namespace vok::net
+}  // namespace vok::net

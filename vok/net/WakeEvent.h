@@ -21,4 +21,4 @@ private:
     windows::WinHandle event_;
 };
 
-} // namespace vok::net
+}  // namespace vok::net

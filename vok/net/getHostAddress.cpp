@@ -10,8 +10,7 @@
 
 namespace vok::net {
 
-sockaddr_in getHostAddress(const STRING& hostName, std::uint16_t port)
-{
+sockaddr_in getHostAddress(const STRING& hostName, std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -20,8 +19,7 @@ sockaddr_in getHostAddress(const STRING& hostName, std::uint16_t port)
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, &::freeaddrinfo);
     if (result != 0 || found == nullptr) {
         // Only a failure of the system call itself has an errno worth naming as the cause.
-        if (result != EAI_SYSTEM)
-            errno = 0;
+        if (result != EAI_SYSTEM) errno = 0;
         throw ResolverError(hostName);
     }
     sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
@@ -29,4 +27,4 @@ sockaddr_in getHostAddress(const STRING& hostName, std::uint16_t port)
     return address;
 }
 
-} // namespace vok::net
+}  // namespace vok::net

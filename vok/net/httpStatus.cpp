@@ -26,14 +26,12 @@ constexpr Status statusTable[] = {
     {503, "Service Unavailable"},
 };
 
-} // namespace
+}  // namespace
 
-const char* statusText(int statusCode) noexcept
-{
+const char* statusText(int statusCode) noexcept {
     for (const Status& status : statusTable)
-        if (status.code == statusCode)
-            return status.text;
+        if (status.code == statusCode) return status.text;
     return statusText(500);
 }
 
-} // namespace vok::net
+}  // namespace vok::net

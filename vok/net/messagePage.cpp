@@ -12,16 +12,14 @@ namespace {
 constexpr int htmlPage = 3;  // output mode of the element model
 constexpr int largestFont = 7;
 
-} // namespace
+}  // namespace
 
-STRING messagePage(const STRING& message)
-{
+STRING messagePage(const STRING& message) {
     html::HTML page(message);
     auto text = std::make_unique<html::HTML_TEXT>(message);
     text->size = largestFont;
-    if (page.getBody()->addObject(text.get()) == text.get())
-        (void)text.release(); // the body owns it now
+    if (page.getBody()->addObject(text.get()) == text.get()) (void)text.release();  // the body owns it now
     return page.generate(htmlPage);
 }
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -9,4 +9,4 @@ namespace vok::net {
 // font, as the body text with its line feeds turned into line breaks.
 STRING messagePage(const STRING& message);
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -4,10 +4,8 @@
 
 namespace vok::net {
 
-STRING urlEncode(const char* text)
-{
-    if (text == nullptr)
-        return STRING();
+STRING urlEncode(const char* text) {
+    if (text == nullptr) return STRING();
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string encoded;
     for (const char* p = text; *p; ++p) {
@@ -23,4 +21,4 @@ STRING urlEncode(const char* text)
     return STRING(encoded.c_str(), static_cast<int>(encoded.size()));
 }
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -9,4 +9,4 @@ namespace vok::net {
 // hexadecimal digits; other bytes stay. The text ends at its NUL; null gives "".
 STRING urlEncode(const char* text);
 
-} // namespace vok::net
+}  // namespace vok::net

@@ -8,46 +8,38 @@
 
 namespace vok::xml {
 
-STRING prefixOf(const STRING& qualifiedName)
-{
+STRING prefixOf(const STRING& qualifiedName) {
     const int colon = qualifiedName.searchChar(':');
     return colon < 0 ? STRING() : qualifiedName.leftString(colon);
 }
 
-STRING localNameOf(const STRING& qualifiedName)
-{
+STRING localNameOf(const STRING& qualifiedName) {
     const int colon = qualifiedName.searchChar(':');
     return colon < 0 ? qualifiedName : qualifiedName.subString(colon + 1, qualifiedName.length());
 }
 
 Element::Element() noexcept = default;
 
-Element::~Element()
-{
-    if (parent != nullptr)
-        parent->forgetChild(this);
+Element::~Element() {
+    if (parent != nullptr) parent->forgetChild(this);
 }
 
 void Element::setTag(const STRING&) {}
 void Element::setValue(const STRING&) {}
 bool Element::isTextNode() const { return false; }
 
-Element* Element::clone() const
-{
+Element* Element::clone() const {
     std::unique_ptr<Element> copy(createNew());
     copyTo(copy.get());
     return copy.release();
 }
 
-void Element::copyTo(Element* target) const
-{
+void Element::copyTo(Element* target) const {
     for (int i = 0; i < getNumObjects(); ++i) {
         std::unique_ptr<Element> child(getElement(i)->clone());
-        if (target->addObject(child.get(), true) == child.get())
-            child.release();
+        if (target->addObject(child.get(), true) == child.get()) child.release();
     }
-    for (int i = 0; i < getNumAttributes(); ++i)
-        target->setAttribute(getAttributeName(i), getAttributeValue(i));
+    for (int i = 0; i < getNumAttributes(); ++i) target->setAttribute(getAttributeName(i), getAttributeValue(i));
     target->validator = validator;
     target->complexTypeDef = complexTypeDef;
     target->typeName = typeName;
@@ -83,80 +75,63 @@ Element* Element::getElement(int) const { return nullptr; }
 Element* Element::findElement(const STRING&, const STRING&) const { return nullptr; }
 int Element::getNumObjects() const { return 0; }
 
-STRING Element::getInheritedAttribute(const STRING& name) const
-{
+STRING Element::getInheritedAttribute(const STRING& name) const {
     for (const Element* e = this; e != nullptr; e = e->parent) {
         STRING value = e->getAttribute(name);
-        if (!value.isEmpty())
-            return value;
+        if (!value.isEmpty()) return value;
     }
     return STRING();
 }
 
-STRING Element::getNamespaceUri() const
-{
+STRING Element::getNamespaceUri() const {
     const STRING prefix = getPrefix();
     return getInheritedAttribute(prefix.isEmpty() ? STRING("xmlns") : "xmlns:" + prefix);
 }
 
-STRING Element::getNamespacePrefix(const STRING& uri) const
-{
+STRING Element::getNamespacePrefix(const STRING& uri) const {
     for (const Element* e = this; e != nullptr; e = e->parent) {
         for (int i = 0; i < e->getNumAttributes(); ++i) {
-            if (!(e->getAttributeValue(i) == uri))
-                continue;
+            if (!(e->getAttributeValue(i) == uri)) continue;
             const STRING name = e->getAttributeName(i);
-            if (name == "xmlns")
-                return STRING();
-            if (prefixOf(name) == "xmlns")
-                return localNameOf(name);
+            if (name == "xmlns") return STRING();
+            if (prefixOf(name) == "xmlns") return localNameOf(name);
         }
     }
     return STRING();
 }
 
-void Element::getChildElements(XmlArray& result, const STRING& localName, const STRING& uri) const
-{
+void Element::getChildElements(XmlArray& result, const STRING& localName, const STRING& uri) const {
     result.clear();
     for (int i = 0; i < getNumObjects(); ++i) {
         Element* child = getElement(i);
         const STRING prefix = child->getNamespacePrefix(uri);
         const STRING expected = prefix.isEmpty() ? localName : prefix + ":" + localName;
-        if (child->getTag() == expected)
-            result.push(child);
+        if (child->getTag() == expected) result.push(child);
     }
 }
 
-Element* Element::findAncestorByPrefix(const STRING& prefix) const
-{
+Element* Element::findAncestorByPrefix(const STRING& prefix) const {
     for (Element* e = parent; e != nullptr; e = e->parent)
-        if (e->getPrefix() == prefix)
-            return e;
+        if (e->getPrefix() == prefix) return e;
     return nullptr;
 }
 
-Validator* Element::findValidator(const STRING& prefix) const
-{
+Validator* Element::findValidator(const STRING& prefix) const {
     for (const Element* e = this; e != nullptr; e = e->parent)
-        if (e->validator != nullptr && e->getPrefix() == prefix)
-            return e->validator;
+        if (e->validator != nullptr && e->getPrefix() == prefix) return e->validator;
     return nullptr;
 }
 
-Validator* Element::validatorForChecks() const
-{
-    if (validator == nullptr && parent == nullptr)
-        return nullptr;
+Validator* Element::validatorForChecks() const {
+    if (validator == nullptr && parent == nullptr) return nullptr;
     return findValidator(getPrefix());
 }
 
-css::Styles* Element::getStyles()
-{
+css::Styles* Element::getStyles() {
     if (!styles) {
         styles = std::make_unique<css::Styles>();
         const STRING text = getStyleAttribute();
-        if (!text.isEmpty())
-            css::parseStyle(*styles, text, false);
+        if (!text.isEmpty()) css::parseStyle(*styles, text, false);
     }
     return styles.get();
 }

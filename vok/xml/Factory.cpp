@@ -6,9 +6,6 @@ namespace vok::xml {
 
 Factory::~Factory() = default;
 
-std::unique_ptr<Element> Factory::createElement(const STRING& tag)
-{
-    return std::make_unique<Any>(tag);
-}
+std::unique_ptr<Element> Factory::createElement(const STRING& tag) { return std::make_unique<Any>(tag); }
 
 }  // namespace vok::xml

@@ -6,32 +6,26 @@
 
 namespace vok::xml {
 
-STRING Mark::getValue(int) const
-{
-    return STRING();
-}
+STRING Mark::getValue(int) const { return STRING(); }
 
 namespace {
 
 // In XML an instruction needs a name for its target and a body that does not end it early;
 // the target "xml" (in any case) is the declaration's, which only opens a document (or stands
 // alone).
-void requireWritableInstruction(const Mark& mark, const STRING& target, const STRING& value)
-{
+void requireWritableInstruction(const Mark& mark, const STRING& target, const STRING& value) {
     requireWritableName(target, "instruction");
     const XmlContainer* parent = mark.parent;
-    const bool opensDocument = parent == nullptr
-                               || (dynamic_cast<const Document*>(parent) != nullptr && parent->getElement(0) == &mark);
+    const bool opensDocument =
+        parent == nullptr || (dynamic_cast<const Document*>(parent) != nullptr && parent->getElement(0) == &mark);
     if (CI_STRING(target) == "xml" && !opensDocument)
         throw UnwritableXml("declaration \"" + target + "\" after the start of the document");
-    if (value.searchText("?>") >= 0)
-        throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
+    if (value.searchText("?>") >= 0) throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
 }
 
 }  // namespace
 
-STRING Mark::generate(int mode) const
-{
+STRING Mark::generate(int mode) const {
     const STRING target = getTag();
     STRING value = getValue(mode);
     if (mode == MODE_XML) {
@@ -40,54 +34,32 @@ STRING Mark::generate(int mode) const
     }
     STRING text = "<?" + target;
     const STRING attributes = getAttributes(mode);
-    if (!attributes.isEmpty())
-        text += " " + attributes;
-    if (!value.isEmpty())
-        text += " " + value;
+    if (!attributes.isEmpty()) text += " " + attributes;
+    if (!value.isEmpty()) text += " " + value;
     text += " ?>";
     return text;
 }
 
-void Mark::getValidChildTags(ArrayOfStrings& tags)
-{
-    tags.clear();
-}
+void Mark::getValidChildTags(ArrayOfStrings& tags) { tags.clear(); }
 
-bool Mark::isValidChild(Element*)
-{
-    return false;
-}
+bool Mark::isValidChild(Element*) { return false; }
 
-Declaration::Declaration() : Special("xml")
-{
+Declaration::Declaration() : Special("xml") {
     setAttribute("version", "1.0");
     setAttribute("encoding", "iso-8859-1");
 }
 
-Element* Declaration::createNew() const
-{
-    return new Declaration();
-}
+Element* Declaration::createNew() const { return new Declaration(); }
 
-StyleSheet::StyleSheet() : Special("xml-stylesheet")
-{
+StyleSheet::StyleSheet() : Special("xml-stylesheet") {
     setAttribute("type", "text/xsl");
     setAttribute("href", STRING());
 }
 
-Element* StyleSheet::createNew() const
-{
-    return new StyleSheet();
-}
+Element* StyleSheet::createNew() const { return new StyleSheet(); }
 
-STRING ProcInstruction::getValue(int) const
-{
-    return value;
-}
+STRING ProcInstruction::getValue(int) const { return value; }
 
-Element* ProcInstruction::createNew() const
-{
-    return new ProcInstruction(getTag(), value);
-}
+Element* ProcInstruction::createNew() const { return new ProcInstruction(getTag(), value); }
 
 }  // namespace vok::xml

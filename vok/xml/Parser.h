@@ -46,9 +46,9 @@ private:
     // What reading a container's content or an element hands back to its caller.
     struct Outcome {
         enum Kind {
-            Done,         // nothing to hand back
-            ParentEnds,   // the end tag of the caller's container was read
-            HandedUp      // an element the container refused, for an ancestor to place
+            Done,        // nothing to hand back
+            ParentEnds,  // the end tag of the caller's container was read
+            HandedUp     // an element the container refused, for an ancestor to place
         };
         Kind kind = Done;
         std::unique_ptr<Element> element;
@@ -71,8 +71,7 @@ private:
     // Content and elements (ParserContent.cpp).
     Outcome readContent(Element& container, bool keepBlanks, int depth);
     Outcome readElement(Element& container, bool keepBlanks, int depth, const STRING& tag);
-    Outcome placeAndRead(Element& container, std::unique_ptr<Element> element, bool keepBlanks,
-                         int depth);
+    Outcome placeAndRead(Element& container, std::unique_ptr<Element> element, bool keepBlanks, int depth);
     void addText(Element& container, const STRING& text);
     void readRawContent(Element& element);
 

@@ -14,17 +14,15 @@ namespace vok::xml {
 namespace {
 
 // The characters for which stops is true.
-constexpr TextReader::StopSet stopTable(bool (*stops)(unsigned char))
-{
+constexpr TextReader::StopSet stopTable(bool (*stops)(unsigned char)) {
     TextReader::StopSet table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = stops(static_cast<unsigned char>(c));
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = stops(static_cast<unsigned char>(c));
     return table;
 }
 
 constexpr TextReader::StopSet endsName = stopTable([](unsigned char c) {
-    return (c >= 9 && c <= 13) || c == ' ' || c == '?' || c == '=' || c == '&' || c == '<' || c == '>' || c == '"'
-           || c == '\'' || c == '/';
+    return (c >= 9 && c <= 13) || c == ' ' || c == '?' || c == '=' || c == '&' || c == '<' || c == '>' || c == '"' ||
+           c == '\'' || c == '/';
 });
 constexpr TextReader::StopSet endsText = stopTable([](unsigned char c) { return c == '<'; });
 
@@ -36,40 +34,32 @@ constexpr auto isDropped = [](char c) {
 
 }  // namespace
 
-bool equalIgnoringAsciiCase(const char* a, const char* b) noexcept
-{
+bool equalIgnoringAsciiCase(const char* a, const char* b) noexcept {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (lower(*a) != lower(*b))
-            return false;
+        if (lower(*a) != lower(*b)) return false;
     return *a == *b;
 }
 
 // The next byte, -1 at the end. The control characters XML cannot carry (all below the blank
 // but tab, line feed, carriage return and the parser's other white space) are dropped, NUL
 // included: a tree never holds what its writer could not write back.
-int Parser::next()
-{
+int Parser::next() {
     for (;;) {
         const int c = getNextChar();
-        if (c >= ' ' || isParserSpace(c))
-            return c;
-        if (c == 0 && isEnd())
-            return -1;
+        if (c >= ' ' || isParserSpace(c)) return c;
+        if (c == 0 && isEnd()) return -1;
     }
 }
 
-int Parser::skipTo(const char* set)
-{
+int Parser::skipTo(const char* set) {
     for (int c = next(); c >= 0; c = next())
-        if (std::strchr(set, c) != nullptr)
-            return c;
+        if (std::strchr(set, c) != nullptr) return c;
     return 0;
 }
 
 // Appends the characters before stop to text; false when the input ended first.
-bool Parser::readUntil(char stop, std::string& text)
-{
+bool Parser::readUntil(char stop, std::string& text) {
     StopSet stops{};
     stops[static_cast<unsigned char>(stop)] = true;
     appendWithout(text, stops);
@@ -77,8 +67,7 @@ bool Parser::readUntil(char stop, std::string& text)
 }
 
 // Appends what next() would give up to the first character that stops (left unread).
-void Parser::appendWithout(std::string& text, const StopSet& stops)
-{
+void Parser::appendWithout(std::string& text, const StopSet& stops) {
     const std::size_t from = text.size();
     appendUntil(text, stops);
     const auto dropped = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), isDropped);
@@ -86,19 +75,15 @@ void Parser::appendWithout(std::string& text, const StopSet& stops)
 }
 
 // Skips white space and gives the first other character back; false at the end.
-bool Parser::skipWhiteSpace()
-{
+bool Parser::skipWhiteSpace() {
     int c = next();
-    while (isParserSpace(c))
-        c = next();
-    if (c < 0)
-        return false;
+    while (isParserSpace(c)) c = next();
+    if (c < 0) return false;
     putBackChar(c);
     return true;
 }
 
-STRING Parser::markedText(const std::string& bytes) const
-{
+STRING Parser::markedText(const std::string& bytes) const {
     const int n = static_cast<int>(bytes.size());
     STRING text;
     if (n > 0)
@@ -108,58 +93,43 @@ STRING Parser::markedText(const std::string& bytes) const
 
 // The string for the bytes from a table of strings read before: equal bytes (with the same
 // mark) share the string in their slot, so that reading them again costs no allocation.
-STRING Parser::shared(std::vector<STRING>& table, const std::string& bytes)
-{
+STRING Parser::shared(std::vector<STRING>& table, const std::string& bytes) {
     constexpr std::size_t slots = 4096;
     const int n = static_cast<int>(bytes.size());
-    if (n == 0)
-        return STRING();
-    if (table.empty())
-        table.resize(slots);
+    if (n == 0) return STRING();
+    if (table.empty()) table.resize(slots);
     const int mark = markOfBytes(bytes.data(), n, utf8Document ? CHARSET_UTF8 : CHARSET_ANSI);
     // FNV-1a over the bytes and the mark.
     std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(mark);
-    for (const char c : bytes)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     STRING& slot = table[hash % slots];
-    const bool same = slot.getCharset() == mark && slot.length() == n
-                      && std::memcmp(slot.c_str(), bytes.data(), bytes.size()) == 0;
-    if (!same)
-        slot = markedText(bytes);
+    const bool same =
+        slot.getCharset() == mark && slot.length() == n && std::memcmp(slot.c_str(), bytes.data(), bytes.size()) == 0;
+    if (!same) slot = markedText(bytes);
     return slot;
 }
 
 // A name read after lead (the "/" of an end tag, the "?" of an instruction), shared whole with
 // the equal names read before.
-STRING Parser::readNameAfter(const char* lead)
-{
+STRING Parser::readNameAfter(const char* lead) {
     scratch = lead;
-    if (skipWhiteSpace())
-        appendWithout(scratch, endsName);
+    if (skipWhiteSpace()) appendWithout(scratch, endsName);
     return shared(names, scratch);
 }
 
-STRING Parser::readName()
-{
-    return readNameAfter("");
-}
+STRING Parser::readName() { return readNameAfter(""); }
 
-STRING Parser::readText()
-{
+STRING Parser::readText() {
     scratch.clear();
     appendWithout(scratch, endsText);
     return decodedText(scratch);
 }
 
-STRING Parser::readTagName()
-{
-    if (skipTo("<") == 0 || !skipWhiteSpace())
-        return STRING();
+STRING Parser::readTagName() {
+    if (skipTo("<") == 0 || !skipWhiteSpace()) return STRING();
     const int c = next();
-    if (c == '!')
-        return "!";
-    if (c == '/' || c == '?')
-        return readNameAfter(c == '/' ? "/" : "?");
+    if (c == '!') return "!";
+    if (c == '/' || c == '?') return readNameAfter(c == '/' ? "/" : "?");
     putBackChar(c);
     return readName();
 }
@@ -168,10 +138,8 @@ namespace {
 
 // The character a decimal reference above 255 names ("&#8364;"), or 0 when the entity is
 // none such. Those at or below 255 keep the byte rule of decodeEntity.
-std::uint32_t wideReference(const std::string& entity)
-{
-    if (entity.size() < 4 || entity[1] != '#')
-        return 0;
+std::uint32_t wideReference(const std::string& entity) {
+    if (entity.size() < 4 || entity[1] != '#') return 0;
     std::uint32_t code = 0;
     std::size_t i = 2;
     for (; i < entity.size() && entity[i] >= '0' && entity[i] <= '9'; ++i)
@@ -182,10 +150,8 @@ std::uint32_t wideReference(const std::string& entity)
 
 // True for a decimal reference ("&#65534;", "&#1;") that names no character XML allows: a
 // number above 255 is not taken modulo 256 as the smaller ones are.
-bool isIllegalReference(const std::string& entity)
-{
-    if (entity.size() < 4 || entity[1] != '#')
-        return false;
+bool isIllegalReference(const std::string& entity) {
+    if (entity.size() < 4 || entity[1] != '#') return false;
     std::uint32_t code = 0;
     std::size_t i = 2;
     for (; i < entity.size() && entity[i] >= '0' && entity[i] <= '9'; ++i)
@@ -194,11 +160,9 @@ bool isIllegalReference(const std::string& entity)
 }
 
 // Windows-1252 text in its UTF-8 form.
-std::string ansiAsUtf8(const std::string& ansi)
-{
+std::string ansiAsUtf8(const std::string& ansi) {
     std::string out;
-    for (const char c : ansi)
-        appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
+    for (const char c : ansi) appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -206,10 +170,8 @@ std::string ansiAsUtf8(const std::string& ansi)
 
 // The decoded text: entities and references replaced, in the document's encoding; an 8-bit
 // text that a reference gives a character Windows-1252 lacks becomes UTF-8 as a whole.
-STRING Parser::decodedText(const std::string& raw)
-{
-    if (raw.find('&') == std::string::npos)
-        return markedText(raw);
+STRING Parser::decodedText(const std::string& raw) {
+    if (raw.find('&') == std::string::npos) return markedText(raw);
     bool wide = utf8Document;
     std::string out;
     out.reserve(raw.size());
@@ -225,15 +187,15 @@ STRING Parser::decodedText(const std::string& raw)
             // The bytes up to the next entity, at once where they stay as they are.
             const std::size_t run = std::min(raw.find('&', i), raw.size());
             if (wide && !utf8Document)
-                std::for_each(raw.begin() + static_cast<std::ptrdiff_t>(i), raw.begin() + static_cast<std::ptrdiff_t>(run), appendByte);
+                std::for_each(raw.begin() + static_cast<std::ptrdiff_t>(i),
+                              raw.begin() + static_cast<std::ptrdiff_t>(run), appendByte);
             else
                 out.append(raw, i, run - i);
             i = run;
             continue;
         }
         std::size_t end = i + 1;
-        while (end < raw.size() && raw[end] != ';' && !isParserSpace(static_cast<unsigned char>(raw[end])))
-            ++end;
+        while (end < raw.size() && raw[end] != ';' && !isParserSpace(static_cast<unsigned char>(raw[end]))) ++end;
         if (end < raw.size() && raw[end] == ';') {
             const std::string entity = raw.substr(i, end + 1 - i);
             i = end + 1;
@@ -253,8 +215,7 @@ STRING Parser::decodedText(const std::string& raw)
             }
             const char c = code != 0 ? static_cast<char>(ansi) : decodeEntity(markedText(entity));
             // Nothing, or a control character no XML text may hold ("&#-250;"): dropped.
-            if (!isXmlChar(static_cast<unsigned char>(c)))
-                continue;
+            if (!isXmlChar(static_cast<unsigned char>(c))) continue;
             if (wide)
                 appendUTF8(out, ansiToUnicode(static_cast<unsigned char>(c)));
             else
@@ -265,34 +226,27 @@ STRING Parser::decodedText(const std::string& raw)
         const std::size_t stop = end < raw.size() ? end + 1 : end;
         const std::string literal = raw.substr(i, stop - i);
         reportError("Invalid entity " + markedText(literal));
-        for (const char c : literal)
-            appendByte(c);
+        for (const char c : literal) appendByte(c);
         i = stop;
     }
     const int n = static_cast<int>(out.size());
     STRING text;
-    if (n > 0)
-        text.assignBytes(out.data(), n, markOfBytes(out.data(), n, wide ? CHARSET_UTF8 : CHARSET_ANSI));
+    if (n > 0) text.assignBytes(out.data(), n, markOfBytes(out.data(), n, wide ? CHARSET_UTF8 : CHARSET_ANSI));
     return text;
 }
 
-char Parser::decodeEntity(const STRING& entity)
-{
-    if (const std::uint32_t code = wideReference(entity.c_str()))
-        return static_cast<char>(unicodeToAnsi(code));
-    if (isIllegalReference(entity.c_str()))
-        return 0;
+char Parser::decodeEntity(const STRING& entity) {
+    if (const std::uint32_t code = wideReference(entity.c_str())) return static_cast<char>(unicodeToAnsi(code));
+    if (isIllegalReference(entity.c_str())) return 0;
     if (entity[1] == '#') {
         // Decimal, taken modulo 256 like any unsigned 8-bit number.
         int i = 2;
         const bool negative = entity[i] == '-';
-        if (entity[i] == '-' || entity[i] == '+')
-            ++i;
+        if (entity[i] == '-' || entity[i] == '+') ++i;
         unsigned value = 0;
         for (; entity[i] >= '0' && entity[i] <= '9'; ++i)
             value = (value * 10 + static_cast<unsigned>(entity[i] - '0')) & 0xFF;
-        if (negative)
-            value = (256 - value) & 0xFF;
+        if (negative) value = (256 - value) & 0xFF;
         return static_cast<char>(value);
     }
     // The writer puts a double quote in an attribute value as &quot;: reading it back must
@@ -300,11 +254,9 @@ char Parser::decodeEntity(const STRING& entity)
     static constexpr struct {
         const char* text;
         char c;
-    } table[] = {{"&amp;", '&'}, {"&lt;", '<'},   {"&gt;", '>'},
-                 {"&nbsp;", '\xA0'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    } table[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&nbsp;", '\xA0'}, {"&quot;", '"'}, {"&apos;", '\''}};
     for (const auto& row : table)
-        if (std::strcmp(entity.c_str(), row.text) == 0)
-            return row.c;
+        if (std::strcmp(entity.c_str(), row.text) == 0) return row.c;
     return 0;
 }
 

@@ -17,8 +17,7 @@ namespace {
 // declaration says. A character XML cannot carry (U+FFFE, a control character) becomes '?',
 // as an invalid sequence does; so do U+0080 to U+009F, control characters in ISO-8859-1
 // that no text of ours means.
-STRING asLatin1(const STRING& text)
-{
+STRING asLatin1(const STRING& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.length()));
     forEachCharacter(text, [&out](std::uint32_t code) {
@@ -37,8 +36,7 @@ STRING asLatin1(const STRING& text)
 
 }  // namespace
 
-STRING writeXmlHeader(const Element& element, const STRING& docTypeName, const STRING& styleSheet)
-{
+STRING writeXmlHeader(const Element& element, const STRING& docTypeName, const STRING& styleSheet) {
     STRING text = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
     if (!docTypeName.isEmpty()) {
         requireWritableName(docTypeName, "document type");

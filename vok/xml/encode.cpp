@@ -22,26 +22,21 @@ constexpr EntityRow xmlTable[] = {
 };
 
 constexpr EntityRow htmlTable[] = {
-    {'\xE4', "&auml;"},   {'\xC4', "&Auml;"},   {'\xE0', "&agrave;"}, {'\xC0', "&Agrave;"},
-    {'\xE1', "&aacute;"}, {'\xC1', "&Aacute;"}, {'\xE2', "&acirc;"},  {'\xC2', "&Acirc;"},
-    {'\xE8', "&egrave;"}, {'\xC8', "&Egrave;"}, {'\xE9', "&eacute;"}, {'\xC9', "&Eacute;"},
-    {'\xEA', "&ecirc;"},  {'\xCA', "&Ecirc;"},  {'\xEC', "&igrave;"}, {'\xCC', "&Igrave;"},
-    {'\xED', "&iacute;"}, {'\xCD', "&Iacute;"}, {'\xEE', "&icirc;"},  {'\xCE', "&Icirc;"},
-    {'\xF6', "&ouml;"},   {'\xD6', "&Ouml;"},   {'\xF2', "&ograve;"}, {'\xD2', "&Ograve;"},
-    {'\xF3', "&oacute;"}, {'\xD3', "&Oacute;"}, {'\xF4', "&ocirc;"},  {'\xD4', "&Ocirc;"},
-    {'\xDF', "&szlig;"},  {'\xFC', "&uuml;"},   {'\xDC', "&Uuml;"},   {'\xF9', "&ugrave;"},
-    {'\xD9', "&Ugrave;"}, {'\xFA', "&uacute;"}, {'\xDA', "&Uacute;"}, {'\xFB', "&ucirc;"},
-    {'\xDB', "&Ucirc;"},  {'\xFD', "&yacute;"}, {'\xDD', "&Yacute;"}, {'\xA7', "&sect;"},
-    {'\xBF', "&iquest;"}, {'&', "&amp;"},       {'<', "&lt;"},        {'>', "&gt;"},
-    {'"', "&quot;"},      {'\xA0', "&nbsp;"},   {'\xA9', "&copy;"},   {'\xFF', "&yuml;"},
-    {'\0', nullptr},
+    {'\xE4', "&auml;"},   {'\xC4', "&Auml;"},   {'\xE0', "&agrave;"}, {'\xC0', "&Agrave;"}, {'\xE1', "&aacute;"},
+    {'\xC1', "&Aacute;"}, {'\xE2', "&acirc;"},  {'\xC2', "&Acirc;"},  {'\xE8', "&egrave;"}, {'\xC8', "&Egrave;"},
+    {'\xE9', "&eacute;"}, {'\xC9', "&Eacute;"}, {'\xEA', "&ecirc;"},  {'\xCA', "&Ecirc;"},  {'\xEC', "&igrave;"},
+    {'\xCC', "&Igrave;"}, {'\xED', "&iacute;"}, {'\xCD', "&Iacute;"}, {'\xEE', "&icirc;"},  {'\xCE', "&Icirc;"},
+    {'\xF6', "&ouml;"},   {'\xD6', "&Ouml;"},   {'\xF2', "&ograve;"}, {'\xD2', "&Ograve;"}, {'\xF3', "&oacute;"},
+    {'\xD3', "&Oacute;"}, {'\xF4', "&ocirc;"},  {'\xD4', "&Ocirc;"},  {'\xDF', "&szlig;"},  {'\xFC', "&uuml;"},
+    {'\xDC', "&Uuml;"},   {'\xF9', "&ugrave;"}, {'\xD9', "&Ugrave;"}, {'\xFA', "&uacute;"}, {'\xDA', "&Uacute;"},
+    {'\xFB', "&ucirc;"},  {'\xDB', "&Ucirc;"},  {'\xFD', "&yacute;"}, {'\xDD', "&Yacute;"}, {'\xA7', "&sect;"},
+    {'\xBF', "&iquest;"}, {'&', "&amp;"},       {'<', "&lt;"},        {'>', "&gt;"},        {'"', "&quot;"},
+    {'\xA0', "&nbsp;"},   {'\xA9', "&copy;"},   {'\xFF', "&yuml;"},   {'\0', nullptr},
 };
 
-const char* lookup(const EntityRow* table, char c)
-{
+const char* lookup(const EntityRow* table, char c) {
     for (; table->character != '\0'; ++table)
-        if (table->character == c)
-            return table->entity;
+        if (table->character == c) return table->entity;
     return nullptr;
 }
 
@@ -51,16 +46,12 @@ const char* noEntity(char) { return nullptr; }
 // In XML attribute values the double quote that delimits them is written as a reference.
 const char* xmlAttributeEntity(char c) { return c == '"' ? "&quot;" : xmlEntity(c); }
 
-bool isXmlControl(unsigned char c)
-{
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
+bool isXmlControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 // Encodes every character of text through entityOf. UTF-8 text goes by whole characters:
 // a character of the Latin-1 range that has an entity is replaced, every other one is kept
 // as its bytes (an invalid sequence becomes '?'). Other text goes byte by byte.
-STRING encodeWith(const STRING& text, const char* (*entityOf)(char), bool dropControls)
-{
+STRING encodeWith(const STRING& text, const char* (*entityOf)(char), bool dropControls) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.length()));
     const bool utf8 = text.getCharset() == CHARSET_UTF8;
@@ -74,16 +65,15 @@ STRING encodeWith(const STRING& text, const char* (*entityOf)(char), bool dropCo
             const char* entity = nullptr;
             if (!sequence.isValid())
                 out += '?';
-            else if (sequence.code() >= 0xA0 && sequence.code() <= 0xFF
-                     && (entity = entityOf(static_cast<char>(sequence.code()))) != nullptr)
+            else if (sequence.code() >= 0xA0 && sequence.code() <= 0xFF &&
+                     (entity = entityOf(static_cast<char>(sequence.code()))) != nullptr)
                 out += entity;
             else
                 out.append(start, static_cast<std::size_t>(p - start));
             continue;
         }
         ++p;
-        if (dropControls && isXmlControl(byte))
-            continue;
+        if (dropControls && isXmlControl(byte)) continue;
         const char* entity = entityOf(static_cast<char>(byte));
         if (entity != nullptr)
             out += entity;
@@ -97,18 +87,15 @@ STRING encodeWith(const STRING& text, const char* (*entityOf)(char), bool dropCo
     return result;
 }
 
-STRING encodeOne(char c, const char* (*entityOf)(char))
-{
+STRING encodeOne(char c, const char* (*entityOf)(char)) {
     const char* entity = entityOf(c);
     return entity != nullptr ? STRING(entity) : STRING(&c, 1);
 }
 
 }  // namespace
 
-STRING encodeXmlChar(char c)
-{
-    if (isXmlControl(static_cast<unsigned char>(c)))
-        return STRING();
+STRING encodeXmlChar(char c) {
+    if (isXmlControl(static_cast<unsigned char>(c))) return STRING();
     return encodeOne(c, xmlEntity);
 }
 
@@ -118,8 +105,7 @@ STRING encodeXml(const STRING& text) { return encodeWith(text, xmlEntity, true);
 STRING encodeHtml(const STRING& text) { return encodeWith(text, htmlEntity, false); }
 STRING stripXmlControls(const STRING& text) { return encodeWith(text, noEntity, true); }
 
-STRING makeAttributeText(const STRING& name, const STRING& value, int mode)
-{
+STRING makeAttributeText(const STRING& name, const STRING& value, int mode) {
     STRING encoded;
     if (mode == 1) {
         requireWritableName(name, "attribute");

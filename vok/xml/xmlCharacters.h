@@ -13,18 +13,16 @@ namespace vok::xml {
 
 // A character XML allows anywhere (the Char production): tab, line feed, carriage return and
 // everything from the blank up except the surrogates, U+FFFE and U+FFFF.
-constexpr bool isXmlChar(std::uint32_t c) noexcept
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+constexpr bool isXmlChar(std::uint32_t c) noexcept {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // Calls each(code) for every character of a text as its mark says: UTF-8 text by sequences
 // (an invalid byte as its Windows-1252 character), other text byte by byte through
 // Windows-1252 (code page 850 text converted first).
 template <class Each>
-void forEachCharacter(const STRING& text, Each each)
-{
+void forEachCharacter(const STRING& text, Each each) {
     const int charset = text.getCharset();
     const char* pos = text.c_str();
     const char* const end = pos + text.length();
@@ -40,8 +38,7 @@ void forEachCharacter(const STRING& text, Each each)
             }
         }
         ++pos;
-        if (charset == CHARSET_OEM)
-            byte = oemToAnsiChar(byte);
+        if (charset == CHARSET_OEM) byte = oemToAnsiChar(byte);
         each(static_cast<std::uint32_t>(ansiToUnicode(byte)));
     }
 }
