@@ -62,7 +62,8 @@ Posted post(std::function<void()> task) {
         }
         if (QThread::currentThread() != app->thread()) {
             waiting.push_back(call);
-            QMetaObject::invokeMethod(app, [call] { runPosted(call); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [call] { runPosted(call); }, Qt::QueuedConnection);
             return posted;
         }
     }

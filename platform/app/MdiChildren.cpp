@@ -31,8 +31,7 @@ protected:
 };
 
 MdiChildren::MdiChildren(QMdiArea& area) : area_(area) {
-    QObject::connect(&area_, &QMdiArea::subWindowActivated, &area_,
-                     [this](QMdiSubWindow* w) { activated(w); });
+    QObject::connect(&area_, &QMdiArea::subWindowActivated, &area_, [this](QMdiSubWindow* w) { activated(w); });
 }
 
 MdiChildren::~MdiChildren() { QObject::disconnect(&area_, &QMdiArea::subWindowActivated, &area_, nullptr); }
@@ -92,9 +91,15 @@ void MdiChildren::WindowState(QWidget* form, TWindowState state) {
     QMdiSubWindow* w = windowOf(form);
     if (!w) return;
     switch (state) {
-        case wsMinimized: w->showMinimized(); break;
-        case wsMaximized: w->showMaximized(); break;
-        default: w->showNormal(); break;
+        case wsMinimized:
+            w->showMinimized();
+            break;
+        case wsMaximized:
+            w->showMaximized();
+            break;
+        default:
+            w->showNormal();
+            break;
     }
 }
 

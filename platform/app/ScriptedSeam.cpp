@@ -6,12 +6,18 @@
 
 const char* seamKindName(ScriptedSeam::Kind kind) {
     switch (kind) {
-        case ScriptedSeam::Kind::MessageBox: return "message box";
-        case ScriptedSeam::Kind::Modal: return "modal dialog";
-        case ScriptedSeam::Kind::OpenFile: return "open file dialog";
-        case ScriptedSeam::Kind::SaveFile: return "save file dialog";
-        case ScriptedSeam::Kind::OpenDocument: return "open document";
-        case ScriptedSeam::Kind::StartCommand: return "start command";
+        case ScriptedSeam::Kind::MessageBox:
+            return "message box";
+        case ScriptedSeam::Kind::Modal:
+            return "modal dialog";
+        case ScriptedSeam::Kind::OpenFile:
+            return "open file dialog";
+        case ScriptedSeam::Kind::SaveFile:
+            return "save file dialog";
+        case ScriptedSeam::Kind::OpenDocument:
+            return "open document";
+        case ScriptedSeam::Kind::StartCommand:
+            return "start command";
     }
     return "?";
 }
@@ -29,11 +35,12 @@ bool matches(const ScriptedSeam::Call& expected, const ScriptedSeam::Call& actua
     if (expected.kind != actual.kind) return false;
     switch (expected.kind) {
         case ScriptedSeam::Kind::MessageBox:
-            return expected.text == actual.text && expected.caption == actual.caption &&
-                   expected.flags == actual.flags;
+            return expected.text == actual.text && expected.caption == actual.caption && expected.flags == actual.flags;
         case ScriptedSeam::Kind::OpenFile:
-        case ScriptedSeam::Kind::SaveFile: return true;  // the options are in calls() to check
-        default: return expected.text == actual.text;
+        case ScriptedSeam::Kind::SaveFile:
+            return true;  // the options are in calls() to check
+        default:
+            return expected.text == actual.text;
     }
 }
 

@@ -24,8 +24,7 @@ public:
     // The next message box must show this text, caption and flags; it answers result.
     ScriptedSeam& expectMessage(std::string text, std::string caption, unsigned flags, int result = IDOK);
     // The next modal dialog must carry this window title; fill (if any) sets its controls first.
-    ScriptedSeam& expectModal(std::string title, TModalResult result,
-                              std::function<void(QDialog&)> fill = {});
+    ScriptedSeam& expectModal(std::string title, TModalResult result, std::function<void(QDialog&)> fill = {});
     // The next file dialog answers this path; an empty path means the user cancelled.
     ScriptedSeam& expectOpenFile(std::string path);
     ScriptedSeam& expectSaveFile(std::string path);

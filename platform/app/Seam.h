@@ -17,8 +17,8 @@ struct FileDialogOptions {
     std::string title;
     std::string filter;
     std::string initialDir;
-    std::string fileName;       // the preset name
-    std::string defaultExt;     // without the dot; appended when the chosen name has none
+    std::string fileName;          // the preset name
+    std::string defaultExt;        // without the dot; appended when the chosen name has none
     bool overwritePrompt = false;  // save: ask before replacing an existing file
     int filterIndex = 1;           // the filter entry chosen first, counted from 1
 };

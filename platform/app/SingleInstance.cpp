@@ -60,10 +60,10 @@ bool SingleInstance::find(const std::string& windowClass, const std::string& tit
 
 bool SingleInstance::send(const std::string& windowClass, const std::string& title, const TMessage& message,
                           int timeoutMs) {
-    return ask(windowClass, title,
-               std::to_string(message.Msg) + " " + std::to_string(message.WParam) + " " +
-                   std::to_string(message.LParam),
-               timeoutMs);
+    return ask(
+        windowClass, title,
+        std::to_string(message.Msg) + " " + std::to_string(message.WParam) + " " + std::to_string(message.LParam),
+        timeoutMs);
 }
 
 bool SingleInstance::publish(const std::string& windowClass, const std::string& title) {

@@ -30,8 +30,8 @@ class TApplication::Filter : public QObject {
 public:
     explicit Filter(TApplication& app) : app_(app) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == app_.mainForm_ && event->type() == QEvent::WindowStateChange &&
-            app_.mainForm_->isMinimized() && app_.OnMinimize)
+        if (watched == app_.mainForm_ && event->type() == QEvent::WindowStateChange && app_.mainForm_->isMinimized() &&
+            app_.OnMinimize)
             guarded(app_.OnMinimize);
         return false;
     }
@@ -139,7 +139,6 @@ struct Cause {
         return connectionLost == o.connectionLost && (connectionLost || text == o.text);
     }
 };
-
 
 // The causes of the error boxes open now. A box keeps the event loop running, so a timer can
 // meet the same fault again meanwhile; one box per cause is enough.

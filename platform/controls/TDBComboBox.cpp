@@ -14,8 +14,7 @@ void TDBComboBox::showField() {
     showing_ = true;
     QString text = toQString(link_.text());
     int at = findText(text);
-    if (at >= 0 || !isEditable())
-        setCurrentIndex(at);
+    if (at >= 0 || !isEditable()) setCurrentIndex(at);
     if (isEditable()) setEditText(text);
     setEnabled(link_.canModify());
     showing_ = false;

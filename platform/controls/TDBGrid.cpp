@@ -46,7 +46,8 @@ public:
     }
     // The first change typed into an editor puts the row into edit state, as the navigator
     // then shows.
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         const TField* field = grid_.model_->fieldOf(index.column());
         auto edits = [this, index] { grid_.model_->beginEdit(index); };
         if (field && field->FieldKind() == fkLookup) {

@@ -22,18 +22,18 @@ class DataSetTableModel;
 
 struct TColumn {
     std::string FieldName;
-    std::string Title;   // the field's display label when empty
-    int Width = 0;       // pixels; the field's display width in characters when 0
+    std::string Title;  // the field's display label when empty
+    int Width = 0;      // pixels; the field's display width in characters when 0
     bool ReadOnly = false;
 };
 
 // What the drawing callback gets for one cell.
 struct TDrawCellInfo {
-    int row = 0;               // index of the row among the grid's rows
-    int column = 0;            // index into Columns
+    int row = 0;     // index of the row among the grid's rows
+    int column = 0;  // index into Columns
     const TColumn* Column = nullptr;
-    bool selected = false;     // the cell is in the current row
-    bool focused = false;      // the cell has the focus
+    bool selected = false;  // the cell is in the current row
+    bool focused = false;   // the cell has the focus
     // The value of any of the grid's fields in the row being drawn.
     std::function<FieldValue(const std::string& fieldName)> Value;
     // Where the cell is, for a callback that paints on its own.

@@ -16,9 +16,9 @@ struct ButtonLook {
 };
 
 constexpr ButtonLook looks[navigateButtonCount] = {
-    {"|◀", "Erster Datensatz"},      {"◀", "Vorheriger Datensatz"},    {"▶", "Nächster Datensatz"},
-    {"▶|", "Letzter Datensatz"},     {"+", "Datensatz einfügen"},      {"−", "Datensatz löschen"},
-    {"▲", "Datensatz bearbeiten"},   {"✓", "Daten speichern"},         {"✗", "Bearbeitung abbrechen"},
+    {"|◀", "Erster Datensatz"},    {"◀", "Vorheriger Datensatz"}, {"▶", "Nächster Datensatz"},
+    {"▶|", "Letzter Datensatz"},   {"+", "Datensatz einfügen"},   {"−", "Datensatz löschen"},
+    {"▲", "Datensatz bearbeiten"}, {"✓", "Daten speichern"},      {"✗", "Bearbeitung abbrechen"},
     {"↻", "Daten aktualisieren"},
 };
 
@@ -29,16 +29,23 @@ bool allowed(TNavigateBtn button, TDataSet* ds) {
     bool canModify = ds->CanModify();
     switch (button) {
         case nbFirst:
-        case nbPrior: return !ds->Bof();
+        case nbPrior:
+            return !ds->Bof();
         case nbNext:
-        case nbLast: return !ds->Eof();
-        case nbInsert: return canModify;
-        case nbDelete: return canModify && !ds->IsEmpty();
+        case nbLast:
+            return !ds->Eof();
+        case nbInsert:
+            return canModify;
+        case nbDelete:
+            return canModify && !ds->IsEmpty();
         // Editing an empty dataset would insert a row: that is the "+" button's job.
-        case nbEdit: return canModify && !editing && !ds->IsEmpty();
+        case nbEdit:
+            return canModify && !editing && !ds->IsEmpty();
         case nbPost:
-        case nbCancel: return canModify && editing;
-        case nbRefresh: return !editing;
+        case nbCancel:
+            return canModify && editing;
+        case nbRefresh:
+            return !editing;
     }
     return false;
 }
@@ -83,7 +90,8 @@ void TDBNavigator::updateButtons() {
 
 DataControl* TDBNavigator::focusedControl() const {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* control = dynamic_cast<DataControl*>(w)) return control->controlSource() == DataSource() ? control : nullptr;
+        if (auto* control = dynamic_cast<DataControl*>(w))
+            return control->controlSource() == DataSource() ? control : nullptr;
     return nullptr;
 }
 
@@ -103,20 +111,29 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     TDataSet& ds = *link_.activeDataSet();
     guarded([&] {
         switch (button) {
-            case nbFirst: return ds.First();
-            case nbPrior: return ds.Prior();
-            case nbNext: return ds.Next();
-            case nbLast: return ds.Last();
-            case nbInsert: return ds.Insert();
+            case nbFirst:
+                return ds.First();
+            case nbPrior:
+                return ds.Prior();
+            case nbNext:
+                return ds.Next();
+            case nbLast:
+                return ds.Last();
+            case nbInsert:
+                return ds.Insert();
             case nbDelete:
-                if (ConfirmDelete && seam().messageBox(ConfirmDeleteText, ConfirmDeleteCaption,
-                                                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                if (ConfirmDelete &&
+                    seam().messageBox(ConfirmDeleteText, ConfirmDeleteCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
                     return;
                 return ds.Delete();
-            case nbEdit: return ds.Edit();
-            case nbPost: return ds.Post();
-            case nbCancel: return ds.Cancel();
-            case nbRefresh: return ds.Refresh();
+            case nbEdit:
+                return ds.Edit();
+            case nbPost:
+                return ds.Post();
+            case nbCancel:
+                return ds.Cancel();
+            case nbRefresh:
+                return ds.Refresh();
         }
     });
     // Moving within the rows read so far sends no event when nothing changes (at an end).

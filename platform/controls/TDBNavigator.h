@@ -17,8 +17,7 @@ constexpr int navigateButtonCount = nbRefresh + 1;
 using TButtonSet = unsigned;
 constexpr TButtonSet buttonBit(TNavigateBtn b) { return 1u << b; }
 constexpr TButtonSet allNavigateButtons = (1u << navigateButtonCount) - 1;
-constexpr TButtonSet movementButtons =
-    buttonBit(nbFirst) | buttonBit(nbPrior) | buttonBit(nbNext) | buttonBit(nbLast);
+constexpr TButtonSet movementButtons = buttonBit(nbFirst) | buttonBit(nbPrior) | buttonBit(nbNext) | buttonBit(nbLast);
 
 class TDBNavigator : public QWidget {
 public:

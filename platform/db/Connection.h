@@ -73,7 +73,8 @@ public:
     // A statement whose rows come from the database as the cursor moves rather than all at
     // once; nothing else may run on the connection until its last row is read.
     virtual std::unique_ptr<Statement> prepareStreaming(const std::string& sql) { return prepare(sql); }
-    virtual std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) = 0;
+    virtual std::unique_ptr<BulkInsert> bulkInsert(const std::string& table,
+                                                   const std::vector<std::string>& columns) = 0;
     // A read-only transaction that sees the database as it was when it began.
     virtual void beginSnapshot() = 0;
     // How long a statement waits for a lock another session holds before it fails with

@@ -50,7 +50,9 @@ void PackedRows::leave(const Row& row) {
     left_ += size;
 }
 
-void PackedRows::append(std::uint64_t serial, const packed::Writer& record) { rows_.push_back({serial, store(record)}); }
+void PackedRows::append(std::uint64_t serial, const packed::Writer& record) {
+    rows_.push_back({serial, store(record)});
+}
 
 void PackedRows::append(std::uint64_t serial, const std::vector<FieldValue>& values) {
     append(serial, packedValues(values));

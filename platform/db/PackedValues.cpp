@@ -36,8 +36,10 @@ T get(const unsigned char*& p) {
 // Reads one value and moves past it; skip: only move.
 FieldValue read(const unsigned char*& p, bool skip = false) {
     switch (*p++) {
-        case tagInteger: return skip ? (p += 8, FieldValue()) : FieldValue(static_cast<long long>(get<std::int64_t>(p)));
-        case tagReal: return skip ? (p += 8, FieldValue()) : FieldValue(get<double>(p));
+        case tagInteger:
+            return skip ? (p += 8, FieldValue()) : FieldValue(static_cast<long long>(get<std::int64_t>(p)));
+        case tagReal:
+            return skip ? (p += 8, FieldValue()) : FieldValue(get<double>(p));
         case tagText: {
             const auto length = get<std::uint32_t>(p);
             const char* text = reinterpret_cast<const char*>(p);
@@ -59,7 +61,8 @@ FieldValue read(const unsigned char*& p, bool skip = false) {
                 *part = get<int>(p);
             return FieldValue(t);
         }
-        default: return FieldValue();
+        default:
+            return FieldValue();
     }
 }
 
@@ -138,7 +141,6 @@ void Writer::record(const unsigned char* packed) {
     const std::size_t bytes = length(packed);
     std::memcpy(room(bytes), packed, bytes);
 }
-
 
 FieldValue at(const unsigned char* record, std::size_t column) {
     if (column >= get<std::uint32_t>(record)) return {};

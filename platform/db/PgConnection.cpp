@@ -22,8 +22,20 @@
 namespace {
 
 // Type ids of the server's built-in types.
-enum : Oid { BOOLOID = 16, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25, FLOAT4OID = 700,
-             FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082, TIMESTAMPOID = 1114, NUMERICOID = 1700 };
+enum : Oid {
+    BOOLOID = 16,
+    INT8OID = 20,
+    INT2OID = 21,
+    INT4OID = 23,
+    TEXTOID = 25,
+    FLOAT4OID = 700,
+    FLOAT8OID = 701,
+    BPCHAROID = 1042,
+    VARCHAROID = 1043,
+    DATEOID = 1082,
+    TIMESTAMPOID = 1114,
+    NUMERICOID = 1700
+};
 
 std::string trimmed(const char* message) {
     std::string s = message ? message : "";
@@ -34,22 +46,37 @@ std::string trimmed(const char* message) {
 ColumnInfo columnOf(const PGresult* res, int i) {
     ColumnInfo c{PQfname(res, i), ftUnknown, 0};
     switch (PQftype(res, i)) {
-        case BOOLOID: c.type = ftBoolean; break;
-        case INT2OID: c.type = ftSmallint; break;
+        case BOOLOID:
+            c.type = ftBoolean;
+            break;
+        case INT2OID:
+            c.type = ftSmallint;
+            break;
         case INT4OID:
-        case INT8OID: c.type = ftInteger; break;
+        case INT8OID:
+            c.type = ftInteger;
+            break;
         case FLOAT4OID:
         case FLOAT8OID:
-        case NUMERICOID: c.type = ftFloat; break;
+        case NUMERICOID:
+            c.type = ftFloat;
+            break;
         case BPCHAROID:
         case VARCHAROID:
             c.type = ftString;
             c.size = PQfmod(res, i) > 4 ? PQfmod(res, i) - 4 : 0;  // the modifier counts a 4-byte header
             break;
-        case TEXTOID: c.type = ftMemo; break;
-        case DATEOID: c.type = ftDate; break;
-        case TIMESTAMPOID: c.type = ftDateTime; break;
-        default: break;
+        case TEXTOID:
+            c.type = ftMemo;
+            break;
+        case DATEOID:
+            c.type = ftDate;
+            break;
+        case TIMESTAMPOID:
+            c.type = ftDateTime;
+            break;
+        default:
+            break;
     }
     return c;
 }
@@ -78,8 +105,6 @@ private:
     PGresult* r_ = nullptr;
 };
 
-
-
 // Gives the value of one cell of a result to out (a packed::Writer or packed::OneValue), typed
 // by its column.
 template <class Out>
@@ -87,7 +112,8 @@ void readCell(const PGresult* res, int row, int c, Out& out) {
     if (PQgetisnull(res, row, c)) return out.null();
     std::string_view text(PQgetvalue(res, row, c), static_cast<std::size_t>(PQgetlength(res, row, c)));
     switch (PQftype(res, c)) {
-        case BOOLOID: return out.integer(text == "t" ? 1 : 0);
+        case BOOLOID:
+            return out.integer(text == "t" ? 1 : 0);
         case INT2OID:
         case INT4OID:
         case INT8OID: {
@@ -106,7 +132,8 @@ void readCell(const PGresult* res, int row, int c, Out& out) {
         case TIMESTAMPOID:
             if (auto t = parseTimestamp(text)) return out.timestamp(*t);
             break;
-        default: break;
+        default:
+            break;
     }
     out.text(text);
 }
@@ -123,7 +150,8 @@ public:
     explicit ParamTexts(const std::vector<FieldValue>& params) {
         texts_.reserve(params.size());
         for (const auto& p : params) texts_.push_back(p.toSqlText());
-        for (std::size_t i = 0; i < params.size(); ++i) values_.push_back(params[i].isNull() ? nullptr : texts_[i].c_str());
+        for (std::size_t i = 0; i < params.size(); ++i)
+            values_.push_back(params[i].isNull() ? nullptr : texts_[i].c_str());
     }
     int count() const { return static_cast<int>(values_.size()); }
     const char* const* values() const { return values_.data(); }
@@ -163,8 +191,8 @@ public:
     void push(const packed::Writer& record) {
         if (chunks_.empty() || chunks_.back().size - chunks_.back().used < record.size()) {
             const std::size_t size = std::max(chunks_.empty() ? kFirstChunk : rowMemory::kHugePage, record.size());
-            chunks_.push_back({rowMemory::Block<unsigned char>(static_cast<unsigned char*>(rowMemory::allocate(size))),
-                               size, 0});
+            chunks_.push_back(
+                {rowMemory::Block<unsigned char>(static_cast<unsigned char*>(rowMemory::allocate(size))), size, 0});
         }
         Chunk& chunk = chunks_.back();
         std::memcpy(chunk.bytes.get() + chunk.used, record.data(), record.size());
@@ -337,11 +365,20 @@ public:
             }
             for (char c : row[i].toSqlText()) {
                 switch (c) {
-                    case '\\': buffer_ += "\\\\"; break;
-                    case '\t': buffer_ += "\\t"; break;
-                    case '\n': buffer_ += "\\n"; break;
-                    case '\r': buffer_ += "\\r"; break;
-                    default: buffer_ += c;
+                    case '\\':
+                        buffer_ += "\\\\";
+                        break;
+                    case '\t':
+                        buffer_ += "\\t";
+                        break;
+                    case '\n':
+                        buffer_ += "\\n";
+                        break;
+                    case '\r':
+                        buffer_ += "\\r";
+                        break;
+                    default:
+                        buffer_ += c;
                 }
             }
         }
@@ -401,8 +438,11 @@ namespace {
 // Gives up on a peer that does not answer, unless the alias says otherwise.
 std::vector<std::pair<std::string, std::string>> withNetworkDefaults(
     std::vector<std::pair<std::string, std::string>> keywords) {
-    for (auto [key, value] : {std::pair{"connect_timeout", "10"}, {"keepalives", "1"}, {"keepalives_idle", "30"},
-                              {"keepalives_interval", "10"}, {"keepalives_count", "3"}}) {
+    for (auto [key, value] : {std::pair{"connect_timeout", "10"},
+                              {"keepalives", "1"},
+                              {"keepalives_idle", "30"},
+                              {"keepalives_interval", "10"},
+                              {"keepalives_count", "3"}}) {
         bool given = false;
         for (const auto& kv : keywords) given = given || sameName(kv.first, key);
         if (!given) keywords.emplace_back(key, value);
@@ -448,9 +488,10 @@ PgConnection::~PgConnection() { PQfinish(conn_); }
 void PgConnection::configureSession() {
     PgResult(exec("set datestyle to ISO, YMD", {}));
     PgResult(exec("set extra_float_digits to 3", {}));
-    PgResult(exec("select pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.current_schema()), "
-                  "false) where pg_catalog.current_schema() is not null",
-                  {}));
+    PgResult(
+        exec("select pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.current_schema()), "
+             "false) where pg_catalog.current_schema() is not null",
+             {}));
     statementTimeout(statementTimeout_);
     if (lockTimeout_ > 0) lockTimeout(lockTimeout_);
 }
@@ -617,7 +658,8 @@ std::unique_ptr<Statement> PgConnection::prepareStreaming(const std::string& sql
     return std::make_unique<PgStreamingStatement>(*this, sql);
 }
 
-std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table, const std::vector<std::string>& columns) {
+std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table,
+                                                     const std::vector<std::string>& columns) {
     return std::make_unique<PgCopyInsert>(ready(), table, columns);
 }
 
@@ -683,7 +725,8 @@ bool PgConnection::reachesSameDatabase(PgConnection& other) {
 
 std::int64_t PgConnection::lastInsertKey() { return 0; }
 
-std::vector<std::vector<std::string>> PgConnection::rows(const std::string& sql, const std::vector<FieldValue>& params) {
+std::vector<std::vector<std::string>> PgConnection::rows(const std::string& sql,
+                                                         const std::vector<FieldValue>& params) {
     PgStatement stmt(*this, sql);
     stmt.execute(params);
     return textRows(stmt);
@@ -701,10 +744,11 @@ std::vector<std::string> PgConnection::listTables() {
 
 std::vector<TableColumn> PgConnection::listColumns(const std::string& table) {
     std::vector<TableColumn> columns;
-    const std::string sql = std::string("select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                                        "coalesce(pg_get_expr(d.adbin, d.adrelid), '') from pg_attribute a "
-                                        "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
-                                        "where a.attrelid = ") +
+    const std::string sql = std::string(
+                                "select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                                "coalesce(pg_get_expr(d.adbin, d.adrelid), '') from pg_attribute a "
+                                "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+                                "where a.attrelid = ") +
                             kTableOid + " and a.attnum > 0 and not a.attisdropped order by a.attnum";
     for (auto& row : rows(sql, {FieldValue(table)}))
         columns.push_back({row[0], row[1], row[2] == "1", sameName(row[3], table + "_" + row[0] + "_next()")});
@@ -713,9 +757,11 @@ std::vector<TableColumn> PgConnection::listColumns(const std::string& table) {
 
 std::vector<TableIndex> PgConnection::listIndexes(const std::string& table) {
     std::vector<TableIndex> indexes;
-    std::string sql = std::string("select ic.relname, i.indisprimary, i.indisunique, i.indkey::text, i.indoption::text, "
-                                  "i.indexrelid::int8, coalesce(pg_get_expr(i.indpred, i.indrelid), '') from pg_index i join pg_class ic on ic.oid = i.indexrelid "
-                                  "where i.indrelid = ") +
+    std::string sql = std::string(
+                          "select ic.relname, i.indisprimary, i.indisunique, i.indkey::text, i.indoption::text, "
+                          "i.indexrelid::int8, coalesce(pg_get_expr(i.indpred, i.indrelid), '') from pg_index i join "
+                          "pg_class ic on ic.oid = i.indexrelid "
+                          "where i.indrelid = ") +
                       kTableOid + " order by i.indisprimary desc, ic.relname";
     for (auto& row : rows(sql, {FieldValue(table)})) {
         TableIndex index{row[0], row[1] == "1", row[2] == "1", false, {}};
@@ -724,13 +770,14 @@ std::vector<TableIndex> PgConnection::listIndexes(const std::string& table) {
         for (int option : numbersOf(row[4])) index.descending = index.descending || (option & 1);
         for (std::size_t k = 0; k < keys.size(); ++k) {
             // a key that is an expression (lower(name)) is reported as the column it reads
-            auto col = rows(std::string("select a.attname, pg_get_indexdef($3::int8::oid, $4, true) from pg_attribute a "
-                                        "where a.attrelid = ") +
-                                kTableOid +
-                                " and a.attnum > 0 and not a.attisdropped and (a.attnum = $2 or ($2 = 0 and "
-                                "pg_get_indexdef($3::int8::oid, $4, true) ~* ('\\m' || a.attname || '\\M'))) "
-                                "order by a.attnum limit 1",
-                            {FieldValue(table), FieldValue(keys[k]), FieldValue(row[5]), FieldValue(int(k + 1))});
+            auto col =
+                rows(std::string("select a.attname, pg_get_indexdef($3::int8::oid, $4, true) from pg_attribute a "
+                                 "where a.attrelid = ") +
+                         kTableOid +
+                         " and a.attnum > 0 and not a.attisdropped and (a.attnum = $2 or ($2 = 0 and "
+                         "pg_get_indexdef($3::int8::oid, $4, true) ~* ('\\m' || a.attname || '\\M'))) "
+                         "order by a.attnum limit 1",
+                     {FieldValue(table), FieldValue(keys[k]), FieldValue(row[5]), FieldValue(int(k + 1))});
             if (col.empty()) continue;
             index.columns.push_back(col[0][0]);
             index.caseInsensitive = index.caseInsensitive || col[0][1].rfind("lower(", 0) == 0;
@@ -742,8 +789,9 @@ std::vector<TableIndex> PgConnection::listIndexes(const std::string& table) {
 
 std::vector<ForeignKey> PgConnection::listForeignKeys(const std::string& table) {
     std::vector<ForeignKey> keys;
-    std::string columnsOf = "(select string_agg(a.attname, ',' order by k.n) from unnest(%K) with ordinality k(num, n) "
-                            "join pg_attribute a on a.attrelid = %R and a.attnum = k.num)";
+    std::string columnsOf =
+        "(select string_agg(a.attname, ',' order by k.n) from unnest(%K) with ordinality k(num, n) "
+        "join pg_attribute a on a.attrelid = %R and a.attnum = k.num)";
     auto listOf = [&](const char* key, const char* rel) {
         std::string s = columnsOf;
         s.replace(s.find("%K"), 2, key);

@@ -33,7 +33,9 @@ struct Allocator {
     T* allocate(std::size_t n) { return static_cast<T*>(rowMemory::allocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t) { Free()(p); }
     template <class U>
-    bool operator==(const Allocator<U>&) const { return true; }
+    bool operator==(const Allocator<U>&) const {
+        return true;
+    }
 };
 
 }  // namespace rowMemory

@@ -144,7 +144,8 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 std::string notNullColumnOf(std::string_view condition) {
-    static const std::regex form(R"re(^\s*(?:where\s+)?\(*\s*"?(\w+)"?\s+is\s+not\s+null\s*\)*\s*$)re", std::regex::icase);
+    static const std::regex form(R"re(^\s*(?:where\s+)?\(*\s*"?(\w+)"?\s+is\s+not\s+null\s*\)*\s*$)re",
+                                 std::regex::icase);
     std::match_results<std::string_view::const_iterator> match;
     if (!std::regex_match(condition.begin(), condition.end(), match, form)) return {};
     return match[1].str();

@@ -38,8 +38,7 @@ void makeParentDirectoryAndFile(const std::string& path) {
 class SqliteStatement : public Statement {
 public:
     SqliteStatement(sqlite3* db, const std::string& sql, Connection::Traffic& traffic) : db_(db), traffic_(traffic) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            fail(db);
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) fail(db);
         if (!stmt_) DatabaseError("Empty statement");
         for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i) {
             const char* decl = sqlite3_column_decltype(stmt_, i);
@@ -88,9 +87,12 @@ private:
     void read(std::size_t column, Out& out) const {
         const int c = static_cast<int>(column);
         switch (sqlite3_column_type(stmt_, c)) {
-            case SQLITE_INTEGER: return out.integer(sqlite3_column_int64(stmt_, c));
-            case SQLITE_FLOAT: return out.real(sqlite3_column_double(stmt_, c));
-            case SQLITE_NULL: return out.null();
+            case SQLITE_INTEGER:
+                return out.integer(sqlite3_column_int64(stmt_, c));
+            case SQLITE_FLOAT:
+                return out.real(sqlite3_column_double(stmt_, c));
+            case SQLITE_NULL:
+                return out.null();
             default: {
                 const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
                 const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
@@ -293,15 +295,16 @@ std::vector<TableIndex> SqliteConnection::listIndexes(const std::string& table) 
     std::vector<TableIndex> indexes;
     // An INTEGER PRIMARY KEY is the rowid itself and has no index of its own.
     bool keyIndexed = false;
-    for (auto& row : rows("select l.name, l.\"unique\", l.origin, coalesce(substr(m.sql, instr(upper(m.sql), ' WHERE ')), '') "
-                          "from pragma_index_list(?1) l left join sqlite_master m on m.type = 'index' and m.name = l.name "
-                          "and l.partial order by l.name",
-                          table)) {
+    for (auto& row :
+         rows("select l.name, l.\"unique\", l.origin, coalesce(substr(m.sql, instr(upper(m.sql), ' WHERE ')), '') "
+              "from pragma_index_list(?1) l left join sqlite_master m on m.type = 'index' and m.name = l.name "
+              "and l.partial order by l.name",
+              table)) {
         TableIndex index{row[0], row[2] == "pk", row[1] == "1", false, {}};
         index.notNullColumn = notNullColumnOf(row[3]);
         keyIndexed = keyIndexed || index.primary;
-        for (auto& key : rows("select name, \"desc\", coll from pragma_index_xinfo(?1) where key = 1 order by seqno",
-                              row[0])) {
+        for (auto& key :
+             rows("select name, \"desc\", coll from pragma_index_xinfo(?1) where key = 1 order by seqno", row[0])) {
             index.columns.push_back(key[0]);
             index.descending = index.descending || key[1] == "1";
             index.caseInsensitive = index.caseInsensitive || sameName(key[2], "nocase");

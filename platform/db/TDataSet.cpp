@@ -265,9 +265,7 @@ bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
     return true;
 }
 
-void TDataSet::InsertBuffer(const std::vector<std::pair<std::string, FieldValue>>& values) {
-    InsertBuffers({values});
-}
+void TDataSet::InsertBuffer(const std::vector<std::pair<std::string, FieldValue>>& values) { InsertBuffers({values}); }
 
 void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string, FieldValue>>>& records) {
     checkActive();
@@ -391,8 +389,7 @@ std::size_t TDataSet::findRecord(const std::string& keyFields, const std::vector
     for (std::size_t i = 0; i < rows_.size() || fetchOne(); ++i) {
         bool all = true;
         for (std::size_t k = 0; all && k < cols.size(); ++k)
-            all = valuesMatch(rows_.at(i, cols[k]), values[k], options & loCaseInsensitive,
-                              options & loPartialKey);
+            all = valuesMatch(rows_.at(i, cols[k]), values[k], options & loCaseInsensitive, options & loPartialKey);
         if (all) return i;
     }
     return rows_.size();
@@ -418,9 +415,7 @@ FieldValue TDataSet::Lookup(const std::string& keyFields, const std::vector<Fiel
     return col < 0 ? FieldValue() : rows_.at(at, static_cast<std::size_t>(col));
 }
 
-TBookmark TDataSet::GetBookmark() const {
-    return TBookmark{Active() && !rows_.empty() ? rows_.serial(cur_) : 0};
-}
+TBookmark TDataSet::GetBookmark() const { return TBookmark{Active() && !rows_.empty() ? rows_.serial(cur_) : 0}; }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     checkActive();

@@ -187,8 +187,7 @@ private:
     TField& addField(std::unique_ptr<TField> field);
     std::vector<std::size_t> columnsOf(const std::string& fieldNames);
     // The index in rows_ of the first record with these values, rows_.size() when none.
-    std::size_t findRecord(const std::string& keyFields, const std::vector<FieldValue>& values,
-                           TLocateOptions options);
+    std::size_t findRecord(const std::string& keyFields, const std::vector<FieldValue>& values, TLocateOptions options);
     const std::vector<bool>& writableColumns();
     // Whether writing a record back checks the column's value as read: the table's key, and
     // the columns of the dataset's fields that check (InWhere). Columns of the table that no

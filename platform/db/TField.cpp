@@ -112,7 +112,8 @@ void TField::Value(FieldValue v) {
     // Choosing a result chooses the first lookup row that shows it.
     std::vector<FieldValue> keys;
     for (const auto& name : splitFieldNames(LookupKeyFields))
-        keys.push_back(v.isNull() || !LookupDataSet ? FieldValue() : LookupDataSet->Lookup(LookupResultField, {v}, name));
+        keys.push_back(v.isNull() || !LookupDataSet ? FieldValue()
+                                                    : LookupDataSet->Lookup(LookupResultField, {v}, name));
     ChooseLookupRow(keys);
 }
 
@@ -160,9 +161,7 @@ bool TField::AsBoolean() const {
     return AsFloat() != 0;
 }
 
-std::string TField::AsUtf8() const {
-    return textOf(Value());
-}
+std::string TField::AsUtf8() const { return textOf(Value()); }
 
 std::string TField::textOf(const FieldValue& v) const {
     if (auto d = v.real()) return germanNumber(*d);
@@ -192,7 +191,8 @@ void TField::AsUtf8(std::string v) {
             if (!t) DatabaseError("'" + v + "' is not a valid date and time");
             return Value(FieldValue(*t));
         }
-        default: return Value(FieldValue(std::move(v)));
+        default:
+            return Value(FieldValue(std::move(v)));
     }
 }
 

@@ -7,7 +7,10 @@
 #include "platform/db/FieldValue.h"
 #include "platform/db/TFieldType.h"
 
-namespace vok { class STRING; class DateTime; }
+namespace vok {
+class STRING;
+class DateTime;
+}  // namespace vok
 class TDataSet;
 
 enum TFieldKind { fkData, fkLookup };

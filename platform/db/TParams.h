@@ -6,7 +6,10 @@
 
 #include "platform/db/FieldValue.h"
 
-namespace vok { class STRING; class DateTime; }
+namespace vok {
+class STRING;
+class DateTime;
+}  // namespace vok
 
 class TParam {
 public:

@@ -47,8 +47,7 @@ std::optional<Timestamp> parseTimestamp(std::string_view text) {
         ++pos;
         if (!readNumber(text, pos, 2, t.hour) || !expect(text, pos, ':') || !readNumber(text, pos, 2, t.minute))
             return std::nullopt;
-        if (pos < text.size() && (!expect(text, pos, ':') || !readNumber(text, pos, 2, t.second)))
-            return std::nullopt;
+        if (pos < text.size() && (!expect(text, pos, ':') || !readNumber(text, pos, 2, t.second))) return std::nullopt;
         if (pos < text.size()) {
             if (!expect(text, pos, '.')) return std::nullopt;
             std::size_t digits = 0;

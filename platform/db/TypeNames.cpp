@@ -27,15 +27,23 @@ DeclaredType fieldTypeOf(std::string_view declared) {
 
 unsigned short engineTypeCode(TFieldType type) {
     switch (type) {
-        case ftString: return Bde::fldZSTRING;
-        case ftSmallint: return Bde::fldINT16;
-        case ftInteger: return Bde::fldINT32;
-        case ftBoolean: return Bde::fldBOOL;
-        case ftFloat: return Bde::fldFLOAT;
-        case ftDate: return Bde::fldDATE;
-        case ftDateTime: return Bde::fldTIMESTAMP;
+        case ftString:
+            return Bde::fldZSTRING;
+        case ftSmallint:
+            return Bde::fldINT16;
+        case ftInteger:
+            return Bde::fldINT32;
+        case ftBoolean:
+            return Bde::fldBOOL;
+        case ftFloat:
+            return Bde::fldFLOAT;
+        case ftDate:
+            return Bde::fldDATE;
+        case ftDateTime:
+            return Bde::fldTIMESTAMP;
         case ftMemo:
-        case ftUnknown: break;
+        case ftUnknown:
+            break;
     }
     return Bde::fldBLOB;
 }

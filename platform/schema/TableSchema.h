@@ -86,8 +86,7 @@ public:
     // PostgreSQL an automatic key's function comes first). The schema names the fields of the
     // tables that links refer to. Exception "unkown type" for a field type that has no column
     // type.
-    void getCreateStatements(std::uint8_t databaseType, const DatabaseSchema& schema,
-                             ArrayOfStrings& statements) const;
+    void getCreateStatements(std::uint8_t databaseType, const DatabaseSchema& schema, ArrayOfStrings& statements) const;
     // The CREATE INDEX statement of one secondary index of this table.
     STRING getIndexStatement(const Bde::IDXDesc& index, std::uint8_t databaseType) const;
 

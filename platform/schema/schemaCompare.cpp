@@ -12,7 +12,9 @@ public:
     explicit Differences(STRING physicalName) : physical(std::move(physicalName)) {}
 
     void table(const char* message) { line(message + physical); }
-    void member(const char* message, const char* memberName) { line(message + physical + "." + recordName(memberName)); }
+    void member(const char* message, const char* memberName) {
+        line(message + physical + "." + recordName(memberName));
+    }
     template <class Number>
     void expected(const char* message, const char* memberName, Number reference, Number actual) {
         line(message + physical + "." + recordName(memberName) + " expected " + formatNumber(reference) + " found " +
@@ -30,7 +32,8 @@ public:
 bool flag(std::uint16_t value) { return value != 0; }
 
 // The first actual index whose flags and key fields (by name) are those of the reference index.
-const Bde::IDXDesc* sameDefinition(const TableSchema& actual, const TableSchema& reference, const Bde::IDXDesc& wanted) {
+const Bde::IDXDesc* sameDefinition(const TableSchema& actual, const TableSchema& reference,
+                                   const Bde::IDXDesc& wanted) {
     for (const Bde::IDXDesc& index : actual.indexes)
         if (actual.hasDefinitionOf(reference, wanted, index)) return &index;
     return nullptr;
@@ -71,7 +74,8 @@ STRING TableSchema::compare(const TableSchema& reference) {
             continue;
         }
         if (wanted.iFldType == Bde::fldINT16 && found->iFldType == Bde::fldINT32) found->iFldType = Bde::fldINT16;
-        if (wanted.iFldType == found->iFldType && (wanted.iFldType == Bde::fldFLOAT || wanted.iFldType == Bde::fldBLOB)) {
+        if (wanted.iFldType == found->iFldType &&
+            (wanted.iFldType == Bde::fldFLOAT || wanted.iFldType == Bde::fldBLOB)) {
             found->iUnits1 = wanted.iUnits1;
             found->iUnits2 = wanted.iUnits2;
         }
@@ -102,8 +106,9 @@ STRING TableSchema::compare(const TableSchema& reference) {
     }
 
     if (references.getCount() != reference.references.getCount())
-        out.line("Reference count differ: " + out.physical + " expected " + formatNumber(int(reference.references.getCount())) +
-                 " found " + formatNumber(int(references.getCount())));
+        out.line("Reference count differ: " + out.physical + " expected " +
+                 formatNumber(int(reference.references.getCount())) + " found " +
+                 formatNumber(int(references.getCount())));
     for (const Bde::RINTDesc& wanted : reference.references) {
         const Bde::RINTDesc* found = findReference(recordName(wanted.szRintName));
         if (!found)

@@ -54,7 +54,8 @@ struct ColumnPlan {
     // The current row of the source statement into the record.
     void take(Statement& row) {
         for (std::size_t i = 0; i < record.values.size(); ++i) {
-            FieldValue value = sourceColumn[i] < 0 ? FieldValue() : row.value(static_cast<std::size_t>(sourceColumn[i]));
+            FieldValue value =
+                sourceColumn[i] < 0 ? FieldValue() : row.value(static_cast<std::size_t>(sourceColumn[i]));
             if (value.isNull() && emptyForNull[i]) value = FieldValue(std::string());
             record.values[i] = std::move(value);
         }
@@ -66,7 +67,8 @@ struct ColumnPlan {
         std::string text;
         const auto add = [&](std::size_t column) {
             const FieldValue& value = record.values[column];
-            text += (text.empty() ? "" : ", ") + record.names[column] + "=" + (value.isNull() ? "null" : value.toSqlText());
+            text +=
+                (text.empty() ? "" : ", ") + record.names[column] + "=" + (value.isNull() ? "null" : value.toSqlText());
         };
         if (key.empty())
             for (std::size_t i = 0; i < record.names.size(); ++i) add(i);
@@ -83,8 +85,10 @@ struct ColumnPlan {
             const std::int64_t* integer = value.integer();
             const bool narrow = field.iFldType == Bde::fldINT16;
             if (integer && (field.iFldType == Bde::fldINT32 || narrow)) {
-                const std::int64_t low = narrow ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
-                const std::int64_t high = narrow ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
+                const std::int64_t low =
+                    narrow ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
+                const std::int64_t high =
+                    narrow ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
                 if (*integer < low || *integer > high)
                     return "value \"" + std::to_string(*integer) + "\" is out of range for the integer column " +
                            record.names[i];
@@ -94,8 +98,8 @@ struct ColumnPlan {
                 std::size_t characters = 0;
                 for (char c : *text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
                 if (characters > static_cast<std::size_t>(field.iUnits1))
-                    return "value too long for the column " + record.names[i] + " of " +
-                           std::to_string(field.iUnits1) + " characters";
+                    return "value too long for the column " + record.names[i] + " of " + std::to_string(field.iUnits1) +
+                           " characters";
             }
         }
         return {};
@@ -139,8 +143,9 @@ int DatabaseSchema::copyTable(DatabaseSchema& source, const STRING& physicalName
                 statement->execute({});
                 return statement;
             });
-            const std::unique_ptr<BulkInsert> insert = namingAlias(
-                to, [&] { return connection_->connection().bulkInsert(physicalName.toStdString(), plan.record.names); });
+            const std::unique_ptr<BulkInsert> insert = namingAlias(to, [&] {
+                return connection_->connection().bulkInsert(physicalName.toStdString(), plan.record.names);
+            });
             while (namingAlias(from, [&] { return rows->fetch(); })) {
                 plan.take(*rows);
                 if (!source.acceptRecord(plan.record, physicalName)) continue;

@@ -19,23 +19,26 @@ namespace {
 STRING columnType(const Bde::FLDDesc& field, std::uint8_t databaseType, const STRING& origin) {
     const bool oracle = databaseType == DATABASE_ORACLE;
     switch (field.iFldType) {
-        case Bde::fldZSTRING: return "VARCHAR(" + formatNumber(int{field.iUnits1}) + ")";
+        case Bde::fldZSTRING:
+            return "VARCHAR(" + formatNumber(int{field.iUnits1}) + ")";
         case Bde::fldBLOB:
             if (oracle) return "CLOB";
             // PostgreSQL knows no BLOB type; the large objects of the schema are text
             if (databaseType == DATABASE_POSTGRESQL) return "TEXT";
             return "BLOB(" + formatNumber(int{field.iUnits1}) + ",1)";
         case Bde::fldINT16:
-        case Bde::fldINT32: return oracle ? "NUMBER(10,0)" : "INTEGER";
-        case Bde::fldFLOAT: return oracle ? "NUMBER" : "FLOAT";
+        case Bde::fldINT32:
+            return oracle ? "NUMBER(10,0)" : "INTEGER";
+        case Bde::fldFLOAT:
+            return oracle ? "NUMBER" : "FLOAT";
         case Bde::fldTIMESTAMP:
             if (oracle) return "DATE";
             // the milliseconds the programs keep, as SQLite's text form holds them
             return databaseType == DATABASE_POSTGRESQL ? "TIMESTAMP(3)" : "TIMESTAMP";
         default:
             if (origin.isEmpty()) throw Exception("unkown type");
-            throw Exception(("The " + origin + ": unkown type " + formatNumber(unsigned{field.iFldType}) + " of field " +
-                             recordName(field.szName))
+            throw Exception(("The " + origin + ": unkown type " + formatNumber(unsigned{field.iFldType}) +
+                             " of field " + recordName(field.szName))
                                 .toStdString());
     }
 }
@@ -173,7 +176,8 @@ void DatabaseSchema::createDatabase(const DBconnector& connector, std::uint8_t d
     const ArrayOfStrings statements = getCreateStatements(databaseType);
     ArrayOfStrings script(statements);
     if (dbVersion > 0)
-        script.push("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', " + formatNumber(dbVersion) + ")");
+        script.push("INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', " + formatNumber(dbVersion) +
+                    ")");
     writeScript(connector.alias + ".sql", script);
 
     adoptConnection(nullptr);
@@ -243,7 +247,8 @@ STRING DatabaseSchema::mendSchema(const DatabaseSchema& reference) {
                 if (found && actual.hasDefinitionOf(wanted, index, *found)) continue;
                 if (found) execute("DROP INDEX " + recordName(found->szName));
                 execute(wanted.getIndexStatement(index, type));
-                mended += (found ? "Index rebuilt: " : "Index created: ") + physical + "." + recordName(index.szName) + "\n";
+                mended +=
+                    (found ? "Index rebuilt: " : "Index created: ") + physical + "." + recordName(index.szName) + "\n";
             }
             if (type != DATABASE_POSTGRESQL) continue;  // elsewhere the key's kind is its column's, made with the table
             for (const Bde::FLDDesc& field : wanted.fields) {

@@ -64,7 +64,8 @@ std::unique_ptr<xml::Any> TableSchema::toXml() const {
         link.set("refTable", getTableName(recordName(r.szTblName)));
         for (std::uint16_t k = 0; k < r.iFldCount && k < 16; ++k) {
             Writer pair("FIELD");
-            link.add(pair.number("thisFldNum", unsigned{r.aiThisTabFld[k]}).number("otherFldNum", unsigned{r.aiOthTabFld[k]}));
+            link.add(pair.number("thisFldNum", unsigned{r.aiThisTabFld[k]})
+                         .number("otherFldNum", unsigned{r.aiOthTabFld[k]}));
         }
         table.add(link);
     }
@@ -78,9 +79,7 @@ std::unique_ptr<xml::Any> DatabaseSchema::toXml() const {
     return root;
 }
 
-STRING schemaFileText(const DatabaseSchema& schema) {
-    return xml::writeXmlHeader(*schema.toXml(), STRING(), STRING());
-}
+STRING schemaFileText(const DatabaseSchema& schema) { return xml::writeXmlHeader(*schema.toXml(), STRING(), STRING()); }
 
 void writeActualSchema(const DatabaseSchema& schema, const STRING& alias) {
     writeToFile(schemaFileText(schema), temporaryFilePath(alias + ".xml"));

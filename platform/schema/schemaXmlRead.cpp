@@ -128,8 +128,9 @@ public:
     // A name that is used, not defined.
     void check(const xml::Element& element, const STRING& name) const {
         if (!isPlainName(name))
-            where_.refuse(element, STRING("the ") + kind_ + " name \"" + name +
-                                       "\" is no plain name (letters, digits and underscores, not starting with a digit)");
+            where_.refuse(element,
+                          STRING("the ") + kind_ + " name \"" + name +
+                              "\" is no plain name (letters, digits and underscores, not starting with a digit)");
         if (static_cast<std::size_t>(name.length()) > longest_)
             where_.refuse(element, STRING("the ") + kind_ + " name " + name + " is longer than " +
                                        formatNumber(static_cast<int>(longest_)) + " characters");
@@ -147,7 +148,8 @@ constexpr std::size_t longestName = 31, longestTableName = 260;
 // Every name of a TABLE element that reaches SQL: fields and links in the table, indexes in
 // the whole schema (the engines keep index names per schema, not per table), under the name
 // they are created by.
-void checkTableNames(const xml::Element& table, const STRING& tableName, const Positions& where, NameCheck& indexNames) {
+void checkTableNames(const xml::Element& table, const STRING& tableName, const Positions& where,
+                     NameCheck& indexNames) {
     NameCheck fieldNames(where, "field", longestName), linkNames(where, "link", longestName);
     const NameCheck tableNames(where, "table", longestTableName);
     for (const xml::Element* field : children(table, "FIELD")) fieldNames.add(*field, field->getAttribute("name"));
@@ -198,10 +200,12 @@ void readTable(TableSchema& schema, const xml::Element& table, const Positions& 
         x.bMaintained = attributeIs(e, "maintained", "true");
         x.bCaseInsensitive = attributeIs(e, "caseInsensitive", "true");  // optional: older files lack it
         // optional: an index of only the rows with a value in that field
-        if (!e.getAttribute("notNullFldNum").isEmpty()) x.iNotNullFld = number<std::uint16_t>(e, "notNullFldNum", where);
+        if (!e.getAttribute("notNullFldNum").isEmpty())
+            x.iNotNullFld = number<std::uint16_t>(e, "notNullFldNum", where);
         const xml::XmlArray keys = children(e, "FIELD");
         x.iFldsInKey = keyCount(keys);
-        for (std::uint16_t k = 0; k < x.iFldsInKey; ++k) x.aiKeyFld[k] = number<std::uint16_t>(*keys[k], "fldNum", where);
+        for (std::uint16_t k = 0; k < x.iFldsInKey; ++k)
+            x.aiKeyFld[k] = number<std::uint16_t>(*keys[k], "fldNum", where);
     }
     const xml::XmlArray validityElements = children(table, "VALIDITY");
     for (std::uint32_t i = 0; i < validityElements.getCount(); ++i) {
@@ -233,7 +237,8 @@ STRING problemsOf(const xml::Parser& parser) {
     for (std::uint32_t i = 0; i < problems.getCount() && i < shownProblems; ++i) text += "\n" + problems[i];
     const std::uint64_t total = parser.getErrorCount();
     if (total > shownProblems)
-        text += STRING::fromUtf8("\n\xE2\x80\xA6 and ") + formatNumber(static_cast<unsigned>(total - shownProblems)) + " more";
+        text += STRING::fromUtf8("\n\xE2\x80\xA6 and ") + formatNumber(static_cast<unsigned>(total - shownProblems)) +
+                " more";
     return text;
 }
 
@@ -275,7 +280,8 @@ void DatabaseSchema::readFromXmlFile(const STRING& path) {
     STRING fileName = path;
     fileName.replaceChar('\\', '/');  // a path written with the other separator
     struct stat file {};
-    if (::stat(fileName.toStdString().c_str(), &file) == 0 && static_cast<std::uintmax_t>(file.st_size) > largestSchemaFile)
+    if (::stat(fileName.toStdString().c_str(), &file) == 0 &&
+        static_cast<std::uintmax_t>(file.st_size) > largestSchemaFile)
         throw Exception(("The schema file " + fileName + " is no schema file: it holds " +
                          std::to_string(file.st_size).c_str() + " bytes, a schema file at most " +
                          std::to_string(largestSchemaFile).c_str())

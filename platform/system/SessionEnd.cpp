@@ -21,7 +21,8 @@ std::atomic<int> writeEnd{-1};
 std::atomic<bool> endAtOnce{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "read in a signal handler");
-struct sigaction previousTerm {}, previousHup {};
+struct sigaction previousTerm {
+}, previousHup{};
 
 void onSignal(int) {
     if (endAtOnce.load() || writeEnd.load() < 0) ::_exit(0);

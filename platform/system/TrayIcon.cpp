@@ -36,9 +36,12 @@ bool TrayIcon::hideInto(QWidget& window) {
 
 long TrayIcon::callbackCode(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-        case QSystemTrayIcon::Trigger: return WM_LBUTTONUP;
-        case QSystemTrayIcon::Context: return WM_RBUTTONUP;
-        default: return 0;
+        case QSystemTrayIcon::Trigger:
+            return WM_LBUTTONUP;
+        case QSystemTrayIcon::Context:
+            return WM_RBUTTONUP;
+        default:
+            return 0;
     }
 }
 

@@ -8,7 +8,7 @@ class TDataSet;
 namespace vok::vcl {
 
 struct UserOrGroup {
-    int id = 0;  // 0: no user (not found, or the login failed)
+    int id = 0;    // 0: no user (not found, or the login failed)
     int type = 0;  // 0 user, 1 group
     STRING userName;
     STRING md5Password;  // 32 upper-case hexadecimal digits, or empty

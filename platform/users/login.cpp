@@ -13,8 +13,9 @@ UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUser
         getUserByName(databaseName, systemUserName, currentUser);
     }
     if (currentUser.id == 0 && countUsers(databaseName) == 0) {
-        auto insert = newQuery(databaseName,
-                               "insert into user_tab ( id, type, username, permissions ) values( 1, 0, :newUser, :allPerms )");
+        auto insert =
+            newQuery(databaseName,
+                     "insert into user_tab ( id, type, username, permissions ) values( 1, 0, :newUser, :allPerms )");
         insert->ParamByName("newUser").AsString(systemUserName);
         insert->ParamByName("allPerms").AsInteger(-1);
         insert->ExecSQL();
@@ -27,8 +28,7 @@ UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUser
     return &currentUser;
 }
 
-void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password,
-               UserOrGroup& result) {
+void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password, UserOrGroup& result) {
     userCache.clear();
     checkUniqueUserName(databaseName, userName);
     getUserByName(databaseName, userName, result);

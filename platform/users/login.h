@@ -17,8 +17,7 @@ UserOrGroup* autoLogin(const std::string& databaseName, const STRING& systemUser
 // differs from the stored one, sets result.id to 0. A user found has his group memberships
 // rebuilt, as at the automatic login. Only result (and u_rights) change. A name that more
 // than one row bears raises AmbiguousUserName.
-void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password,
-               UserOrGroup& result);
+void loginUser(const std::string& databaseName, const STRING& userName, const STRING& password, UserOrGroup& result);
 
 // Whether a user found by a login is let in: one without any permission is refused.
 bool mayLogIn(const UserOrGroup& user);

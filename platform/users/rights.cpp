@@ -19,15 +19,15 @@ namespace {
 
 // One level of the walk. A group already reached is skipped as its second insert would fail,
 // so a cycle of groups ends even where the table has no unique key.
-void walkGroups(const std::string& databaseName, UserOrGroup& user, const UserOrGroup& group,
-                std::set<int>& reached) {
+void walkGroups(const std::string& databaseName, UserOrGroup& user, const UserOrGroup& group, std::set<int>& reached) {
     STRING text = user.groupIds;
     PODarray<int> ids;
     readGroupIds(databaseName, group, ids);
     for (const int g : ids) {
         if (!reached.insert(g).second) continue;
         try {
-            auto insert = newQuery(databaseName, "insert into u_rights ( user_id, group_id ) values( :theUser, :theGroup )");
+            auto insert =
+                newQuery(databaseName, "insert into u_rights ( user_id, group_id ) values( :theUser, :theGroup )");
             insert->ParamByName("theUser").AsInteger(user.id);
             insert->ParamByName("theGroup").AsInteger(g);
             insert->ExecSQL();

@@ -47,15 +47,15 @@ void lookUp(bool byName, TQuery& query, UserOrGroup& record) {
 
 STRING windows1252WherePossible(const STRING& text) {
     switch (text.getCharset()) {
-    case CHARSET_UTF8: {
-        bool lacking = false;
-        STRING ansi = decodeUTF8(text, &lacking);
-        return lacking ? text : ansi;
-    }
-    case CHARSET_OEM:
-        return text.convertCharset(CHARSET_ANSI);
-    default:
-        return text;
+        case CHARSET_UTF8: {
+            bool lacking = false;
+            STRING ansi = decodeUTF8(text, &lacking);
+            return lacking ? text : ansi;
+        }
+        case CHARSET_OEM:
+            return text.convertCharset(CHARSET_ANSI);
+        default:
+            return text;
     }
 }
 
