@@ -19,7 +19,8 @@ TConfigDataModule::TConfigDataModule() {
     lines(selectStringSQL, {"select string_value from config where entry_name = :theName"});
     lines(selectIntSQL, {"select int_value from config where entry_name = :theName"});
     lines(updateStringSQL, {"update config", "set string_value = :theString", "where entry_name = :theName"});
-    lines(insertStringSQL, {"insert into config", "( entry_name, string_value )", "values", "( :entry_name, :string_value )"});
+    lines(insertStringSQL,
+          {"insert into config", "( entry_name, string_value )", "values", "( :entry_name, :string_value )"});
     lines(updateIntSQL, {"update config", "set int_value = :theInteger", "where entry_name = :theName"});
     lines(insertIntSQL, {"insert into config", "( entry_name, int_value)", "values", "( :entry_name, :int_value )"});
 }
