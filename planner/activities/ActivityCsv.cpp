@@ -70,8 +70,9 @@ ActivityCsvImport::ActivityCsvImport(ActivityData& data, TtheDataModule& dataMod
 std::vector<int> ActivityCsvImport::findTasks(const vok::STRING& title, const vok::STRING& project) {
     TQuery q;
     q.DatabaseName(plannerDatabaseName);
-    q.SQL().Add("select\ts.id from\torvella s, project p where\ts.userId = :theUser and s.title = :theTitle and "
-                "s.project = p.id and p.name = :theProject");
+    q.SQL().Add(
+        "select\ts.id from\torvella s, project p where\ts.userId = :theUser and s.title = :theTitle and "
+        "s.project = p.id and p.name = :theProject");
     q.ParamByName("theUser").AsInteger(userId_);
     q.ParamByName("theTitle").AsString(title);
     q.ParamByName("theProject").AsString(project);
@@ -84,8 +85,9 @@ void ActivityCsvImport::createTask(const vok::STRING& title, const vok::STRING& 
     const int projectId = dataModule_.findOrCreateProject(project);
     TQuery q;
     q.DatabaseName(plannerDatabaseName);
-    q.SQL().Add("insert into orvella ( userId, title, project, StartDate, EndDate, EstEffort )values( :userId, "
-                ":title, :project, :StartDate, :EndDate, 1 )");
+    q.SQL().Add(
+        "insert into orvella ( userId, title, project, StartDate, EndDate, EstEffort )values( :userId, "
+        ":title, :project, :StartDate, :EndDate, 1 )");
     const Timestamp now = seam().now();
     q.ParamByName("userId").AsInteger(userId_);
     q.ParamByName("title").AsString(title);
@@ -156,7 +158,8 @@ std::string ActivityCsvImport::summary() const {
     if (unreadable > 0) text += std::to_string(unreadable) + " Zeile(n) ohne g\xfcltiges Datum abgewiesen.\n";
     if (outOfRange > 0)
         text += std::to_string(outOfRange) +
-                " Zeile(n) mit einem Datum au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+                " Zeile(n) mit einem Datum au\xdf"
+                "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
                 "abgewiesen.\n";
     return text;
 }

@@ -50,11 +50,9 @@ ActivityRow rowOf(TDataSet& list) {
 }
 
 // The activity list's select up to its conditions on the user and the project.
-constexpr const char* listColumns[] = {"select\ta.ID, a.Task, a.StartTime, a.EndTime, a.Transfered,",
-                                       "\t\ts.title,",
+constexpr const char* listColumns[] = {"select\ta.ID, a.Task, a.StartTime, a.EndTime, a.Transfered,", "\t\ts.title,",
                                        "\t\tp.name as projectName, p.id as projectID",
-                                       "from\tactivities a, orvella s, project p",
-                                       "where\ta.task = s.id and"};
+                                       "from\tactivities a, orvella s, project p", "where\ta.task = s.id and"};
 
 void bindRow(TQuery& query, int id, int task, const Timestamp& start, const Timestamp& end) {
     query.ParamByName("id").AsInteger(id);
@@ -80,24 +78,19 @@ std::string utf8OfAnsi(const std::string& ansi) {
 }
 
 ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule) {
-    setSql(TaskQuery, {"select\ts.id, p.name || '-' || s.title as title",
-                       "from\torvella s, project p",
-                       "where   p.id = s.project and",
-                       "\t\t(s.recurringid is null or s.recurringid <= 0) and",
-                       "\t\t(s.estEffort is not null and s.estEffort > 0) and",
-                       "\t\ts.userId = :theUser",
-                       "order by title"});
+    setSql(TaskQuery,
+           {"select\ts.id, p.name || '-' || s.title as title", "from\torvella s, project p",
+            "where   p.id = s.project and", "\t\t(s.recurringid is null or s.recurringid <= 0) and",
+            "\t\t(s.estEffort is not null and s.estEffort > 0) and", "\t\ts.userId = :theUser", "order by title"});
     setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
-                           "\t\ts.userId = :theUser and",
-                           "\t\ts.project = p.id",
-                           "order by a.StartTime desc"});
+                           "\t\ts.userId = :theUser and", "\t\ts.project = p.id", "order by a.StartTime desc"});
     setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                       "\t\ts.project = p.id and a.ID = :id"});
     setSql(rangeQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                         "\t\ts.project = p.id and a.ID >= :first and a.ID <= :last", "order by a.StartTime desc"});
     rangeQuery.UniDirectional(true);
-    setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")",
-                         "values", "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
+    setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")", "values",
+                         "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
     setSql(deleteQuery, {"delete from activities", "where\tid = :id"});
     // Its text names the values the row was shown with: made for each save.
     updateQuery.DatabaseName(plannerDatabaseName);
@@ -153,11 +146,11 @@ ActivityData::Saved ActivityData::updateActivity(const ActivityRow& shown, int t
     auto shownTime = [](const std::optional<Timestamp>& t, const char* column, const char* param) {
         return std::string(" and ") + column + (t ? std::string(" = :") + param : std::string(" is null"));
     };
-    updateQuery.SQL().Text("update\tactivities\nset\t\ttask = :task,\n\t\tStartTime = :StartTime,\n"
-                           "\t\tEndTime = :EndTime\nwhere\tid = :id and task = :shownTask" +
-                           shownTime(shown.start, "StartTime", "shownStart") +
-                           shownTime(shown.end, "EndTime", "shownEnd") +
-                           " and (Transfered is null or Transfered = '')");
+    updateQuery.SQL().Text(
+        "update\tactivities\nset\t\ttask = :task,\n\t\tStartTime = :StartTime,\n"
+        "\t\tEndTime = :EndTime\nwhere\tid = :id and task = :shownTask" +
+        shownTime(shown.start, "StartTime", "shownStart") + shownTime(shown.end, "EndTime", "shownEnd") +
+        " and (Transfered is null or Transfered = '')");
     updateQuery.ParamByName("shownTask").AsInteger(shown.task);
     if (shown.start) updateQuery.ParamByName("shownStart").AsTimestamp(*shown.start);
     if (shown.end) updateQuery.ParamByName("shownEnd").AsTimestamp(*shown.end);
@@ -180,7 +173,8 @@ namespace {
 // The current record's fields by name.
 std::vector<std::pair<std::string, FieldValue>> currentValues(TQuery& query) {
     std::vector<std::pair<std::string, FieldValue>> values;
-    for (int i = 0; i < query.FieldCount(); ++i) values.emplace_back(query.Fields(i).FieldName(), query.Fields(i).Value());
+    for (int i = 0; i < query.FieldCount(); ++i)
+        values.emplace_back(query.Fields(i).FieldName(), query.Fields(i).Value());
     return values;
 }
 

@@ -66,8 +66,10 @@ RecordedActivities readRecordedActivities(std::istream& in) {
     // whose ID cannot be read opens nothing (its own interval is refused).
     auto close = [&](const std::optional<Timestamp>& end, bool unfinished) {
         if (openId == 0) return;
-        if (openTime && end) read.intervals.push_back({openId, *openTime, *end, unfinished});
-        else read.refused.refuse(ImportCounts::Refusal::unreadableTime);
+        if (openTime && end)
+            read.intervals.push_back({openId, *openTime, *end, unfinished});
+        else
+            read.refused.refuse(ImportCounts::Refusal::unreadableTime);
     };
     while (readRecord(in, header, record, read.unfinishedLines)) {
         close(record.time, false);
@@ -109,7 +111,8 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const R
     }
     const std::string columns = "select task, starttime, endtime from activities where ";
     prepare(storedPage_, (columns + "starttime >= :first and starttime <= :last order by starttime limit " +
-                          std::to_string(storedRowsPerPage)).c_str());
+                          std::to_string(storedRowsPerPage))
+                             .c_str());
     prepare(storedAt_, (columns + "starttime = :at").c_str());
     storedPage_.UniDirectional(true);
     storedAt_.UniDirectional(true);
@@ -213,7 +216,8 @@ std::string ActivityBooking::finish(const RecordedActivities& read) {
     std::string report = all.report(unfinishedCreated_);
     if (read.unfinishedLines > 0)
         report += std::to_string(read.unfinishedLines) +
-                  " Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4" "chsten Import gelesen.\n";
+                  " Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4"
+                  "chsten Import gelesen.\n";
     return report;
 }
 

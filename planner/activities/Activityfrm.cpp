@@ -80,7 +80,8 @@ TActivityForm::TActivityForm(TtheDataModule& dataModule, const QCheckBox& autoAc
 
     auto* taskRow = new QHBoxLayout;
     taskRow->addWidget(TaskComboBox, 1);
-    for (QWidget* picker : std::initializer_list<QWidget*>{StartDatePicker, StartTimePicker, EndDatePicker, EndTimePicker})
+    for (QWidget* picker :
+         std::initializer_list<QWidget*>{StartDatePicker, StartTimePicker, EndDatePicker, EndTimePicker})
         taskRow->addWidget(picker);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(DBNavigator1);
@@ -117,7 +118,8 @@ TActivityForm::TActivityForm(TtheDataModule& dataModule, const QCheckBox& autoAc
     TaskQuery.AfterOpen = [this](TDataSet&) { TaskQueryAfterOpen(); };
     ActivityQuery.AfterScroll = [this](TDataSet&) { ActivityQueryAfterScroll(); };
     auto on = [this](QPushButton* button, void (TActivityForm::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     on(StartButton, &TActivityForm::StartButtonClick);
     on(StopButton, &TActivityForm::StopButtonClick);
@@ -139,7 +141,8 @@ void TActivityForm::buildMenu() {
     MainMenu1 = new QMenu(QString::fromUtf8("&Tätigkeiten"), this);
     auto item = [this](const char* caption, void (TActivityForm::*handler)()) {
         QAction* action = MainMenu1->addAction(QString::fromUtf8(caption));
-        connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         return action;
     };
     ExportProtocol = item("Export -> &Stundenabrechnung", &TActivityForm::ExportProtocolClick);
@@ -193,7 +196,8 @@ int TActivityForm::selectedTaskId() {
 void TActivityForm::selectTask(int taskId) {
     if (!TaskQuery.Active() || TaskQuery.IsEmpty()) return;
     if (TaskQuery.FieldByName("id").AsInteger() != taskId)
-        for (TaskQuery.First(); !TaskQuery.Eof() && TaskQuery.FieldByName("id").AsInteger() != taskId;) TaskQuery.Next();
+        for (TaskQuery.First(); !TaskQuery.Eof() && TaskQuery.FieldByName("id").AsInteger() != taskId;)
+            TaskQuery.Next();
     const QString text = taskText();
     if (TaskComboBox->currentText() != text) {
         const int index = TaskComboBox->findText(text, Qt::MatchExactly);
@@ -213,14 +217,22 @@ bool TActivityForm::checkTimes(bool reportSuccess) {
     }
     switch (problem) {
         case TimeProblem::overlap:
-            seam().messageBox("\xc3\x9c" "berschneidung gefunden", "Fehler", MB_ICONERROR);
+            seam().messageBox(
+                "\xc3\x9c"
+                "berschneidung gefunden",
+                "Fehler", MB_ICONERROR);
             return true;
         case TimeProblem::endBeforeStart:
             seam().messageBox("Endezeit vor Startzeit", "Fehler", MB_ICONERROR);
             return true;
-        case TimeProblem::none: break;
+        case TimeProblem::none:
+            break;
     }
-    if (reportSuccess) seam().messageBox("Keine \xc3\x9c" "berschneidung gefunden", "Morvanta", MB_ICONINFORMATION);
+    if (reportSuccess)
+        seam().messageBox(
+            "Keine \xc3\x9c"
+            "berschneidung gefunden",
+            "Morvanta", MB_ICONINFORMATION);
     return false;
 }
 
@@ -322,9 +334,11 @@ void TActivityForm::SaveButtonClick() {
     if (readOnly) return;
     const ActivityRow row = currentActivity();
     if (!row.transfered.isEmpty()) {
-        seam().messageBox("Die T\xc3\xa4tigkeit ist schon in die Aufgaben \xc3\xbc" "bertragen worden und kann nicht mehr "
-                          "ge\xc3\xa4ndert werden.",
-                          "Fehler", MB_ICONERROR);
+        seam().messageBox(
+            "Die T\xc3\xa4tigkeit ist schon in die Aufgaben \xc3\xbc"
+            "bertragen worden und kann nicht mehr "
+            "ge\xc3\xa4ndert werden.",
+            "Fehler", MB_ICONERROR);
         return;
     }
     const int task = selectedTaskId();
@@ -531,8 +545,10 @@ void TActivityForm::ImportCSVClick() {
             restore();
             throw;
         }
-        if (!import.duplicates.empty()) seam().messageBox(utf8OfAnsi(import.duplicates), "Morvanta", MB_ICONEXCLAMATION);
-        if (!import.ambiguities.empty()) seam().messageBox(utf8OfAnsi(import.ambiguities), "Morvanta", MB_ICONEXCLAMATION);
+        if (!import.duplicates.empty())
+            seam().messageBox(utf8OfAnsi(import.duplicates), "Morvanta", MB_ICONEXCLAMATION);
+        if (!import.ambiguities.empty())
+            seam().messageBox(utf8OfAnsi(import.ambiguities), "Morvanta", MB_ICONEXCLAMATION);
         seam().messageBox(utf8OfAnsi(import.summary()), "Morvanta", MB_ICONINFORMATION);
         restore();
     }
@@ -564,7 +580,10 @@ void TActivityForm::ImportTtigkeiten1Click() {
     storeFolder("ActivityPath", *chosen, "ActivityFile");
     std::ifstream in(*chosen, std::ios::binary);
     if (!in) {
-        seam().messageBox("Datei konnte nicht ge\xc3\xb6" "ffnet werden.", "Fehler", MB_OK);
+        seam().messageBox(
+            "Datei konnte nicht ge\xc3\xb6"
+            "ffnet werden.",
+            "Fehler", MB_OK);
         return;
     }
     seam().messageBox(utf8OfAnsi(importActivityFile(in)), "Import", MB_OK);

@@ -46,8 +46,8 @@ std::unique_ptr<TQuery> query(const char* sql) {
 }  // namespace
 
 double& TitleHours::entry(const vok::STRING& title) {
-    const auto [at, added] = index_.try_emplace(std::string(title.c_str(), static_cast<std::size_t>(title.length())),
-                                                entries_.size());
+    const auto [at, added] =
+        index_.try_emplace(std::string(title.c_str(), static_cast<std::size_t>(title.length())), entries_.size());
     if (added) entries_.emplace_back(title, 0.0);
     return entries_[at->second].second;
 }
@@ -121,8 +121,10 @@ void HoursReport::transfer(const vok::STRING& project, const Timestamp& from, co
             unchanged = write->RowsAffected() == static_cast<long>(efforts_.size());
         }
         if (!unchanged)
-            throw EDatabaseError("Die T\xc3\xa4tigkeiten oder Aufgaben wurden inzwischen von einem anderen Benutzer "
-                                 "ge\xc3\xa4ndert; es wurde nichts \xc3\xbc" "bertragen.");
+            throw EDatabaseError(
+                "Die T\xc3\xa4tigkeiten oder Aufgaben wurden inzwischen von einem anderen Benutzer "
+                "ge\xc3\xa4ndert; es wurde nichts \xc3\xbc"
+                "bertragen.");
         database.Commit();
     } catch (...) {
         database.Rollback();
@@ -181,8 +183,8 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
     }
 
     out << EOL;
-    line(out, {label("Tag"), label("Anfang"), label("Ende"), label("Pause(h)"), label("Zeit(h)"),
-               label("T\xe4tigkeit")});
+    line(out,
+         {label("Tag"), label("Anfang"), label("Ende"), label("Pause(h)"), label("Zeit(h)"), label("T\xe4tigkeit")});
     double daySum = 0;
     for (long long i = 0; i < dayCount; ++i) {
         const OneDay& day = days[static_cast<std::size_t>(i)];
@@ -194,9 +196,9 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         if (severalYears) name += std::to_string(date.year);
         std::ostringstream tasks;
         writeTaskHoursList(tasks, day);
-        line(out, {label(name), hourMinute(day.start), hourMinute(day.end),
-                   reportNumber(hoursBetween(day.start, day.end) - day.hours), reportNumber(day.hours),
-                   label(tasks.str())});
+        line(out,
+             {label(name), hourMinute(day.start), hourMinute(day.end),
+              reportNumber(hoursBetween(day.start, day.end) - day.hours), reportNumber(day.hours), label(tasks.str())});
         daySum += day.hours;
     }
     line(out, {label("Summe:"), "", "", "", reportNumber(daySum)});
@@ -205,9 +207,10 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
     line(out, {label("Soll"), label("Ist"), label("Diff."), label("Frei(%)"), label("Monat"), label("Aufgabe")});
     // In the order of the tasks' ids, the order of the table itself, whichever index finds them
     // (sorted by a value, so that no engine walks the whole table in key order instead).
-    auto tasks = query("select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from\torvella "
-                       "where   (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null and ESTEFFORT > 0) "
-                       "and USERID = :theUser order by ID + 0");
+    auto tasks = query(
+        "select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from\torvella "
+        "where   (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null and ESTEFFORT > 0) "
+        "and USERID = :theUser order by ID + 0");
     tasks->ParamByName("theUser").AsInteger(options_.userId);
     auto soll = [&] {
         const double est = tasks->FieldByName("ESTEFFORT").AsFloat();
@@ -271,9 +274,10 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
 }
 
 std::vector<vok::STRING> HoursReport::projectsOfPeriod(const Timestamp& from, const Timestamp& to) {
-    auto q = query("select\tdistinct project.name from\tproject, orvella, activities where\tactivities.StartTime >= "
-                   ":minDate and\tactivities.StartTime < :maxDate and\tactivities.task = orvella.id and\t"
-                   "orvella.userId = :theUser and\torvella.project = project.id ");
+    auto q = query(
+        "select\tdistinct project.name from\tproject, orvella, activities where\tactivities.StartTime >= "
+        ":minDate and\tactivities.StartTime < :maxDate and\tactivities.task = orvella.id and\t"
+        "orvella.userId = :theUser and\torvella.project = project.id ");
     q->ParamByName("minDate").AsTimestamp(from);
     q->ParamByName("maxDate").AsTimestamp(to);
     q->ParamByName("theUser").AsInteger(options_.userId);
@@ -292,13 +296,19 @@ void HoursReport::write(std::ostream& out, const vok::STRING& project, const Tim
     }
     static const char* const legend[][2] = {
         {"Soll", "Gesch\xe4tzter Gesamtaufwand f\xfcr Aufgabe (oder genehmigtes Budget) (h)"},
-        {"Ist", "Tats\xe4" "chlicher Aufwand f\xfcr Aufgabe bisher (h)"},
+        {"Ist",
+         "Tats\xe4"
+         "chlicher Aufwand f\xfcr Aufgabe bisher (h)"},
         {"Diff", "Differenz (oder noch freies Budget) (h)"},
         {"Frei", "Anteil noch frei (%)"},
-        {"Monat", "Tats\xe4" "chlicher Aufwand f\xfcr Aufgabe in diesem Monat (h)"},
+        {"Monat",
+         "Tats\xe4"
+         "chlicher Aufwand f\xfcr Aufgabe in diesem Monat (h)"},
         {"Grad", "Fertigstellungsgrad(%)"},
         {"Neu", "Neue Sch\xe4tzung"},
-        {"Ver\xe4nd.", "Ver\xe4nderung gegen\xfc" "ber Sch\xe4tzung (%)"},
+        {"Ver\xe4nd.",
+         "Ver\xe4nderung gegen\xfc"
+         "ber Sch\xe4tzung (%)"},
     };
     for (const auto& [name, meaning] : legend) line(out, {label(name), label(meaning)});
     out << EOL;

@@ -7,7 +7,8 @@ namespace {
 // By reason, in the order of ImportCounts::Refusal.
 constexpr const char* refusalTexts[] = {
     "ID ist keine Zahl",
-    "Zeit nicht lesbar oder au\xdf" "erhalb 1.1.1900 bis 31.12.9999",
+    "Zeit nicht lesbar oder au\xdf"
+    "erhalb 1.1.1900 bis 31.12.9999",
     "nicht eine eigene Aufgabe",
 };
 

@@ -135,9 +135,9 @@ bool checkDueRows(TQuery& dueRows, int userId, const AlarmPresenter& present) {
             TField& alarm = dueRows.FieldByName("ALARMDATE");
             if (!alarm.IsNull()) {
                 if (!alarmStillDue(alarmOf, dueRows.FieldByName("ID").AsInteger(), alarm.Value())) continue;
-                AlarmPrompt prompt =
-                    alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(), storedPlannerDate(dueRows.FieldByName("STARTDATE")),
-                                dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
+                AlarmPrompt prompt = alarmPrompt(dueRows.FieldByName("TITLE").AsUtf8(),
+                                                 storedPlannerDate(dueRows.FieldByName("STARTDATE")),
+                                                 dueRows.FieldByName("DESCRIPTION").AsUtf8(), now);
                 TModalResult result = present(prompt);
                 while (snoozeLeavesRange(result, prompt.amount, prompt.unit, seam().now())) {
                     seam().messageBox(plannerDateRangeMessage, "Fehler", MB_ICONERROR);

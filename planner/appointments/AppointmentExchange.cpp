@@ -169,7 +169,8 @@ void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
         file = std::move(written.file);
         return written.lastId;
     });
-    if (writeExportFile(*path, [&](std::ostream& out) { out.write(file.data(), static_cast<std::streamsize>(file.size())); }))
+    if (writeExportFile(*path,
+                        [&](std::ostream& out) { out.write(file.data(), static_cast<std::streamsize>(file.size())); }))
         raiseLastExport(form, mark);
 }
 

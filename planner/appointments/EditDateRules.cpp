@@ -17,7 +17,8 @@ int alarmUnitIndex(const std::string& name) {
 double availableDays(const Timestamp& start, const Timestamp& end) {
     const double span = daysBetween(start, end);
     return span - std::floor(span) +
-           vok::countWorkingDays(vok::Date(start.day, start.month, start.year), vok::Date(end.day, end.month, end.year));
+           vok::countWorkingDays(vok::Date(start.day, start.month, start.year),
+                                 vok::Date(end.day, end.month, end.year));
 }
 
 bool effortFits(const Timestamp& start, const Timestamp& end, double effort, const std::string& unit) {

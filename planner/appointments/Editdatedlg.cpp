@@ -26,15 +26,24 @@ struct FieldDeclaration {
 
 // The columns of an appointment row with the widths the table gives them.
 constexpr FieldDeclaration orvellaFields[] = {
-    {"ID", ftInteger, 0, true},           {"USERID", ftInteger, 0, true},
-    {"STARTDATE", ftDateTime, 0, true},   {"ENDDATE", ftDateTime, 0, true},
-    {"ALARMDATE", ftDateTime, 0, false},  {"PROJECT", ftInteger, 0, false},
-    {"ESTEFFORT", ftFloat, 0, false},     {"ACTEFFORT", ftFloat, 0, false},
-    {"EFFORTUNIT", ftString, 1, false},   {"PERCENTCOMPLETED", ftInteger, 0, false},
-    {"REQUIREDTASK", ftInteger, 0, false}, {"TITLE", ftString, 64, true},
-    {"DESCRIPTION", ftString, 255, false}, {"LOCATION", ftString, 64, false},
-    {"COMMAND", ftString, 255, false},    {"ALARMBEFORE", ftInteger, 0, false},
-    {"ALARMUNIT", ftString, 8, false},    {"RECURRINGID", ftInteger, 0, false},
+    {"ID", ftInteger, 0, true},
+    {"USERID", ftInteger, 0, true},
+    {"STARTDATE", ftDateTime, 0, true},
+    {"ENDDATE", ftDateTime, 0, true},
+    {"ALARMDATE", ftDateTime, 0, false},
+    {"PROJECT", ftInteger, 0, false},
+    {"ESTEFFORT", ftFloat, 0, false},
+    {"ACTEFFORT", ftFloat, 0, false},
+    {"EFFORTUNIT", ftString, 1, false},
+    {"PERCENTCOMPLETED", ftInteger, 0, false},
+    {"REQUIREDTASK", ftInteger, 0, false},
+    {"TITLE", ftString, 64, true},
+    {"DESCRIPTION", ftString, 255, false},
+    {"LOCATION", ftString, 64, false},
+    {"COMMAND", ftString, 255, false},
+    {"ALARMBEFORE", ftInteger, 0, false},
+    {"ALARMUNIT", ftString, 8, false},
+    {"RECURRINGID", ftInteger, 0, false},
 };
 
 Timestamp fromPickers(const QDateEdit* date, const QTimeEdit* time) {
@@ -81,8 +90,9 @@ TEditDateDialog::TEditDateDialog(QWidget* parent)
     ProjectQuery.DatabaseName(plannerDatabaseName);
     for (const char* line : {"select\tid, name", "from\tproject", "order by name"}) ProjectQuery.SQL().Add(line);
     RequiredQuery.DatabaseName(plannerDatabaseName);
-    for (const char* line : {"select\tid, title", "from\torvella", "where\t(recurringid is null or recurringid <= 0) and",
-                             "\t\testEffort > 0 and", "\t\tuserId = :theUser", "order by title"})
+    for (const char* line :
+         {"select\tid, title", "from\torvella", "where\t(recurringid is null or recurringid <= 0) and",
+          "\t\testEffort > 0 and", "\t\tuserId = :theUser", "order by title"})
         RequiredQuery.SQL().Add(line);
 
     for (QDateEdit* date : {startDatePicker, endDatePicker}) {
@@ -98,7 +108,8 @@ TEditDateDialog::TEditDateDialog(QWidget* parent)
     RequiredDBLookupComboBox->ListSource(&RequiredSource);
     RequiredDBLookupComboBox->KeyField = "id";
     RequiredDBLookupComboBox->ListField = "title";
-    connect(AlarmBeforeDBEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { AlarmBeforeDBEditChange(); }); });
+    connect(AlarmBeforeDBEdit, &QLineEdit::textChanged, this,
+            [this] { guarded([this] { AlarmBeforeDBEditChange(); }); });
     connect(ButtonNoTask, &QPushButton::clicked, this, [this] { guarded([this] { ButtonNoTaskClick(); }); });
     connect(ButtonOk, &QPushButton::clicked, this, [this] { guarded([this] { ButtonOkClick(); }); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCancelClick(); }); });
@@ -148,8 +159,8 @@ void TEditDateDialog::FormShow() {
     OrvellaTable.Filtered(true);
     ButtonOk->setEnabled(!readOnly);
     ButtonNoTask->setEnabled(!readOnly);
-    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{startDatePicker, startTimePicker, endDatePicker,
-                                                                          endTimePicker})
+    for (QDateTimeEdit* picker :
+         std::initializer_list<QDateTimeEdit*>{startDatePicker, startTimePicker, endDatePicker, endTimePicker})
         picker->setReadOnly(readOnly);
     for (TDBEdit* edit : {DBEditTitle, ProgramDBEdit, LocationDBEdit, AlarmBeforeDBEdit, EstEffortDBEdit,
                           ActEffortDBEdit, PercentCompletedDBEdit})

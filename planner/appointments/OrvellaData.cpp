@@ -18,18 +18,20 @@ std::unique_ptr<TQuery> statement(const std::string& databaseName, std::initiali
 
 const char* listStatement(ListFilter filter) {
     switch (filter) {
-    case ListFilter::Dates:
-        return "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID = "
-               "Orvella.Project) where ((Orvella.recurringid is not null or Orvella.recurringid > 0) or "
-               "(Orvella.estEffort is null or Orvella.estEffort = 0)) and Orvella.userId = :theUser order by "
-               "Orvella.enddate, Orvella.startdate, project.name, Orvella.title";
-    case ListFilter::Tasks:
-        return "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID = "
-               "Orvella.Project) where (Orvella.recurringid is null or Orvella.recurringid <= 0) and "
-               "(Orvella.estEffort is not null and Orvella.estEffort > 0) and Orvella.userId = :theUser order by "
-               "Orvella.enddate, Orvella.startdate, project.name, Orvella.title";
-    case ListFilter::All:
-        break;
+        case ListFilter::Dates:
+            return "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID "
+                   "= "
+                   "Orvella.Project) where ((Orvella.recurringid is not null or Orvella.recurringid > 0) or "
+                   "(Orvella.estEffort is null or Orvella.estEffort = 0)) and Orvella.userId = :theUser order by "
+                   "Orvella.enddate, Orvella.startdate, project.name, Orvella.title";
+        case ListFilter::Tasks:
+            return "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID "
+                   "= "
+                   "Orvella.Project) where (Orvella.recurringid is null or Orvella.recurringid <= 0) and "
+                   "(Orvella.estEffort is not null and Orvella.estEffort > 0) and Orvella.userId = :theUser order by "
+                   "Orvella.enddate, Orvella.startdate, project.name, Orvella.title";
+        case ListFilter::All:
+            break;
     }
     return "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID = "
            "Orvella.Project) where Orvella.userId = :theUser order by Orvella.enddate, Orvella.startdate, "
@@ -38,8 +40,9 @@ const char* listStatement(ListFilter filter) {
 
 long deleteOldEntries(const std::string& databaseName, int userId, const Timestamp& today) {
     // Written without an alias for the deleted table: not every backend accepts one there.
-    auto query = statement(databaseName, {"delete from orvella where orvella.userId = :theUser and orvella.EndDate < :today",
-                                          "and not exists (select * from activities a where a.task = orvella.id)"});
+    auto query =
+        statement(databaseName, {"delete from orvella where orvella.userId = :theUser and orvella.EndDate < :today",
+                                 "and not exists (select * from activities a where a.task = orvella.id)"});
     query->ParamByName("theUser").AsInteger(userId);
     query->ParamByName("today").AsTimestamp(today);
     query->ExecSQL();

@@ -154,7 +154,8 @@ void TOrvellaForm::requery(int id) {
         if (id != 0) {
             while (!datesQuery.Eof() && datesQuery.FieldByName("ID").AsInteger() != id) datesQuery.Next();
         } else {
-            while (!datesQuery.Eof() && storedPlannerDate(datesQuery.FieldByName("ENDDATE")) < remembered) datesQuery.Next();
+            while (!datesQuery.Eof() && storedPlannerDate(datesQuery.FieldByName("ENDDATE")) < remembered)
+                datesQuery.Next();
         }
     } catch (...) {
         datesQuery.EnableControls();

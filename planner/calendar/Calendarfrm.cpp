@@ -188,8 +188,9 @@ const DayEntry* TCalendarForm::entryInRow(int row) const {
 int TCalendarForm::appointmentId(const DayEntry& entry) {
     TQuery query;
     query.DatabaseName(plannerDatabaseName);
-    query.SQL().Add("select id from orvella where userId = :theUser and startDate = :theStart and endDate = :theEnd "
-                    "and title = :theTitle order by id");
+    query.SQL().Add(
+        "select id from orvella where userId = :theUser and startDate = :theStart and endDate = :theEnd "
+        "and title = :theTitle order by id");
     query.ParamByName("theUser").AsInteger(userId);
     query.ParamByName("theStart").AsTimestamp(entry.start);
     query.ParamByName("theEnd").AsTimestamp(entry.end);

@@ -12,9 +12,7 @@ constexpr long long msPerRow = 30LL * 60 * 1000;
 // still counts as that row.
 constexpr long long toleranceMs = msPerRow / 600;
 
-long long msOfDay(const Timestamp& t) {
-    return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
-}
+long long msOfDay(const Timestamp& t) { return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond; }
 
 }  // namespace
 

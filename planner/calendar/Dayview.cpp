@@ -55,10 +55,18 @@ void TDayView::DrawCell(QPainter& canvas, int column, int row, const QRect& rect
     const QString text = Cells(column, row);
     QColor background;
     switch (slotBackground(column, row, !text.isEmpty())) {
-        case SlotBackground::timeRow: background = TimeRowBackgrnd; break;
-        case SlotBackground::appointment: background = AppointmentBackgrnd; break;
-        case SlotBackground::workTime: background = WorkTimeBackgrnd; break;
-        case SlotBackground::freeTime: background = FreeTimeBackgrnd; break;
+        case SlotBackground::timeRow:
+            background = TimeRowBackgrnd;
+            break;
+        case SlotBackground::appointment:
+            background = AppointmentBackgrnd;
+            break;
+        case SlotBackground::workTime:
+            background = WorkTimeBackgrnd;
+            break;
+        case SlotBackground::freeTime:
+            background = FreeTimeBackgrnd;
+            break;
     }
     fillCentred(canvas, rect, background, ControlFont(), text);
 }

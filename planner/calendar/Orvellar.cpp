@@ -31,7 +31,8 @@ void TOrvellar::DrawCell(QPainter& canvas, int column, int row, const QRect& rec
                 background = HolidayBackgrnd;
                 font = HolidayFont;
                 break;
-            case DayStyle::normal: break;
+            case DayStyle::normal:
+                break;
         }
     }
     fillCentred(canvas, rect, background, font, text);

@@ -17,14 +17,17 @@ std::chrono::year_month_day civil(const Timestamp& t) {
 
 }  // namespace
 
-long long dayNumber(const Timestamp& t) {
-    return std::chrono::sys_days{civil(t)}.time_since_epoch().count();
-}
+long long dayNumber(const Timestamp& t) { return std::chrono::sys_days{civil(t)}.time_since_epoch().count(); }
 
 Timestamp dateOfDayNumber(long long days) {
     const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
-    return Timestamp{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                     static_cast<int>(static_cast<unsigned>(ymd.day())), 0, 0, 0, 0};
+    return Timestamp{static_cast<int>(ymd.year()),
+                     static_cast<int>(static_cast<unsigned>(ymd.month())),
+                     static_cast<int>(static_cast<unsigned>(ymd.day())),
+                     0,
+                     0,
+                     0,
+                     0};
 }
 
 Timestamp dayOf(const Timestamp& t) { return Timestamp{t.year, t.month, t.day, 0, 0, 0, 0}; }
@@ -78,7 +81,8 @@ std::optional<Timestamp> readDayMonthYearTime(std::string_view text, bool window
         while (at < text.size() && text[at] == ' ') ++at;
         const std::size_t first = at;
         long long value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 9) value = value * 10 + (text[at++] - '0');
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 9)
+            value = value * 10 + (text[at++] - '0');
         if (at == first) return false;
         digits = at - first;
         out = static_cast<int>(value);

@@ -25,7 +25,7 @@ std::string formatDate(const Timestamp& t) { return expand(FormatSettings.ShortD
 std::string formatTime(const Timestamp& t) { return expand(FormatSettings.ShortTimeFormat, t); }
 
 std::string formatDateAndTime(const Timestamp& t, Midnight midnight) {
-    const bool atMidnight = t.hour == 0 && t.minute == 0 && t.second == 0 &&
-                            (midnight == Midnight::toTheSecond || t.millisecond == 0);
+    const bool atMidnight =
+        t.hour == 0 && t.minute == 0 && t.second == 0 && (midnight == Midnight::toTheSecond || t.millisecond == 0);
     return atMidnight ? formatDate(t) : formatDate(t) + ' ' + formatTime(t);
 }

@@ -1,7 +1,7 @@
 #include "planner/core/DateNames.h"
 
-const std::array<const char*, 12> monthNames = {"Januar", "Februar", "M\xc3\xa4rz",   "April",   "Mai",      "Juni",
-                                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+const std::array<const char*, 12> monthNames = {"Januar", "Februar", "M\xc3\xa4rz", "April",   "Mai",      "Juni",
+                                                "Juli",   "August",  "September",   "Oktober", "November", "Dezember"};
 
 const std::array<const char*, 7> weekdayNames = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                                                  "Donnerstag", "Freitag", "Samstag"};

@@ -5,9 +5,7 @@
 #include "platform/app/TApplication.h"
 #include "platform/db/Reconnect.h"
 
-MinuteTimer::MinuteTimer(QObject* parent) : QTimer(parent) {
-    setTimerType(Qt::PreciseTimer);
-}
+MinuteTimer::MinuteTimer(QObject* parent) : QTimer(parent) { setTimerType(Qt::PreciseTimer); }
 
 void MinuteTimer::onTick(QObject* context, std::function<void()> work) {
     connect(this, &QTimer::timeout, context, [work = std::move(work)] {

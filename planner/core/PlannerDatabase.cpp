@@ -1,6 +1,5 @@
 #include "planner/core/PlannerDatabase.h"
 
-
 #include "platform/db/TSession.h"
 #include "common/PlannerSchema.h"
 

@@ -26,7 +26,8 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
 
 std::uint32_t getLittleEndian(const std::string& in, std::size_t at, int bytes) {
     std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -47,16 +48,20 @@ std::string dateCell(const Timestamp& t) {
 std::string formatCell(const DbfValue& value, const DbfField& field) {
     const std::size_t width = static_cast<std::size_t>(field.length);
     std::string cell;
-    if (const double* d = std::get_if<double>(&value)) cell = formatNumber(*d, field);
-    else if (const Timestamp* t = std::get_if<Timestamp>(&value)) cell = dateCell(*t);
-    else if (const std::string* s = std::get_if<std::string>(&value)) cell = s->substr(0, width);
+    if (const double* d = std::get_if<double>(&value))
+        cell = formatNumber(*d, field);
+    else if (const Timestamp* t = std::get_if<Timestamp>(&value))
+        cell = dateCell(*t);
+    else if (const std::string* s = std::get_if<std::string>(&value))
+        cell = s->substr(0, width);
     cell.resize(width, ' ');
     return cell;
 }
 
 // `what` names the part of the file at fault, when one can be named.
 [[noreturn]] void damaged(const std::string& what = {}) {
-    throw Exception(what.empty() ? "Die dBASE-Datei ist beschädigt." : "Die dBASE-Datei ist beschädigt (" + what + ").");
+    throw Exception(what.empty() ? "Die dBASE-Datei ist beschädigt."
+                                 : "Die dBASE-Datei ist beschädigt (" + what + ").");
 }
 
 std::string trimmed(const std::string& text) {

@@ -13,8 +13,10 @@ constexpr std::size_t descriptionWidth = 255;
 constexpr std::size_t locationWidth = 64;
 
 void bindOptional(TParam& param, const std::optional<Timestamp>& value) {
-    if (value) param.AsTimestamp(*value);
-    else param.Clear();
+    if (value)
+        param.AsTimestamp(*value);
+    else
+        param.Clear();
 }
 
 // Binds the text cut to `width` characters; counts it in `cut` when it was longer.
@@ -34,8 +36,9 @@ std::string importMessage(const ImportedRows& found) {
         message += std::to_string(count) + what;
     };
     line(found.unreadable, " Einträge ohne gültiges Datum wurden nicht importiert.");
-    line(found.outOfRange, " Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum "
-                           "31.12.9999 wurden nicht importiert.");
+    line(found.outOfRange,
+         " Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum "
+         "31.12.9999 wurden nicht importiert.");
     line(found.badTime, " Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.");
     line(found.textInNumber, " Einträge mit Text in einem Zahlenfeld wurden nicht importiert.");
     line(found.alarmAfterStart, " Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.");
@@ -58,7 +61,8 @@ int insertImportedAppointment(const std::string& databaseName, int userId, const
     insert.SQL().Add("insert into orvella");
     insert.SQL().Add("\t(UserId, StartDate, EndDate, AlarmDate, Title, Description, Location, AlarmBefore, AlarmUnit)");
     insert.SQL().Add("values");
-    insert.SQL().Add("\t(:UserId, :StartDate, :EndDate, :AlarmDate, :Title, :Description, :Location, :AlarmBefore, 'Minuten')");
+    insert.SQL().Add(
+        "\t(:UserId, :StartDate, :EndDate, :AlarmDate, :Title, :Description, :Location, :AlarmBefore, 'Minuten')");
     insert.ParamByName("UserId").AsInteger(userId);
     insert.ParamByName("StartDate").AsTimestamp(a.start);
     insert.ParamByName("EndDate").AsTimestamp(a.end);
@@ -66,10 +70,14 @@ int insertImportedAppointment(const std::string& databaseName, int userId, const
     int cut = 0;
     bindFitted(insert.ParamByName("Title"), a.title, titleWidth, cut);
     bindFitted(insert.ParamByName("Description"), a.description, descriptionWidth, cut);
-    if (a.location) bindFitted(insert.ParamByName("Location"), *a.location, locationWidth, cut);
-    else insert.ParamByName("Location").Clear();
-    if (a.alarm) insert.ParamByName("AlarmBefore").AsInteger(a.alarmBefore);
-    else insert.ParamByName("AlarmBefore").Clear();
+    if (a.location)
+        bindFitted(insert.ParamByName("Location"), *a.location, locationWidth, cut);
+    else
+        insert.ParamByName("Location").Clear();
+    if (a.alarm)
+        insert.ParamByName("AlarmBefore").AsInteger(a.alarmBefore);
+    else
+        insert.ParamByName("AlarmBefore").Clear();
     insert.ExecSQL();
     return cut;
 }

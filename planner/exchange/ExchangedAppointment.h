@@ -25,13 +25,13 @@ struct ImportedAppointment {
 // what it changed in the rows it took.
 struct ImportedRows {
     std::vector<ImportedAppointment> rows;
-    int unreadable = 0;   // a day or a time that could not be read
-    int outOfRange = 0;   // a date outside the planner's range
-    int badTime = 0;      // hours not 0-23 or minutes not 0-59
-    int textInNumber = 0; // text where a number belongs
+    int unreadable = 0;       // a day or a time that could not be read
+    int outOfRange = 0;       // a date outside the planner's range
+    int badTime = 0;          // hours not 0-23 or minutes not 0-59
+    int textInNumber = 0;     // text where a number belongs
     int alarmAfterStart = 0;  // rows taken without their alarm, which came after the start
-    int cutTexts = 0;     // texts cut to their column's size when the rows were inserted
-    bool cutShort = false;  // the file ends inside a record
+    int cutTexts = 0;         // texts cut to their column's size when the rows were inserted
+    bool cutShort = false;    // the file ends inside a record
 };
 
 // The closing message of an import, one line per kind of refused row, dropped alarm or cut

@@ -38,8 +38,11 @@ TimeRead readTime(const DbfReader& table, std::size_t record, const char* field,
 }  // namespace
 
 const std::vector<DbfField>& organiserFields() {
-    static const std::vector<DbfField> fields = {
-        {"DATUM", 'D', 8, 0}, {"ANFANG", 'N', 20, 4}, {"ENDE", 'N', 20, 4}, {"ALARM", 'N', 20, 4}, {"TEXT", 'C', 128, 0}};
+    static const std::vector<DbfField> fields = {{"DATUM", 'D', 8, 0},
+                                                 {"ANFANG", 'N', 20, 4},
+                                                 {"ENDE", 'N', 20, 4},
+                                                 {"ALARM", 'N', 20, 4},
+                                                 {"TEXT", 'C', 128, 0}};
     return fields;
 }
 
@@ -81,7 +84,9 @@ ImportedRows readOrganiserDbf(const DbfReader& table) {
         int start = 0, end = 0, alarm = 0;
         const TimeRead times[] = {readTime(table, r, "ANFANG", 0, start), readTime(table, r, "ENDE", noTime, end),
                                   readTime(table, r, "ALARM", noTime, alarm)};
-        auto any = [&](TimeRead what) { return std::find(std::begin(times), std::end(times), what) != std::end(times); };
+        auto any = [&](TimeRead what) {
+            return std::find(std::begin(times), std::end(times), what) != std::end(times);
+        };
         if (any(TimeRead::Text)) {
             ++result.textInNumber;
             continue;

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr const char* columns[] = {"Betreff",       "Beginnt am", "Beginnt um",   "Endet am",
-                                   "Endet um",      "Erinnerung Ein/Aus", "Erinnerung am", "Erinnerung um",
-                                   "Ort",           "Kategorien", "Beschreibung"};
+constexpr const char* columns[] = {"Betreff",  "Beginnt am",         "Beginnt um",    "Endet am",
+                                   "Endet um", "Erinnerung Ein/Aus", "Erinnerung am", "Erinnerung um",
+                                   "Ort",      "Kategorien",         "Beschreibung"};
 // The columns without which no row can be read.
 constexpr const char* requiredColumns[] = {"Betreff", "Beginnt am", "Beginnt um", "Endet am", "Endet um"};
 
@@ -57,9 +57,12 @@ bool readRecord(std::string_view text, std::size_t& at, char separator, Record& 
         const char c = text[at];
         std::string& field = fields.back();
         if (quoted && !closed) {
-            if (c != '"') field += c;
-            else if (at + 1 < text.size() && text[at + 1] == '"') field += text[++at];
-            else closed = true;
+            if (c != '"')
+                field += c;
+            else if (at + 1 < text.size() && text[at + 1] == '"')
+                field += text[++at];
+            else
+                closed = true;
         } else if (c == '\n') {
             ++at;
             dropLineEndCr();
@@ -81,9 +84,12 @@ bool readRecord(std::string_view text, std::size_t& at, char separator, Record& 
 char separatorOf(std::string_view text) {
     bool quoted = false;
     for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && (c == ',' || c == ';')) return c;
-        else if (!quoted && c == '\n') break;
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == ',' || c == ';'))
+            return c;
+        else if (!quoted && c == '\n')
+            break;
     }
     return ',';
 }
@@ -99,7 +105,8 @@ public:
     // The value of the named column in the record; empty when the file or the record lacks it.
     std::string value(const Record& record, const char* name) const {
         const int at = find(name);
-        return at < 0 || static_cast<std::size_t>(at) >= record.size() ? std::string() : record[static_cast<std::size_t>(at)];
+        return at < 0 || static_cast<std::size_t>(at) >= record.size() ? std::string()
+                                                                       : record[static_cast<std::size_t>(at)];
     }
 
 private:
@@ -146,8 +153,10 @@ DateRead dateAndTime(const Columns& columns, const Record& record, const char* d
 // Counts a refused date; true when the date was read.
 bool counted(DateRead read, ImportedRows& result) {
     if (read == DateRead::Read) return true;
-    if (read == DateRead::OutOfRange) ++result.outOfRange;
-    else ++result.unreadable;
+    if (read == DateRead::OutOfRange)
+        ++result.outOfRange;
+    else
+        ++result.unreadable;
     return false;
 }
 

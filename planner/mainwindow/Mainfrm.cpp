@@ -128,7 +128,8 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::endRecordings() {
     for (QWidget* child : children.children())
-        if (auto* activities = dynamic_cast<TActivityForm*>(child)) guarded([activities] { activities->StopButtonClick(); });
+        if (auto* activities = dynamic_cast<TActivityForm*>(child))
+            guarded([activities] { activities->StopButtonClick(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

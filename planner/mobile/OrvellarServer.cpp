@@ -312,7 +312,9 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
             try {
                 callOnGuiThread([this] { booking.reset(); }, guiStepTimeoutMs);
             } catch (const std::exception& e) {
-                std::clog << "Mobil-Dienst: Buchung wird sp\xe4ter zur\xfc" "ckgenommen: " << e.what() << std::endl;
+                std::clog << "Mobil-Dienst: Buchung wird sp\xe4ter zur\xfc"
+                             "ckgenommen: "
+                          << e.what() << std::endl;
             }
             if (!booking) return;
             {

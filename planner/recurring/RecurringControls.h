@@ -9,11 +9,11 @@ int counterValue(int index);
 
 // Which of the kind-dependent controls are visible.
 struct RuleControlsVisibility {
-    bool dayLabel = false;       // "Wochentag:"
+    bool dayLabel = false;  // "Wochentag:"
     bool counterList = false;
-    bool weekList = false;       // "gerade" / "ungerade"
+    bool weekList = false;  // "gerade" / "ungerade"
     bool weekdayList = false;
-    bool monthLabel = false;     // "Monat:"
+    bool monthLabel = false;  // "Monat:"
     bool monthDayEdit = false;
     bool dayMonthLabel = false;  // its caption is dayMonthCaption
     bool monthList = false;

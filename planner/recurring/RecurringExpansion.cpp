@@ -25,8 +25,7 @@ std::unique_ptr<TQuery> query(const std::string& databaseName, const char* sql) 
 }
 
 // Writes one rule's occurrences and its last entry; `rules` stands on the rule.
-void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, int userId,
-                const vok::Date& today) {
+void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, int userId, const vok::Date& today) {
     TField& lastEntry = rules.FieldByName("LETZTEREINTRAG");
     const RecurringRule rule{rules.FieldByName("WIEDERHOLUNG").AsInteger(), rules.FieldByName("ZAEHLER").AsInteger(),
                              rules.FieldByName("WOCHENTAG").AsInteger(), rules.FieldByName("MONATSTAG").AsInteger(),
@@ -74,9 +73,9 @@ void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, 
 
 }  // namespace
 
-std::optional<OccurrenceTimes> occurrenceTimes(const vok::Date& date, const Timestamp& startTime, long long durationDays,
-                                               const Timestamp& durationTime, long long alarmBefore,
-                                               const std::string& alarmUnit) {
+std::optional<OccurrenceTimes> occurrenceTimes(const vok::Date& date, const Timestamp& startTime,
+                                               long long durationDays, const Timestamp& durationTime,
+                                               long long alarmBefore, const std::string& alarmUnit) {
     const Timestamp start = combineDayAndTime(Timestamp{date.year, date.month, date.day}, startTime);
     const auto lastDay = movedPlannerDate(start, durationDays, 24 * 60);
     if (!lastDay) return std::nullopt;

@@ -17,9 +17,9 @@ struct OccurrenceTimes {
     Timestamp start, end;
     std::optional<Timestamp> alarm;
 };
-std::optional<OccurrenceTimes> occurrenceTimes(const vok::Date& date, const Timestamp& startTime, long long durationDays,
-                                               const Timestamp& durationTime, long long alarmBefore,
-                                               const std::string& alarmUnit);
+std::optional<OccurrenceTimes> occurrenceTimes(const vok::Date& date, const Timestamp& startTime,
+                                               long long durationDays, const Timestamp& durationTime,
+                                               long long alarmBefore, const std::string& alarmUnit);
 // The same for the rule the dataset stands on, from its columns as typed.
 std::optional<OccurrenceTimes> occurrenceOfRule(TDataSet& rule, const vok::Date& date);
 

@@ -110,8 +110,8 @@ vok::Date nextOccurrence(const RecurringRule& rule, const vok::Date& d, const vo
                 const vok::Date e = dayOfMonth(d.year, rule.month, rule.monthDay);
                 return e > d ? e : dayOfMonth(d.year + 1, rule.month, rule.monthDay);
             }
-            return nthWeekdayAfter(nthWeekdayOfMonth(vok::Date(1, rule.month, d.year), rule.counter, rule.weekday),
-                                   d, today, rule, addOneYear);
+            return nthWeekdayAfter(nthWeekdayOfMonth(vok::Date(1, rule.month, d.year), rule.counter, rule.weekday), d,
+                                   today, rule, addOneYear);
     }
 }
 

@@ -100,10 +100,10 @@ TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
 
 TRecurringForm::~TRecurringForm() {
     // The query's handlers point here; they must not run while the members go.
-    for (TDataSetNotifyEvent* event : {&RecurringQuery.AfterInsert, &RecurringQuery.AfterScroll,
-                                       &RecurringQuery.AfterCancel, &RecurringQuery.BeforePost,
-                                       &RecurringQuery.AfterPost, &RecurringQuery.BeforeDelete,
-                                       &RecurringQuery.AfterDelete})
+    for (TDataSetNotifyEvent* event :
+         {&RecurringQuery.AfterInsert, &RecurringQuery.AfterScroll, &RecurringQuery.AfterCancel,
+          &RecurringQuery.BeforePost, &RecurringQuery.AfterPost, &RecurringQuery.BeforeDelete,
+          &RecurringQuery.AfterDelete})
         *event = nullptr;
 }
 
@@ -200,7 +200,8 @@ void TRecurringForm::RecurringQueryAfterScroll(TDataSet& dataSet) {
 }
 
 void TRecurringForm::updateVisibility() {
-    const RuleControlsVisibility v = ruleControlsVisibility(RepeatComboBox->currentIndex(), CounterComboBox->currentIndex());
+    const RuleControlsVisibility v =
+        ruleControlsVisibility(RepeatComboBox->currentIndex(), CounterComboBox->currentIndex());
     DayLabel->setVisible(v.dayLabel);
     CounterComboBox->setVisible(v.counterList);
     WeekComboBox->setVisible(v.weekList);

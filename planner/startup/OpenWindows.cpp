@@ -21,7 +21,8 @@ void saveOpenWindows(const MdiChildren& children) {
     registry.CloseKey();
 }
 
-void restoreOpenWindows(MdiChildren& children, int loggedInUserId, const std::function<void(int userId)>& openUserWindows) {
+void restoreOpenWindows(MdiChildren& children, int loggedInUserId,
+                        const std::function<void(int userId)>& openUserWindows) {
     int activeChild = 0, activeState = 0;
     vok::STRING users;
     TRegistry registry;

@@ -12,4 +12,5 @@ void saveOpenWindows(const MdiChildren& children);
 // Opens the windows of every user in usersToOpen (the logged-in user's own when it is empty)
 // through openUserWindows, then brings the window that was active to the front in the state
 // it had.
-void restoreOpenWindows(MdiChildren& children, int loggedInUserId, const std::function<void(int userId)>& openUserWindows);
+void restoreOpenWindows(MdiChildren& children, int loggedInUserId,
+                        const std::function<void(int userId)>& openUserWindows);

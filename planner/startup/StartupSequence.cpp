@@ -31,22 +31,22 @@ bool failWith(StartupHost& host, const std::string& text) {
 // reported: the local alias is tried silently.
 void openDatabase(StartupHost& host, int mode, const std::string& temp) {
     switch (mode) {
-    case 0:
-        try {
-            host.openDatabase(mainAlias, std::nullopt);
-        } catch (...) {
-            host.closeDatabase();
+        case 0:
+            try {
+                host.openDatabase(mainAlias, std::nullopt);
+            } catch (...) {
+                host.closeDatabase();
+                host.openDatabase(localAlias, temp);
+            }
+            break;
+        case 1:
             host.openDatabase(localAlias, temp);
-        }
-        break;
-    case 1:
-        host.openDatabase(localAlias, temp);
-        break;
-    case 2:
-        host.openDatabase(mainAlias, std::nullopt);
-        break;
-    default:
-        break;  // the first query connects on the design alias
+            break;
+        case 2:
+            host.openDatabase(mainAlias, std::nullopt);
+            break;
+        default:
+            break;  // the first query connects on the design alias
     }
 }
 

@@ -10,12 +10,12 @@ struct GroupBits {
 
 GroupBits bitsOf(RightsGroup group) {
     switch (group) {
-    case RightsGroup::Appointments:
-        return {vok::vcl::rightReadEntries, vok::vcl::rightWriteEntries};
-    case RightsGroup::Recurring:
-        return {vok::vcl::rightReadRules, vok::vcl::rightWriteRules};
-    case RightsGroup::Activities:
-        break;
+        case RightsGroup::Appointments:
+            return {vok::vcl::rightReadEntries, vok::vcl::rightWriteEntries};
+        case RightsGroup::Recurring:
+            return {vok::vcl::rightReadRules, vok::vcl::rightWriteRules};
+        case RightsGroup::Activities:
+            break;
     }
     return {vok::vcl::rightReadActivities, vok::vcl::rightWriteActivities};
 }

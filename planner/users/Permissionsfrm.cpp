@@ -75,7 +75,9 @@ RightsLevel TPermissionsForm::ItemIndex(RightsGroup group) const {
     return static_cast<RightsLevel>(buttonsOf(group)->checkedId());
 }
 
-void TPermissionsForm::ItemIndex(RightsGroup group, RightsLevel level) { buttonsOf(group)->button(level)->setChecked(true); }
+void TPermissionsForm::ItemIndex(RightsGroup group, RightsLevel level) {
+    buttonsOf(group)->button(level)->setChecked(true);
+}
 
 void TPermissionsForm::FormShow() {
     QueryAll.Open();

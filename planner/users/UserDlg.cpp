@@ -40,7 +40,8 @@ void deleteReferencesTo(const std::string& databaseName, int id) {
         query->ParamByName("sameId").AsInteger(id);
         query->ExecSQL();
     }
-    auto departments = vok::vcl::newQuery(databaseName, "update user_tab set department = null where department = :theId");
+    auto departments =
+        vok::vcl::newQuery(databaseName, "update user_tab set department = null where department = :theId");
     departments->ParamByName("theId").AsInteger(id);
     departments->ExecSQL();
 }
@@ -200,10 +201,14 @@ QWidget* TUserDialog::buildGroupPage() {
 
 QCheckBox* TUserDialog::permissionBox(int bit) const {
     switch (bit) {
-        case vok::vcl::permLoginEnabled: return CheckBoxLogin;
-        case vok::vcl::permGroupAdministration: return CheckBoxGroupAdmin;
-        case vok::vcl::permUserAdministration: return CheckBoxUserAdmin;
-        default: return CheckBoxSystemAdmin;
+        case vok::vcl::permLoginEnabled:
+            return CheckBoxLogin;
+        case vok::vcl::permGroupAdministration:
+            return CheckBoxGroupAdmin;
+        case vok::vcl::permUserAdministration:
+            return CheckBoxUserAdmin;
+        default:
+            return CheckBoxSystemAdmin;
     }
 }
 
@@ -273,9 +278,9 @@ void TUserDialog::TableUserAfterInsert(TDataSet& dataSet) {
     // Above every id still owning appointments or rules, so that a new user never gets a
     // deleted user's data.
     const std::string& db = dataSet.DatabaseName();
-    dataSet.FieldByName("ID").AsInteger(std::max({vok::vcl::getNextId(db, "user_tab", "ID"),
-                                                  vok::vcl::getNextId(db, "orvella", "USERID"),
-                                                  vok::vcl::getNextId(db, "recurring", "USERID")}));
+    dataSet.FieldByName("ID").AsInteger(
+        std::max({vok::vcl::getNextId(db, "user_tab", "ID"), vok::vcl::getNextId(db, "orvella", "USERID"),
+                  vok::vcl::getNextId(db, "recurring", "USERID")}));
     dataSet.FieldByName("TYPE").AsInteger(newRowType_);
 }
 
