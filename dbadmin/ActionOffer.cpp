@@ -35,18 +35,18 @@ ActionOffer offerActions(const ProbeResult& p) {
             offer.check = true;
         }
         if (p.upgradeAsked || (p.oldExists && p.oldVersion < p.mainVersion)) {
-            hint(offer, "Click on \"Upgrade\" to copy and convert your data from " + p.oldAlias + " to " +
-                            p.mainAlias + " databases.");
+            hint(offer, "Click on \"Upgrade\" to copy and convert your data from " + p.oldAlias + " to " + p.mainAlias +
+                            " databases.");
             offer.upgrade = true;
         }
         hint(offer, "Click on \"Empty\" to remove all data from " + p.mainAlias + " database.");
         offer.empty = true;
     }
     if (mainHasVersion && p.backupVersion == p.mainVersion) {
-        hint(offer, "Click on \"Backup\" to backup your data from " + p.mainAlias + " to " + p.backupAlias +
-                        " databases.");
-        hint(offer, "Click on \"Restore\" to restore your data from " + p.backupAlias + " to " + p.mainAlias +
-                        " databases.");
+        hint(offer,
+             "Click on \"Backup\" to backup your data from " + p.mainAlias + " to " + p.backupAlias + " databases.");
+        hint(offer,
+             "Click on \"Restore\" to restore your data from " + p.backupAlias + " to " + p.mainAlias + " databases.");
         offer.backup = offer.restore = true;
     }
     if (mainHasVersion && p.unlockAvailable) {

@@ -14,8 +14,8 @@ struct ProbeResult {
     bool mainExists = false, oldExists = false, backupExists = false;
     std::int32_t mainVersion = -1, oldVersion = -1, backupVersion = -1;
     bool schemaFileExists = false;
-    bool upgradeAsked = false;     // the command line asks for the upgrade
-    bool unlockAvailable = true;   // the Unlock button is enabled and visible
+    bool upgradeAsked = false;    // the command line asks for the upgrade
+    bool unlockAvailable = true;  // the Unlock button is enabled and visible
 };
 
 struct ActionOffer {

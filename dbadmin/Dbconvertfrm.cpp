@@ -62,7 +62,8 @@ void refuseSameDatabase(TDatabase& source, const vok::vcl::DBconnector& from, TD
     }
     const bool same = namingAlias(from.alias + " and " + to.alias, [&] { return source.SameDatabase(destination); });
     if (same)
-        throw Exception((from.alias + " and " + to.alias + " name the same database; nothing was copied").toStdString());
+        throw Exception(
+            (from.alias + " and " + to.alias + " name the same database; nothing was copied").toStdString());
 }
 
 // A source that lacks a table of the schema file would empty that table of the destination:
@@ -197,7 +198,8 @@ std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnec
     };
     try {
         // a configuration table another program holds locked is no absence of a version
-        const std::int32_t version = namingAlias(connector.alias, [&] { return config_.readInteger(versionEntry, -1); });
+        const std::int32_t version =
+            namingAlias(connector.alias, [&] { return config_.readInteger(versionEntry, -1); });
         closed();
         return version;
     } catch (...) {
@@ -279,8 +281,7 @@ void TDbConvertForm::ButtonCreateClick() {
     ButtonCreate->setEnabled(false);
 }
 
-vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector,
-                                          const vok::vcl::DatabaseSchema& reference) {
+vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector, const vok::vcl::DatabaseSchema& reference) {
     try {
         const auto database = connected(connector, false);
         const auto actual = createSchema();

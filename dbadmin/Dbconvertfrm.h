@@ -47,7 +47,7 @@ public:
     QPushButton* RestoreButton;
     QPushButton* SessionButton;
 
-    std::int32_t mainVersion = -1;    // -1: unknown alias or no version
+    std::int32_t mainVersion = -1;  // -1: unknown alias or no version
     std::int32_t backupVersion = -1;
     vok::vcl::DBconnector mainConnector, oldConnector, backupConnector;
     std::uint8_t mainType = 0, oldType = 0, backupType = 0;

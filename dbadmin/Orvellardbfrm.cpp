@@ -2,8 +2,7 @@
 
 #include "dbadmin/OrvellarSchema.h"
 
-TOrvellarDbManagementForm::TOrvellarDbManagementForm(TConfigDataModule& config, TLoginForm& loginForm,
-                                                     QWidget* parent)
+TOrvellarDbManagementForm::TOrvellarDbManagementForm(TConfigDataModule& config, TLoginForm& loginForm, QWidget* parent)
     : TDbConvertForm(config, loginForm, parent) {
     setWindowTitle("Orvellar DB Management");
     UpgradeButton->setEnabled(false);
