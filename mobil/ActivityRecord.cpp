@@ -20,7 +20,8 @@ std::string activityFileHeader() { return "ID,PROJECT,TITLE,START_TIME\r\n"; }
 std::string recordTime(const vok::Timestamp& at) { return vok::formatDateTime("d.m.y h:nn:ss", at); }
 
 std::string startRecord(const TASK_ENTRY& task, const vok::Timestamp& at) {
-    return number(task.id) + ',' + vok::csvLabel(task.project) + ',' + vok::csvLabel(task.title) + ',' + recordTime(at) + "\r\n";
+    return number(task.id) + ',' + vok::csvLabel(task.project) + ',' + vok::csvLabel(task.title) + ',' +
+           recordTime(at) + "\r\n";
 }
 
 std::string stopRecord(const vok::Timestamp& at) { return "0,\"-\",\"-\"," + recordTime(at) + "\r\n"; }

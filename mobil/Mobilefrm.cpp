@@ -77,13 +77,19 @@ std::string unreadableTaskFile(const std::string& path) {
 
 // One message for the lines the task list skipped, by why.
 std::string skippedTaskLines(const SkippedTaskLines& skipped) {
-    std::string text = std::to_string(skipped.total()) + " Zeile(n) der Aufgabendatei wurden \xc3\xbc" "bersprungen:";
+    std::string text = std::to_string(skipped.total()) +
+                       " Zeile(n) der Aufgabendatei wurden \xc3\xbc"
+                       "bersprungen:";
     auto reason = [&text](int count, const char* why) {
         if (count > 0) text += "\n" + std::to_string(count) + why;
     };
     reason(skipped.withoutId, " ohne Aufgabennummer");
-    reason(skipped.badId, " mit einer Aufgabennummer, die keine ganze Zahl \xc3\xbc" "ber 0 ist");
-    reason(skipped.hugeId, " mit einer zu gro\xc3\x9f" "en Aufgabennummer");
+    reason(skipped.badId,
+           " mit einer Aufgabennummer, die keine ganze Zahl \xc3\xbc"
+           "ber 0 ist");
+    reason(skipped.hugeId,
+           " mit einer zu gro\xc3\x9f"
+           "en Aufgabennummer");
     return text;
 }
 
@@ -93,8 +99,7 @@ constexpr const char* caption = "Mobile Zeiterfassung";
 
 TMobileForm::TMobileForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Label1(new QLabel("Aufgabendatei:", this)),
       TaskFileEdit(new QLineEdit(this)),
       Button1(new QPushButton("Durchsuchen...", this)),
@@ -272,9 +277,11 @@ void TMobileForm::Button2Click() {
     if (!chosen || sameAsTaskFile(*chosen, toUtf8(TaskFileEdit->text()))) return;
     std::error_code unknown;
     if (std::filesystem::exists(*chosen, unknown) &&
-        seam().messageBox("Die Datei \"" + *chosen + "\" gibt es schon.\nDie Aufzeichnungen werden an ihr Ende "
-                          "angeh\xc3\xa4ngt; was sie enth\xc3\xa4lt, bleibt.\nSoll sie die T\xc3\xa4tigkeitendatei sein?",
-                          caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        seam().messageBox(
+            "Die Datei \"" + *chosen +
+                "\" gibt es schon.\nDie Aufzeichnungen werden an ihr Ende "
+                "angeh\xc3\xa4ngt; was sie enth\xc3\xa4lt, bleibt.\nSoll sie die T\xc3\xa4tigkeitendatei sein?",
+            caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     stopIfFileChanged(*chosen);
     ActivityFileEdit->setText(toQString(*chosen));
