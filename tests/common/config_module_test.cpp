@@ -25,11 +25,8 @@ TEST_P(ConfigModuleTest, ReadIntegerFallsBackToTheDefault) {
         int defaultValue;
         int expected;
     } cases[] = {
-        {"dbVersion", -1, 7},
-        {"noNumber", -1, 0},  // a null value reads as 0
-        {"missing", -1, -1},
-        {"missing", 42, 42},
-        {"DBVERSION", -1, -1},  // entry names are exact
+        {"dbVersion", -1, 7}, {"noNumber", -1, 0},                         // a null value reads as 0
+        {"missing", -1, -1},  {"missing", 42, 42}, {"DBVERSION", -1, -1},  // entry names are exact
     };
     for (const Case& c : cases) EXPECT_EQ(module_.readInteger(c.name, c.defaultValue), c.expected) << c.name;
 
@@ -65,10 +62,10 @@ TEST_P(ConfigModuleTest, EmptyingKeepsOnlyTheVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         exec("delete from config");
-        for (const char* sql : {"insert into project (id, name) values (1, 'Alpha')",
-                                "insert into activities (id, task) values (1, 1)",
-                                "insert into user_tab (id, username) values (1, 'anna')",
-                                "insert into config (entry_name, string_value) values ('colour', 'blue')"})
+        for (const char* sql :
+             {"insert into project (id, name) values (1, 'Alpha')", "insert into activities (id, task) values (1, 1)",
+              "insert into user_tab (id, username) values (1, 'anna')",
+              "insert into config (entry_name, string_value) values ('colour', 'blue')"})
             exec(sql);
         if (c.versionRow) exec(c.versionRow);
         module_.emptyDatabase(db_.get());

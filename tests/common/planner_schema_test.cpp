@@ -23,7 +23,8 @@ TEST_P(PlannerSchemaTest, TheTestsDatabaseIsThePlannersOwn) {
     vok::vcl::readPlannerSchema(reference);
     actual.readFromDatabase(db_.get());
     EXPECT_EQ(actual.compare(reference).toStdString(), "");
-    EXPECT_EQ(scalar("select int_value from config where entry_name = 'dbVersion'"), std::to_string(reference.dbVersion));
+    EXPECT_EQ(scalar("select int_value from config where entry_name = 'dbVersion'"),
+              std::to_string(reference.dbVersion));
 }
 
 ORV_BOTH_BACKENDS(PlannerSchemaTest);

@@ -86,8 +86,8 @@ protected:
     // ORVELLA_BACKUP are always named: left out, they would be the user's own default databases.
     void databases(int mainState, int oldState, int backupState) {
         std::string aliases;
-        for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
-                                    {"ORVELLA_BACKUP", backupState}}) {
+        for (auto [alias, state] :
+             {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState}, {"ORVELLA_BACKUP", backupState}}) {
             if (state == aliasAbsent) {
                 if (std::string(alias) != "ORVELLA_OLD") ADD_FAILURE() << alias << " always has an alias";
                 continue;
@@ -96,12 +96,13 @@ protected:
             aliases += sections_[alias];
         }
         useAliases(aliases);
-        for (auto [alias, state] : {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState},
-                                    {"ORVELLA_BACKUP", backupState}}) {
+        for (auto [alias, state] :
+             {std::pair{"ORVELLA", mainState}, {"ORVELLA_OLD", oldState}, {"ORVELLA_BACKUP", backupState}}) {
             if (state == aliasAbsent || state == notThere || state == noTables) continue;
             for (const auto& sql : testSchemaTables) exec(alias, sql);
-            if (state >= 0) exec(alias, "insert into config (entry_name, int_value) values ('dbVersion', " +
-                                            std::to_string(state) + ")");
+            if (state >= 0)
+                exec(alias,
+                     "insert into config (entry_name, int_value) values ('dbVersion', " + std::to_string(state) + ")");
         }
     }
 
@@ -134,7 +135,6 @@ protected:
         ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
         return dir_ + "/data/vok";
     }
-
 
     // The program's forms, started with this command line, the schema file beside it.
     TOrvellarDbManagementForm& program(const char* commandLine = "OrvellarDB") {
@@ -195,4 +195,3 @@ private:
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<SeamOverride> override_;
 };
-

@@ -60,9 +60,9 @@ protected:
     }
 
     void TearDown() override {
-        for (const char* file : {"ORVELLA.sql", "ORVELLA_drop.sql", "ORVELLA_synonym.sql", "ORVELLA_BACKUP.sql",
-                                 "ORVELLA_BACKUP_drop.sql", "ORVELLA_BACKUP_synonym.sql", "ORVELLA.xml",
-                                 "ORVELLA_BACKUP.xml"})
+        for (const char* file :
+             {"ORVELLA.sql", "ORVELLA_drop.sql", "ORVELLA_synonym.sql", "ORVELLA_BACKUP.sql", "ORVELLA_BACKUP_drop.sql",
+              "ORVELLA_BACKUP_synonym.sql", "ORVELLA.xml", "ORVELLA_BACKUP.xml"})
             std::filesystem::remove(temporaryFile(file));
         AdminTest::TearDown();
     }
@@ -154,8 +154,7 @@ TEST_P(ActionsTest, EmptyAsksFirstAndKeepsTheVersion) {
     form.EmptyButtonClick();
     EXPECT_TRUE(rows("ORVELLA", "select id from project").empty());
     EXPECT_TRUE(rows("ORVELLA", "select id from user_tab").empty());
-    EXPECT_EQ(rows("ORVELLA", "select entry_name, int_value from config"),
-              (std::vector<std::string>{"dbVersion|12"}));
+    EXPECT_EQ(rows("ORVELLA", "select entry_name, int_value from config"), (std::vector<std::string>{"dbVersion|12"}));
     EXPECT_EQ(form.EmptyButton->text().toStdString(), "Finish");
     EXPECT_TRUE(form.EmptyButton->isEnabled());
 }
@@ -348,7 +347,8 @@ TEST_P(ActionsTest, TheCopyLogShowsItsLastLine) {
 TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
     databases(noTables, aliasAbsent, noTables);
     // cut inside its second table
-    const std::string cut = std::string(testSchemaFile).substr(0, std::string(testSchemaFile).find("<TABLE name=\"USER_TAB\">") + 40);
+    const std::string cut =
+        std::string(testSchemaFile).substr(0, std::string(testSchemaFile).find("<TABLE name=\"USER_TAB\">") + 40);
     std::ofstream(dir_ + "/ORVELLA.XML", std::ios::binary | std::ios::trunc) << cut;
     TOrvellarDbManagementForm& form = program();
     const std::string message = refusedCreate(form);
@@ -356,7 +356,8 @@ TEST_P(ActionsTest, ADamagedSchemaFileIsRefusedWithTheParsersMessages) {
     EXPECT_NE(message.find("\n18.16: "), std::string::npos) << "line and column of the parser's message: " << message;
     for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
         for (const char* table : {"config", "project"})
-            EXPECT_ANY_THROW(rows(alias, std::string("select count(*) from ") + table)) << alias << ": no table was created";
+            EXPECT_ANY_THROW(rows(alias, std::string("select count(*) from ") + table))
+                << alias << ": no table was created";
     EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
 }
 
@@ -368,15 +369,18 @@ TEST_P(ActionsTest, ARefusedSchemaFileLeavesNoDatabaseBehind) {
         std::string refusal;  // the beginning of the message
     } cases[] = {
         {"a type no column has",
-         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"FLAG\" type=\"4\" subType=\"0\" unit1=\"0\" unit2=\"0\"/></TABLE>",
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"FLAG\" type=\"4\" subType=\"0\" unit1=\"0\" "
+         "unit2=\"0\"/></TABLE>",
          "The schema file " + file + ", line 25: unkown type 4 of field FLAG"},
         {"a field name that would end the statement",
-         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ON INTEGER); DROP TABLE PROJECT; --\" type=\"6\" subType=\"0\" "
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ON INTEGER); DROP TABLE PROJECT; --\" type=\"6\" "
+         "subType=\"0\" "
          "unit1=\"0\" unit2=\"0\"/></TABLE>",
          "The schema file " + file + ", line 25: the field name "},
         {"a link to fields its master lacks, which the database refuses",
          "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
-         "<REFERENCES name=\"FLAGS_FK\" type=\"DEPENDENT\" refTable=\"PROJECT\"><FIELD thisFldNum=\"1\" otherFldNum=\"9\"/>"
+         "<REFERENCES name=\"FLAGS_FK\" type=\"DEPENDENT\" refTable=\"PROJECT\"><FIELD thisFldNum=\"1\" "
+         "otherFldNum=\"9\"/>"
          "</REFERENCES></TABLE>",
          isPostgres() ? "ORVELLA_BACKUP: " : "ORVELLA_BACKUP: near \")\": syntax error"},
     };
@@ -398,6 +402,7 @@ TEST_P(ActionsTest, ARefusedSchemaFileLeavesNoDatabaseBehind) {
         EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
         forms_.reset();
         Session().Close();
-        for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);  // the look made them
+        for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"})
+            std::filesystem::remove(dir_ + file);  // the look made them
     }
 }

@@ -75,7 +75,8 @@ protected:
             for (const std::string& role : rolesToDrop_)
                 for (const std::string& sql : {"drop owned by " + role, "drop role " + role})
                     server_->connection().prepare(sql)->execute({});
-            if (!databaseToDrop_.empty()) server_->connection().prepare("drop database " + databaseToDrop_ + " with (force)")->execute({});
+            if (!databaseToDrop_.empty())
+                server_->connection().prepare("drop database " + databaseToDrop_ + " with (force)")->execute({});
         }
         AdminTest::TearDown();
     }
@@ -111,17 +112,18 @@ protected:
         std::vector<Spelling> ways = {{"TCP to 127.0.0.1", tcp("127.0.0.1")}, {"TCP to localhost", tcp("localhost")}};
         if (listensOnIpv6Loopback(std::atoi(port.c_str()))) ways.push_back({"TCP to ::1", tcp("::1")});
         ways.push_back(
-                {"TCP as another login", [this, port] {
-                     const std::string role = "orvlogin_" + std::to_string(::getpid()) + "_" + std::to_string(rolesToDrop_.size());
-                     for (const std::string& sql :
-                          {"create role " + role + " login password '" + role + "'",
-                           "grant usage on schema " + mainSchema() + " to " + role,
-                           "grant select, insert, update, delete on all tables in schema " + mainSchema() + " to " + role})
-                         server_->connection().prepare(sql)->execute({});
-                     rolesToDrop_.push_back(role);
-                     return "driver=postgresql\nhost=127.0.0.1\nport=" + port + "\nuser=" + role + "\npassword=" + role +
-                            "\noptions=-csearch_path=" + mainSchema() + "\n";
-                 }});
+            {"TCP as another login", [this, port] {
+                 const std::string role =
+                     "orvlogin_" + std::to_string(::getpid()) + "_" + std::to_string(rolesToDrop_.size());
+                 for (const std::string& sql :
+                      {"create role " + role + " login password '" + role + "'",
+                       "grant usage on schema " + mainSchema() + " to " + role,
+                       "grant select, insert, update, delete on all tables in schema " + mainSchema() + " to " + role})
+                     server_->connection().prepare(sql)->execute({});
+                 rolesToDrop_.push_back(role);
+                 return "driver=postgresql\nhost=127.0.0.1\nport=" + port + "\nuser=" + role + "\npassword=" + role +
+                        "\noptions=-csearch_path=" + mainSchema() + "\n";
+             }});
         return ways;
     }
 
@@ -158,8 +160,9 @@ protected:
     }
 
     void manyProjects(const std::string& alias, int count, const std::string& prefix) {
-        exec(alias, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(count) +
-                        ") insert into project (id, name) select i, '" + prefix + "' || i from n");
+        exec(alias, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                        std::to_string(count) + ") insert into project (id, name) select i, '" + prefix +
+                        "' || i from n");
     }
 };
 ORV_BOTH_BACKENDS(CopySafetyTest);
@@ -191,7 +194,8 @@ TEST_P(CopySafetyTest, ACopyIntoTheDatabaseItReadsIsRefusedHoweverItIsReached) {
                 (form.*action.click)();
                 ADD_FAILURE() << "not refused";
             } catch (const Exception& e) {
-                EXPECT_EQ(std::string(e.what()), std::string(action.aliases) + " name the same database; nothing was copied");
+                EXPECT_EQ(std::string(e.what()),
+                          std::string(action.aliases) + " name the same database; nothing was copied");
             }
             // A refusal after a lock was waited for would come after the administration
             // program's 5 s wait for locks.
@@ -333,9 +337,10 @@ TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
         if (source.postgresOnly) {
             const std::string empty = TestServer::uniqueSchemaName("orvempty");
             server_->createSchema(empty);
-            useAliases(sections_["ORVELLA"] + "[ORVELLA_BACKUP]\ndriver=postgresql\noptions=-csearch_path=" + empty + "," +
-                       mainSchema() + "\npassword=" + serverPassword() + "\n");
-            EXPECT_ANY_THROW(rows("ORVELLA_BACKUP", "select count(*) from project")) << "names reach the first schema only";
+            useAliases(sections_["ORVELLA"] + "[ORVELLA_BACKUP]\ndriver=postgresql\noptions=-csearch_path=" + empty +
+                       "," + mainSchema() + "\npassword=" + serverPassword() + "\n");
+            EXPECT_ANY_THROW(rows("ORVELLA_BACKUP", "select count(*) from project"))
+                << "names reach the first schema only";
         } else {
             exec("ORVELLA_BACKUP", testSchemaTables[0]);
             exec("ORVELLA_BACKUP", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
@@ -422,12 +427,14 @@ TEST_P(CopySafetyTest, AValueTheDestinationRefusesNamesAliasTableAndRow) {
         // a backup whose key column was widened holds a key the main database cannot
         exec("ORVELLA_BACKUP", "alter table project alter column id type bigint");
         exec("ORVELLA_BACKUP", "insert into project (id, name) values (1099511627776, 'wide')");
-        refusal = "ORVELLA: table project, row id=1099511627776: value \"1099511627776\" is out of range for the "
-                  "integer column id";
+        refusal =
+            "ORVELLA: table project, row id=1099511627776: value \"1099511627776\" is out of range for the "
+            "integer column id";
     } else {
         // SQLite keeps a text in an integer column; the key of the main database takes none
         exec("ORVELLA_BACKUP", "drop table project");
-        exec("ORVELLA_BACKUP", "CREATE TABLE PROJECT (ID INTEGER NOT NULL,NAME VARCHAR(64) NOT NULL, PRIMARY KEY (ID, NAME))");
+        exec("ORVELLA_BACKUP",
+             "CREATE TABLE PROJECT (ID INTEGER NOT NULL,NAME VARCHAR(64) NOT NULL, PRIMARY KEY (ID, NAME))");
         exec("ORVELLA_BACKUP", "insert into project (id, name) values ('seven', 'text')");
         refusal = "ORVELLA: table PROJECT, row ID=seven: datatype mismatch";
     }

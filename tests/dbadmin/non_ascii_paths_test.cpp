@@ -7,7 +7,9 @@ INSTANTIATE_TEST_SUITE_P(Backends, NonAsciiPathsTest, ::testing::Values("sqlite"
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_P(NonAsciiPathsTest, ProgramSchemaAndDatabasesInAFolderNamedUebungAe) {
-    const std::string folder = dir_ + "/\xC3\x9C" "bung \xC3\x84";  // "Übung Ä"
+    const std::string folder = dir_ +
+                               "/\xC3\x9C"
+                               "bung \xC3\x84";  // "Übung Ä"
     std::filesystem::create_directories(folder + "/Daten \xC3\xB6");
     std::filesystem::rename(dir_ + "/ORVELLA.XML", folder + "/ORVELLA.XML");
     std::ofstream(folder + "/aliases \xC3\xA4.ini")

@@ -68,10 +68,12 @@ protected:
     void olderPlannersDatabase(const std::string& alias) {
         for (const std::string& sql : olderTables) exec(alias, sql);
         if (isPostgres()) {
-            exec(alias, "create function orvella_next_id() returns integer language plpgsql as "
-                        "'begin return (select coalesce(max(ID), 0) + 1 from orvella); end'");
-            exec(alias, std::string("create table orvella (ID integer not null primary key default orvella_next_id(), ") +
-                            olderOrvellaColumns);
+            exec(alias,
+                 "create function orvella_next_id() returns integer language plpgsql as "
+                 "'begin return (select coalesce(max(ID), 0) + 1 from orvella); end'");
+            exec(alias,
+                 std::string("create table orvella (ID integer not null primary key default orvella_next_id(), ") +
+                     olderOrvellaColumns);
             exec(alias, "create unique index ProjectNameIdx on project (lower(NAME))");
         } else {
             exec(alias, std::string("create table orvella (ID integer not null primary key, ") + olderOrvellaColumns);
@@ -134,8 +136,9 @@ TEST_P(OlderPlannerDatabaseTest, OpeningItAddsWhatTheSchemaFileAddedSinceAndTheV
 
 TEST_P(OlderPlannerDatabaseTest, ADatabaseWithoutThePlannersTablesIsLeftAsItIs) {
     databases(noTables, aliasAbsent, notThere);
-    exec("ORVELLA", "create table config (ENTRY_NAME varchar(64) not null primary key, STRING_VALUE varchar(255), "
-                    "INT_VALUE integer)");
+    exec("ORVELLA",
+         "create table config (ENTRY_NAME varchar(64) not null primary key, STRING_VALUE varchar(255), "
+         "INT_VALUE integer)");
     exec("ORVELLA", "create table other (ID integer)");
     prepare("ORVELLA");
     EXPECT_EQ(version("ORVELLA"), "none");

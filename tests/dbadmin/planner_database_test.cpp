@@ -65,8 +65,9 @@ TEST_P(PlannerDatabaseTest, PlannersFreshDatabaseIsManagedLikeACreatedOne) {
         SCOPED_TRACE(alias);
         // the imports insert appointments without an ID; project names are unique without regard to case
         for (int i = 0; i < 2; ++i)
-            exec(alias, "insert into orvella (userid, startdate, enddate, title) values (1, "
-                        "'2024-05-01 10:00:00.000', '2024-05-01 11:00:00.000', 'imported')");
+            exec(alias,
+                 "insert into orvella (userid, startdate, enddate, title) values (1, "
+                 "'2024-05-01 10:00:00.000', '2024-05-01 11:00:00.000', 'imported')");
         EXPECT_EQ(rows(alias, "select id from orvella order by id"), (std::vector<std::string>{"1", "2"}));
         exec(alias, "insert into project (id, name) values (1, 'Alpha')");
         EXPECT_THROW(exec(alias, "insert into project (id, name) values (2, 'alpha')"), EDatabaseError);
@@ -88,15 +89,16 @@ TEST_P(PlannerDatabaseTest, CheckGivesAnOlderDatabaseWhatTheSchemaFileAddedSince
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
     form.ButtonCheckClick();
-    EXPECT_EQ(memo(), "ORVELLA:\nIndex created: " + engineName("ACTIVITIES") + ".ACT_TASK_IDX\nIndex created: " +
-                          engineName("ORVELLA") + ".ORV_USER_ALARM_IDX\n" +
-                          (isPostgres() ? "Automatic key created: orvella.ID\n" : "") + "Index rebuilt: " +
-                          engineName("PROJECT") + ".ProjectNameIdx");
+    EXPECT_EQ(memo(), "ORVELLA:\nIndex created: " + engineName("ACTIVITIES") +
+                          ".ACT_TASK_IDX\nIndex created: " + engineName("ORVELLA") + ".ORV_USER_ALARM_IDX\n" +
+                          (isPostgres() ? "Automatic key created: orvella.ID\n" : "") +
+                          "Index rebuilt: " + engineName("PROJECT") + ".ProjectNameIdx");
     form.ButtonCheckClick();
     EXPECT_EQ(memo(), "ORVELLA:\nNo errors");
     exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
     EXPECT_THROW(exec("ORVELLA", "insert into project (id, name) values (2, 'ALPHA')"), EDatabaseError);
-    exec("ORVELLA", "insert into orvella (userid, startdate, enddate, title) values (1, '2024-05-01 10:00:00.000', "
-                    "'2024-05-01 11:00:00.000', 'imported')");
+    exec("ORVELLA",
+         "insert into orvella (userid, startdate, enddate, title) values (1, '2024-05-01 10:00:00.000', "
+         "'2024-05-01 11:00:00.000', 'imported')");
     EXPECT_EQ(rows("ORVELLA", "select id from orvella"), (std::vector<std::string>{"1"}));
 }

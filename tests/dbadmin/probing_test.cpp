@@ -38,7 +38,8 @@ TEST_P(ProbingTest, OffersWhatTheDatabasesAllow) {
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
          "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
          "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
         {"empty main database", noTables, aliasAbsent, 12, true, "OrvellarDB", "Create",
          "Click on \"Create\" to create the schema on ORVELLA database.\n\n" + std::string(closing)},
         {"main and backup without version row", noVersion, aliasAbsent, noVersion, true, "OrvellarDB", "Create",
@@ -48,20 +49,22 @@ TEST_P(ProbingTest, OffersWhatTheDatabasesAllow) {
          "Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n"
          "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
-        {"old database without version counts as 0", 1, noVersion, 12, true, "OrvellarDB",
-         "Check Upgrade Empty Unlock",
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
+        {"old database without version counts as 0", 1, noVersion, 12, true, "OrvellarDB", "Check Upgrade Empty Unlock",
          "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
          "Click on \"Upgrade\" to copy and convert your data from ORVELLA_OLD to ORVELLA databases.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
         // A backup nobody made is one to create.
         {"old database of the same version, no backup made", 12, 12, notThere, true, "OrvellarDB",
          "Create Check Empty Unlock",
          "Click on \"Create\" to create the schema on ORVELLA_BACKUP database.\n\n"
          "Click on \"Check\" to test the schema of ORVELLA database.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
         {"upgrade asked in lower case without old database", 3, aliasAbsent, 3, true,
          "/opt/orvellar/OrvellarDB upgrade", "Check Upgrade Empty Backup Restore Unlock",
          "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
@@ -69,19 +72,22 @@ TEST_P(ProbingTest, OffersWhatTheDatabasesAllow) {
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
          "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
          "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
         {"upgrade asked but main has no version", noVersion, 3, notThere, true, "OrvellarDB UPGRADE", "Create",
          "Click on \"Create\" to create the schema on ORVELLA and ORVELLA_BACKUP databases.\n\n" +
              std::string(closing)},
         {"backup of another version", 13, aliasAbsent, 12, true, "OrvellarDB", "Check Empty Unlock",
          "Click on \"Check\" to test the schema of ORVELLA and ORVELLA_BACKUP databases.\n\n"
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
         {"no schema file", 12, aliasAbsent, 12, false, "OrvellarDB", "Empty Backup Restore Unlock",
          "Click on \"Empty\" to remove all data from ORVELLA database.\n\n"
          "Click on \"Backup\" to backup your data from ORVELLA to ORVELLA_BACKUP databases.\n\n"
          "Click on \"Restore\" to restore your data from ORVELLA_BACKUP to ORVELLA databases.\n\n"
-         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" + std::string(closing)},
+         "Click on \"Unlock\" to unlock your data from ORVELLA database.\n\n" +
+             std::string(closing)},
         {"no database made yet", notThere, aliasAbsent, notThere, true, "OrvellarDB", "Create",
          "Click on \"Create\" to create the schema on ORVELLA and ORVELLA_BACKUP databases.\n\n" +
              std::string(closing)},

@@ -65,9 +65,15 @@ TEST(CommandLine, UpgradeIsTheLastWordInAnyCase) {
         const char* commandLine;
         bool upgrade;
     } cases[] = {
-        {"OrvellarDB UPGRADE", true},   {"OrvellarDB upgrade", true}, {"/opt/OrvellarDB UpGrade", true},
-        {"OrvellarDB", false},          {"OrvellarDB UPGRADE now", false}, {"UPGRADE", true},
-        {"OrvellarDB UPGRADE ", false}, {"", false},                  {"GRADE", false},
+        {"OrvellarDB UPGRADE", true},
+        {"OrvellarDB upgrade", true},
+        {"/opt/OrvellarDB UpGrade", true},
+        {"OrvellarDB", false},
+        {"OrvellarDB UPGRADE now", false},
+        {"UPGRADE", true},
+        {"OrvellarDB UPGRADE ", false},
+        {"", false},
+        {"GRADE", false},
     };
     for (const Case& c : cases) EXPECT_EQ(commandLineAsksUpgrade(c.commandLine), c.upgrade) << c.commandLine;
 }
@@ -148,8 +154,8 @@ TEST(CopyLog, DescribesADatabaseWithoutItsPassword) {
         const char* alias;
         std::string described;
     } cases[] = {
-        {"ORVELLA", "USER NAME=anna\nName: ORVELLA\nDescr: SQLite database file\nPhysical: " + dir +
-                        "/Übung.db\nType: SQLITE\n"},
+        {"ORVELLA",
+         "USER NAME=anna\nName: ORVELLA\nDescr: SQLite database file\nPhysical: " + dir + "/Übung.db\nType: SQLITE\n"},
         {"UNKNOWN", "USER NAME=anna\n"},
     };
     for (const Case& c : cases) {

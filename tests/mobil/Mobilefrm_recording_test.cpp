@@ -31,8 +31,8 @@ TEST_F(RecorderTest, StartSwitchRepeatAndStopAppendTheExactRecords) {
 
     at(12, 30, 0);
     f.StopButton->click();
-    const std::string recorded =
-        activityHeader + start17 + "18,\"Kunde B\",\"Wartung\",3.7.2001 10:00:00\r\n0,\"-\",\"-\",3.7.2001 12:30:00\r\n";
+    const std::string recorded = activityHeader + start17 +
+                                 "18,\"Kunde B\",\"Wartung\",3.7.2001 10:00:00\r\n0,\"-\",\"-\",3.7.2001 12:30:00\r\n";
     EXPECT_EQ(activity(), recorded);
     EXPECT_EQ(f.currentTask(), 0);
     EXPECT_FALSE(f.StopButton->isEnabled());
@@ -251,8 +251,9 @@ TEST_F(RecorderTest, ARunThatEndedWithoutItsStopRecordIsClosedAtItsLastAliveTime
 
     at(11, 0, 0);  // the recorder was dead for three hours
     TMobileForm& second = start();
-    EXPECT_EQ(activity(), activityHeader + start17 + "0,\"-\",\"-\",3.7.2001 8:07:00\r\n"
-                                                     "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
+    EXPECT_EQ(activity(), activityHeader + start17 +
+                              "0,\"-\",\"-\",3.7.2001 8:07:00\r\n"
+                              "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
     EXPECT_EQ(second.currentTask(), 17) << "then it resumes as ever";
     EXPECT_EQ(setting("lastAlive"), "2001-07-03 11:00:00");
 
@@ -263,9 +264,10 @@ TEST_F(RecorderTest, ARunThatEndedWithoutItsStopRecordIsClosedAtItsLastAliveTime
     ASSERT_TRUE(registry.OpenKey(key, true));
     registry.WriteString("lastAlive", "3.7.2001");
     start();
-    EXPECT_EQ(activity(), activityHeader + start17 + "0,\"-\",\"-\",3.7.2001 8:07:00\r\n"
-                                                     "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n"
-                                                     "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
+    EXPECT_EQ(activity(), activityHeader + start17 +
+                              "0,\"-\",\"-\",3.7.2001 8:07:00\r\n"
+                              "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n"
+                              "17,\"Kunde A\",\"Angebot\",3.7.2001 11:00:00\r\n");
     form.reset();
     registry.WriteString("lastAliveFile", vok::STRING::fromUtf8(dir.path("gone/Activity.csv")));
     registry.WriteString("ActivityFile", vok::STRING::fromUtf8(dir.path("gone/Activity.csv")));

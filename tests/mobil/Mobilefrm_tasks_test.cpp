@@ -83,8 +83,9 @@ TEST_F(RecorderTest, BadLinesAreSkippedAndReportedInOneMessageTheGoodTasksOffere
     settings(true, true);
     TMobileForm& f = start();
     const std::string bad = dir.path("Bad.csv");
-    writeFile(bad, std::string(tasks) + "\"Kunde C\",\"Pflege\",\"abc\"\r\n\"Kunde C\",\"Pflege\",\"\"\r\n"
-                                        "\"Kunde C\",\"Pflege\",\"99999999999\"\r\n\x01\xfe\xff\r\n");
+    writeFile(bad, std::string(tasks) +
+                       "\"Kunde C\",\"Pflege\",\"abc\"\r\n\"Kunde C\",\"Pflege\",\"\"\r\n"
+                       "\"Kunde C\",\"Pflege\",\"99999999999\"\r\n\x01\xfe\xff\r\n");
     script.expectOpenFile(bad).expectMessage(
         "4 Zeile(n) der Aufgabendatei wurden übersprungen:\n2 ohne Aufgabennummer\n"
         "1 mit einer Aufgabennummer, die keine ganze Zahl über 0 ist\n1 mit einer zu großen Aufgabennummer",
@@ -135,8 +136,9 @@ TEST_F(RecorderTest, ATaskFileThatCannotBeReadSaysSoAndChangesNothing) {
     // A file with no task to offer says so as well.
     const std::string empty = dir.path("Empty.csv");
     writeFile(empty, "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"\",\"Pflege\",\"19\"\r\n");
-    script.expectOpenFile(empty).expectMessage("In der Aufgabendatei \"" + empty + "\" steht keine Aufgabe mit Projekt.",
-                                               "Mobile Zeiterfassung", MB_ICONEXCLAMATION);
+    script.expectOpenFile(empty).expectMessage(
+        "In der Aufgabendatei \"" + empty + "\" steht keine Aufgabe mit Projekt.", "Mobile Zeiterfassung",
+        MB_ICONEXCLAMATION);
     f.Button1->click();
     EXPECT_EQ(f.TasksComboBox->count(), 0);
     EXPECT_FALSE(f.StartButton->isEnabled());
@@ -173,13 +175,16 @@ TEST_F(RecorderTest, AnExistingActivityFileIsChosenOnlyOnceTheUserAgreesToAppend
     settings(true, false);
     TMobileForm& f = start();
     writeFile(activityPath, activityHeader);
-    const std::string question = "Die Datei \"" + activityPath + "\" gibt es schon.\nDie Aufzeichnungen werden an ihr "
+    const std::string question = "Die Datei \"" + activityPath +
+                                 "\" gibt es schon.\nDie Aufzeichnungen werden an ihr "
                                  "Ende angehängt; was sie enthält, bleibt.\nSoll sie die Tätigkeitendatei sein?";
-    script.expectSaveFile(activityPath).expectMessage(question, "Mobile Zeiterfassung", MB_YESNO | MB_ICONQUESTION, IDNO);
+    script.expectSaveFile(activityPath)
+        .expectMessage(question, "Mobile Zeiterfassung", MB_YESNO | MB_ICONQUESTION, IDNO);
     f.Button2->click();
     EXPECT_TRUE(f.ActivityFileEdit->text().isEmpty());
     EXPECT_EQ(setting("ActivityFile"), std::nullopt);
-    script.expectSaveFile(activityPath).expectMessage(question, "Mobile Zeiterfassung", MB_YESNO | MB_ICONQUESTION, IDYES);
+    script.expectSaveFile(activityPath)
+        .expectMessage(question, "Mobile Zeiterfassung", MB_YESNO | MB_ICONQUESTION, IDYES);
     f.Button2->click();
     EXPECT_EQ(f.ActivityFileEdit->text().toStdString(), activityPath);
     f.StartButton->click();

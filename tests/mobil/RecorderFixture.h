@@ -46,8 +46,7 @@ private:
     std::unique_ptr<TApplication> application_;
 };
 
-inline ::testing::Environment* const recorderEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RecorderEnvironment);
+inline ::testing::Environment* const recorderEnvironment = ::testing::AddGlobalTestEnvironment(new RecorderEnvironment);
 
 class RecorderTest : public ::testing::Test {
 protected:

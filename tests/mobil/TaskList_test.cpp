@@ -36,9 +36,9 @@ TEST(CompareTasks, OrdersBytesAsUnsignedCharacters) {
         const char* before;
         const char* after;
     } cases[] = {
-        {"B - x", "a - x"},        // upper case before lower case
-        {"Kunde", "Kunde A"},      // a text before a longer one it begins
-        {"Zoo", "\xC4rger"},       // bytes above 0x7F after ASCII
+        {"B - x", "a - x"},    // upper case before lower case
+        {"Kunde", "Kunde A"},  // a text before a longer one it begins
+        {"Zoo", "\xC4rger"},   // bytes above 0x7F after ASCII
         {"", "a"},
         {"Kunde A - Angebot", "Kunde A - Wartung"},
     };
@@ -61,15 +61,19 @@ TEST(ReadTaskList, KeepsCompleteRowsInDisplayOrder) {
                                "\"Kunde A\",\"Angebot\",\"17\"\r\n",
          {17, 18, 20}},
         {"a row without project or title is skipped",
-         std::string(header) + "\"\",\"Pflege\",\"18\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde C\",\"\",\"19\"\r\n",
+         std::string(header) +
+             "\"\",\"Pflege\",\"18\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde C\",\"\",\"19\"\r\n",
          {17}},
         {"a last line without line end is read as well",
-         std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde B\",\"Wartung\",\"18\"", {17, 18}},
+         std::string(header) + "\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde B\",\"Wartung\",\"18\"",
+         {17, 18}},
         {"LF line ends and unquoted fields", "PROJECT,TITLE,ID\nKunde B,Wartung,18\nKunde A,Angebot,4\n", {4, 18}},
         {"fields found by name in any order and case",
-         "\"id\",\"Title\",\"project\"\r\n\"17\",\"Angebot\",\"Kunde A\"\r\n", {17}},
+         "\"id\",\"Title\",\"project\"\r\n\"17\",\"Angebot\",\"Kunde A\"\r\n",
+         {17}},
         {"a separator inside quotes belongs to the text",
-         std::string(header) + "\"Kunde, B\",\"Wartung\",\"18\"\r\n\"Kunde; A\",\"Angebot\",\"17\"\r\n", {18, 17}},
+         std::string(header) + "\"Kunde, B\",\"Wartung\",\"18\"\r\n\"Kunde; A\",\"Angebot\",\"17\"\r\n",
+         {18, 17}},
         {"only the header", header, {}},
         {"nothing at all", "", {}},
     };

@@ -16,7 +16,7 @@ std::unique_ptr<QProcess> startChild(const char* name, const QStringList& args);
 // Runs the named child to its end and gives its exit code (-1 when it did not finish in time).
 int runChild(const char* name, const QStringList& args, int timeoutMs = 20000);
 
-#define ORV_TEST_CHILD(name)                                                   \
-    static int name##_child(const QStringList& args);                         \
+#define ORV_TEST_CHILD(name)                                                                   \
+    static int name##_child(const QStringList& args);                                          \
     [[maybe_unused]] static const bool name##_registered = registerChild(#name, name##_child); \
     static int name##_child(const QStringList& args)

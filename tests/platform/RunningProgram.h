@@ -27,8 +27,7 @@ inline std::unique_ptr<QProcess> startProgram(const char* path, const std::map<s
 
 // Waits until the process has written a line on its error output that begins with prefix.
 // Everything read so far is kept in seen. False when the process ended or limitMs passed first.
-inline bool waitForErrorLine(QProcess& process, const std::string& prefix, std::string& seen,
-                             int limitMs = 60000) {
+inline bool waitForErrorLine(QProcess& process, const std::string& prefix, std::string& seen, int limitMs = 60000) {
     process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();

@@ -16,20 +16,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-TEST(LockQueue, TryPopGivesItemsInOrderAndNothingWhenEmpty)
-{
+TEST(LockQueue, TryPopGivesItemsInOrderAndNothingWhenEmpty) {
     vok::LockQueue<int> queue;
     EXPECT_FALSE(queue.tryPop().has_value());
-    for (int i = 1; i <= 3; ++i)
-        queue.push(i);
+    for (int i = 1; i <= 3; ++i) queue.push(i);
     EXPECT_EQ(queue.getCount(), 3u);
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(queue.tryPop(), i);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(queue.tryPop(), i);
     EXPECT_FALSE(queue.tryPop().has_value());
 }
 
-TEST(BlockedQueue, PopOfAnEmptyQueueTimesOutAfterItsTimeOut)
-{
+TEST(BlockedQueue, PopOfAnEmptyQueueTimesOutAfterItsTimeOut) {
     struct Case {
         std::int32_t timeoutMs;
         milliseconds atLeast, below;
@@ -53,8 +49,7 @@ TEST(BlockedQueue, PopOfAnEmptyQueueTimesOutAfterItsTimeOut)
     }
 }
 
-TEST(BlockedQueue, ItemsAlreadyThereArePoppedWithoutWaitingEvenWithTimeOutZero)
-{
+TEST(BlockedQueue, ItemsAlreadyThereArePoppedWithoutWaitingEvenWithTimeOutZero) {
     // Two pushes leave one pending signal; the second pop still finds its item.
     vok::BlockedQueue<int> queue;
     queue.push(7);
@@ -64,8 +59,7 @@ TEST(BlockedQueue, ItemsAlreadyThereArePoppedWithoutWaitingEvenWithTimeOutZero)
     EXPECT_THROW((void)queue.pop(0), vok::TimeoutException);
 }
 
-TEST(BlockedQueue, PushFromAnotherThreadWakesAPopWithoutLimit)
-{
+TEST(BlockedQueue, PushFromAnotherThreadWakesAPopWithoutLimit) {
     vok::BlockedQueue<int> queue;
     std::latch popping(1);
     auto popper = std::async(std::launch::async, [&] {
@@ -77,13 +71,12 @@ TEST(BlockedQueue, PushFromAnotherThreadWakesAPopWithoutLimit)
     EXPECT_EQ(popper.get(), 42);
 }
 
-TEST(BlockedQueue, TimeSpentWaitingForThePopLockCountsAgainstTheTimeOut)
-{
+TEST(BlockedQueue, TimeSpentWaitingForThePopLockCountsAgainstTheTimeOut) {
     vok::BlockedQueue<int> queue;
     std::latch popping(1);
     auto patient = std::async(std::launch::async, [&] {
         popping.count_down();
-        return queue.pop(-1); // holds the pop lock while it waits
+        return queue.pop(-1);  // holds the pop lock while it waits
     });
     popping.wait();
     // Whether the second pop times out at the pop lock or at the event, it gives up in time.
@@ -95,8 +88,7 @@ TEST(BlockedQueue, TimeSpentWaitingForThePopLockCountsAgainstTheTimeOut)
     EXPECT_EQ(patient.get(), 1);
 }
 
-TEST(BlockedQueue, ManyProducersAndConsumersLoseAndDuplicateNothing)
-{
+TEST(BlockedQueue, ManyProducersAndConsumersLoseAndDuplicateNothing) {
     constexpr int producers = 4, consumers = 4, perProducer = 2000;
     constexpr int endMark = -1;
     vok::BlockedQueue<int> queue;
@@ -104,32 +96,26 @@ TEST(BlockedQueue, ManyProducersAndConsumersLoseAndDuplicateNothing)
     // Half of the consumers wait in pop, half take without waiting, so pops find the queue
     // emptied under them.
     auto next = [&](bool waits) {
-        if (waits)
-            return queue.pop(-1);
+        if (waits) return queue.pop(-1);
         for (;;) {
-            if (auto item = queue.tryPop())
-                return *item;
+            if (auto item = queue.tryPop()) return *item;
             std::this_thread::yield();
         }
     };
     for (int c = 0; c < consumers; ++c) {
         taken.push_back(std::async(std::launch::async, [&, waits = c % 2 == 0] {
             std::vector<int> mine;
-            for (int item; (item = next(waits)) != endMark;)
-                mine.push_back(item);
+            for (int item; (item = next(waits)) != endMark;) mine.push_back(item);
             return mine;
         }));
     }
     std::vector<std::thread> pushers;
     for (int p = 0; p < producers; ++p)
         pushers.emplace_back([&, p] {
-            for (int i = 0; i < perProducer; ++i)
-                queue.push(p * perProducer + i);
+            for (int i = 0; i < perProducer; ++i) queue.push(p * perProducer + i);
         });
-    for (auto& pusher : pushers)
-        pusher.join();
-    for (int c = 0; c < consumers; ++c)
-        queue.push(endMark);
+    for (auto& pusher : pushers) pusher.join();
+    for (int c = 0; c < consumers; ++c) queue.push(endMark);
 
     std::vector<int> seen(producers * perProducer, 0);
     for (auto& consumer : taken) {
@@ -141,9 +127,8 @@ TEST(BlockedQueue, ManyProducersAndConsumersLoseAndDuplicateNothing)
             lastOfProducer[item / perProducer] = item;
         }
     }
-    for (int item = 0; item < producers * perProducer; ++item)
-        ASSERT_EQ(seen[item], 1) << "item " << item;
+    for (int item = 0; item < producers * perProducer; ++item) ASSERT_EQ(seen[item], 1) << "item " << item;
     EXPECT_EQ(queue.getCount(), 0u);
 }
 
-} // namespace
+}  // namespace

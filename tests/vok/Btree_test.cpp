@@ -25,10 +25,8 @@ using Node = Tree::Node;
 
 // Checks every node: parent link, subtree count, the balance rule, and the search order
 // of the whole subtree. Returns the subtree's count.
-std::uint32_t checkSubtree(const Node* node, const Node* parent, std::vector<int>& keys)
-{
-    if (!node)
-        return 0;
+std::uint32_t checkSubtree(const Node* node, const Node* parent, std::vector<int>& keys) {
+    if (!node) return 0;
     EXPECT_EQ(node->parent, parent);
     const std::uint32_t a = checkSubtree(node->left.get(), node, keys);
     keys.push_back(node->value.key);
@@ -39,16 +37,14 @@ std::uint32_t checkSubtree(const Node* node, const Node* parent, std::vector<int
     return node->count;
 }
 
-void checkTree(const Tree& tree, std::vector<int> inserted)
-{
+void checkTree(const Tree& tree, std::vector<int> inserted) {
     std::vector<int> keys;
     EXPECT_EQ(checkSubtree(tree.getRoot(), nullptr, keys), tree.getCount());
     std::sort(inserted.begin(), inserted.end());
     EXPECT_EQ(keys, inserted) << "the in-order walk is not the sorted order";
 
     std::vector<int> walked;
-    for (const Item& item : tree)
-        walked.push_back(item.key);
+    for (const Item& item : tree) walked.push_back(item.key);
     EXPECT_EQ(walked, inserted);
     if (!inserted.empty()) {
         ASSERT_NE(tree.getLeftmost(), nullptr);
@@ -61,16 +57,13 @@ struct KeySequence {
     std::function<std::vector<int>()> make;
 };
 
-std::vector<int> generate(int n, const std::function<int(int)>& key)
-{
+std::vector<int> generate(int n, const std::function<int(int)>& key) {
     std::vector<int> keys;
-    for (int i = 0; i < n; ++i)
-        keys.push_back(key(i));
+    for (int i = 0; i < n; ++i) keys.push_back(key(i));
     return keys;
 }
 
-std::vector<int> shuffled(int n, int distinct, unsigned seed)
-{
+std::vector<int> shuffled(int n, int distinct, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<int> keys = generate(n, [distinct](int i) { return i % distinct; });
     std::shuffle(keys.begin(), keys.end(), random);
@@ -91,8 +84,7 @@ const KeySequence sequences[] = {
     {"random, distinct", [] { return shuffled(2000, 2000, 3); }},
 };
 
-TEST(Btree, KeepsOrderCountsAndBalanceForEverySequence)
-{
+TEST(Btree, KeepsOrderCountsAndBalanceForEverySequence) {
     for (const KeySequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
         const std::vector<int> keys = sequence.make();
@@ -102,24 +94,20 @@ TEST(Btree, KeepsOrderCountsAndBalanceForEverySequence)
             tree.insert(Item{keys[i], static_cast<int>(i)});
             inserted.push_back(keys[i]);
             // The invariants hold after every insertion, not only at the end.
-            if (i < 64 || i % 97 == 0)
-                checkTree(tree, inserted);
+            if (i < 64 || i % 97 == 0) checkTree(tree, inserted);
         }
         checkTree(tree, inserted);
-        if (testing::Test::HasFailure())
-            return;
+        if (testing::Test::HasFailure()) return;
     }
 }
 
-TEST(Btree, EmptyTreeAndClear)
-{
+TEST(Btree, EmptyTreeAndClear) {
     Tree tree;
     EXPECT_EQ(tree.getLeftmost(), nullptr);
     EXPECT_EQ(tree.begin(), tree.end());
     EXPECT_EQ(tree.getCount(), 0u);
 
-    for (int i = 0; i < 100; ++i)
-        tree.insert(Item{i % 10, i});
+    for (int i = 0; i < 100; ++i) tree.insert(Item{i % 10, i});
     tree.clear();
     EXPECT_EQ(tree.getCount(), 0u);
     EXPECT_EQ(tree.getRoot(), nullptr);
@@ -129,8 +117,7 @@ TEST(Btree, EmptyTreeAndClear)
     checkTree(tree, {3});
 }
 
-TEST(Btree, EqualKeysGoToTheLighterSide)
-{
+TEST(Btree, EqualKeysGoToTheLighterSide) {
     // With equal keys a new node goes right only when the right side has fewer nodes, so
     // a run of duplicates spreads out instead of forming a chain.
     Tree tree;
@@ -143,4 +130,4 @@ TEST(Btree, EqualKeysGoToTheLighterSide)
     EXPECT_EQ(tree.getRoot()->right->value.serial, 2);
 }
 
-} // namespace
+}  // namespace

@@ -11,17 +11,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-TEST(Conditional, SignalGivenBeforeTheWaitStaysPendingUntilConsumed)
-{
+TEST(Conditional, SignalGivenBeforeTheWaitStaysPendingUntilConsumed) {
     vok::Conditional event;
     event.signal();
-    event.signal(); // signals before a wait merge into one
+    event.signal();  // signals before a wait merge into one
     EXPECT_TRUE(event.wait(0));
     EXPECT_FALSE(event.wait(0)) << "auto-reset: the wait consumed the signal";
 }
 
-TEST(Conditional, WaitTimesOutWithoutASignal)
-{
+TEST(Conditional, WaitTimesOutWithoutASignal) {
     vok::Conditional event;
     const auto started = Clock::now();
     EXPECT_FALSE(event.wait(100));
@@ -30,31 +28,26 @@ TEST(Conditional, WaitTimesOutWithoutASignal)
     EXPECT_LT(took, milliseconds(2000));
 }
 
-TEST(Conditional, EachSignalWakesOneWaiterWithoutLimit)
-{
+TEST(Conditional, EachSignalWakesOneWaiterWithoutLimit) {
     vok::Conditional event;
     std::future<bool> waiters[2];
-    for (auto& waiter : waiters)
-        waiter = std::async(std::launch::async, [&] { return event.wait(-1); });
+    for (auto& waiter : waiters) waiter = std::async(std::launch::async, [&] { return event.wait(-1); });
     auto ready = [&] {
         int n = 0;
-        for (auto& waiter : waiters)
-            n += waiter.wait_for(milliseconds(0)) == std::future_status::ready;
+        for (auto& waiter : waiters) n += waiter.wait_for(milliseconds(0)) == std::future_status::ready;
         return n;
     };
 
     event.signal();
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (ready() == 0 && Clock::now() < deadline)
-        std::this_thread::yield();
+    while (ready() == 0 && Clock::now() < deadline) std::this_thread::yield();
     ASSERT_EQ(ready(), 1);
-    std::this_thread::sleep_for(milliseconds(20)); // room for a wrong second wake-up
+    std::this_thread::sleep_for(milliseconds(20));  // room for a wrong second wake-up
     EXPECT_EQ(ready(), 1) << "one signal woke both waiters";
 
     event.signal();
-    for (auto& waiter : waiters)
-        EXPECT_TRUE(waiter.get());
+    for (auto& waiter : waiters) EXPECT_TRUE(waiter.get());
     EXPECT_FALSE(event.wait(0));
 }
 
-} // namespace
+}  // namespace

@@ -51,7 +51,7 @@ TEST(TimeZone, DaylightSavingAndOffsetByDate) {
         bool daylight;
     };
     const Case cases[] = {
-        {15, 1, 2024, false}, {24, 3, 2024, false}, {30, 3, 2024, false}, {31, 3, 2024, true},
+        {15, 1, 2024, false}, {24, 3, 2024, false}, {30, 3, 2024, false},  {31, 3, 2024, true},
         {15, 7, 2024, true},  {26, 10, 2024, true}, {27, 10, 2024, false}, {31, 10, 2024, false},
         {30, 3, 2025, true},  {25, 10, 2025, true}, {26, 10, 2025, false}, {15, 7, 2060, true},
     };

@@ -17,16 +17,13 @@ namespace {
 
 using vok::DirectoryEntry;
 
-std::vector<std::string> namesOf(const vok::DirectoryList& list)
-{
+std::vector<std::string> namesOf(const vok::DirectoryList& list) {
     std::vector<std::string> names;
-    for (const DirectoryEntry& entry : list)
-        names.push_back(entry.fileName.c_str());
+    for (const DirectoryEntry& entry : list) names.push_back(entry.fileName.c_str());
     return names;
 }
 
-void setTimes(const std::string& path, std::time_t access, std::time_t modification)
-{
+void setTimes(const std::string& path, std::time_t access, std::time_t modification) {
     const vok::FileTimes times{access, modification};
     ASSERT_EQ(vok::setFileTimes(path.c_str(), &times), 0) << path;
 }
@@ -34,16 +31,14 @@ void setTimes(const std::string& path, std::time_t access, std::time_t modificat
 // Three files and a directory whose sizes and times give each sort type its own order.
 class SortedListing : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         makeFile("alpha", 5, 100, 300);
         makeFile("beta", 10, 300, 100);
         makeFile("Gamma", 10, 200, 200);
         ASSERT_EQ(::mkdir(directory.path("zdir").c_str(), 0700), 0);
         setTimes(directory.path("zdir"), 400, 400);
     }
-    void makeFile(const std::string& name, std::size_t size, std::time_t access, std::time_t modification)
-    {
+    void makeFile(const std::string& name, std::size_t size, std::time_t access, std::time_t modification) {
         writeFile(directory.path(name), std::string(size, 'x'));
         setTimes(directory.path(name), access, modification);
     }
@@ -51,8 +46,7 @@ protected:
     TemporaryDirectory directory;
 };
 
-TEST_F(SortedListing, EachSortTypeGivesItsOrder)
-{
+TEST_F(SortedListing, EachSortTypeGivesItsOrder) {
     const struct {
         const char* pattern;
         DirectoryEntry::SortType sortType;
@@ -75,8 +69,7 @@ TEST_F(SortedListing, EachSortTypeGivesItsOrder)
     }
 }
 
-TEST_F(SortedListing, CreationOrderFollowsTheCreationTimes)
-{
+TEST_F(SortedListing, CreationOrderFollowsTheCreationTimes) {
     // The birth time is the file system's, so only the order is checked.
     vok::DirectoryList list(DirectoryEntry::byCreation);
     list.dirlist(directory.string("*a"));
@@ -90,8 +83,7 @@ TEST_F(SortedListing, CreationOrderFollowsTheCreationTimes)
     }
 }
 
-TEST_F(SortedListing, EntriesCarryTheirFields)
-{
+TEST_F(SortedListing, EntriesCarryTheirFields) {
     writeFile(directory.path(".hidden"), "abc");
     ASSERT_EQ(::chmod(directory.path("beta").c_str(), 0444), 0);
     vok::DirectoryList list;
@@ -99,8 +91,7 @@ TEST_F(SortedListing, EntriesCarryTheirFields)
     int seen = 0;
     for (const DirectoryEntry& entry : list) {
         const std::string name = entry.fileName.c_str();
-        if (name == "." || name == "..")
-            continue;
+        if (name == "." || name == "..") continue;
         SCOPED_TRACE(name);
         ++seen;
         struct stat info {};
@@ -120,8 +111,7 @@ TEST_F(SortedListing, EntriesCarryTheirFields)
     EXPECT_EQ(seen, 5);
 }
 
-TEST_F(SortedListing, NoMatchLeavesTheListEmpty)
-{
+TEST_F(SortedListing, NoMatchLeavesTheListEmpty) {
     const struct {
         const char* name;
         std::string pattern;
@@ -142,8 +132,7 @@ TEST_F(SortedListing, NoMatchLeavesTheListEmpty)
     }
 }
 
-TEST_F(SortedListing, PatternsMatchWithoutRegardToCaseAndCharacterSet)
-{
+TEST_F(SortedListing, PatternsMatchWithoutRegardToCaseAndCharacterSet) {
     writeFile(directory.path("\xC3\x84rger.txt"), "");  // "Ärger.txt" on disk
     writeFile(directory.path("\xC4\x80.txt"), "");      // a name outside Windows-1252
     const struct {
@@ -172,8 +161,7 @@ TEST_F(SortedListing, PatternsMatchWithoutRegardToCaseAndCharacterSet)
     }
 }
 
-TEST_F(SortedListing, UnreadableDirectoryRaises)
-{
+TEST_F(SortedListing, UnreadableDirectoryRaises) {
     asUnprivilegedUser(directory.getRoot(), [&] {
         ASSERT_EQ(::chmod(directory.path("zdir").c_str(), 0), 0);
         vok::DirectoryList list;
@@ -186,8 +174,7 @@ TEST_F(SortedListing, UnreadableDirectoryRaises)
     });
 }
 
-TEST_F(SortedListing, FindFileFillsIdentityForAnOpenableFile)
-{
+TEST_F(SortedListing, FindFileFillsIdentityForAnOpenableFile) {
     ASSERT_EQ(::link(directory.path("beta").c_str(), directory.path("beta2").c_str()), 0);
     DirectoryEntry entry(directory.string("beta"));
     entry.findFile();
@@ -209,8 +196,7 @@ TEST_F(SortedListing, FindFileFillsIdentityForAnOpenableFile)
     EXPECT_TRUE(folder.directory);
 }
 
-TEST_F(SortedListing, FindFileFallsBackToTheListing)
-{
+TEST_F(SortedListing, FindFileFallsBackToTheListing) {
     DirectoryEntry single(directory.string("g*"));
     single.findFile();
     EXPECT_STREQ(single.fileName.c_str(), "Gamma") << "the listed name, without directory";
@@ -226,8 +212,7 @@ TEST_F(SortedListing, FindFileFallsBackToTheListing)
     }
 }
 
-TEST_F(SortedListing, FindFileOnAFileThatCannotBeOpened)
-{
+TEST_F(SortedListing, FindFileOnAFileThatCannotBeOpened) {
     asUnprivilegedUser(directory.getRoot(), [&] {
         ASSERT_EQ(::chmod(directory.path("alpha").c_str(), 0), 0);
         DirectoryEntry entry(directory.string("alpha"));
@@ -238,4 +223,4 @@ TEST_F(SortedListing, FindFileOnAFileThatCannotBeOpened)
     });
 }
 
-} // namespace
+}  // namespace

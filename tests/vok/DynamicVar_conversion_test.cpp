@@ -15,15 +15,13 @@ namespace {
 using vok::DynamicVar;
 using vok::STRING;
 
-DynamicVar bytes3(DynamicVar::Type type)
-{
+DynamicVar bytes3(DynamicVar::Type type) {
     DynamicVar v;
     v.setBytes3(type, {1, 2, 3});
     return v;
 }
 
-TEST(DynamicVarConversionTest, ToStringByType)
-{
+TEST(DynamicVarConversionTest, ToStringByType) {
     const struct {
         DynamicVar value;
         const char* expected;
@@ -47,8 +45,7 @@ TEST(DynamicVarConversionTest, ToStringByType)
     }
 }
 
-TEST(DynamicVarConversionTest, ToStringSharesAHeldString)
-{
+TEST(DynamicVarConversionTest, ToStringSharesAHeldString) {
     const STRING text("shared");
     const DynamicVar v(text);
     EXPECT_EQ(v.toString().getBuffer(), text.getBuffer());
@@ -57,8 +54,7 @@ TEST(DynamicVarConversionTest, ToStringSharesAHeldString)
     EXPECT_STREQ(assigned.c_str(), "0.75");
 }
 
-TEST(DynamicVarConversionTest, ToIntByType)
-{
+TEST(DynamicVarConversionTest, ToIntByType) {
     const struct {
         DynamicVar value;
         int expected;
@@ -84,18 +80,14 @@ TEST(DynamicVarConversionTest, ToIntByType)
     }
 }
 
-TEST(DynamicVarConversionTest, ToDoubleByType)
-{
+TEST(DynamicVarConversionTest, ToDoubleByType) {
     const struct {
         DynamicVar value;
         double expected;
     } cases[] = {
-        {DynamicVar(), 0.0},
-        {DynamicVar(""), 0.0},
-        {DynamicVar("1,5"), 1.5},
-        {DynamicVar("-2.5E2"), -250.0},
-        {DynamicVar(7), 7.0},
-        {DynamicVar(std::int64_t{1} << 53), 9007199254740992.0},
+        {DynamicVar(), 0.0},      {DynamicVar(""), 0.0},
+        {DynamicVar("1,5"), 1.5}, {DynamicVar("-2.5E2"), -250.0},
+        {DynamicVar(7), 7.0},     {DynamicVar(std::int64_t{1} << 53), 9007199254740992.0},
         {DynamicVar(0.1), 0.1},
     };
     for (const auto& c : cases) {
@@ -104,8 +96,7 @@ TEST(DynamicVarConversionTest, ToDoubleByType)
     }
 }
 
-TEST(DynamicVarConversionTest, ValuesThatCannotBeConvertedRaise)
-{
+TEST(DynamicVarConversionTest, ValuesThatCannotBeConvertedRaise) {
     const DynamicVar threeBytesA = bytes3(DynamicVar::TYPE_BYTES3_A);
     const DynamicVar threeBytesB = bytes3(DynamicVar::TYPE_BYTES3_B);
     const LibraryErrorCase cases[] = {
@@ -113,30 +104,26 @@ TEST(DynamicVarConversionTest, ValuesThatCannotBeConvertedRaise)
          "Invalid Conversion"},
         {"bytes B to string", [&] { threeBytesB.toString(); }, typeid(vok::InvalidConversionError),
          "Invalid Conversion"},
-        {"bytes A to int", [&] { threeBytesA.toInt(); }, typeid(vok::InvalidConversionError),
-         "Invalid Conversion"},
+        {"bytes A to int", [&] { threeBytesA.toInt(); }, typeid(vok::InvalidConversionError), "Invalid Conversion"},
         {"bytes B to double", [&] { threeBytesB.toDouble(); }, typeid(vok::InvalidConversionError),
          "Invalid Conversion"},
         {"text to int", [] { DynamicVar("12x").toInt(); }, typeid(vok::BadNumericFormatError),
          "Bad Numeric Format: 12x"},
         {"hex text to int", [] { DynamicVar("ff").toInt(); }, typeid(vok::BadNumericFormatError),
          "Bad Numeric Format: ff"},
-        {"large text to int", [] { DynamicVar("2147483648").toInt(); },
-         typeid(vok::IntegerOverflowError), "Integer Overflow: 2147483648"},
-        {"text to double", [] { DynamicVar("1.5x").toDouble(); },
-         typeid(vok::BadNumericFormatError), "Bad Numeric Format: 1.5x"},
+        {"large text to int", [] { DynamicVar("2147483648").toInt(); }, typeid(vok::IntegerOverflowError),
+         "Integer Overflow: 2147483648"},
+        {"text to double", [] { DynamicVar("1.5x").toDouble(); }, typeid(vok::BadNumericFormatError),
+         "Bad Numeric Format: 1.5x"},
         // Doubles no int holds are refused rather than converted with undefined behaviour.
-        {"3e9 to int", [] { DynamicVar(3e9).toInt(); }, typeid(vok::InvalidConversionError),
-         "Invalid Conversion"},
-        {"-3e9 to int", [] { DynamicVar(-3e9).toInt(); }, typeid(vok::InvalidConversionError),
-         "Invalid Conversion"},
+        {"3e9 to int", [] { DynamicVar(3e9).toInt(); }, typeid(vok::InvalidConversionError), "Invalid Conversion"},
+        {"-3e9 to int", [] { DynamicVar(-3e9).toInt(); }, typeid(vok::InvalidConversionError), "Invalid Conversion"},
         {"NaN to int", [] { DynamicVar(std::numeric_limits<double>::quiet_NaN()).toInt(); },
          typeid(vok::InvalidConversionError), "Invalid Conversion"},
-        {"infinity to string",
-         [] { DynamicVar(std::numeric_limits<double>::infinity()).toString(); },
+        {"infinity to string", [] { DynamicVar(std::numeric_limits<double>::infinity()).toString(); },
          typeid(vok::InvalidResultError), "Invalid Result"},
     };
     expectLibraryErrors(cases);
 }
 
-} // namespace
+}  // namespace

@@ -13,13 +13,9 @@ namespace {
 using vok::DynamicVar;
 using vok::STRING;
 
-int sharers(const STRING& s)
-{
-    return s.getBuffer() == nullptr ? 0 : s.getBuffer()->refCount;
-}
+int sharers(const STRING& s) { return s.getBuffer() == nullptr ? 0 : s.getBuffer()->refCount; }
 
-TEST(DynamicVarTest, SettersAndGettersByType)
-{
+TEST(DynamicVarTest, SettersAndGettersByType) {
     DynamicVar v;
     EXPECT_TRUE(v.isEmpty());
     EXPECT_EQ(v.getType(), DynamicVar::TYPE_EMPTY);
@@ -44,8 +40,7 @@ TEST(DynamicVarTest, SettersAndGettersByType)
     EXPECT_TRUE(v.isEmpty());
 }
 
-TEST(DynamicVarTest, ConstructorsChooseTheType)
-{
+TEST(DynamicVarTest, ConstructorsChooseTheType) {
     EXPECT_EQ(DynamicVar(7).getInteger(), 7);
     EXPECT_EQ(DynamicVar(std::int64_t{1} << 40).getInteger(), std::int64_t{1} << 40);
     EXPECT_EQ(DynamicVar(1.5).getDouble(), 1.5);
@@ -53,8 +48,7 @@ TEST(DynamicVarTest, ConstructorsChooseTheType)
     EXPECT_STREQ(DynamicVar(STRING("def")).getString().c_str(), "def");
 }
 
-TEST(DynamicVarTest, GettersOfAnotherTypeRaise)
-{
+TEST(DynamicVarTest, GettersOfAnotherTypeRaise) {
     const DynamicVar values[] = {DynamicVar(), DynamicVar(1), DynamicVar(1.0), DynamicVar("s")};
     for (const DynamicVar& v : values) {
         SCOPED_TRACE(v.getType());
@@ -76,8 +70,7 @@ TEST(DynamicVarTest, GettersOfAnotherTypeRaise)
     EXPECT_TRUE(v.isEmpty());
 }
 
-TEST(DynamicVarTest, StringIsSharedAndReleased)
-{
+TEST(DynamicVarTest, StringIsSharedAndReleased) {
     const STRING text("shared text");
     {
         DynamicVar v(text);
@@ -85,7 +78,7 @@ TEST(DynamicVarTest, StringIsSharedAndReleased)
         EXPECT_EQ(sharers(text), 2);
         DynamicVar copy(v);
         EXPECT_EQ(sharers(text), 3);
-        copy.setInteger(1); // replacing a string releases it
+        copy.setInteger(1);  // replacing a string releases it
         EXPECT_EQ(sharers(text), 2);
         v.clear();
         EXPECT_EQ(sharers(text), 1);
@@ -94,11 +87,10 @@ TEST(DynamicVarTest, StringIsSharedAndReleased)
         EXPECT_EQ(sharers(text), 1);
         v.setString(text);
     }
-    EXPECT_EQ(sharers(text), 1); // destruction releases it
+    EXPECT_EQ(sharers(text), 1);  // destruction releases it
 }
 
-TEST(DynamicVarTest, CopyAndAssignmentByType)
-{
+TEST(DynamicVarTest, CopyAndAssignmentByType) {
     DynamicVar bytes;
     bytes.setBytes3(DynamicVar::TYPE_BYTES3_A, {1, 2, 3});
     const DynamicVar sources[] = {DynamicVar(), DynamicVar(-9), DynamicVar(0.5), DynamicVar("s"), bytes};
@@ -111,30 +103,37 @@ TEST(DynamicVarTest, CopyAndAssignmentByType)
         for (const DynamicVar* copy : copies) {
             ASSERT_EQ(copy->getType(), source.getType());
             switch (source.getType()) {
-            case DynamicVar::TYPE_INTEGER: EXPECT_EQ(copy->getInteger(), -9); break;
-            case DynamicVar::TYPE_DOUBLE: EXPECT_EQ(copy->getDouble(), 0.5); break;
-            case DynamicVar::TYPE_STRING: EXPECT_STREQ(copy->getString().c_str(), "s"); break;
-            case DynamicVar::TYPE_BYTES3_A: EXPECT_EQ(copy->getBytes3(), bytes.getBytes3()); break;
-            default: break;
+                case DynamicVar::TYPE_INTEGER:
+                    EXPECT_EQ(copy->getInteger(), -9);
+                    break;
+                case DynamicVar::TYPE_DOUBLE:
+                    EXPECT_EQ(copy->getDouble(), 0.5);
+                    break;
+                case DynamicVar::TYPE_STRING:
+                    EXPECT_STREQ(copy->getString().c_str(), "s");
+                    break;
+                case DynamicVar::TYPE_BYTES3_A:
+                    EXPECT_EQ(copy->getBytes3(), bytes.getBytes3());
+                    break;
+                default:
+                    break;
             }
         }
     }
 }
 
-TEST(DynamicVarTest, SelfAssignmentAndOwnStringKeepTheValue)
-{
+TEST(DynamicVarTest, SelfAssignmentAndOwnStringKeepTheValue) {
     DynamicVar v("mine");
     const DynamicVar& alias = v;
     v = alias;
     EXPECT_STREQ(v.getString().c_str(), "mine");
-    v.setString(v.getString()); // the string is taken before the old value goes
+    v.setString(v.getString());  // the string is taken before the old value goes
     EXPECT_STREQ(v.getString().c_str(), "mine");
     v = std::move(v);
     EXPECT_STREQ(v.getString().c_str(), "mine");
 }
 
-TEST(DynamicVarTest, MoveLeavesTheSourceEmpty)
-{
+TEST(DynamicVarTest, MoveLeavesTheSourceEmpty) {
     const STRING text("moved");
     DynamicVar source(text);
     DynamicVar target(std::move(source));
@@ -149,8 +148,7 @@ TEST(DynamicVarTest, MoveLeavesTheSourceEmpty)
     EXPECT_EQ(sharers(text), 2);
 }
 
-TEST(DynamicVarTest, MovedInStringIsTakenWithoutSharing)
-{
+TEST(DynamicVarTest, MovedInStringIsTakenWithoutSharing) {
     STRING text("taken");
     const vok::STRING_BUFFER* buffer = text.getBuffer();
     DynamicVar v(1);
@@ -160,15 +158,14 @@ TEST(DynamicVarTest, MovedInStringIsTakenWithoutSharing)
     EXPECT_EQ(sharers(v.getString()), 1);
 }
 
-TEST(DynamicVarTest, SwapStringHandsTheOldStringBack)
-{
+TEST(DynamicVarTest, SwapStringHandsTheOldStringBack) {
     const STRING previous("previous");
     DynamicVar bytes;
     bytes.setBytes3(DynamicVar::TYPE_BYTES3_B, {1, 2, 3});
     struct Case {
         const char* name;
         DynamicVar before;
-        const char* handedBack; // nullptr: an empty string
+        const char* handedBack;  // nullptr: an empty string
     };
     const Case cases[] = {
         {"string", DynamicVar(previous), "previous"},
@@ -192,4 +189,4 @@ TEST(DynamicVarTest, SwapStringHandsTheOldStringBack)
     }
 }
 
-} // namespace
+}  // namespace

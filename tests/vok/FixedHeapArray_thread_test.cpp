@@ -15,16 +15,14 @@ struct Counted {
     static inline int made = 0, destroyed = 0;
 };
 
-TEST(FixedHeapArray, MakesAndDestroysEveryElementOnceAndChecksIndexes)
-{
+TEST(FixedHeapArray, MakesAndDestroysEveryElementOnceAndChecksIndexes) {
     Counted::made = Counted::destroyed = 0;
     {
         vok::FixedHeapArray<Counted> array(4);
         EXPECT_EQ(array.getCount(), 4u);
         EXPECT_EQ(Counted::made, 4);
         int sum = 0;
-        for (Counted& element : array)
-            sum += element.value;
+        for (Counted& element : array) sum += element.value;
         EXPECT_EQ(sum, 20);
         array[3].value = 9;
         EXPECT_EQ(array[3].value, 9);
@@ -37,4 +35,4 @@ TEST(FixedHeapArray, MakesAndDestroysEveryElementOnceAndChecksIndexes)
     EXPECT_THROW((void)none[0], vok::IndexError);
 }
 
-} // namespace
+}  // namespace

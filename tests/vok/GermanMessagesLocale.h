@@ -11,10 +11,8 @@
 
 class GermanMessagesLocale {
 public:
-    GermanMessagesLocale()
-    {
-        if (const char* current = std::setlocale(LC_ALL, nullptr))
-            previous_ = current;
+    GermanMessagesLocale() {
+        if (const char* current = std::setlocale(LC_ALL, nullptr)) previous_ = current;
         active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     }
     ~GermanMessagesLocale() { std::setlocale(LC_ALL, previous_.c_str()); }

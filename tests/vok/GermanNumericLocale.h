@@ -9,8 +9,7 @@
 
 class GermanNumericLocale : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
             << "the German locale is missing (scripts/install-deps.sh generates it)";
         char probe[16];

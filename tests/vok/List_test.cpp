@@ -25,27 +25,22 @@ class ListContainerTest : public ::testing::Test {
 protected:
     ListEntry* add(const char* name) { return list.append(std::make_unique<Recorded>(name, deleted)); }
 
-    std::string forward() const
-    {
+    std::string forward() const {
         std::string text;
-        for (ListEntry* e = list.getFirst(); e != nullptr; e = e->getNext())
-            text += static_cast<Recorded*>(e)->name;
+        for (ListEntry* e = list.getFirst(); e != nullptr; e = e->getNext()) text += static_cast<Recorded*>(e)->name;
         return text;
     }
-    std::string backward() const
-    {
+    std::string backward() const {
         std::string text;
-        for (ListEntry* e = list.getLast(); e != nullptr; e = e->getPrevious())
-            text += static_cast<Recorded*>(e)->name;
+        for (ListEntry* e = list.getLast(); e != nullptr; e = e->getPrevious()) text += static_cast<Recorded*>(e)->name;
         return text;
     }
 
-    std::vector<std::string> deleted; // outlives the list
+    std::vector<std::string> deleted;  // outlives the list
     ListContainer list;
 };
 
-TEST_F(ListContainerTest, AppendLinksBothWays)
-{
+TEST_F(ListContainerTest, AppendLinksBothWays) {
     EXPECT_EQ(list.getFirst(), nullptr);
     EXPECT_EQ(list.getLast(), nullptr);
     add("a");
@@ -59,8 +54,7 @@ TEST_F(ListContainerTest, AppendLinksBothWays)
     EXPECT_EQ(list.getLast()->getNext(), nullptr);
 }
 
-TEST_F(ListContainerTest, LinkAfterInTheMiddleAndAtTheEnd)
-{
+TEST_F(ListContainerTest, LinkAfterInTheMiddleAndAtTheEnd) {
     ListEntry* a = add("a");
     ListEntry* c = add("c");
     list.linkAfter(std::make_unique<Recorded>("b", deleted), a);
@@ -70,8 +64,7 @@ TEST_F(ListContainerTest, LinkAfterInTheMiddleAndAtTheEnd)
     EXPECT_EQ(backward(), "dcba");
 }
 
-TEST_F(ListContainerTest, RemoveHandsTheEntryBack)
-{
+TEST_F(ListContainerTest, RemoveHandsTheEntryBack) {
     struct Case {
         const char* removed;
         const char* left;
@@ -92,8 +85,7 @@ TEST_F(ListContainerTest, RemoveHandsTheEntryBack)
     }
 }
 
-TEST_F(ListContainerTest, RemovingTheOnlyEntryEmptiesTheList)
-{
+TEST_F(ListContainerTest, RemovingTheOnlyEntryEmptiesTheList) {
     ListEntry* only = add("a");
     auto removed = list.remove(only);
     EXPECT_EQ(list.getCount(), 0u);
@@ -104,8 +96,7 @@ TEST_F(ListContainerTest, RemovingTheOnlyEntryEmptiesTheList)
     EXPECT_EQ(deleted, std::vector<std::string>{"a"});
 }
 
-TEST_F(ListContainerTest, ClearDeletesFirstToLast)
-{
+TEST_F(ListContainerTest, ClearDeletesFirstToLast) {
     add("a");
     add("b");
     add("c");
@@ -119,14 +110,13 @@ TEST_F(ListContainerTest, ClearDeletesFirstToLast)
     EXPECT_EQ(forward(), "d");
 }
 
-TEST(ListEntryTest, DeletingAnEntryLinksItsNeighbours)
-{
+TEST(ListEntryTest, DeletingAnEntryLinksItsNeighbours) {
     std::vector<std::string> deleted;
     ListContainer list;
     list.append(std::make_unique<Recorded>("a", deleted));
     ListEntry* b = list.append(std::make_unique<Recorded>("b", deleted));
     list.append(std::make_unique<Recorded>("c", deleted));
-    list.remove(b); // the returned owner deletes it at once
+    list.remove(b);  // the returned owner deletes it at once
     EXPECT_EQ(deleted, std::vector<std::string>{"b"});
     ListEntry* a = list.getFirst();
     EXPECT_EQ(static_cast<Recorded*>(a->getNext())->name, "c");
@@ -138,8 +128,7 @@ TEST(ListEntryTest, DeletingAnEntryLinksItsNeighbours)
 // from its destructor; during a clear both must leave the list alone.
 struct Meddler : ListEntry {
     Meddler(ListContainer& list, bool& removeAnswered) : list(list), removeAnswered(removeAnswered) {}
-    ~Meddler() override
-    {
+    ~Meddler() override {
         const unsigned countBefore = list.getCount();
         removeAnswered = list.remove(this) != nullptr;
         list.append(std::make_unique<ListEntry>());
@@ -149,8 +138,7 @@ struct Meddler : ListEntry {
     bool& removeAnswered;
 };
 
-TEST(ListClearTest, RemoveAndAppendDuringClearChangeNothing)
-{
+TEST(ListClearTest, RemoveAndAppendDuringClearChangeNothing) {
     bool removeAnswered = true;
     auto list = std::make_unique<ListContainer>();
     list->append(std::make_unique<Meddler>(*list, removeAnswered));
@@ -161,8 +149,7 @@ TEST(ListClearTest, RemoveAndAppendDuringClearChangeNothing)
     EXPECT_EQ(list->getFirst(), nullptr);
 }
 
-TEST(ListTest, ItemsHoldValues)
-{
+TEST(ListTest, ItemsHoldValues) {
     vok::List<vok::STRING> list;
     list.appendValue("one");
     list.appendValue("two");
@@ -173,21 +160,17 @@ TEST(ListTest, ItemsHoldValues)
     EXPECT_STREQ(list.getLast()->getPrevious()->value.c_str(), "one");
 }
 
-TEST(QueueTest, PopsInPushOrder)
-{
+TEST(QueueTest, PopsInPushOrder) {
     vok::Queue<vok::STRING> queue;
-    for (const char* text : {"a", "b", "c"})
-        queue.push(text);
+    for (const char* text : {"a", "b", "c"}) queue.push(text);
     EXPECT_STREQ(queue.pop().c_str(), "a");
     queue.push("d");
     std::string rest;
-    while (!queue.isEmpty())
-        rest += queue.pop().c_str();
+    while (!queue.isEmpty()) rest += queue.pop().c_str();
     EXPECT_EQ(rest, "bcd");
 }
 
-TEST(QueueTest, PopOfTheOnlyElementLeavesItEmpty)
-{
+TEST(QueueTest, PopOfTheOnlyElementLeavesItEmpty) {
     vok::Queue<int> queue;
     queue.push(42);
     EXPECT_EQ(queue.pop(), 42);
@@ -202,14 +185,12 @@ TEST(QueueTest, PopOfTheOnlyElementLeavesItEmpty)
     }
 }
 
-TEST(QueueTest, DestructionReleasesQueuedValues)
-{
+TEST(QueueTest, DestructionReleasesQueuedValues) {
     // Left-over strings must be released (the leak checker watches this).
     vok::Queue<vok::STRING> queue;
-    for (int i = 0; i < 100; ++i)
-        queue.push(vok::STRING(std::to_string(i).c_str()));
+    for (int i = 0; i < 100; ++i) queue.push(vok::STRING(std::to_string(i).c_str()));
     queue.pop();
     EXPECT_EQ(queue.getCount(), 99u);
 }
 
-} // namespace
+}  // namespace

@@ -18,22 +18,20 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Whether another thread could take the lock at this moment (without waiting).
-bool freeForOthers(vok::Locker& locker)
-{
-    return std::async(std::launch::async, [&] {
-               const bool got = locker.lock(0);
-               if (got)
-                   locker.unlock();
-               return got;
-           }).get();
+bool freeForOthers(vok::Locker& locker) {
+    return std::async(std::launch::async,
+                      [&] {
+                          const bool got = locker.lock(0);
+                          if (got) locker.unlock();
+                          return got;
+                      })
+        .get();
 }
 
-TEST(Locker, HolderLocksAgainAndFreesAfterAsManyUnlocks)
-{
+TEST(Locker, HolderLocksAgainAndFreesAfterAsManyUnlocks) {
     for (int depth : {1, 2, 5}) {
         vok::Locker locker;
-        for (int i = 0; i < depth; ++i)
-            ASSERT_TRUE(locker.lock(0)) << "level " << i;
+        for (int i = 0; i < depth; ++i) ASSERT_TRUE(locker.lock(0)) << "level " << i;
         for (int i = 0; i < depth; ++i) {
             EXPECT_FALSE(freeForOthers(locker)) << depth << " levels, " << i << " unlocked";
             locker.unlock();
@@ -42,19 +40,17 @@ TEST(Locker, HolderLocksAgainAndFreesAfterAsManyUnlocks)
     }
 }
 
-TEST(Locker, UnlockByAThreadThatDoesNotHoldItChangesNothing)
-{
+TEST(Locker, UnlockByAThreadThatDoesNotHoldItChangesNothing) {
     vok::Locker locker;
     ASSERT_TRUE(locker.lock(-1));
     std::thread([&] { locker.unlock(); }).join();
     EXPECT_FALSE(freeForOthers(locker));
     locker.unlock();
-    locker.unlock(); // one more than held: nothing
+    locker.unlock();  // one more than held: nothing
     EXPECT_TRUE(freeForOthers(locker));
 }
 
-TEST(Locker, TimeOutWhileAnotherThreadHoldsIt)
-{
+TEST(Locker, TimeOutWhileAnotherThreadHoldsIt) {
     struct Case {
         std::int32_t timeoutMs;
         milliseconds atLeast, below;
@@ -78,16 +74,14 @@ TEST(Locker, TimeOutWhileAnotherThreadHoldsIt)
     locker.unlock();
 }
 
-TEST(Locker, WaiterWithoutLimitGetsTheLockWhenTheHolderLetsGo)
-{
+TEST(Locker, WaiterWithoutLimitGetsTheLockWhenTheHolderLetsGo) {
     vok::Locker locker;
     ASSERT_TRUE(locker.lock(-1));
     std::latch waiting(1);
     auto waiter = std::async(std::launch::async, [&] {
         waiting.count_down();
         const bool got = locker.lock(-1);
-        if (got)
-            locker.unlock();
+        if (got) locker.unlock();
         return got;
     });
     waiting.wait();
@@ -96,8 +90,7 @@ TEST(Locker, WaiterWithoutLimitGetsTheLockWhenTheHolderLetsGo)
     EXPECT_TRUE(waiter.get());
 }
 
-TEST(Locker, NeverHeldByTwoThreadsAtOnce)
-{
+TEST(Locker, NeverHeldByTwoThreadsAtOnce) {
     // Plain counter and an occupancy check: ThreadSanitizer reports a race on the counter, the
     // check a second holder. Half of the threads lock with short time-outs and retry.
     vok::Locker locker;
@@ -111,24 +104,21 @@ TEST(Locker, NeverHeldByTwoThreadsAtOnce)
             for (int r = 0; r < rounds; ++r) {
                 while (!locker.lock(t % 2 == 0 ? -1 : 1)) {
                 }
-                if (locker.lock(0)) // recursion inside the hold
+                if (locker.lock(0))  // recursion inside the hold
                     locker.unlock();
-                if (++inside != 1)
-                    overlap = true;
+                if (++inside != 1) overlap = true;
                 ++counter;
                 --inside;
                 locker.unlock();
             }
         });
     }
-    for (auto& worker : workers)
-        worker.join();
+    for (auto& worker : workers) worker.join();
     EXPECT_FALSE(overlap);
     EXPECT_EQ(counter, long(threads) * rounds);
 }
 
-TEST(LockGuard, HoldsForTheScopeAndNests)
-{
+TEST(LockGuard, HoldsForTheScopeAndNests) {
     vok::Locker locker;
     {
         vok::LockGuard outer(locker);
@@ -142,8 +132,7 @@ TEST(LockGuard, HoldsForTheScopeAndNests)
     EXPECT_TRUE(freeForOthers(locker));
 }
 
-TEST(LockGuard, FailedLockLeavesTheHolderHoldingIt)
-{
+TEST(LockGuard, FailedLockLeavesTheHolderHoldingIt) {
     vok::Locker locker;
     ASSERT_TRUE(locker.lock(-1));
     std::thread([&] {
@@ -155,4 +144,4 @@ TEST(LockGuard, FailedLockLeavesTheHolderHoldingIt)
     EXPECT_TRUE(freeForOthers(locker));
 }
 
-} // namespace
+}  // namespace

@@ -8,16 +8,13 @@
 
 namespace {
 
-std::string readAll(std::istream& in)
-{
+std::string readAll(std::istream& in) {
     std::string text;
-    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get())
-        text += static_cast<char>(c);
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) text += static_cast<char>(c);
     return text;
 }
 
-TEST(STRINGstream, InputReadsEveryCharacterThenEnd)
-{
+TEST(STRINGstream, InputReadsEveryCharacterThenEnd) {
     const struct {
         const char* text;
     } cases[] = {{""}, {"abc"}, {"12345678"}, {"123456789"}, {"a somewhat longer text that spans several refills"}};
@@ -30,8 +27,7 @@ TEST(STRINGstream, InputReadsEveryCharacterThenEnd)
     }
 }
 
-TEST(STRINGstream, FormattedInputAcrossBufferRefills)
-{
+TEST(STRINGstream, FormattedInputAcrossBufferRefills) {
     vok::STRING text("first 12345678 third-word\nsecond line");
     vok::iSTRINGstream in(&text);
     std::string word, rest;
@@ -45,8 +41,7 @@ TEST(STRINGstream, FormattedInputAcrossBufferRefills)
     EXPECT_EQ(rest, "second line");
 }
 
-TEST(STRINGstream, OutputReachesTheStringOnFlushAndAtTheEnd)
-{
+TEST(STRINGstream, OutputReachesTheStringOnFlushAndAtTheEnd) {
     vok::STRING text("ab");
     {
         vok::oSTRINGstream out(&text);
@@ -59,8 +54,7 @@ TEST(STRINGstream, OutputReachesTheStringOnFlushAndAtTheEnd)
     EXPECT_STREQ(text.c_str(), "abxyz") << "the stream's end flushes";
 }
 
-TEST(STRINGstream, WritingAtOnceEqualsWritingOneByOne)
-{
+TEST(STRINGstream, WritingAtOnceEqualsWritingOneByOne) {
     const std::string twenty = "0123456789abcdefghij";
     vok::STRING whole;
     vok::STRING single;
@@ -70,15 +64,13 @@ TEST(STRINGstream, WritingAtOnceEqualsWritingOneByOne)
     }
     {
         vok::oSTRINGstream out(&single);
-        for (char c : twenty)
-            out.put(c);
+        for (char c : twenty) out.put(c);
     }
     EXPECT_EQ(std::string(whole.c_str()), twenty);
     EXPECT_EQ(std::string(single.c_str()), twenty);
 }
 
-TEST(STRINGstream, HighBytesIntoAUtf8StringAreEncoded)
-{
+TEST(STRINGstream, HighBytesIntoAUtf8StringAreEncoded) {
     vok::STRING text = vok::STRING::fromUtf8("\xC3\xA4");
     ASSERT_EQ(text.getCharset(), vok::CHARSET_UTF8);
     {
@@ -88,8 +80,7 @@ TEST(STRINGstream, HighBytesIntoAUtf8StringAreEncoded)
     EXPECT_STREQ(text.c_str(), "\xC3\xA4\xC3\xA4!");
 }
 
-TEST(STRINGstream, InterleavedReadsAndWritesKeepTheirOwnPositions)
-{
+TEST(STRINGstream, InterleavedReadsAndWritesKeepTheirOwnPositions) {
     vok::STRING text("abcdefghij");
     vok::ioSTRINGstream io(&text);
     EXPECT_EQ(io.get(), 'a');
@@ -102,8 +93,7 @@ TEST(STRINGstream, InterleavedReadsAndWritesKeepTheirOwnPositions)
     EXPECT_EQ(io.get(), 'Z');
 }
 
-TEST(STRINGstream, SeekAfterTheEndReadsEverythingAgain)
-{
+TEST(STRINGstream, SeekAfterTheEndReadsEverythingAgain) {
     vok::STRING text("abc");
     vok::ioSTRINGstream io(&text);
     EXPECT_EQ(readAll(io), "abc");
@@ -113,17 +103,16 @@ TEST(STRINGstream, SeekAfterTheEndReadsEverythingAgain)
     EXPECT_EQ(readAll(io), "abcde");
 }
 
-TEST(STRINGstream, SeekingInsideWorksAndOutsideFails)
-{
+TEST(STRINGstream, SeekingInsideWorksAndOutsideFails) {
     const struct {
         std::streamoff offset;
         std::ios_base::seekdir direction;
         int expected;  // the position, -1 for a failed seek
     } cases[] = {
-        {0, std::ios_base::beg, 0},    {4, std::ios_base::beg, 4},   {10, std::ios_base::beg, 10},
-        {11, std::ios_base::beg, -1},  {-1, std::ios_base::beg, -1}, {0, std::ios_base::end, 10},
-        {-3, std::ios_base::end, 7},   {1, std::ios_base::end, -1},  {-11, std::ios_base::end, -1},
-        {2, std::ios_base::cur, 5},    {-3, std::ios_base::cur, 0},  {-4, std::ios_base::cur, -1},
+        {0, std::ios_base::beg, 0},   {4, std::ios_base::beg, 4},   {10, std::ios_base::beg, 10},
+        {11, std::ios_base::beg, -1}, {-1, std::ios_base::beg, -1}, {0, std::ios_base::end, 10},
+        {-3, std::ios_base::end, 7},  {1, std::ios_base::end, -1},  {-11, std::ios_base::end, -1},
+        {2, std::ios_base::cur, 5},   {-3, std::ios_base::cur, 0},  {-4, std::ios_base::cur, -1},
         {8, std::ios_base::cur, -1},
     };
     for (const auto& c : cases) {
@@ -140,8 +129,7 @@ TEST(STRINGstream, SeekingInsideWorksAndOutsideFails)
     }
 }
 
-TEST(STRINGstream, TellReportsTheReadAndWritePositions)
-{
+TEST(STRINGstream, TellReportsTheReadAndWritePositions) {
     vok::STRING text("abcdefghijkl");
     vok::ioSTRINGstream io(&text);
     io.ignore(9);
@@ -151,24 +139,20 @@ TEST(STRINGstream, TellReportsTheReadAndWritePositions)
     EXPECT_EQ(io.tellg(), 9);
 }
 
-TEST(STRINGstream, EightCharactersCanBePutBackBeyondTheGetArea)
-{
+TEST(STRINGstream, EightCharactersCanBePutBackBeyondTheGetArea) {
     vok::STRING text("abc");
     vok::iSTRINGstream in(&text);
     EXPECT_EQ(readAll(in), "abc");
     in.clear();
-    for (char c : std::string("cba"))
-        ASSERT_TRUE(in.putback(c)) << c;
+    for (char c : std::string("cba")) ASSERT_TRUE(in.putback(c)) << c;
     const std::string extra = "12345678";
-    for (auto it = extra.rbegin(); it != extra.rend(); ++it)
-        ASSERT_TRUE(in.putback(*it)) << *it;
+    for (auto it = extra.rbegin(); it != extra.rend(); ++it) ASSERT_TRUE(in.putback(*it)) << *it;
     EXPECT_FALSE(in.putback('9')) << "the ninth put-back beyond the get area";
     in.clear();
     EXPECT_EQ(readAll(in), "12345678abc");
 }
 
-TEST(STRINGstream, AvailableCharactersCountPendingOutput)
-{
+TEST(STRINGstream, AvailableCharactersCountPendingOutput) {
     vok::STRING text("abcd");
     vok::ioSTRINGstream io(&text);
     EXPECT_EQ(io.rdbuf()->in_avail(), 4);
@@ -178,4 +162,4 @@ TEST(STRINGstream, AvailableCharactersCountPendingOutput)
     EXPECT_EQ(io.rdbuf()->in_avail(), -1) << "nothing left: a read would fail";
 }
 
-} // namespace
+}  // namespace

@@ -13,20 +13,17 @@ namespace {
 class Tracked : public vok::SharedObject {
 public:
     Tracked(bool deleteAutomatically, std::atomic<int>& deletions)
-        : vok::SharedObject(deleteAutomatically), deletions_(deletions)
-    {
-    }
+        : vok::SharedObject(deleteAutomatically), deletions_(deletions) {}
     ~Tracked() override { ++deletions_; }
 
 private:
     std::atomic<int>& deletions_;
 };
 
-TEST(SharedObjectPointer, CountsOwnersAndDeletesOnlySelfDeletingObjects)
-{
+TEST(SharedObjectPointer, CountsOwnersAndDeletesOnlySelfDeletingObjects) {
     std::atomic<int> deletions{0};
     {
-        Tracked embedded(false, deletions); // its owner frees it, never a pointer
+        Tracked embedded(false, deletions);  // its owner frees it, never a pointer
         {
             vok::SharedObjectPointer<Tracked> first(&embedded);
             vok::SharedObjectPointer<Tracked> second = first;
@@ -41,7 +38,7 @@ TEST(SharedObjectPointer, CountsOwnersAndDeletesOnlySelfDeletingObjects)
     auto* object = new Tracked(true, deletions);
     EXPECT_EQ(object->referenceCount(), 0) << "the creator holds no count";
     vok::SharedObjectPointer<Tracked> owner(object);
-    owner = owner; // storing what it holds counts up first: no deletion
+    owner = owner;  // storing what it holds counts up first: no deletion
     owner = object;
     EXPECT_EQ(object->referenceCount(), 1);
     vok::SharedObjectPointer<Tracked> moved(std::move(owner));
@@ -52,8 +49,7 @@ TEST(SharedObjectPointer, CountsOwnersAndDeletesOnlySelfDeletingObjects)
     EXPECT_EQ(deletions, 1);
 }
 
-TEST(SharedObjectPointer, CopiesOnManyThreadsCountExactly)
-{
+TEST(SharedObjectPointer, CopiesOnManyThreadsCountExactly) {
     // Owners on several threads copy and drop pointers to one object at once; a lost update
     // deletes it too early (AddressSanitizer) or never (the count below).
     std::atomic<int> deletions{0};
@@ -70,12 +66,11 @@ TEST(SharedObjectPointer, CopiesOnManyThreadsCountExactly)
             }
         });
     }
-    for (auto& copier : copiers)
-        copier.join();
+    for (auto& copier : copiers) copier.join();
     EXPECT_EQ(owner->referenceCount(), 1);
     EXPECT_EQ(deletions, 0);
     owner.reset();
     EXPECT_EQ(deletions, 1);
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@ namespace vok::testing {
 inline constexpr std::size_t smallStackBytes = 512 * 1024;
 
 // Runs work there and waits for it; what it throws is thrown here.
-inline void onASmallStack(const std::function<void()>& work)
-{
+inline void onASmallStack(const std::function<void()>& work) {
     struct Job {
         const std::function<void()>* work;
         std::exception_ptr error;
@@ -37,11 +36,9 @@ inline void onASmallStack(const std::function<void()>& work)
         },
         &job);
     pthread_attr_destroy(&attributes);
-    if (made != 0)
-        throw std::runtime_error("no thread with a small stack");
+    if (made != 0) throw std::runtime_error("no thread with a small stack");
     pthread_join(thread, nullptr);
-    if (job.error)
-        std::rethrow_exception(job.error);
+    if (job.error) std::rethrow_exception(job.error);
 }
 
 }  // namespace vok::testing

@@ -1,5 +1,5 @@
-// Test helpers for file tests: a private directory (in the temporary folder, $TMPDIR) removed with everything in it when the
-// test ends, small file utilities, and a file-size limit that makes writes fail.
+// Test helpers for file tests: a private directory (in the temporary folder, $TMPDIR) removed with everything in it
+// when the test ends, small file utilities, and a file-size limit that makes writes fail.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,15 +17,12 @@
 
 class TemporaryDirectory {
 public:
-    TemporaryDirectory()
-    {
+    TemporaryDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vok-files-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root = pattern;
     }
-    ~TemporaryDirectory()
-    {
+    ~TemporaryDirectory() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
@@ -42,29 +39,25 @@ private:
     std::string root;
 };
 
-inline void writeFile(const std::string& path, const std::string& content)
-{
+inline void writeFile(const std::string& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << content;
     ASSERT_TRUE(file.good()) << path;
 }
 
-inline std::string readFile(const std::string& path)
-{
+inline std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline bool fileExists(const std::string& path)
-{
+inline bool fileExists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
 // Runs call and expects an error of class E whose message starts with prefix.
 template <class E, class Call>
-void expectErrorStartingWith(Call call, const std::string& prefix)
-{
+void expectErrorStartingWith(Call call, const std::string& prefix) {
     try {
         call();
         ADD_FAILURE() << "nothing raised, expected \"" << prefix << '"';
@@ -76,15 +69,13 @@ void expectErrorStartingWith(Call call, const std::string& prefix)
 // Makes writes beyond a size fail (EFBIG) for the scope, as a full disk would.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved);
         previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {bytes, saved.rlim_max};
+        const struct rlimit limit { bytes, saved.rlim_max };
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
     }

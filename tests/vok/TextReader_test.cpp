@@ -31,17 +31,29 @@ const DecodingCase decodingCases[] = {
     {"no Windows-1252 byte", "\xC4\x80x", "UTF-8", {{'?', 1, 1}, {'x', 1, 2}}, true},
     {"bytes as they are without the charset", "\xC3\xA4", "", {{0xC3, 1, 1}, {0xA4, 1, 2}}, false},
     {"other charset", "\xC3\xA4", "ISO-8859-1", {{0xC3, 1, 1}, {0xA4, 1, 2}}, false},
-    {"broken sequence ends before a 7-bit byte", "\xC3" "ab", "UTF-8", {{'?', 1, 1}, {'a', 1, 2}, {'b', 1, 3}}, true},
+    {"broken sequence ends before a 7-bit byte",
+     "\xC3"
+     "ab",
+     "UTF-8",
+     {{'?', 1, 1}, {'a', 1, 2}, {'b', 1, 3}},
+     true},
     {"broken sequence ends before a line feed", "\xE2\x82\nb", "UTF-8", {{'?', 1, 1}, {'\n', 2, 0}, {'b', 2, 1}}, true},
     {"sequence cut off by the end", "a\xE2\x82", "UTF-8", {{'a', 1, 1}, {'?', 1, 2}, {0, 1, 2}}, true},
-    {"line feeds", "ab\nc\n\nd", "", {{'a', 1, 1}, {'b', 1, 2}, {'\n', 2, 0}, {'c', 2, 1}, {'\n', 3, 0}, {'\n', 4, 0}, {'d', 4, 1}}, false},
-    {"CR LF folds to one line feed", "a\r\nb\r\n", "", {{'a', 1, 1}, {'\n', 2, 0}, {'b', 2, 1}, {'\n', 3, 0}, {0, 3, 0}}, false},
+    {"line feeds",
+     "ab\nc\n\nd",
+     "",
+     {{'a', 1, 1}, {'b', 1, 2}, {'\n', 2, 0}, {'c', 2, 1}, {'\n', 3, 0}, {'\n', 4, 0}, {'d', 4, 1}},
+     false},
+    {"CR LF folds to one line feed",
+     "a\r\nb\r\n",
+     "",
+     {{'a', 1, 1}, {'\n', 2, 0}, {'b', 2, 1}, {'\n', 3, 0}, {0, 3, 0}},
+     false},
     {"a lone CR stays", "a\rb\r", "", {{'a', 1, 1}, {'\r', 1, 2}, {'b', 1, 3}, {'\r', 1, 4}, {0, 1, 4}}, false},
     {"empty input", "", "UTF-8", {{0, 1, 0}, {0, 1, 0}}, false},
 };
 
-TEST(TextReader, DecodesAndCountsLinesAndColumns)
-{
+TEST(TextReader, DecodesAndCountsLinesAndColumns) {
     for (const DecodingCase& c : decodingCases) {
         SCOPED_TRACE(c.name);
         std::istringstream input(c.bytes);
@@ -57,8 +69,7 @@ TEST(TextReader, DecodesAndCountsLinesAndColumns)
     }
 }
 
-TEST(TextReader, GivingBackRestoresThePositionExactly)
-{
+TEST(TextReader, GivingBackRestoresThePositionExactly) {
     // Each character is read, given back and read again; the position before and after
     // must be the same as when read once.
     const struct {
@@ -67,7 +78,10 @@ TEST(TextReader, GivingBackRestoresThePositionExactly)
         const char* charset;
     } cases[] = {
         {"plain text with line ends", "ab\ncd\r\ne", ""},
-        {"UTF-8 characters are not decoded twice", "x\xC3\xA4y\xE2\x82\xAC\n\xC3" "z", "UTF-8"},
+        {"UTF-8 characters are not decoded twice",
+         "x\xC3\xA4y\xE2\x82\xAC\n\xC3"
+         "z",
+         "UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,21 +108,17 @@ TEST(TextReader, GivingBackRestoresThePositionExactly)
     }
 }
 
-TEST(TextReader, SeveralCharactersCanBeGivenBack)
-{
+TEST(TextReader, SeveralCharactersCanBeGivenBack) {
     std::istringstream input("ab\ncd");
     vok::TextReader reader(input);
     std::string read;
-    for (int i = 0; i < 4; ++i)
-        read += static_cast<char>(reader.getNextChar());
+    for (int i = 0; i < 4; ++i) read += static_cast<char>(reader.getNextChar());
     EXPECT_EQ(read, "ab\nc");
-    for (auto it = read.rbegin(); it != read.rend(); ++it)
-        reader.putBackChar(*it);
+    for (auto it = read.rbegin(); it != read.rend(); ++it) reader.putBackChar(*it);
     EXPECT_EQ(reader.getPosition().line, 1);
     EXPECT_EQ(reader.getPosition().column, 0);
     std::string again;
-    for (int c = reader.getNextChar(); c != 0; c = reader.getNextChar())
-        again += static_cast<char>(c);
+    for (int c = reader.getNextChar(); c != 0; c = reader.getNextChar()) again += static_cast<char>(c);
     EXPECT_EQ(again, "ab\ncd");
     EXPECT_EQ(reader.getPosition().line, 2);
     EXPECT_EQ(reader.getPosition().column, 2);
@@ -117,8 +127,7 @@ TEST(TextReader, SeveralCharactersCanBeGivenBack)
 // Reading a run at once must leave the reader exactly as reading it one character at a time:
 // the same characters, the same position, the same end, and the same positions when the last
 // characters are given back.
-TEST(TextReader, ARunReadsAsCharacterByCharacter)
-{
+TEST(TextReader, ARunReadsAsCharacterByCharacter) {
     const struct {
         const char* name;
         std::string bytes;
@@ -152,13 +161,11 @@ TEST(TextReader, ARunReadsAsCharacterByCharacter)
             reader.putBackChar(reader.getNextChar());
         }
         vok::TextReader::StopSet stops{};
-        for (const char stop : c.stops)
-            stops[static_cast<unsigned char>(stop)] = true;
+        for (const char stop : c.stops) stops[static_cast<unsigned char>(stop)] = true;
 
         std::string wanted;
         for (int ch = expected.getNextChar();; ch = expected.getNextChar()) {
-            if (ch == 0 && expected.isEnd())
-                break;
+            if (ch == 0 && expected.isEnd()) break;
             if (stops[static_cast<std::size_t>(ch)]) {
                 expected.putBackChar(ch);
                 break;
@@ -182,12 +189,10 @@ TEST(TextReader, ARunReadsAsCharacterByCharacter)
     }
 }
 
-TEST(TextReader, ErrorsCarryLineAndColumn)
-{
+TEST(TextReader, ErrorsCarryLineAndColumn) {
     std::istringstream input("<a>\n  <b");
     vok::TextReader reader(input, "doc.xml");
-    for (int i = 0; i < 7; ++i)
-        reader.getNextChar();
+    for (int i = 0; i < 7; ++i) reader.getNextChar();
     reader.reportError("PCDATA not allowed here");
     reader.reportError("second");
     ASSERT_EQ(reader.getErrors().getCount(), 2u);
@@ -196,8 +201,7 @@ TEST(TextReader, ErrorsCarryLineAndColumn)
     EXPECT_STREQ(reader.getSourceName().c_str(), "doc.xml");
 }
 
-TEST(TextReader, OpensAFileByName)
-{
+TEST(TextReader, OpensAFileByName) {
     TemporaryDirectory directory;
     writeFile(directory.path("t\xC3\xA4.txt"), "x\r\ny");
     // A Windows-1252 name reaches the UTF-8 file.
@@ -212,12 +216,11 @@ TEST(TextReader, OpensAFileByName)
     EXPECT_TRUE(reader.isEnd());
 }
 
-TEST(TextReader, MissingFileRaisesOpenReadError)
-{
+TEST(TextReader, MissingFileRaisesOpenReadError) {
     TemporaryDirectory directory;
     const std::string missing = directory.path("missing.xml");
     expectErrorStartingWith<vok::OpenReadError>([&] { vok::TextReader reader(missing.c_str()); },
                                                 "File Open For Read Failed: " + missing + ": Caused by: ");
 }
 
-} // namespace
+}  // namespace

@@ -20,15 +20,10 @@ class TestThread : public vok::Thread {
 public:
     using Body = std::function<void(TestThread&)>;
 
-    explicit TestThread(Body body, bool deleteAutomatically = false,
-                        std::atomic<bool>* destroyed = nullptr)
-        : vok::Thread(deleteAutomatically), body_(std::move(body)), destroyed_(destroyed)
-    {
-    }
-    ~TestThread() override
-    {
-        if (destroyed_)
-            *destroyed_ = true;
+    explicit TestThread(Body body, bool deleteAutomatically = false, std::atomic<bool>* destroyed = nullptr)
+        : vok::Thread(deleteAutomatically), body_(std::move(body)), destroyed_(destroyed) {}
+    ~TestThread() override {
+        if (destroyed_) *destroyed_ = true;
     }
 
     bool waitForStop(std::int32_t timeoutMs) { return waitForStopEvent(timeoutMs); }
@@ -41,27 +36,22 @@ private:
     std::atomic<bool>* destroyed_;
 };
 
-void waitUntilStopped(TestThread& self)
-{
-    while (!self.isTerminated())
-        (void)self.waitForStop(-1);
+void waitUntilStopped(TestThread& self) {
+    while (!self.isTerminated()) (void)self.waitForStop(-1);
 }
 
 // Waits (bounded) for a condition that another thread brings about.
 template <class Condition>
-bool eventually(Condition condition)
-{
+bool eventually(Condition condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::yield();
     }
     return true;
 }
 
-TEST(Thread, SecondStartWhileRunningStartsNothing)
-{
+TEST(Thread, SecondStartWhileRunningStartsNothing) {
     std::atomic<int> bodies{0};
     TestThread thread([&](TestThread& self) {
         ++bodies;
@@ -76,10 +66,9 @@ TEST(Thread, SecondStartWhileRunningStartsNothing)
     EXPECT_FALSE(thread.isRunning());
 }
 
-TEST(Thread, JoinRightAfterStartWaitsForTheBody)
-{
+TEST(Thread, JoinRightAfterStartWaitsForTheBody) {
     for (int round = 0; round < 50; ++round) {
-        int result = 0; // plain: the join must order the body's write before the read
+        int result = 0;  // plain: the join must order the body's write before the read
         TestThread thread([&](TestThread&) { result = round + 1; });
         thread.start();
         thread.join();
@@ -88,23 +77,20 @@ TEST(Thread, JoinRightAfterStartWaitsForTheBody)
     }
 }
 
-TEST(Thread, JoinOfAThreadThatNeverRanReturnsAtOnce)
-{
+TEST(Thread, JoinOfAThreadThatNeverRanReturnsAtOnce) {
     TestThread thread([](TestThread&) {});
     thread.join();
     EXPECT_FALSE(thread.isRunning());
 }
 
-TEST(Thread, JoinFromTheBodyItselfDoesNotWaitForever)
-{
+TEST(Thread, JoinFromTheBodyItselfDoesNotWaitForever) {
     TestThread thread([](TestThread& self) { self.join(); });
     thread.start();
     thread.join();
     EXPECT_FALSE(thread.isRunning());
 }
 
-TEST(Thread, BodyThatThrowsEndsQuietlyAndCanRunAgain)
-{
+TEST(Thread, BodyThatThrowsEndsQuietlyAndCanRunAgain) {
     const std::function<void()> throwers[] = {
         [] { throw std::runtime_error("body failed"); },
         [] { throw vok::TimeoutException(); },
@@ -125,8 +111,7 @@ TEST(Thread, BodyThatThrowsEndsQuietlyAndCanRunAgain)
     }
 }
 
-TEST(Thread, StopWakesABodyWaitingOnTheStopEvent)
-{
+TEST(Thread, StopWakesABodyWaitingOnTheStopEvent) {
     TestThread thread([&](TestThread& self) { waitUntilStopped(self); });
     thread.start();
     ASSERT_TRUE(eventually([&] { return thread.isWaiting(); }));
@@ -136,8 +121,7 @@ TEST(Thread, StopWakesABodyWaitingOnTheStopEvent)
     EXPECT_FALSE(thread.isWaiting());
 }
 
-TEST(Thread, StopBeforeStartIsClearedByTheStart)
-{
+TEST(Thread, StopBeforeStartIsClearedByTheStart) {
     std::atomic<bool> terminatedInBody{true};
     TestThread thread([&](TestThread& self) { terminatedInBody = self.isTerminated(); });
     thread.stop();
@@ -147,8 +131,7 @@ TEST(Thread, StopBeforeStartIsClearedByTheStart)
     EXPECT_FALSE(terminatedInBody);
 }
 
-TEST(Thread, StoppedThreadStartsAgainWithANewSystemThread)
-{
+TEST(Thread, StoppedThreadStartsAgainWithANewSystemThread) {
     std::atomic<int> bodies{0};
     TestThread thread([&](TestThread& self) {
         ++bodies;
@@ -164,14 +147,13 @@ TEST(Thread, StoppedThreadStartsAgainWithANewSystemThread)
     }
 }
 
-TEST(ThreadRegistry, KeepsAReleasedSelfDeletingThreadUntilTheSweepAfterItsBody)
-{
+TEST(ThreadRegistry, KeepsAReleasedSelfDeletingThreadUntilTheSweepAfterItsBody) {
     std::atomic<bool> destroyed{false};
     std::latch release(1);
     auto* thread = new TestThread([&](TestThread&) { release.wait(); }, true, &destroyed);
     vok::SharedObjectPointer<TestThread> owner(thread);
     thread->start();
-    owner.reset(); // the registry's count alone keeps it now
+    owner.reset();  // the registry's count alone keeps it now
     (void)vok::Thread::sweepRegistry();
     EXPECT_FALSE(destroyed) << "deleted while its body runs";
 
@@ -182,8 +164,7 @@ TEST(ThreadRegistry, KeepsAReleasedSelfDeletingThreadUntilTheSweepAfterItsBody)
     EXPECT_TRUE(destroyed);
 }
 
-TEST(ThreadRegistry, StartAndStopDoNotDeleteTheirObjectUnderThemselves)
-{
+TEST(ThreadRegistry, StartAndStopDoNotDeleteTheirObjectUnderThemselves) {
     // Only the registry counts a finished thread; its own start and stop sweep the registry,
     // which drops that count.
     std::atomic<bool> destroyed{false};
@@ -200,15 +181,14 @@ TEST(ThreadRegistry, StartAndStopDoNotDeleteTheirObjectUnderThemselves)
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(thread->referenceCount(), 1) << "the registry's count, of the second run";
 
-    thread->stop(); // the sweep drops the registry's count; stop keeps the object all the same
+    thread->stop();  // the sweep drops the registry's count; stop keeps the object all the same
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(thread->referenceCount(), 0);
-    delete thread; // held by a plain pointer: its owner deletes it
+    delete thread;  // held by a plain pointer: its owner deletes it
     EXPECT_TRUE(destroyed);
 }
 
-TEST(ThreadRegistry, StopAndStartOfAThreadHeldByAPlainPointerNeverDeleteIt)
-{
+TEST(ThreadRegistry, StopAndStartOfAThreadHeldByAPlainPointerNeverDeleteIt) {
     // A self-deleting thread that no counted pointer holds: stop and start count it only for
     // as long as they run and must not take that count for the owner's.
     std::atomic<bool> destroyed{false};
@@ -226,12 +206,11 @@ TEST(ThreadRegistry, StopAndStartOfAThreadHeldByAPlainPointerNeverDeleteIt)
     EXPECT_FALSE(destroyed);
     release.count_down();
     thread->join();
-    (void)vok::Thread::sweepRegistry(); // the registry lets go of the finished thread
+    (void)vok::Thread::sweepRegistry();  // the registry lets go of the finished thread
     EXPECT_TRUE(destroyed);
 }
 
-TEST(ThreadRegistry, DestroyedThreadIsNeverSweptAgain)
-{
+TEST(ThreadRegistry, DestroyedThreadIsNeverSweptAgain) {
     // A finished thread that its owner destroys before any sweep: the next sweep must not
     // look at the destroyed object (AddressSanitizer reports it when it does).
     for (int round = 0; round < 3; ++round) {
@@ -242,8 +221,7 @@ TEST(ThreadRegistry, DestroyedThreadIsNeverSweptAgain)
     EXPECT_EQ(vok::Thread::sweepRegistry(), 0u);
 }
 
-TEST(ThreadRegistry, SweepCountsRunningThreadsOptionallyOnlyOwnOnes)
-{
+TEST(ThreadRegistry, SweepCountsRunningThreadsOptionallyOnlyOwnOnes) {
     auto body = [](TestThread& self) { waitUntilStopped(self); };
     TestThread mine1(body), mine2(body), foreign(body);
     mine1.start();
@@ -267,8 +245,7 @@ TEST(ThreadRegistry, SweepCountsRunningThreadsOptionallyOnlyOwnOnes)
 // Makes the system refuse new threads (a default stack no system can map) while it lives.
 class ThreadCreationRefused {
 public:
-    ThreadCreationRefused()
-    {
+    ThreadCreationRefused() {
         pthread_getattr_default_np(&saved_);
         pthread_attr_t huge;
         pthread_attr_init(&huge);
@@ -276,8 +253,7 @@ public:
         pthread_setattr_default_np(&huge);
         pthread_attr_destroy(&huge);
     }
-    ~ThreadCreationRefused()
-    {
+    ~ThreadCreationRefused() {
         pthread_setattr_default_np(&saved_);
         pthread_attr_destroy(&saved_);
     }
@@ -286,8 +262,7 @@ private:
     pthread_attr_t saved_;
 };
 
-TEST(Thread, FailedCreationRaisesClearsRunningAndLeavesNothingRegistered)
-{
+TEST(Thread, FailedCreationRaisesClearsRunningAndLeavesNothingRegistered) {
     std::atomic<int> bodies{0};
     TestThread thread([&](TestThread&) { ++bodies; });
     {
@@ -302,11 +277,11 @@ TEST(Thread, FailedCreationRaisesClearsRunningAndLeavesNothingRegistered)
     }
     EXPECT_FALSE(thread.isRunning());
     EXPECT_EQ(thread.referenceCount(), 0) << "still registered";
-    thread.join(); // nothing to wait for
+    thread.join();  // nothing to wait for
 
-    thread.start(); // and the object is usable once threads can be made again
+    thread.start();  // and the object is usable once threads can be made again
     thread.join();
     EXPECT_EQ(bodies, 1);
 }
 
-} // namespace
+}  // namespace

@@ -10,19 +10,15 @@ using vok::DynamicVar;
 using vok::FieldSet;
 using vok::STRING;
 
-std::string names(const FieldSet& fields)
-{
+std::string names(const FieldSet& fields) {
     std::string text;
-    for (const auto& field : fields)
-        text += std::string(field.name.c_str()) + ";";
+    for (const auto& field : fields) text += std::string(field.name.c_str()) + ";";
     return text;
 }
 
-TEST(FieldSetTest, FindFieldIgnoresCase)
-{
+TEST(FieldSetTest, FindFieldIgnoresCase) {
     FieldSet fields;
-    for (const char* name : {"Name", "City", "\xC4rger", "name"})
-        fields.push(vok::Named_Field(name));
+    for (const char* name : {"Name", "City", "\xC4rger", "name"}) fields.push(vok::Named_Field(name));
     struct Case {
         const char* key;
         int expected;
@@ -30,26 +26,40 @@ TEST(FieldSetTest, FindFieldIgnoresCase)
     const Case cases[] = {
         {"name", 0}, {"NAME", 0}, {"city", 1}, {"\xE4RGER", 2}, {"Nam", -1}, {"", -1}, {"Names", -1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fields.findField(c.key), c.expected) << c.key;
+    for (const auto& c : cases) EXPECT_EQ(fields.findField(c.key), c.expected) << c.key;
     EXPECT_EQ(FieldSet().findField("x"), -1);
 }
 
-TEST(FieldSetTest, NamesMatchWhateverTheirCharacterSet)
-{
+TEST(FieldSetTest, NamesMatchWhateverTheirCharacterSet) {
     FieldSet fields;
-    fields.getOrCreateField(STRING::fromUtf8("Stra\xC3\x9F" "e")).value.setString("utf-8");
-    fields.getOrCreateField(STRING("Gr\xF6\xDF" "e")).value.setString("1252");
-    EXPECT_EQ(fields.findField("STRA\xDF" "E"), 0);
-    EXPECT_EQ(fields.findField(STRING::fromUtf8("stra\xC3\x9F" "e")), 0);
-    EXPECT_EQ(fields.findField(STRING::fromUtf8("GR\xC3\x96\xC3\x9F" "E")), 1);
-    fields.setField(STRING::fromUtf8("gr\xC3\xB6\xC3\x9F" "e"), DynamicVar(STRING("again")));
+    fields
+        .getOrCreateField(STRING::fromUtf8("Stra\xC3\x9F"
+                                           "e"))
+        .value.setString("utf-8");
+    fields
+        .getOrCreateField(STRING("Gr\xF6\xDF"
+                                 "e"))
+        .value.setString("1252");
+    EXPECT_EQ(fields.findField("STRA\xDF"
+                               "E"),
+              0);
+    EXPECT_EQ(fields.findField(STRING::fromUtf8("stra\xC3\x9F"
+                                                "e")),
+              0);
+    EXPECT_EQ(fields.findField(STRING::fromUtf8("GR\xC3\x96\xC3\x9F"
+                                                "E")),
+              1);
+    fields.setField(STRING::fromUtf8("gr\xC3\xB6\xC3\x9F"
+                                     "e"),
+                    DynamicVar(STRING("again")));
     EXPECT_EQ(fields.getCount(), 2u);
-    EXPECT_EQ(fields[0].name.toStdString(), "Stra\xC3\x9F" "e") << "the name keeps its mark";
+    EXPECT_EQ(fields[0].name.toStdString(),
+              "Stra\xC3\x9F"
+              "e")
+        << "the name keeps its mark";
 }
 
-TEST(FieldSetTest, GetOrCreateFieldAddsOnlyNewNames)
-{
+TEST(FieldSetTest, GetOrCreateFieldAddsOnlyNewNames) {
     FieldSet fields;
     vok::Named_Field& created = fields.getOrCreateField("NAME");
     EXPECT_TRUE(created.value.isEmpty());
@@ -60,8 +70,7 @@ TEST(FieldSetTest, GetOrCreateFieldAddsOnlyNewNames)
     EXPECT_EQ(fields[0].value.getInteger(), 7);
 }
 
-TEST(FieldSetTest, SetFieldCopiesByType)
-{
+TEST(FieldSetTest, SetFieldCopiesByType) {
     FieldSet fields;
     fields.setField("text", DynamicVar(STRING("abc")));
     fields.setField("int", DynamicVar(std::int64_t{-5}));
@@ -80,8 +89,7 @@ TEST(FieldSetTest, SetFieldCopiesByType)
     EXPECT_EQ(names(fields), "text;int;real;empty;bytes;");
 }
 
-TEST(FieldSetTest, SetFieldSharesTheStringAndReleasesTheOld)
-{
+TEST(FieldSetTest, SetFieldSharesTheStringAndReleasesTheOld) {
     FieldSet fields;
     const STRING first("first value");
     const STRING second("second value");
@@ -90,14 +98,13 @@ TEST(FieldSetTest, SetFieldSharesTheStringAndReleasesTheOld)
     fields.setField("F", DynamicVar(second));
     EXPECT_EQ(fields.getCount(), 1u);
     EXPECT_EQ(fields[0].value.getString().getBuffer(), second.getBuffer());
-    EXPECT_EQ(first.getBuffer()->refCount, 1); // only `first` holds it again
+    EXPECT_EQ(first.getBuffer()->refCount, 1);  // only `first` holds it again
 }
 
-TEST(FieldSetTest, SetFieldWithTheFieldsOwnValue)
-{
+TEST(FieldSetTest, SetFieldWithTheFieldsOwnValue) {
     FieldSet fields;
     fields.setField("f", DynamicVar(STRING("kept")));
-    fields.setField("f", fields[0].value); // the value is copied before it is cleared
+    fields.setField("f", fields[0].value);  // the value is copied before it is cleared
     EXPECT_STREQ(fields[0].value.getString().c_str(), "kept");
 
     fields.setField("g", DynamicVar(3.0));
@@ -105,14 +112,12 @@ TEST(FieldSetTest, SetFieldWithTheFieldsOwnValue)
     EXPECT_EQ(fields[1].value.getDouble(), 3.0);
 
     // A new field that makes the array grow, given a value that lives in the old storage.
-    while (fields.getCount() < fields.getCapacity())
-        fields.getOrCreateField(std::to_string(fields.getCount()).c_str());
+    while (fields.getCount() < fields.getCapacity()) fields.getOrCreateField(std::to_string(fields.getCount()).c_str());
     fields.setField("new", fields[0].value);
     EXPECT_STREQ(fields.getOrCreateField("new").value.getString().c_str(), "kept");
 }
 
-TEST(FieldSetTest, FieldsSurviveGrowth)
-{
+TEST(FieldSetTest, FieldsSurviveGrowth) {
     FieldSet fields;
     for (int i = 0; i < 100; ++i) {
         const std::string name = "field" + std::to_string(i);
@@ -124,8 +129,7 @@ TEST(FieldSetTest, FieldsSurviveGrowth)
     EXPECT_STREQ(fields[40].name.c_str(), "field40");
 }
 
-TEST(NamedFieldTest, CopyMakesAFreshName)
-{
+TEST(NamedFieldTest, CopyMakesAFreshName) {
     vok::Named_Field original;
     original.name = STRING::fromUtf8("caf\xC3\xA9");
     original.value.setString("v");
@@ -134,7 +138,7 @@ TEST(NamedFieldTest, CopyMakesAFreshName)
     const vok::Named_Field copy(original);
     EXPECT_NE(copy.name.getBuffer(), original.name.getBuffer());
     EXPECT_STREQ(copy.name.c_str(), original.name.c_str());
-    EXPECT_EQ(copy.name.getCharset(), vok::CHARSET_UTF8); // the bytes mean what they meant
+    EXPECT_EQ(copy.name.getCharset(), vok::CHARSET_UTF8);  // the bytes mean what they meant
     EXPECT_EQ(copy.value.getString().getBuffer(), original.value.getString().getBuffer());
 
     vok::Named_Field assigned;
@@ -143,4 +147,4 @@ TEST(NamedFieldTest, CopyMakesAFreshName)
     EXPECT_STREQ(assigned.value.getString().c_str(), "v");
 }
 
-} // namespace
+}  // namespace

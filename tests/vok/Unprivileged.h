@@ -22,38 +22,29 @@
 namespace unprivileged {
 
 // The account of "nobody" (65534 where the system has none).
-inline std::pair<uid_t, gid_t> nobody()
-{
-    if (const passwd* entry = ::getpwnam("nobody"))
-        return {entry->pw_uid, entry->pw_gid};
+inline std::pair<uid_t, gid_t> nobody() {
+    if (const passwd* entry = ::getpwnam("nobody")) return {entry->pw_uid, entry->pw_gid};
     return {65534, 65534};
 }
 
 // Gives folder and everything in it to the user, and lets others pass (not list) the folders
 // above it up to the one that holds the temporary folder, which belong to this test run.
-inline bool handOver(const std::filesystem::path& folder, uid_t uid, gid_t gid)
-{
-    if (::lchown(folder.c_str(), uid, gid) != 0)
-        return false;
+inline bool handOver(const std::filesystem::path& folder, uid_t uid, gid_t gid) {
+    if (::lchown(folder.c_str(), uid, gid) != 0) return false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (::lchown(entry.path().c_str(), uid, gid) != 0)
-            return false;
+        if (::lchown(entry.path().c_str(), uid, gid) != 0) return false;
     const std::filesystem::path last = std::filesystem::temp_directory_path().parent_path();
     for (std::filesystem::path above = folder.parent_path();; above = above.parent_path()) {
         struct stat info {};
-        if (::stat(above.c_str(), &info) != 0)
-            return false;
-        if (!(info.st_mode & S_IXOTH) && ::chmod(above.c_str(), (info.st_mode & 07777) | S_IXOTH) != 0)
-            return false;
-        if (above == last || above == above.parent_path())
-            return true;
+        if (::stat(above.c_str(), &info) != 0) return false;
+        if (!(info.st_mode & S_IXOTH) && ::chmod(above.c_str(), (info.st_mode & 07777) | S_IXOTH) != 0) return false;
+        if (above == last || above == above.parent_path()) return true;
     }
 }
 
-} // namespace unprivileged
+}  // namespace unprivileged
 
-inline void asUnprivilegedUser(const std::string& folder, const std::function<void()>& part)
-{
+inline void asUnprivilegedUser(const std::string& folder, const std::function<void()>& part) {
     if (::geteuid() != 0) {
         part();
         return;

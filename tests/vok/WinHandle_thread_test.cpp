@@ -12,25 +12,20 @@
 
 namespace {
 
-bool isOpen(int descriptor)
-{
-    return ::fcntl(descriptor, F_GETFD) != -1;
-}
+bool isOpen(int descriptor) { return ::fcntl(descriptor, F_GETFD) != -1; }
 
-int openDescriptor()
-{
+int openDescriptor() {
     const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     EXPECT_GE(descriptor, 0);
     return descriptor;
 }
 
-TEST(WinHandle, ClosesWhatItHoldsWhenReplacedOrDestroyed)
-{
+TEST(WinHandle, ClosesWhatItHoldsWhenReplacedOrDestroyed) {
     const int first = openDescriptor(), second = openDescriptor();
     {
         vok::windows::WinHandle handle(first);
         EXPECT_TRUE(handle.isOpen());
-        handle.reset(first); // storing the same descriptor keeps it open
+        handle.reset(first);  // storing the same descriptor keeps it open
         EXPECT_TRUE(isOpen(first));
         handle.reset(second);
         EXPECT_FALSE(isOpen(first));
@@ -44,8 +39,7 @@ TEST(WinHandle, ClosesWhatItHoldsWhenReplacedOrDestroyed)
     EXPECT_FALSE(isOpen(second));
 }
 
-TEST(WinHandle, ReleaseGivesTheDescriptorUpOpen)
-{
+TEST(WinHandle, ReleaseGivesTheDescriptorUpOpen) {
     const int descriptor = openDescriptor();
     {
         vok::windows::WinHandle handle(descriptor);
@@ -56,8 +50,7 @@ TEST(WinHandle, ReleaseGivesTheDescriptorUpOpen)
     ::close(descriptor);
 }
 
-TEST(ClientConnection, CloseClosesTheSocketOnceAndForgetsIt)
-{
+TEST(ClientConnection, CloseClosesTheSocketOnceAndForgetsIt) {
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
     vok::windows::WinHandle peer(ends[1]);
@@ -69,7 +62,7 @@ TEST(ClientConnection, CloseClosesTheSocketOnceAndForgetsIt)
     EXPECT_FALSE(isOpen(ends[0]));
     char byte;
     EXPECT_EQ(::read(peer.get(), &byte, 1), 0) << "the peer sees the end of the connection";
-    connection.close(); // nothing left to close
+    connection.close();  // nothing left to close
 }
 
-} // namespace
+}  // namespace

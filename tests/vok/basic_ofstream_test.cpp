@@ -20,25 +20,19 @@ struct Files {
     bool operator==(const Files&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Files& files)
-{
-    return out << "target \"" << files.target << "\", .new \"" << files.newFile << "\", .backup \""
-               << files.backup << '"';
+std::ostream& operator<<(std::ostream& out, const Files& files) {
+    return out << "target \"" << files.target << "\", .new \"" << files.newFile << "\", .backup \"" << files.backup
+               << '"';
 }
 
-std::string contentOrNothing(const std::string& path)
-{
-    return fileExists(path) ? "<" + readFile(path) + ">" : "";
-}
+std::string contentOrNothing(const std::string& path) { return fileExists(path) ? "<" + readFile(path) + ">" : ""; }
 
-Files filesOf(const TemporaryDirectory& directory)
-{
+Files filesOf(const TemporaryDirectory& directory) {
     return {contentOrNothing(directory.path("target")), contentOrNothing(directory.path("target.new")),
             contentOrNothing(directory.path("target.backup"))};
 }
 
-TEST(basic_ofstream, EveryModeCommitsOnCloseAndRollsBackOtherwise)
-{
+TEST(basic_ofstream, EveryModeCommitsOnCloseAndRollsBackOtherwise) {
     const struct {
         int mode;
         bool close;
@@ -74,8 +68,7 @@ TEST(basic_ofstream, EveryModeCommitsOnCloseAndRollsBackOtherwise)
     }
 }
 
-TEST(basic_ofstream, ANewTargetIsCreated)
-{
+TEST(basic_ofstream, ANewTargetIsCreated) {
     for (int mode : {vok::SAFE_WRITE_DIRECT, vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         TemporaryDirectory directory;
@@ -87,8 +80,7 @@ TEST(basic_ofstream, ANewTargetIsCreated)
     }
 }
 
-TEST(basic_ofstream, ASecondBackupReplacesTheFirst)
-{
+TEST(basic_ofstream, ASecondBackupReplacesTheFirst) {
     TemporaryDirectory directory;
     writeFile(directory.path("target"), "v1");
     vok::ofstream out;
@@ -100,17 +92,15 @@ TEST(basic_ofstream, ASecondBackupReplacesTheFirst)
     EXPECT_EQ(filesOf(directory), (Files{"<v3>", "", "<v2>"}));
 }
 
-TEST(basic_ofstream, CopyModeNeedsAnExistingFile)
-{
+TEST(basic_ofstream, CopyModeNeedsAnExistingFile) {
     TemporaryDirectory directory;
     const std::string target = directory.path("target");
-    expectErrorStartingWith<vok::OpenReadError>(
-        [&] { vok::ofstream out(target.c_str(), vok::SAFE_WRITE_COPY); }, "File Open For Read Failed: " + target);
+    expectErrorStartingWith<vok::OpenReadError>([&] { vok::ofstream out(target.c_str(), vok::SAFE_WRITE_COPY); },
+                                                "File Open For Read Failed: " + target);
     EXPECT_EQ(filesOf(directory), (Files{"", "", ""}));
 }
 
-TEST(basic_ofstream, AWriteToAFullDeviceFails)
-{
+TEST(basic_ofstream, AWriteToAFullDeviceFails) {
     vok::ofstream out("/dev/full");
     ASSERT_TRUE(out.is_open());
     out << "data that never fits";
@@ -118,8 +108,7 @@ TEST(basic_ofstream, AWriteToAFullDeviceFails)
     EXPECT_TRUE(out.fail());
 }
 
-TEST(basic_ofstream, AFailedWriteIsRolledBackInsteadOfCommitted)
-{
+TEST(basic_ofstream, AFailedWriteIsRolledBackInsteadOfCommitted) {
     for (int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_COPY, vok::SAFE_WRITE_BACKUP}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         TemporaryDirectory directory;
@@ -135,8 +124,7 @@ TEST(basic_ofstream, AFailedWriteIsRolledBackInsteadOfCommitted)
     }
 }
 
-TEST(basic_ofstream, AFailedOpenCommitsNothing)
-{
+TEST(basic_ofstream, AFailedOpenCommitsNothing) {
     // Directories in the place of every side file name make the open fail; closing must then
     // leave the target alone instead of replacing it with a file that was never written.
     for (int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
@@ -156,8 +144,7 @@ TEST(basic_ofstream, AFailedOpenCommitsNothing)
     }
 }
 
-TEST(basic_ofstream, AFailedCommitSetsTheFailbit)
-{
+TEST(basic_ofstream, AFailedCommitSetsTheFailbit) {
     // The target is a directory that is not empty: the file written beside it cannot be
     // renamed over it.
     TemporaryDirectory directory;
@@ -171,13 +158,12 @@ TEST(basic_ofstream, AFailedCommitSetsTheFailbit)
     EXPECT_EQ(readFile(directory.path("target/inside")), "keep");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // A side file name someone else put there: a link to a file of theirs, or a file.
-TEST(basic_ofstream, APlantedSideFileIsNeitherFollowedNorOverwritten)
-{
+TEST(basic_ofstream, APlantedSideFileIsNeitherFollowedNorOverwritten) {
     for (const int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
         SCOPED_TRACE(mode);
         TemporaryDirectory directory;
@@ -201,8 +187,7 @@ TEST(basic_ofstream, APlantedSideFileIsNeitherFollowedNorOverwritten)
     }
 }
 
-TEST(basic_ofstream, ARollbackRemovesOnlyItsOwnSideFile)
-{
+TEST(basic_ofstream, ARollbackRemovesOnlyItsOwnSideFile) {
     TemporaryDirectory directory;
     writeFile(directory.path("target"), "old");
     writeFile(directory.path("target.new"), "someone's");
@@ -216,8 +201,7 @@ TEST(basic_ofstream, ARollbackRemovesOnlyItsOwnSideFile)
     EXPECT_FALSE(fileExists(directory.path("target.new.1")));
 }
 
-TEST(basic_ofstream, ASideFileThatCannotBeCreatedFailsTheOpen)
-{
+TEST(basic_ofstream, ASideFileThatCannotBeCreatedFailsTheOpen) {
     TemporaryDirectory directory;
     vok::ofstream out(directory.string("missing/target"), vok::SAFE_WRITE_NEW);
     EXPECT_FALSE(out.is_open());
@@ -239,10 +223,8 @@ struct LinkSwap {
 };
 LinkSwap* activeSwap = nullptr;
 
-void swapInLink(vok::SafeWriteStep step, const vok::STRING& path)
-{
-    if (activeSwap == nullptr || step != activeSwap->step)
-        return;
+void swapInLink(vok::SafeWriteStep step, const vok::STRING& path) {
+    if (activeSwap == nullptr || step != activeSwap->step) return;
     ASSERT_EQ(::unlink(path.c_str()), 0) << path.c_str();
     ASSERT_EQ(::symlink(activeSwap->victim.c_str(), path.c_str()), 0) << path.c_str();
     activeSwap->done = true;
@@ -250,13 +232,11 @@ void swapInLink(vok::SafeWriteStep step, const vok::STRING& path)
 
 class SwapLinkAt {
 public:
-    SwapLinkAt(vok::SafeWriteStep step, const std::string& victim) : swap{step, victim}
-    {
+    SwapLinkAt(vok::SafeWriteStep step, const std::string& victim) : swap{step, victim} {
         activeSwap = &swap;
         vok::setSafeWriteHook(swapInLink);
     }
-    ~SwapLinkAt()
-    {
+    ~SwapLinkAt() {
         vok::setSafeWriteHook(nullptr);
         activeSwap = nullptr;
     }
@@ -268,8 +248,7 @@ private:
     LinkSwap swap;
 };
 
-TEST(basic_ofstream, ASideFileSwappedForALinkIsNeitherWrittenThroughNorCommitted)
-{
+TEST(basic_ofstream, ASideFileSwappedForALinkIsNeitherWrittenThroughNorCommitted) {
     for (const int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_BACKUP}) {
         for (const auto step : {vok::SafeWriteStep::SideFileCreated, vok::SafeWriteStep::AboutToRename}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", step " << static_cast<int>(step));
@@ -293,8 +272,7 @@ TEST(basic_ofstream, ASideFileSwappedForALinkIsNeitherWrittenThroughNorCommitted
     }
 }
 
-TEST(basic_ofstream, ABackupSwappedForALinkIsNeitherWrittenThroughNorPutInPlace)
-{
+TEST(basic_ofstream, ABackupSwappedForALinkIsNeitherWrittenThroughNorPutInPlace) {
     for (const auto step : {vok::SafeWriteStep::SideFileCreated, vok::SafeWriteStep::BackupCopied}) {
         SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(step));
         TemporaryDirectory directory;
@@ -312,8 +290,7 @@ TEST(basic_ofstream, ABackupSwappedForALinkIsNeitherWrittenThroughNorPutInPlace)
     }
 }
 
-TEST(basic_ofstream, ALinkPlantedAtTheBackupIsReplacedNotWrittenThrough)
-{
+TEST(basic_ofstream, ALinkPlantedAtTheBackupIsReplacedNotWrittenThrough) {
     for (const bool close : {true, false}) {
         SCOPED_TRACE(close ? "closed" : "destroyed");
         TemporaryDirectory directory;
@@ -326,8 +303,7 @@ TEST(basic_ofstream, ALinkPlantedAtTheBackupIsReplacedNotWrittenThrough)
             EXPECT_FALSE(std::filesystem::is_symlink(directory.path("target.backup")));
             EXPECT_EQ(readFile(directory.path("target.backup")), "old");
             out << "new";
-            if (close)
-                out.close();
+            if (close) out.close();
         }
         EXPECT_EQ(readFile(directory.path("victim")), "victim");
         EXPECT_EQ(readFile(directory.path("target")), close ? "new" : "old");
@@ -335,8 +311,7 @@ TEST(basic_ofstream, ALinkPlantedAtTheBackupIsReplacedNotWrittenThrough)
     }
 }
 
-TEST(basic_ofstream, TheBackupKeepsTheTimesOfTheFile)
-{
+TEST(basic_ofstream, TheBackupKeepsTheTimesOfTheFile) {
     TemporaryDirectory directory;
     writeFile(directory.path("target"), "old");
     const vok::FileTimes times{1'000'000'000, 900'000'000};

@@ -12,31 +12,26 @@
 
 namespace {
 
-struct stat statOf(const std::string& path)
-{
+struct stat statOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
 }
 
 template <class E>
-bool isA(const vok::LibraryException& e)
-{
+bool isA(const vok::LibraryException& e) {
     return dynamic_cast<const E*>(&e) != nullptr;
 }
 
-std::string pattern(std::size_t size)
-{
+std::string pattern(std::size_t size) {
     std::string content(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        content[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
     return content;
 }
 
-TEST(copyFile, CopiesContentAndTimesAtBufferBoundaries)
-{
-    const std::size_t sizes[] = {0, 1, 1000, vok::copyBufferSize - 1, vok::copyBufferSize,
-                                 vok::copyBufferSize + 1, 2 * vok::copyBufferSize + 3};
+TEST(copyFile, CopiesContentAndTimesAtBufferBoundaries) {
+    const std::size_t sizes[] = {
+        0, 1, 1000, vok::copyBufferSize - 1, vok::copyBufferSize, vok::copyBufferSize + 1, 2 * vok::copyBufferSize + 3};
     TemporaryDirectory directory;
     for (std::size_t size : sizes) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
@@ -57,8 +52,7 @@ TEST(copyFile, CopiesContentAndTimesAtBufferBoundaries)
     }
 }
 
-TEST(copyFile, ReplacesAnExistingTargetAndKeepsANewerAccessTime)
-{
+TEST(copyFile, ReplacesAnExistingTargetAndKeepsANewerAccessTime) {
     TemporaryDirectory directory;
     const std::string source = directory.path("source");
     const std::string target = directory.path("target");
@@ -72,8 +66,7 @@ TEST(copyFile, ReplacesAnExistingTargetAndKeepsANewerAccessTime)
     EXPECT_GE(statOf(target).st_atime, 1'600'000'000);
 }
 
-TEST(copyFile, FailuresRaiseNamingTheFileAndLeaveNoTarget)
-{
+TEST(copyFile, FailuresRaiseNamingTheFileAndLeaveNoTarget) {
     TemporaryDirectory directory;
     writeFile(directory.path("source"), "data");
     ASSERT_EQ(::mkdir(directory.path("folder").c_str(), 0700), 0);
@@ -85,17 +78,14 @@ TEST(copyFile, FailuresRaiseNamingTheFileAndLeaveNoTarget)
         bool (*raised)(const vok::LibraryException&);
     } cases[] = {
         {"missing source", directory.path("missing"), directory.path("t1"),
-         "File Open For Read Failed: " + directory.path("missing"),
-         &isA<vok::OpenReadError>},
+         "File Open For Read Failed: " + directory.path("missing"), &isA<vok::OpenReadError>},
         {"target in a missing directory", directory.path("source"), directory.path("nowhere/target"),
          "File Open For Write Failed: " + directory.path("nowhere/target") + ": Caused by: ",
          &isA<vok::OpenWriteError>},
         {"target is a directory", directory.path("source"), directory.path("folder"),
-         "File Open For Write Failed: " + directory.path("folder"),
-         &isA<vok::OpenWriteError>},
+         "File Open For Write Failed: " + directory.path("folder"), &isA<vok::OpenWriteError>},
         {"source is a directory, so reading fails", directory.path("folder"), directory.path("t2"),
-         "File Write Failed: " + directory.path("t2") + ": Caused by: ",
-         &isA<vok::WriteError>},
+         "File Write Failed: " + directory.path("t2") + ": Caused by: ", &isA<vok::WriteError>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,15 +103,14 @@ TEST(copyFile, FailuresRaiseNamingTheFileAndLeaveNoTarget)
     EXPECT_EQ(readFile(directory.path("source")), "data");
 }
 
-TEST(copyFile, CopyOntoItselfIsRefusedAndKeepsTheContent)
-{
+TEST(copyFile, CopyOntoItselfIsRefusedAndKeepsTheContent) {
     TemporaryDirectory directory;
     const std::string source = directory.path("source");
     writeFile(source, "precious");
     ASSERT_EQ(::link(source.c_str(), directory.path("hardlink").c_str()), 0);
     ASSERT_EQ(::symlink(source.c_str(), directory.path("symlink").c_str()), 0);
-    for (const std::string& target : {source, directory.path("hardlink"), directory.path("symlink"),
-                                      directory.getRoot() + "/./source"}) {
+    for (const std::string& target :
+         {source, directory.path("hardlink"), directory.path("symlink"), directory.getRoot() + "/./source"}) {
         SCOPED_TRACE(target);
         expectErrorStartingWith<vok::OpenWriteError>([&] { vok::copyFile(source.c_str(), target.c_str()); },
                                                      "File Open For Write Failed: " + target);
@@ -129,8 +118,7 @@ TEST(copyFile, CopyOntoItselfIsRefusedAndKeepsTheContent)
     }
 }
 
-TEST(copyFile, AShortCopyIsAnErrorAndRemovesTheTarget)
-{
+TEST(copyFile, AShortCopyIsAnErrorAndRemovesTheTarget) {
     // 3000 bytes fit the C stream's buffer, so they only fail at the final flush on
     // close; 5 MiB fail in the block write itself.
     const std::size_t sizes[] = {3000, vok::copyBufferSize + 1024 * 1024};
@@ -149,4 +137,4 @@ TEST(copyFile, AShortCopyIsAnErrorAndRemovesTheTarget)
     }
 }
 
-} // namespace
+}  // namespace

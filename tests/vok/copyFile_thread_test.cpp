@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(copyFile, ConcurrentCopiesKeepTheirOwnData)
-{
+TEST(copyFile, ConcurrentCopiesKeepTheirOwnData) {
     // Every copy must use a buffer of its own: a shared one would mix the files' bytes.
     // With TZ unset glibc reloads the zone name on every mktime, under a lock of its own
     // that ThreadSanitizer cannot see; naming the zone (the same one) avoids that report.
@@ -32,15 +31,13 @@ TEST(copyFile, ConcurrentCopiesKeepTheirOwnData)
             const std::string source = directory.path("source" + std::to_string(i));
             const std::string target = directory.path("target" + std::to_string(i));
             try {
-                for (int round = 0; round < rounds; ++round)
-                    vok::copyFile(source.c_str(), target.c_str());
+                for (int round = 0; round < rounds; ++round) vok::copyFile(source.c_str(), target.c_str());
             } catch (const std::exception& e) {
                 failures[i] = e.what();
             }
         });
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    for (std::thread& worker : workers) worker.join();
     for (int i = 0; i < threads; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(failures[i], "");
@@ -48,4 +45,4 @@ TEST(copyFile, ConcurrentCopiesKeepTheirOwnData)
     }
 }
 
-} // namespace
+}  // namespace

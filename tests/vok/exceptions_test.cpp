@@ -37,8 +37,7 @@ const FixedMessage fixedMessages[] = {
     {"TimeoutException", [] { throw vok::TimeoutException(); }, "Timeout"},
 };
 
-std::string messageOf(const std::function<void()>& raise)
-{
+std::string messageOf(const std::function<void()>& raise) {
     try {
         raise();
     } catch (const std::exception& e) {
@@ -47,10 +46,8 @@ std::string messageOf(const std::function<void()>& raise)
     return "(nothing raised)";
 }
 
-TEST(LibraryExceptionTest, EveryClassReportsItsFixedText)
-{
-    for (const auto& c : fixedMessages)
-        EXPECT_EQ(messageOf(c.raise), c.text) << c.name;
+TEST(LibraryExceptionTest, EveryClassReportsItsFixedText) {
+    for (const auto& c : fixedMessages) EXPECT_EQ(messageOf(c.raise), c.text) << c.name;
 }
 
 // Which of the tree's inner classes catch each leaf.
@@ -90,8 +87,7 @@ const Branches branches[] = {
 };
 
 template <class Base>
-bool caughtAs(const std::function<void()>& raise)
-{
+bool caughtAs(const std::function<void()>& raise) {
     try {
         try {
             raise();
@@ -103,8 +99,7 @@ bool caughtAs(const std::function<void()>& raise)
     return false;
 }
 
-TEST(LibraryExceptionTest, HierarchyCatchesEachClassWhereItBelongs)
-{
+TEST(LibraryExceptionTest, HierarchyCatchesEachClassWhereItBelongs) {
     for (const auto& c : branches) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(caughtAs<std::exception>(c.raise));
@@ -117,10 +112,9 @@ TEST(LibraryExceptionTest, HierarchyCatchesEachClassWhereItBelongs)
     }
 }
 
-TEST(LibraryExceptionTest, DetailsAreTrimmedAndAppended)
-{
+TEST(LibraryExceptionTest, DetailsAreTrimmedAndAppended) {
     struct Case {
-        std::optional<const char*> details; // nullopt: no argument at all
+        std::optional<const char*> details;  // nullopt: no argument at all
         const char* expected;
     };
     const Case cases[] = {
@@ -139,32 +133,25 @@ TEST(LibraryExceptionTest, DetailsAreTrimmedAndAppended)
     }
 }
 
-TEST(LibraryExceptionTest, NumericSubclassesCarryDetails)
-{
+TEST(LibraryExceptionTest, NumericSubclassesCarryDetails) {
     EXPECT_STREQ(vok::IntegerOverflowError("2147483648").what(), "Integer Overflow: 2147483648");
-    EXPECT_STREQ(vok::IntegerUnderflowError(" -2147483649").what(),
-                 "Integer Underflow: -2147483649");
+    EXPECT_STREQ(vok::IntegerUnderflowError(" -2147483649").what(), "Integer Underflow: -2147483649");
     EXPECT_STREQ(vok::ExponentOverflowError("1E309").what(), "Exponent Overflow: 1E309");
 }
 
-TEST(LibraryExceptionTest, NullAndEmptyDetailTexts)
-{
+TEST(LibraryExceptionTest, NullAndEmptyDetailTexts) {
     EXPECT_STREQ(vok::detailsForNull().c_str(), "(null)");
     EXPECT_STREQ(vok::detailsForEmpty().c_str(), "(empty)");
-    EXPECT_STREQ(vok::BadNumericFormatError(vok::detailsForEmpty()).what(),
-                 "Bad Numeric Format: (empty)");
-    EXPECT_STREQ(vok::BadNumericFormatError(vok::detailsForNull()).what(),
-                 "Bad Numeric Format: (null)");
+    EXPECT_STREQ(vok::BadNumericFormatError(vok::detailsForEmpty()).what(), "Bad Numeric Format: (empty)");
+    EXPECT_STREQ(vok::BadNumericFormatError(vok::detailsForNull()).what(), "Bad Numeric Format: (null)");
 }
 
-TEST(LibraryExceptionTest, IllegalDateNamesTheDate)
-{
+TEST(LibraryExceptionTest, IllegalDateNamesTheDate) {
     EXPECT_STREQ(vok::IllegalDate(30, 2, 2024).what(), "Illegal Date: 30.2.2024");
     EXPECT_STREQ(vok::IllegalDate(-1, 13, 0).what(), "Illegal Date: -1.13.0");
 }
 
-TEST(LibraryExceptionTest, CopyKeepsMessageAfterOriginalIsGone)
-{
+TEST(LibraryExceptionTest, CopyKeepsMessageAfterOriginalIsGone) {
     std::optional<vok::IntegerOverflowError> original(std::in_place, STRING("99999999999"));
     const vok::IntegerOverflowError copy(*original);
     original.reset();
@@ -179,8 +166,7 @@ TEST(LibraryExceptionTest, CopyKeepsMessageAfterOriginalIsGone)
     }
 }
 
-TEST(LibraryExceptionTest, AssignedExceptionTakesTheOtherMessage)
-{
+TEST(LibraryExceptionTest, AssignedExceptionTakesTheOtherMessage) {
     vok::BadNumericFormatError target("first");
     {
         const vok::BadNumericFormatError source("second");
@@ -189,14 +175,10 @@ TEST(LibraryExceptionTest, AssignedExceptionTakesTheOtherMessage)
     EXPECT_STREQ(target.what(), "Bad Numeric Format: second");
 }
 
-std::string causeText(int errorNumber)
-{
-    return std::string("Caused by: ") + std::strerror(errorNumber);
-}
+std::string causeText(int errorNumber) { return std::string("Caused by: ") + std::strerror(errorNumber); }
 
 // The file errors: file name, the errno cause of the moment, then the saved cause.
-TEST(IOerrorTest, FileNameAndCauses)
-{
+TEST(IOerrorTest, FileNameAndCauses) {
     struct Case {
         const char* name;
         int errnoNow;
@@ -214,14 +196,11 @@ TEST(IOerrorTest, FileNameAndCauses)
          "File Write Failed: out.txt: " + causeText(ENOSPC)},
         {"date", 0, [] { throw vok::DateError("out.txt", EPERM); },
          "File Date Read/Write Failed: out.txt: " + causeText(EPERM)},
-        {"no saved cause, no errno", 0, [] { throw vok::WriteError("out.txt", 0); },
-         "File Write Failed: out.txt"},
-        {"blank file name", 0, [] { throw vok::WriteError("  ", EIO); },
-         "File Write Failed: " + causeText(EIO)},
+        {"no saved cause, no errno", 0, [] { throw vok::WriteError("out.txt", 0); }, "File Write Failed: out.txt"},
+        {"blank file name", 0, [] { throw vok::WriteError("  ", EIO); }, "File Write Failed: " + causeText(EIO)},
         {"stat, errno set", EACCES, [] { throw vok::StatReadError("dir/f"); },
          "File Info For Read Failed: dir/f: " + causeText(EACCES)},
-        {"stat, no errno", 0, [] { throw vok::StatReadError("dir/f"); },
-         "File Info For Read Failed: dir/f"},
+        {"stat, no errno", 0, [] { throw vok::StatReadError("dir/f"); }, "File Info For Read Failed: dir/f"},
         {"resolver, errno set", ETIMEDOUT, [] { throw vok::net::ResolverError("example.invalid"); },
          "Cannot resolve host: example.invalid: " + causeText(ETIMEDOUT)},
         {"resolver, no errno", 0, [] { throw vok::net::ResolverError("example.invalid"); },
@@ -233,9 +212,8 @@ TEST(IOerrorTest, FileNameAndCauses)
     }
 }
 
-TEST(IOerrorTest, Utf8FileNameKeepsItsBytes)
-{
-    const STRING name = STRING::fromUtf8("\xC3\xA4rger.txt"); // "ärger.txt" in UTF-8
+TEST(IOerrorTest, Utf8FileNameKeepsItsBytes) {
+    const STRING name = STRING::fromUtf8("\xC3\xA4rger.txt");  // "ärger.txt" in UTF-8
     errno = 0;
     const vok::OpenReadError error(name, 0);
     EXPECT_STREQ(error.what(), "File Open For Read Failed: \xC3\xA4rger.txt");
@@ -243,18 +221,16 @@ TEST(IOerrorTest, Utf8FileNameKeepsItsBytes)
 
 // Under a German UTF-8 locale the cause is German and holds an umlaut: the whole message is
 // one encoding, the file name keeps its characters whatever its mark.
-TEST(IOerrorTest, MessageIsOneEncodingUnderAGermanLocale)
-{
+TEST(IOerrorTest, MessageIsOneEncodingUnderAGermanLocale) {
     GermanMessagesLocale locale;
-    if (!locale.german())
-        GTEST_SKIP() << "no German de_DE.UTF-8 locale with the C library's messages";
+    if (!locale.german()) GTEST_SKIP() << "no German de_DE.UTF-8 locale with the C library's messages";
     const std::string cause = std::string(": Caused by: ") + GermanMessagesLocale::invalidArgument;
     const struct {
         STRING name;
         std::string utf8;
     } names[] = {
-        {STRING("\xC4rger.txt"), "\xC3\x84rger.txt"},          // Windows-1252
-        {STRING::fromUtf8("\xD0\x96.txt"), "\xD0\x96.txt"},    // UTF-8, outside 1252
+        {STRING("\xC4rger.txt"), "\xC3\x84rger.txt"},        // Windows-1252
+        {STRING::fromUtf8("\xD0\x96.txt"), "\xD0\x96.txt"},  // UTF-8, outside 1252
         {STRING("plain.txt"), "plain.txt"},
     };
     for (const auto& n : names) {
@@ -266,4 +242,4 @@ TEST(IOerrorTest, MessageIsOneEncodingUnderAGermanLocale)
     EXPECT_EQ(vok::systemErrorText(EINVAL).getCharset(), vok::CHARSET_UTF8);
 }
 
-} // namespace
+}  // namespace

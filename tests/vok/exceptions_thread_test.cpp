@@ -11,8 +11,7 @@ namespace {
 
 // An exception caught on one thread may be handed to others (a worker's failure reported to
 // its owner); the copies share one message and count it from several threads at once.
-TEST(ExceptionThreadTest, CopiesOnManyThreadsShareTheMessage)
-{
+TEST(ExceptionThreadTest, CopiesOnManyThreadsShareTheMessage) {
     const vok::IntegerOverflowError original("4294967296");
     const std::exception_ptr stored = std::make_exception_ptr(original);
 
@@ -25,17 +24,14 @@ TEST(ExceptionThreadTest, CopiesOnManyThreadsShareTheMessage)
                 try {
                     std::rethrow_exception(stored);
                 } catch (const vok::LibraryException& e) {
-                    if (std::string(e.what()) != copy.what())
-                        ++count;
+                    if (std::string(e.what()) != copy.what()) ++count;
                 }
             }
         });
     }
-    for (auto& t : threads)
-        t.join();
-    for (int count : mismatches)
-        EXPECT_EQ(count, 0);
+    for (auto& t : threads) t.join();
+    for (int count : mismatches) EXPECT_EQ(count, 0);
     EXPECT_STREQ(original.what(), "Integer Overflow: 4294967296");
 }
 
-} // namespace
+}  // namespace

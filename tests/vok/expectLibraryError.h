@@ -11,13 +11,11 @@
 #include "vok/exceptions.h"
 
 inline void expectLibraryError(const std::function<void()>& call, const std::type_info& type,
-                               const std::string& message)
-{
+                               const std::string& message) {
     try {
         call();
     } catch (const vok::LibraryException& e) {
-        EXPECT_TRUE(typeid(e) == type) << "raised " << typeid(e).name() << " instead of "
-                                       << type.name();
+        EXPECT_TRUE(typeid(e) == type) << "raised " << typeid(e).name() << " instead of " << type.name();
         EXPECT_EQ(e.what(), message);
         return;
     }
@@ -33,8 +31,7 @@ struct LibraryErrorCase {
 };
 
 template <std::size_t N>
-void expectLibraryErrors(const LibraryErrorCase (&cases)[N])
-{
+void expectLibraryErrors(const LibraryErrorCase (&cases)[N]) {
     for (const LibraryErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         expectLibraryError(c.call, c.type, c.message);

@@ -16,15 +16,13 @@
 
 namespace {
 
-vok::STRING ansi(const std::string& bytes)
-{
+vok::STRING ansi(const std::string& bytes) {
     vok::STRING text(bytes.c_str());
     text.setCharset(vok::CHARSET_ANSI);
     return text;
 }
 
-TEST(files, PathsOfEveryMarkNameTheSameFile)
-{
+TEST(files, PathsOfEveryMarkNameTheSameFile) {
     TemporaryDirectory directory;
     const std::string root = directory.getRoot();
     writeFile(directory.path("\xC3\xA4pfel"), "x");  // "äpfel" on disk, UTF-8
@@ -48,8 +46,7 @@ TEST(files, PathsOfEveryMarkNameTheSameFile)
     }
 }
 
-TEST(files, NamesFromTheFileSystem)
-{
+TEST(files, NamesFromTheFileSystem) {
     const struct {
         const char* name;
         std::string bytes;
@@ -71,8 +68,7 @@ TEST(files, NamesFromTheFileSystem)
     }
 }
 
-TEST(files, ExistsAndCheckAccess)
-{
+TEST(files, ExistsAndCheckAccess) {
     TemporaryDirectory directory;
     writeFile(directory.path("file"), "x");
     ASSERT_EQ(::mkdir(directory.path("folder").c_str(), 0700), 0);
@@ -85,14 +81,10 @@ TEST(files, ExistsAndCheckAccess)
         int mode;
         int access;
     } cases[] = {
-        {"missing", vok::EXISTS_NOTHING, 0, -1},
-        {"missing", vok::EXISTS_NOTHING, 2, -1},
-        {"file", vok::EXISTS_FILE, 0, 0},
-        {"file", vok::EXISTS_FILE, 2, 0},
-        {"file", vok::EXISTS_FILE, 4, 0},
-        {"folder", vok::EXISTS_DIRECTORY, 0, 0},
-        {"folder", vok::EXISTS_DIRECTORY, 2, 0},
-        {"readonly", vok::EXISTS_FILE, 4, 0},
+        {"missing", vok::EXISTS_NOTHING, 0, -1}, {"missing", vok::EXISTS_NOTHING, 2, -1},
+        {"file", vok::EXISTS_FILE, 0, 0},        {"file", vok::EXISTS_FILE, 2, 0},
+        {"file", vok::EXISTS_FILE, 4, 0},        {"folder", vok::EXISTS_DIRECTORY, 0, 0},
+        {"folder", vok::EXISTS_DIRECTORY, 2, 0}, {"readonly", vok::EXISTS_FILE, 4, 0},
         {"readonly", vok::EXISTS_FILE, 2, -1},
     };
     asUnprivilegedUser(directory.getRoot(), [&] {
@@ -110,8 +102,7 @@ TEST(files, ExistsAndCheckAccess)
     EXPECT_EQ(readFile(directory.path("file")), "x") << "the write test must not truncate";
 }
 
-TEST(files, SetFileTimes)
-{
+TEST(files, SetFileTimes) {
     TemporaryDirectory directory;
     const std::string path = directory.path("file");
     writeFile(path, "x");
@@ -134,8 +125,7 @@ TEST(files, SetFileTimes)
     EXPECT_FALSE(fileExists(directory.path("missing"))) << "setting times never creates a file";
 }
 
-TEST(files, RemoveAndRename)
-{
+TEST(files, RemoveAndRename) {
     TemporaryDirectory directory;
     writeFile(directory.path("a"), "1");
     EXPECT_EQ(vok::renameFile(directory.string("a"), ansi(directory.path("\xE4"))), 0);
@@ -145,8 +135,7 @@ TEST(files, RemoveAndRename)
     EXPECT_EQ(vok::removeFile(directory.string("\xC3\xA4")), -1);
 }
 
-TEST(FileNamePattern, MatchesWithoutRegardToCase)
-{
+TEST(FileNamePattern, MatchesWithoutRegardToCase) {
     const struct {
         const char* pattern;
         const char* name;
@@ -170,11 +159,11 @@ TEST(FileNamePattern, MatchesWithoutRegardToCase)
         {"[ab].txt", "[ab].txt", true},
         {"[ab].txt", "a.txt", false},
         {"README", "readme", true},
-        {"\xC3\xA4*", "\xC3\x84RGER", true},      // ä matches Ä
-        {"\xC5\xA1*", "\xC5\xA0x", true},         // š matches Š
-        {"?x", "\xC3\xA4x", true},                // one character, two bytes
-        {"?", "\xFF", true},                      // an invalid byte is one character
-        {"\xFF", "\xFF", false},                  // ...that only wildcards match
+        {"\xC3\xA4*", "\xC3\x84RGER", true},  // ä matches Ä
+        {"\xC5\xA1*", "\xC5\xA0x", true},     // š matches Š
+        {"?x", "\xC3\xA4x", true},            // one character, two bytes
+        {"?", "\xFF", true},                  // an invalid byte is one character
+        {"\xFF", "\xFF", false},              // ...that only wildcards match
         {"ab", "abc", false},
         {"abc", "ab", false},
     };
@@ -184,4 +173,4 @@ TEST(FileNamePattern, MatchesWithoutRegardToCase)
     }
 }
 
-} // namespace
+}  // namespace

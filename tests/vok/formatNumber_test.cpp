@@ -27,8 +27,7 @@ struct IntegerCase {
     const char* expected;
 };
 
-TEST(FormatNumberTest, PadsSignsAndGroupsSignedValues)
-{
+TEST(FormatNumberTest, PadsSignsAndGroupsSignedValues) {
     const IntegerCase cases[] = {
         {0, 0, ' ', '\0', "0"},
         {42, 0, ' ', '\0', "42"},
@@ -60,14 +59,12 @@ TEST(FormatNumberTest, PadsSignsAndGroupsSignedValues)
         {INT64_MAX, 0, ' ', '\0', "9223372036854775807"},
     };
     for (const IntegerCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.value) + " width " + std::to_string(c.width) + " padding '" +
-                     c.padding + "'");
+        SCOPED_TRACE(std::to_string(c.value) + " width " + std::to_string(c.width) + " padding '" + c.padding + "'");
         EXPECT_STREQ(formatNumber(c.value, c.width, c.padding, c.separator).c_str(), c.expected);
     }
 }
 
-TEST(FormatNumberTest, EveryIntegerWidthFormatsItsExtremes)
-{
+TEST(FormatNumberTest, EveryIntegerWidthFormatsItsExtremes) {
     EXPECT_STREQ(formatNumber<int>(std::numeric_limits<int>::min()).c_str(), "-2147483648");
     EXPECT_STREQ(formatNumber<int>(std::numeric_limits<int>::max()).c_str(), "2147483647");
     EXPECT_STREQ(formatNumber<short>(-32768).c_str(), "-32768");
@@ -79,17 +76,18 @@ TEST(FormatNumberTest, EveryIntegerWidthFormatsItsExtremes)
     EXPECT_STREQ(formatNumber<unsigned>(7u, 3, '0').c_str(), "007");
 }
 
-TEST(FormatNumberTest, ResultIsSevenBitTextUnlessThePaddingIsNot)
-{
+TEST(FormatNumberTest, ResultIsSevenBitTextUnlessThePaddingIsNot) {
     EXPECT_EQ(formatNumber(1234567, 12, ' ', '.').getCharset(), vok::CHARSET_ASCII);
     // A no-break space as thousands separator is Windows-1252 text.
     const vok::STRING grouped = formatNumber(1234567, 0, ' ', '\xA0');
-    EXPECT_STREQ(grouped.c_str(), "1\xA0" "234\xA0" "567");
+    EXPECT_STREQ(grouped.c_str(),
+                 "1\xA0"
+                 "234\xA0"
+                 "567");
     EXPECT_EQ(grouped.getCharset(), vok::CHARSET_ANSI);
 }
 
-TEST(FormatNumberTest, WideWidthsArePaddedInFull)
-{
+TEST(FormatNumberTest, WideWidthsArePaddedInFull) {
     const vok::STRING wide = formatNumber(-7, 1000, '0');
     ASSERT_EQ(wide.length(), 1000);
     EXPECT_EQ(wide[0], '-');
@@ -105,8 +103,7 @@ struct FloatCase {
     const char* expected;
 };
 
-TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText)
-{
+TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText) {
     const FloatCase cases[] = {
         {0.0, 0, -1, '\0', "0"},
         {-0.0, 0, -1, '\0', "0"},
@@ -148,8 +145,7 @@ TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText)
     }
 }
 
-TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits)
-{
+TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits) {
     const FloatCase cases[] = {
         {2.0, 0, 2, '\0', "2.00"},
         {2.5, 0, 3, '\0', "2.500"},
@@ -182,8 +178,7 @@ TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits)
     }
 }
 
-TEST(FormatFloatTest, ExtremeValuesAndPrecisionsStayExact)
-{
+TEST(FormatFloatTest, ExtremeValuesAndPrecisionsStayExact) {
     // The largest double: all 309 integer digits, exactly.
     const vok::STRING largest = formatFloat(DBL_MAX);
     ASSERT_EQ(largest.length(), 309);
@@ -203,30 +198,25 @@ TEST(FormatFloatTest, ExtremeValuesAndPrecisionsStayExact)
     EXPECT_EQ(half, "0.5" + std::string(399, '0'));
 }
 
-TEST(FormatFloatTest, APrecisionNoStringCanHoldIsAnAllocationFailure)
-{
-    expectLibraryError([] { formatFloat(0.5, 0, std::numeric_limits<int>::max()); },
-                       typeid(vok::AllocError), "Memory Allocation Failed");
+TEST(FormatFloatTest, APrecisionNoStringCanHoldIsAnAllocationFailure) {
+    expectLibraryError([] { formatFloat(0.5, 0, std::numeric_limits<int>::max()); }, typeid(vok::AllocError),
+                       "Memory Allocation Failed");
 }
 
-TEST(FormatFloatTest, InfinitiesAndNaNAreRefused)
-{
-    const double values[] = {std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(),
+TEST(FormatFloatTest, InfinitiesAndNaNAreRefused) {
+    const double values[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()};
     for (double value : values)
         for (int precision : {-1, 0, 2}) {
             SCOPED_TRACE(std::to_string(value) + " precision " + std::to_string(precision));
-            expectLibraryError([&] { formatFloat(value, 10, precision, ','); },
-                               typeid(vok::InvalidResultError), "Invalid Result");
+            expectLibraryError([&] { formatFloat(value, 10, precision, ','); }, typeid(vok::InvalidResultError),
+                               "Invalid Result");
         }
 }
 
-TEST(FormatFloatTest, WrittenNumbersReadBackAsTheSameText)
-{
-    const double values[] = {0.0,     1.0,       -1.0,          0.1,       8.1,      1234.5678,
-                             1e-7,    -2.5e-3,   123456.789,    1e15,      3.0e-300, 1.0 / 3.0,
-                             DBL_MAX, 2.0 / 3.0, -98765.4321e3, 4.35,      0.07,     1e300};
+TEST(FormatFloatTest, WrittenNumbersReadBackAsTheSameText) {
+    const double values[] = {0.0,  1.0,      -1.0,      0.1,     8.1,       1234.5678,     1e-7, -2.5e-3, 123456.789,
+                             1e15, 3.0e-300, 1.0 / 3.0, DBL_MAX, 2.0 / 3.0, -98765.4321e3, 4.35, 0.07,    1e300};
     for (double value : values) {
         const vok::STRING text = formatFloat(value);
         SCOPED_TRACE(text.c_str());
@@ -236,12 +226,11 @@ TEST(FormatFloatTest, WrittenNumbersReadBackAsTheSameText)
     }
 }
 
-TEST_F(GermanNumericLocale, WritingIgnoresTheProcessLocale)
-{
+TEST_F(GermanNumericLocale, WritingIgnoresTheProcessLocale) {
     EXPECT_STREQ(formatFloat(1234.5).c_str(), "1234.5");
     EXPECT_STREQ(formatFloat(1234.5, 0, 2, ',').c_str(), "1,234.50");
     EXPECT_STREQ(formatFloat(1e-5).c_str(), "0.00001");
     EXPECT_STREQ(formatNumber(1234567).c_str(), "1234567");
 }
 
-} // namespace
+}  // namespace

@@ -83,8 +83,8 @@ TEST(HolidayDates, EasterAndMothersDay) {
         int year, easterDay, easterMonth, mothersDay;
     };
     const Case cases[] = {
-        {2024, 31, 3, 12}, {2025, 20, 4, 11}, {2000, 23, 4, 14},
-        {2008, 23, 3, 4},  // Whit Sunday on the second Sunday of May: the first Sunday instead
+        {2024, 31, 3, 12}, {2025, 20, 4, 11},
+        {2000, 23, 4, 14}, {2008, 23, 3, 4},  // Whit Sunday on the second Sunday of May: the first Sunday instead
         {2019, 21, 4, 12},
     };
     for (const auto& c : cases) {
@@ -159,12 +159,8 @@ TEST_F(Holidays, CountWorkingDays) {
         double days;
     };
     const Case cases[] = {
-        {{22, 12, 2025}, {29, 12, 2025}, 2.5},
-        {{15, 12, 2025}, {22, 12, 2025}, 5},
-        {{14, 4, 2025}, {22, 4, 2025}, 4},
-        {{1, 12, 2025}, {1, 1, 2026}, 20},
-        {{1, 1, 2025}, {1, 1, 2026}, 247},
-        {{29, 12, 2025}, {29, 12, 2025}, 0},
+        {{22, 12, 2025}, {29, 12, 2025}, 2.5}, {{15, 12, 2025}, {22, 12, 2025}, 5}, {{14, 4, 2025}, {22, 4, 2025}, 4},
+        {{1, 12, 2025}, {1, 1, 2026}, 20},     {{1, 1, 2025}, {1, 1, 2026}, 247},   {{29, 12, 2025}, {29, 12, 2025}, 0},
         {{30, 12, 2025}, {29, 12, 2025}, 0},
     };
     for (const auto& c : cases) {
@@ -233,7 +229,8 @@ TEST_F(Holidays, LinesOfEveryShape) {
     };
     const Case cases[] = {
         {"byte-order mark, CR LF and blank lines",
-         "\xEF\xBB\xBF" "0,1,1,0,7,0,Neujahr\r\n\r\n   \r\n0,2,1,0,7,0.5,Zwei\r\n",
+         "\xEF\xBB\xBF"
+         "0,1,1,0,7,0,Neujahr\r\n\r\n   \r\n0,2,1,0,7,0.5,Zwei\r\n",
          {"Neujahr", "Zwei"}},
         {"malformed lines do not derail the next",
          "abc\n0,1,1\n,,,,,,\n0,3,1,0,7,0,Drei\nx0,4,1,0,7,0,Vier\n0,4,1,0,7,0.5\n0,5,1,0,7,0,Fünf",
@@ -245,7 +242,8 @@ TEST_F(Holidays, LinesOfEveryShape) {
         {"fields out of range",
          "0,1,1,0,8,0,W\n0,1,1,40000,7,0,O\n0,1,1,0,7,nan,N\n0,300,1,0,7,0,T\n0,1,1,0,7,0,Ok\n",
          {"Ok"}},
-        {"blanks and signs as the C scanner accepts them", " 0, 1,+1,-7, 0, 1.5e0,Name, with comma\n",
+        {"blanks and signs as the C scanner accepts them",
+         " 0, 1,+1,-7, 0, 1.5e0,Name, with comma\n",
          {"Name, with comma"}},
         {"empty name", "0,1,1,0,7,0,\n", {""}},
         {"empty file", "", {}},
@@ -341,14 +339,19 @@ TEST_F(Holidays, OnlyASmallRegularFileIsRead) {
         {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, 32},
         {"a link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, 32},
         {"more than 1 MiB", [&](const std::string& path) { writeFile(path, big); }, 32},
-        {"1 MiB exactly", [&](const std::string& path) { writeFile(path, big.substr(big.size() - (1u << 20) / row.size() * row.size())); },
+        {"1 MiB exactly",
+         [&](const std::string& path) {
+             writeFile(path, big.substr(big.size() - (1u << 20) / row.size() * row.size()));
+         },
          std::uint32_t((1u << 20) / row.size())},
         {"a dangling link", [](const std::string& path) { fs::create_symlink(path + ".missing", path); }, 32},
         {"a link loop", [](const std::string& path) { fs::create_symlink(path, path); }, 32},
-        {"a link to a small file", [&](const std::string& path) {
+        {"a link to a small file",
+         [&](const std::string& path) {
              writeFile(path + ".target", row);
              fs::create_symlink(path + ".target", path);
-         }, 1},
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

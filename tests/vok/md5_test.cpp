@@ -41,8 +41,7 @@ const std::vector<DigestCase> kDigestCases = {
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
     {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
     {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-     "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
     {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
      "57edf4a22be3c955ac49da2e2107b67a"},
     {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
@@ -129,8 +128,7 @@ const std::vector<HmacCase> kHmacCases = {
 TEST(HmacMd5, Rfc2202Vectors) {
     for (const auto& c : kHmacCases) {
         std::uint8_t digest[vok::md5DigestLength];
-        vok::hmacMd5(c.key.data(), std::ptrdiff_t(c.key.size()), c.data.data(),
-                     std::ptrdiff_t(c.data.size()), digest);
+        vok::hmacMd5(c.key.data(), std::ptrdiff_t(c.key.size()), c.data.data(), std::ptrdiff_t(c.data.size()), digest);
         EXPECT_EQ(hex(digest), c.digest) << "key length " << c.key.size() << ", data " << c.data;
     }
 }

@@ -21,8 +21,7 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(OperatorTableTest, HoldsTheSevenOperatorsInOrderWithTheirSlots)
-{
+TEST(OperatorTableTest, HoldsTheSevenOperatorsInOrderWithTheirSlots) {
     const struct {
         char symbol;
         int precedence;
@@ -31,7 +30,7 @@ TEST(OperatorTableTest, HoldsTheSevenOperatorsInOrderWithTheirSlots)
         bool postfix;
         bool infix;
     } expected[] = {
-        {'!', 0, false, false, true, false},  {'^', 50, true, false, false, true},
+        {'!', 0, false, false, true, false},   {'^', 50, true, false, false, true},
         {':', 100, false, false, false, true}, {'*', 100, false, false, false, true},
         {'/', 100, false, false, false, true}, {'+', 200, false, true, false, true},
         {'-', 200, false, true, false, true},
@@ -52,18 +51,16 @@ TEST(OperatorTableTest, HoldsTheSevenOperatorsInOrderWithTheirSlots)
     EXPECT_EQ(vok::findOperator('\0'), nullptr);
 }
 
-TEST(OperatorTableTest, InfixOperatorsCompute)
-{
+TEST(OperatorTableTest, InfixOperatorsCompute) {
     const struct {
         char symbol;
         double a;
         double b;
         double expected;
     } cases[] = {
-        {'+', 2, 3, 5},      {'-', 2, 3, -1},     {'*', 2, 3, 6},
-        {':', 7, 2, 3.5},    {'/', 7, 2, 3.5},    {'/', -7, 2, -3.5},
-        {'^', 2, 10, 1024},  {'^', 2, -1, 0.5},   {'^', 9, 0.5, 3},
-        {'^', -2, 3, -8},    {'^', 0, 0, 1},      {'*', DBL_MAX, 1, DBL_MAX},
+        {'+', 2, 3, 5},   {'-', 2, 3, -1},    {'*', 2, 3, 6},     {':', 7, 2, 3.5},
+        {'/', 7, 2, 3.5}, {'/', -7, 2, -3.5}, {'^', 2, 10, 1024}, {'^', 2, -1, 0.5},
+        {'^', 9, 0.5, 3}, {'^', -2, 3, -8},   {'^', 0, 0, 1},     {'*', DBL_MAX, 1, DBL_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + ' ' + c.symbol + ' ' + std::to_string(c.b));
@@ -71,18 +68,16 @@ TEST(OperatorTableTest, InfixOperatorsCompute)
     }
 }
 
-TEST(OperatorTableTest, PrefixAndPostfixOperatorsCompute)
-{
+TEST(OperatorTableTest, PrefixAndPostfixOperatorsCompute) {
     const struct {
         char symbol;
         bool postfix;
         double x;
         double expected;
     } cases[] = {
-        {'+', false, 5, 5},     {'-', false, 5, -5},     {'-', false, -2.5, 2.5},
-        {'!', true, 4.4, 24},   {'!', true, 4.6, 120},   {'!', true, 4.5, 120},
-        {'!', true, 0, 1},      {'!', true, 1, 1},       {'!', true, -3, 1},
-        {'!', true, 0.49, 1},   {'!', true, 10, 3628800},
+        {'+', false, 5, 5},    {'-', false, 5, -5},   {'-', false, -2.5, 2.5},  {'!', true, 4.4, 24},
+        {'!', true, 4.6, 120}, {'!', true, 4.5, 120}, {'!', true, 0, 1},        {'!', true, 1, 1},
+        {'!', true, -3, 1},    {'!', true, 0.49, 1},  {'!', true, 10, 3628800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.symbol) + ' ' + std::to_string(c.x));
@@ -93,49 +88,36 @@ TEST(OperatorTableTest, PrefixAndPostfixOperatorsCompute)
     EXPECT_TRUE(std::isfinite(vok::opFactorial(170)));
 }
 
-TEST(OperatorTableTest, ResultsThatAreNoFiniteNumberRaise)
-{
+TEST(OperatorTableTest, ResultsThatAreNoFiniteNumberRaise) {
     const LibraryErrorCase cases[] = {
         {"1 / 0", [] { vok::opDivide(1, 0); }, typeid(vok::DivisionByZeroError), "Division By Zero"},
-        {"1 : -0", [] { vok::opDivide(1, -0.0); }, typeid(vok::DivisionByZeroError),
-         "Division By Zero"},
+        {"1 : -0", [] { vok::opDivide(1, -0.0); }, typeid(vok::DivisionByZeroError), "Division By Zero"},
         {"0 / 0", [] { vok::opDivide(0, 0); }, typeid(vok::DivisionByZeroError), "Division By Zero"},
-        {"1 / NaN", [] { vok::opDivide(1, nan); }, typeid(vok::DivisionByZeroError),
-         "Division By Zero"},
-        {"1e308 / 1e-308", [] { vok::opDivide(1e308, 1e-308); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
-        {"(-8) ^ 0.5", [] { vok::opPower(-8, 0.5); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
+        {"1 / NaN", [] { vok::opDivide(1, nan); }, typeid(vok::DivisionByZeroError), "Division By Zero"},
+        {"1e308 / 1e-308", [] { vok::opDivide(1e308, 1e-308); }, typeid(vok::InvalidResultError), "Invalid Result"},
+        {"(-8) ^ 0.5", [] { vok::opPower(-8, 0.5); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"0 ^ -1", [] { vok::opPower(0, -1); }, typeid(vok::InvalidResultError), "Invalid Result"},
-        {"10 ^ 400", [] { vok::opPower(10, 400); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
-        {"10 ^ -400", [] { vok::opPower(10, -400); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
+        {"10 ^ 400", [] { vok::opPower(10, 400); }, typeid(vok::InvalidResultError), "Invalid Result"},
+        {"10 ^ -400", [] { vok::opPower(10, -400); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"200 !", [] { vok::opFactorial(200); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"171 !", [] { vok::opFactorial(171); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"inf !", [] { vok::opFactorial(inf); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"NaN !", [] { vok::opFactorial(nan); }, typeid(vok::InvalidResultError), "Invalid Result"},
-        {"max + max", [] { vok::opAdd(DBL_MAX, DBL_MAX); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
-        {"-max - max", [] { vok::opSubtract(-DBL_MAX, DBL_MAX); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
-        {"1e308 * 10", [] { vok::opMultiply(1e308, 10); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
-        {"inf * 0", [] { vok::opMultiply(inf, 0); }, typeid(vok::InvalidResultError),
-         "Invalid Result"},
+        {"max + max", [] { vok::opAdd(DBL_MAX, DBL_MAX); }, typeid(vok::InvalidResultError), "Invalid Result"},
+        {"-max - max", [] { vok::opSubtract(-DBL_MAX, DBL_MAX); }, typeid(vok::InvalidResultError), "Invalid Result"},
+        {"1e308 * 10", [] { vok::opMultiply(1e308, 10); }, typeid(vok::InvalidResultError), "Invalid Result"},
+        {"inf * 0", [] { vok::opMultiply(inf, 0); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"+NaN", [] { vok::opPlus(nan); }, typeid(vok::InvalidResultError), "Invalid Result"},
         {"-inf", [] { vok::opNegate(inf); }, typeid(vok::InvalidResultError), "Invalid Result"},
     };
     expectLibraryErrors(cases);
 }
 
-TEST(OperatorTableTest, HugeFactorialsFailAtOnceInsteadOfLooping)
-{
+TEST(OperatorTableTest, HugeFactorialsFailAtOnceInsteadOfLooping) {
     for (double x : {1e12, 1e300, DBL_MAX}) {
         SCOPED_TRACE(std::to_string(x));
         const auto start = std::chrono::steady_clock::now();
-        expectLibraryError([x] { vok::opFactorial(x); }, typeid(vok::InvalidResultError),
-                           "Invalid Result");
+        expectLibraryError([x] { vok::opFactorial(x); }, typeid(vok::InvalidResultError), "Invalid Result");
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
 }
@@ -146,8 +128,7 @@ volatile double minusOne = -1.0;
 volatile double veryNegative = -1000.0;
 volatile double subnormalExponent = -740.0;
 
-TEST(CheckedMathTest, ErrorsReportedByTheCLibraryRaise)
-{
+TEST(CheckedMathTest, ErrorsReportedByTheCLibraryRaise) {
     const struct {
         const char* name;
         std::function<double()> compute;
@@ -160,14 +141,12 @@ TEST(CheckedMathTest, ErrorsReportedByTheCLibraryRaise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectLibraryError([&] { vok::checkedMath(c.compute); }, typeid(vok::InvalidResultError),
-                           "Invalid Result");
+        expectLibraryError([&] { vok::checkedMath(c.compute); }, typeid(vok::InvalidResultError), "Invalid Result");
     }
 }
 
 // The library's own math functions: the C library's errors raise from the call itself.
-TEST(MathFunctionsTest, ErrorsRaiseAndSoundResultsPass)
-{
+TEST(MathFunctionsTest, ErrorsRaiseAndSoundResultsPass) {
     const struct {
         const char* name;
         std::function<double()> compute;
@@ -197,8 +176,7 @@ TEST(MathFunctionsTest, ErrorsRaiseAndSoundResultsPass)
     EXPECT_EQ(vok::math::pow(2.0, 10.0), 1024.0);
 }
 
-TEST(CheckedMathTest, SoundResultsPassEvenAfterEarlierErrors)
-{
+TEST(CheckedMathTest, SoundResultsPassEvenAfterEarlierErrors) {
     // A flag left over from an unrelated computation does not fail the next call.
     std::feraiseexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO | FE_UNDERFLOW);
     EXPECT_EQ(vok::checkedPow(2, 10), 1024);
@@ -209,15 +187,12 @@ TEST(CheckedMathTest, SoundResultsPassEvenAfterEarlierErrors)
     EXPECT_LT(tiny, DBL_MIN);
 }
 
-TEST(CheckedMathTest, CheckedResultRefusesOnlyNonFiniteValues)
-{
+TEST(CheckedMathTest, CheckedResultRefusesOnlyNonFiniteValues) {
     EXPECT_EQ(vok::checkedResult(-DBL_MAX), -DBL_MAX);
     EXPECT_EQ(vok::checkedResult(0.0), 0.0);
     for (double value : {inf, -inf, nan})
-        expectLibraryError([value] { vok::checkedResult(value); }, typeid(vok::InvalidResultError),
-                           "Invalid Result");
-    expectLibraryError([] { vok::raiseInvalidResult(); }, typeid(vok::InvalidResultError),
-                       "Invalid Result");
+        expectLibraryError([value] { vok::checkedResult(value); }, typeid(vok::InvalidResultError), "Invalid Result");
+    expectLibraryError([] { vok::raiseInvalidResult(); }, typeid(vok::InvalidResultError), "Invalid Result");
 }
 
-} // namespace
+}  // namespace

@@ -23,8 +23,7 @@ struct IntCase {
     int expected;
 };
 
-TEST(TextToIntTest, ReadsSignsDigitsAndLettersInEveryRadix)
-{
+TEST(TextToIntTest, ReadsSignsDigitsAndLettersInEveryRadix) {
     const IntCase cases[] = {
         {"0", 10, 0},
         {"42", 10, 42},
@@ -61,8 +60,7 @@ struct ErrorCase {
     const char* message;
 };
 
-TEST(TextToIntTest, ReportsMalformedAndOutOfRangeTextWithTheWholeText)
-{
+TEST(TextToIntTest, ReportsMalformedAndOutOfRangeTextWithTheWholeText) {
     const ErrorCase cases[] = {
         {"12", 2, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 12"},
         {" 1", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 1"},
@@ -82,15 +80,11 @@ TEST(TextToIntTest, ReportsMalformedAndOutOfRangeTextWithTheWholeText)
         {"80000000", 16, typeid(vok::IntegerOverflowError), "Integer Overflow: 80000000"},
         // These wrap to small values in 32 and 64 bits: the check comes before each digit.
         {"4294967301", 10, typeid(vok::IntegerOverflowError), "Integer Overflow: 4294967301"},
-        {"18446744073709551621", 10, typeid(vok::IntegerOverflowError),
-         "Integer Overflow: 18446744073709551621"},
-        {"99999999999999999999", 10, typeid(vok::IntegerOverflowError),
-         "Integer Overflow: 99999999999999999999"},
-        {"-18446744073709551621", 10, typeid(vok::IntegerUnderflowError),
-         "Integer Underflow: -18446744073709551621"},
+        {"18446744073709551621", 10, typeid(vok::IntegerOverflowError), "Integer Overflow: 18446744073709551621"},
+        {"99999999999999999999", 10, typeid(vok::IntegerOverflowError), "Integer Overflow: 99999999999999999999"},
+        {"-18446744073709551621", 10, typeid(vok::IntegerUnderflowError), "Integer Underflow: -18446744073709551621"},
         // A text both too long and malformed is reported as malformed.
-        {"99999999999x", 10, typeid(vok::BadNumericFormatError),
-         "Bad Numeric Format: 99999999999x"},
+        {"99999999999x", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 99999999999x"},
         // Radixes outside 2..36 read nothing.
         {"0", 1, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 0"},
         {"0", 0, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 0"},
@@ -103,18 +97,15 @@ TEST(TextToIntTest, ReportsMalformedAndOutOfRangeTextWithTheWholeText)
     }
 }
 
-TEST(TextToIntTest, NullTextIsReportedNotRead)
-{
+TEST(TextToIntTest, NullTextIsReportedNotRead) {
     expectLibraryError([] { textToInt(nullptr, 10); }, typeid(vok::BadNumericFormatError),
                        "Bad Numeric Format: (null)");
     expectLibraryError([] { textToUnsigned(nullptr, 10); }, typeid(vok::BadNumericFormatError),
                        "Bad Numeric Format: (null)");
-    expectLibraryError([] { textToDouble(nullptr); }, typeid(vok::BadNumericFormatError),
-                       "Bad Numeric Format: (null)");
+    expectLibraryError([] { textToDouble(nullptr); }, typeid(vok::BadNumericFormatError), "Bad Numeric Format: (null)");
 }
 
-TEST(TextToUnsignedTest, ReadsTheWholeUnsignedRange)
-{
+TEST(TextToUnsignedTest, ReadsTheWholeUnsignedRange) {
     const struct {
         const char* text;
         int radix;
@@ -135,16 +126,14 @@ TEST(TextToUnsignedTest, ReadsTheWholeUnsignedRange)
     }
 }
 
-TEST(TextToUnsignedTest, RefusesSignsAndValuesBeyondTheRange)
-{
+TEST(TextToUnsignedTest, RefusesSignsAndValuesBeyondTheRange) {
     const ErrorCase cases[] = {
         {"-1", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: -1"},
         {"-0", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: -0"},
         {"-", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: -"},
         {"4294967296", 10, typeid(vok::IntegerOverflowError), "Integer Overflow: 4294967296"},
         {"100000000", 16, typeid(vok::IntegerOverflowError), "Integer Overflow: 100000000"},
-        {"18446744073709551621", 10, typeid(vok::IntegerOverflowError),
-         "Integer Overflow: 18446744073709551621"},
+        {"18446744073709551621", 10, typeid(vok::IntegerOverflowError), "Integer Overflow: 18446744073709551621"},
         {"12a", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 12a"},
     };
     for (const ErrorCase& c : cases) {
@@ -153,8 +142,7 @@ TEST(TextToUnsignedTest, RefusesSignsAndValuesBeyondTheRange)
     }
 }
 
-TEST(TextToDoubleTest, ReadsDecimalTextWithPointOrCommaAndExponent)
-{
+TEST(TextToDoubleTest, ReadsDecimalTextWithPointOrCommaAndExponent) {
     const struct {
         const char* text;
         double expected;
@@ -191,8 +179,7 @@ TEST(TextToDoubleTest, ReadsDecimalTextWithPointOrCommaAndExponent)
     }
 }
 
-TEST(TextToDoubleTest, ReportsMalformedTextAndRangeErrors)
-{
+TEST(TextToDoubleTest, ReportsMalformedTextAndRangeErrors) {
     const ErrorCase cases[] = {
         {"1.5x", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 1.5x"},
         {"1.2.3", 10, typeid(vok::BadNumericFormatError), "Bad Numeric Format: 1.2.3"},
@@ -216,30 +203,27 @@ TEST(TextToDoubleTest, ReportsMalformedTextAndRangeErrors)
     }
 }
 
-TEST(TextToDoubleTest, MoreDigitsThanAnyDoubleHoldsOverflowInsteadOfWrapping)
-{
+TEST(TextToDoubleTest, MoreDigitsThanAnyDoubleHoldsOverflowInsteadOfWrapping) {
     const std::string digits(400, '9');
     expectLibraryError([&] { textToDouble(digits.c_str()); }, typeid(vok::FloatOverflowError),
                        "Float Overflow: " + digits);
 }
 
-TEST(CheckedTextToValueTest, MissingAndEmptyTextAreNamedInTheMessage)
-{
-    expectLibraryError([] { vok::checkedTextToValue<int>(nullptr); },
-                       typeid(vok::BadNumericFormatError), "Bad Numeric Format: (null)");
-    expectLibraryError([] { vok::checkedTextToValue<unsigned>(""); },
-                       typeid(vok::BadNumericFormatError), "Bad Numeric Format: (empty)");
-    expectLibraryError([] { vok::checkedTextToValue<int>("12x"); },
-                       typeid(vok::BadNumericFormatError), "Bad Numeric Format: 12x");
+TEST(CheckedTextToValueTest, MissingAndEmptyTextAreNamedInTheMessage) {
+    expectLibraryError([] { vok::checkedTextToValue<int>(nullptr); }, typeid(vok::BadNumericFormatError),
+                       "Bad Numeric Format: (null)");
+    expectLibraryError([] { vok::checkedTextToValue<unsigned>(""); }, typeid(vok::BadNumericFormatError),
+                       "Bad Numeric Format: (empty)");
+    expectLibraryError([] { vok::checkedTextToValue<int>("12x"); }, typeid(vok::BadNumericFormatError),
+                       "Bad Numeric Format: 12x");
     // Always decimal: "10" is ten, "ff" is no number.
     EXPECT_EQ(vok::checkedTextToValue<unsigned>("10"), 10u);
     EXPECT_EQ(vok::checkedTextToValue<double>("2,5"), 2.5);
-    expectLibraryError([] { vok::checkedTextToValue<int>("ff"); },
-                       typeid(vok::BadNumericFormatError), "Bad Numeric Format: ff");
+    expectLibraryError([] { vok::checkedTextToValue<int>("ff"); }, typeid(vok::BadNumericFormatError),
+                       "Bad Numeric Format: ff");
 }
 
-TEST_F(GermanNumericLocale, ReadingIgnoresTheProcessLocale)
-{
+TEST_F(GermanNumericLocale, ReadingIgnoresTheProcessLocale) {
     EXPECT_EQ(textToDouble("1.5"), 1.5);
     EXPECT_EQ(textToDouble("1,5"), 1.5);
     EXPECT_EQ(textToDouble("-2.5E3"), -2500.0);
@@ -248,4 +232,4 @@ TEST_F(GermanNumericLocale, ReadingIgnoresTheProcessLocale)
                        "Bad Numeric Format: 1.234,5");
 }
 
-} // namespace
+}  // namespace

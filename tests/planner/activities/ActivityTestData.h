@@ -11,7 +11,8 @@ protected:
     }
 
     void user(int id, const char* name, int lastTask = 0) {
-        auto q = query({"insert into user_tab (id, type, username, permissions, lasttask) values (:id, 0, :n, -1, :t)"});
+        auto q =
+            query({"insert into user_tab (id, type, username, permissions, lasttask) values (:id, 0, :n, -1, :t)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("n").AsUtf8(name);
         q->ParamByName("t").AsInteger(lastTask);
@@ -36,30 +37,41 @@ protected:
         int recurringId = 0;
     };
     void task(const Task& t) {
-        auto q = query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, "
-                        "effortunit, percentcompleted, recurringid) values (:id, :u, :s, :e, :t, :p, :est, :act, "
-                        ":unit, :pc, :r)"});
+        auto q =
+            query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, "
+                   "effortunit, percentcompleted, recurringid) values (:id, :u, :s, :e, :t, :p, :est, :act, "
+                   ":unit, :pc, :r)"});
         q->ParamByName("id").AsInteger(t.id);
         q->ParamByName("u").AsInteger(t.userId);
         q->ParamByName("s").AsTimestamp({2001, 7, 1, 0, 0, 0, 0});
         q->ParamByName("e").AsTimestamp(t.end);
         q->ParamByName("t").AsUtf8(t.title);
-        if (t.project) q->ParamByName("p").AsInteger(t.project); else q->ParamByName("p").Clear();
+        if (t.project)
+            q->ParamByName("p").AsInteger(t.project);
+        else
+            q->ParamByName("p").Clear();
         q->ParamByName("est").AsFloat(t.estEffort);
         q->ParamByName("act").AsFloat(t.actEffort);
         q->ParamByName("unit").AsUtf8(t.unit);
-        if (t.percent >= 0) q->ParamByName("pc").AsInteger(t.percent); else q->ParamByName("pc").Clear();
+        if (t.percent >= 0)
+            q->ParamByName("pc").AsInteger(t.percent);
+        else
+            q->ParamByName("pc").Clear();
         q->ParamByName("r").AsInteger(t.recurringId);
         q->ExecSQL();
     }
 
     void activity(int id, int task, const Timestamp& start, const Timestamp& end, const char* transfered = "") {
-        auto q = query({"insert into activities (id, task, starttime, endtime, transfered) values (:id, :t, :s, :e, :x)"});
+        auto q =
+            query({"insert into activities (id, task, starttime, endtime, transfered) values (:id, :t, :s, :e, :x)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("t").AsInteger(task);
         q->ParamByName("s").AsTimestamp(start);
         q->ParamByName("e").AsTimestamp(end);
-        if (*transfered) q->ParamByName("x").AsUtf8(transfered); else q->ParamByName("x").Clear();
+        if (*transfered)
+            q->ParamByName("x").AsUtf8(transfered);
+        else
+            q->ParamByName("x").Clear();
         q->ExecSQL();
     }
 

@@ -67,7 +67,7 @@ protected:
         task({17, 1, 1, "Angebot"});
         task({18, 1, 2, "Pflege, \"neu\"", 8, at(20, 0, 0)});
         task({5, 1, 0, "Ohne Projekt", 8, at(1, 0, 0)});
-        task({6, 1, 1, "Termin", 0});                     // an appointment: no effort
+        task({6, 1, 1, "Termin", 0});                             // an appointment: no effort
         task({7, 1, 1, "Regel", 8, at(1, 0, 0), "h", 0, -1, 3});  // made by a rule
         task({8, 2, 1, "Fremd"});
         data_ = std::make_unique<ActivityData>(module_);
@@ -99,7 +99,9 @@ protected:
                " T\xe4tigkeiten schon vorhanden.\n" + std::to_string(errors) + " Fehler\n" + reasons;
     }
     static std::string badTimes(int n) {
-        return "  davon " + std::to_string(n) + ": Zeit nicht lesbar oder au\xdf" "erhalb 1.1.1900 bis 31.12.9999\n";
+        return "  davon " + std::to_string(n) +
+               ": Zeit nicht lesbar oder au\xdf"
+               "erhalb 1.1.1900 bis 31.12.9999\n";
     }
     static std::string foreignTasks(int n) { return "  davon " + std::to_string(n) + ": nicht eine eigene Aufgabe\n"; }
 
@@ -109,11 +111,17 @@ protected:
 ORV_BOTH_BACKENDS(ActivityFilesTest);
 
 TEST_P(ActivityFilesTest, TaskFileListsOpenTasksByEndDateWithTheirBytesUnchanged) {
-    exec("update project set name = 'K\xc3\xbc" "che' where id = 1");
+    exec(
+        "update project set name = 'K\xc3\xbc"
+        "che' where id = 1");
     const std::string rows =
-        "\"\",\"Ohne Projekt\",\"5\"" "|"
-        "\"Kunde \"\"B\"\"\",\"Pflege, \"\"neu\"\"\",\"18\"" "|"
-        "\"K\xfc" "che\",\"Angebot\",\"17\"" "|";
+        "\"\",\"Ohne Projekt\",\"5\""
+        "|"
+        "\"Kunde \"\"B\"\"\",\"Pflege, \"\"neu\"\"\",\"18\""
+        "|"
+        "\"K\xfc"
+        "che\",\"Angebot\",\"17\""
+        "|";
     for (const char* end : {"\r\n", "\n"}) {
         std::ostringstream out;
         writeTaskList(out, 1, end);
@@ -127,10 +135,17 @@ TEST_P(ActivityFilesTest, TaskFileListsOpenTasksByEndDateWithTheirBytesUnchanged
 }
 
 TEST_P(ActivityFilesTest, TheRecorderReadsTheTaskFileBackExactly) {
-    const char* titles[] = {"Sag \"hallo\" ok", "Pfad C:\\temp\\", "\"quoted\", with comma", "a;b,c", "\\\"",
-                            "Gr\xc3\xbc\xc3\x9f" "e \xc3\xa4\xc3\xb6\xc3\xbc"};
+    const char* titles[] = {"Sag \"hallo\" ok",
+                            "Pfad C:\\temp\\",
+                            "\"quoted\", with comma",
+                            "a;b,c",
+                            "\\\"",
+                            "Gr\xc3\xbc\xc3\x9f"
+                            "e \xc3\xa4\xc3\xb6\xc3\xbc"};
     exec("delete from orvella");
-    exec("update project set name = 'K\xc3\xbc" "che \"1\"; 2, \\' where id = 1");
+    exec(
+        "update project set name = 'K\xc3\xbc"
+        "che \"1\"; 2, \\' where id = 1");
     int id = 100;
     for (const char* title : titles) task({++id, 1, 1, title});
     std::ostringstream out;
@@ -144,7 +159,9 @@ TEST_P(ActivityFilesTest, TheRecorderReadsTheTaskFileBackExactly) {
     id = 100;
     for (const char* title : titles) {
         EXPECT_EQ(read[++id].second, ansiOfUtf8(title).c_str()) << out.str();
-        EXPECT_EQ(read[id].first, "K\xfc" "che \"1\"; 2, \\");
+        EXPECT_EQ(read[id].first,
+                  "K\xfc"
+                  "che \"1\"; 2, \\");
     }
 }
 
@@ -162,41 +179,74 @@ TEST_P(ActivityFilesTest, RecorderFileImportsOnceAndIsFoundPresentAfterwards) {
 
 TEST_P(ActivityFilesTest, ActivityFileRecords) {
     const char* header = "ID,PROJECT,TITLE,START_TIME\n";
-    const std::string stillWritten = "1 Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4" "chsten Import gelesen.\n";
+    const std::string stillWritten =
+        "1 Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4"
+        "chsten Import gelesen.\n";
     struct Case {
         const char* name;
         std::string body;
         std::string report;
         std::vector<std::string> rows;
     } cases[] = {
-        {"LF line ends", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:30:00\n",
-         report(1, 0, 0), {"17 2001-07-03 08:00:00-09:30:00"}},
-        {"semicolons and header in other case", "id;project;title;start_time\r\n17;\"A\";\"x\";03.07.2001 08:00:00\r\n"
-         "0;\"-\";\"-\";03.07.2001 09:30:00\r\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:30:00"}},
-        {"unfinished last activity", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n",
-         report(1, 0, 0, true), {"17 2001-07-03 08:00:00-08:00:00"}},
-        {"a day that does not exist", std::string(header) + "17,\"A\",\"x\",31.4.2001 8:00:00\n0,\"-\",\"-\",1.5.2001 9:00:00\n",
-         report(0, 0, 1, false, badTimes(1)), {}},
-        {"no header: the first record is lost", "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
-         report(0, 0, 0), {}},
-        {"last record without line end: still being written", std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n"
-         "0,\"-\",\"-\",3.7.2001 9:00:00", report(1, 0, 0, true) + stillWritten, {"17 2001-07-03 08:00:00-08:00:00"}},
-        {"CR LF, last record without line end", "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
-         "0,\"-\",\"-\",3.7.2001 9:00:00\r\n18,\"A\",\"x\",3.7.2001 9:30", report(1, 0, 0) + stillWritten,
+        {"LF line ends",
+         std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:30:00\n",
+         report(1, 0, 0),
+         {"17 2001-07-03 08:00:00-09:30:00"}},
+        {"semicolons and header in other case",
+         "id;project;title;start_time\r\n17;\"A\";\"x\";03.07.2001 08:00:00\r\n"
+         "0;\"-\";\"-\";03.07.2001 09:30:00\r\n",
+         report(1, 0, 0),
+         {"17 2001-07-03 08:00:00-09:30:00"}},
+        {"unfinished last activity",
+         std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n",
+         report(1, 0, 0, true),
+         {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"a day that does not exist",
+         std::string(header) + "17,\"A\",\"x\",31.4.2001 8:00:00\n0,\"-\",\"-\",1.5.2001 9:00:00\n",
+         report(0, 0, 1, false, badTimes(1)),
+         {}},
+        {"no header: the first record is lost",
+         "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
+         report(0, 0, 0),
+         {}},
+        {"last record without line end: still being written",
+         std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n"
+                               "0,\"-\",\"-\",3.7.2001 9:00:00",
+         report(1, 0, 0, true) + stillWritten,
+         {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"CR LF, last record without line end",
+         "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\r\n18,\"A\",\"x\",3.7.2001 9:30",
+         report(1, 0, 0) + stillWritten,
          {"17 2001-07-03 08:00:00-09:00:00"}},
-        {"CR LF, last record cut after its CR", "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
-         "0,\"-\",\"-\",3.7.2001 9:00:00\r", report(1, 0, 0, true) + stillWritten, {"17 2001-07-03 08:00:00-08:00:00"}},
-        {"CR LF, every record with its line end", "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
-         "0,\"-\",\"-\",3.7.2001 9:00:00\r\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:00:00"}},
-        {"stop records that close nothing", std::string(header) + "0,\"-\",\"-\",3.7.2001 7:00:00\n17,\"A\",\"x\",3.7.2001 8:00:00\n"
-         "0,\"-\",\"-\",3.7.2001 9:00:00\n,\"-\",\"-\",3.7.2001 9:10:00\n", report(1, 0, 0), {"17 2001-07-03 08:00:00-09:00:00"}},
-        {"two-digit years in the planner's window", std::string(header) + "17,\"A\",\"x\",9.1.01 8:00:00\n"
-         "18,\"A\",\"x\",9.1.01 9:00:00\n17,\"A\",\"x\",31.12.99 23:00:00\n0,\"-\",\"-\",31.12.99 23:30:00\n",
-         report(3, 0, 0), {"17 1999-12-31 23:00:00-23:30:00", "17 2001-01-09 08:00:00-09:00:00",
-                           "18 2001-01-09 09:00:00-23:00:00"}},
-        {"years outside the planner's range, row by row", std::string(header) + "17,\"A\",\"x\",1.1.1899 8:00:00\n"
-         "17,\"A\",\"x\",1.1.1900 8:00:00\n0,\"-\",\"-\",1.1.1900 9:00:00\n17,\"A\",\"x\",1.1.0100 8:00:00\n"
-         "0,\"-\",\"-\",1.1.0100 9:00:00\n", report(1, 0, 2, false, badTimes(2)), {"17 1900-01-01 08:00:00-09:00:00"}},
+        {"CR LF, last record cut after its CR",
+         "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\r",
+         report(1, 0, 0, true) + stillWritten,
+         {"17 2001-07-03 08:00:00-08:00:00"}},
+        {"CR LF, every record with its line end",
+         "ID,PROJECT,TITLE,START_TIME\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n"
+         "0,\"-\",\"-\",3.7.2001 9:00:00\r\n",
+         report(1, 0, 0),
+         {"17 2001-07-03 08:00:00-09:00:00"}},
+        {"stop records that close nothing",
+         std::string(header) + "0,\"-\",\"-\",3.7.2001 7:00:00\n17,\"A\",\"x\",3.7.2001 8:00:00\n"
+                               "0,\"-\",\"-\",3.7.2001 9:00:00\n,\"-\",\"-\",3.7.2001 9:10:00\n",
+         report(1, 0, 0),
+         {"17 2001-07-03 08:00:00-09:00:00"}},
+        {"two-digit years in the planner's window",
+         std::string(header) +
+             "17,\"A\",\"x\",9.1.01 8:00:00\n"
+             "18,\"A\",\"x\",9.1.01 9:00:00\n17,\"A\",\"x\",31.12.99 23:00:00\n0,\"-\",\"-\",31.12.99 23:30:00\n",
+         report(3, 0, 0),
+         {"17 1999-12-31 23:00:00-23:30:00", "17 2001-01-09 08:00:00-09:00:00", "18 2001-01-09 09:00:00-23:00:00"}},
+        {"years outside the planner's range, row by row",
+         std::string(header) +
+             "17,\"A\",\"x\",1.1.1899 8:00:00\n"
+             "17,\"A\",\"x\",1.1.1900 8:00:00\n0,\"-\",\"-\",1.1.1900 9:00:00\n17,\"A\",\"x\",1.1.0100 8:00:00\n"
+             "0,\"-\",\"-\",1.1.0100 9:00:00\n",
+         report(1, 0, 2, false, badTimes(2)),
+         {"17 1900-01-01 08:00:00-09:00:00"}},
         {"header only", header, report(0, 0, 0), {}},
         {"empty", "", report(0, 0, 0), {}},
     };
@@ -210,17 +260,20 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
 
 // The time of a record with a bad ID still ends the interval before it; the record opens none.
 TEST_P(ActivityFilesTest, ActivityFileWithABadIdSkipsThatRecordAndBooksTheRest) {
-    const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
-                             "x1,\"A\",\"x\",3.7.2001 10:00:00\n17,\"A\",\"x\",3.7.2001 11:00:00\n"
-                             "0,\"-\",\"-\",3.7.2001 11:30:00\n";
+    const std::string file =
+        "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
+        "x1,\"A\",\"x\",3.7.2001 10:00:00\n17,\"A\",\"x\",3.7.2001 11:00:00\n"
+        "0,\"-\",\"-\",3.7.2001 11:30:00\n";
     EXPECT_EQ(importFile(file), report(3, 0, 1, false, "  davon 1: ID ist keine Zahl\n"));
-    EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00", "18 2001-07-03 09:00:00-10:00:00",
-                                                      "17 2001-07-03 11:00:00-11:30:00"}));
+    EXPECT_EQ(activities(),
+              (std::vector<std::string>{"17 2001-07-03 08:00:00-09:00:00", "18 2001-07-03 09:00:00-10:00:00",
+                                        "17 2001-07-03 11:00:00-11:30:00"}));
 }
 
 TEST_P(ActivityFilesTest, ActivityFileBookingThatFailsStoresNothing) {
-    const std::string file = "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
-                             "0,\"-\",\"-\",3.7.2001 10:00:00\n";
+    const std::string file =
+        "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n18,\"A\",\"x\",3.7.2001 9:00:00\n"
+        "0,\"-\",\"-\",3.7.2001 10:00:00\n";
     std::istringstream in(file);
     const RecordedActivities read = readRecordedActivities(in);
     {
@@ -234,26 +287,30 @@ TEST_P(ActivityFilesTest, ActivityFileBookingThatFailsStoresNothing) {
 
 TEST_P(ActivityFilesTest, ActivityFileBooksOnlyOnTheUsersOwnTasks) {
     // 8 is otto's task, 99 nobody's; 5 (no project) and 7 (made by a rule) are maria's own.
-    const std::string file = "ID,PROJECT,TITLE,START_TIME\n"
-                             "8,\"A\",\"x\",3.7.2001 8:00:00\n99,\"A\",\"x\",3.7.2001 9:00:00\n"
-                             "17,\"A\",\"x\",3.7.2001 10:00:00\n5,\"A\",\"x\",3.7.2001 11:00:00\n"
-                             "7,\"A\",\"x\",3.7.2001 12:00:00\n0,\"-\",\"-\",3.7.2001 13:00:00\n8,\"A\",\"x\",3.7.2001 14:00:00\n";
+    const std::string file =
+        "ID,PROJECT,TITLE,START_TIME\n"
+        "8,\"A\",\"x\",3.7.2001 8:00:00\n99,\"A\",\"x\",3.7.2001 9:00:00\n"
+        "17,\"A\",\"x\",3.7.2001 10:00:00\n5,\"A\",\"x\",3.7.2001 11:00:00\n"
+        "7,\"A\",\"x\",3.7.2001 12:00:00\n0,\"-\",\"-\",3.7.2001 13:00:00\n8,\"A\",\"x\",3.7.2001 14:00:00\n";
     EXPECT_EQ(importFile(file), report(3, 0, 3, false, foreignTasks(3)));
-    EXPECT_EQ(activities(), (std::vector<std::string>{"17 2001-07-03 10:00:00-11:00:00", "5 2001-07-03 11:00:00-12:00:00",
-                                                      "7 2001-07-03 12:00:00-13:00:00"}));
+    EXPECT_EQ(activities(),
+              (std::vector<std::string>{"17 2001-07-03 10:00:00-11:00:00", "5 2001-07-03 11:00:00-12:00:00",
+                                        "7 2001-07-03 12:00:00-13:00:00"}));
     // Booked for otto, the same file stores only his task's two intervals.
     std::istringstream again(file);
-    EXPECT_EQ(importRecordedActivities(again, module_, 2),
-              "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n"
-              "4 Fehler\n" + foreignTasks(4));
+    EXPECT_EQ(
+        importRecordedActivities(again, module_, 2),
+        "Letzte Aktivit\xe4t wurde nicht abgeschlossen.\n2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n"
+        "4 Fehler\n" +
+            foreignTasks(4));
     EXPECT_EQ(scalar("select count(*) from activities where task = 8"), "2");
 }
 
 TEST_P(ActivityFilesTest, ActivityFileIsBookedWholeAlsoInPieces) {
     std::string file = "ID,PROJECT,TITLE,START_TIME\n";
     for (int minute = 0; minute < 300; ++minute)
-        file += std::to_string(minute % 2 ? 17 : 18) + ",\"A\",\"x\",3.7.2001 " + std::to_string(8 + minute / 60) + ':' +
-                std::to_string(minute % 60) + ":00\n";
+        file += std::to_string(minute % 2 ? 17 : 18) + ",\"A\",\"x\",3.7.2001 " + std::to_string(8 + minute / 60) +
+                ':' + std::to_string(minute % 60) + ":00\n";
     file += "0,\"-\",\"-\",3.7.2001 13:00:00\n";
     std::istringstream in(file);
     const RecordedActivities read = readRecordedActivities(in);
@@ -279,7 +336,7 @@ TEST_P(ActivityFilesTest, ActivityFileIsBookedWholeAlsoInPieces) {
 TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
     constexpr int page = ActivityBooking::storedRowsPerPage;
     const long long base = millisecondsOf(at(3, 8, 0));
-    const int spread = 2 * page + 300;  // one a minute, each 30 seconds long
+    const int spread = 2 * page + 300;                    // one a minute, each 30 seconds long
     const long long tie = base + 1000 * 60000LL + 30000;  // page + 5 rows start here, 1 to page + 5 s long
     {
         auto insert = query({"insert into activities (id, task, starttime, endtime) values (:id, 17, :s, :e)"});
@@ -309,10 +366,10 @@ TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
     stored.push_back(spread - 1);
     for (int i : stored) interval(base + i * 60000LL, base + i * 60000LL + 30000);
     int present = static_cast<int>(stored.size());
-    interval(tie, tie + 1000);                          // the first of one start
-    interval(tie, tie + (page + 5) * 1000LL);           // the last of them, past a page
-    interval(tie, tie + (page + 6) * 1000LL);           // not stored
-    interval(base + 1000, base + 31000);                // not stored
+    interval(tie, tie + 1000);                 // the first of one start
+    interval(tie, tie + (page + 5) * 1000LL);  // the last of them, past a page
+    interval(tie, tie + (page + 6) * 1000LL);  // not stored
+    interval(base + 1000, base + 31000);       // not stored
     present += 2;
 
     std::istringstream in(file);
@@ -327,7 +384,8 @@ TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
 }
 
 TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {
-    std::istringstream in("ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n");
+    std::istringstream in(
+        "ID,PROJECT,TITLE,START_TIME\n17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n");
     const RecordedActivities read = readRecordedActivities(in);
     {
         ActivityBooking booking(module_, 1, read);
@@ -383,9 +441,10 @@ TEST_P(ActivityCsvImportTest, ExportedFileIsRecognisedLineByLine) {
 
 TEST_P(ActivityCsvImportTest, UnknownTaskAndProjectAreCreatedOnce) {
     seam_.setNow(at(9, 12, 0));
-    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n"
-              "04.07.2001 08:00:00,04.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n",
-              2, "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n1 Aufgabe(n) erzeugt.\n");
+    importCsv(
+        "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n"
+        "04.07.2001 08:00:00,04.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n",
+        2, "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n1 Aufgabe(n) erzeugt.\n");
     EXPECT_EQ(scalar("select count(*) from project where name = 'Kunde Z'"), "1");
     EXPECT_EQ(scalar("select count(*) from orvella where title = 'Neu' and userid = 2 and esteffort = 1"), "1");
     EXPECT_EQ(scalar("select count(*) from activities a, orvella s where a.task = s.id and s.title = 'Neu'"), "2");
@@ -413,10 +472,11 @@ TEST_P(ActivityCsvImportTest, TwoTasksOfOneTitleAreAmbiguous) {
 }
 
 TEST_P(ActivityCsvImportTest, IncompleteLineEndsTheImport) {
-    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
-              "04.07.2001 08:00:00,04.07.2001 10:00:00,\"\",\"Kunde A\"\r\n"
-              "05.07.2001 08:00:00,05.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n",
-              1, "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
+    importCsv(
+        "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
+        "04.07.2001 08:00:00,04.07.2001 10:00:00,\"\",\"Kunde A\"\r\n"
+        "05.07.2001 08:00:00,05.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n",
+        1, "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
 }
 
 TEST_P(ActivityCsvImportTest, TheLastLineIsReadWithOrWithoutItsLineEnd) {
@@ -439,21 +499,23 @@ TEST_P(ActivityCsvImportTest, TheLastLineIsReadWithOrWithoutItsLineEnd) {
 
 TEST_P(ActivityCsvImportTest, TimesFollowThePlannersDateRuleAndRefusedLinesAreCountedByReason) {
     const std::string tail = ",\"Angebot\",\"Kunde A\"\r\n";
-    importCsv("01.01.1800 08:00:00,01.01.1800 10:00:00" + tail +     // before the planner's dates
-                  "31.12.1899 08:00:00,31.12.1899 10:00:00" + tail +   // the last day before them
-                  "9.1.01 08:00:00,9.1.01 10:00:00" + tail +           // two-digit year: 2001
-                  "31.4.2001 08:00:00,01.05.2001 10:00:00" + tail +    // no such day
-                  "03.07.2001 08:00:00,03.07.2001 8 Uhr" + tail +      // no time
-                  "01.01.1900,01.01.1900 10:00:00" + tail +            // the first day, at midnight
-                  "04.07.2001,05.07.2001" + tail +                     // midnight as the export writes it
-                  "05.07.2001 08:00:00,01.01.10000 10:00:00" + tail,   // beyond year 9999
+    importCsv("01.01.1800 08:00:00,01.01.1800 10:00:00" + tail +      // before the planner's dates
+                  "31.12.1899 08:00:00,31.12.1899 10:00:00" + tail +  // the last day before them
+                  "9.1.01 08:00:00,9.1.01 10:00:00" + tail +          // two-digit year: 2001
+                  "31.4.2001 08:00:00,01.05.2001 10:00:00" + tail +   // no such day
+                  "03.07.2001 08:00:00,03.07.2001 8 Uhr" + tail +     // no time
+                  "01.01.1900,01.01.1900 10:00:00" + tail +           // the first day, at midnight
+                  "04.07.2001,05.07.2001" + tail +                    // midnight as the export writes it
+                  "05.07.2001 08:00:00,01.01.10000 10:00:00" + tail,  // beyond year 9999
               1,
               "3 Zeile(n) importiert,\n5 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n"
               "3 Zeile(n) ohne g\xfcltiges Datum abgewiesen.\n"
-              "2 Zeile(n) mit einem Datum au\xdf" "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+              "2 Zeile(n) mit einem Datum au\xdf"
+              "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
               "abgewiesen.\n");
-    EXPECT_EQ(activities(), (std::vector<std::string>{"17 1900-01-01 00:00:00-10:00:00", "17 2001-01-09 08:00:00-10:00:00",
-                                                      "17 2001-07-04 00:00:00-00:00:00"}));
+    EXPECT_EQ(activities(),
+              (std::vector<std::string>{"17 1900-01-01 00:00:00-10:00:00", "17 2001-01-09 08:00:00-10:00:00",
+                                        "17 2001-07-04 00:00:00-00:00:00"}));
     // The export's own lines, midnight among them, are found again.
     reopen();
     std::ostringstream out;

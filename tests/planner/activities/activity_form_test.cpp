@@ -53,8 +53,8 @@ protected:
     std::string controls() {
         TActivityForm& f = *form_;
         std::string s;
-        for (QWidget* w : std::initializer_list<QWidget*>{f.StopButton, f.DeleteButton, f.SaveButton,
-                                                          f.RestartButton, f.StartDatePicker, f.EndTimePicker})
+        for (QWidget* w : std::initializer_list<QWidget*>{f.StopButton, f.DeleteButton, f.SaveButton, f.RestartButton,
+                                                          f.StartDatePicker, f.EndTimePicker})
             s += w->isEnabled() ? '1' : '0';
         return s;
     }
@@ -124,8 +124,11 @@ TEST_P(ActivityFormTest, TransferredRowsArePaintedRedUnlessSelected) {
     struct Case {
         const char* transfered;
         bool selected, focused, red;
-    } cases[] = {{"X", false, false, true}, {"X", true, false, false}, {"X", false, true, false},
-                 {"", false, false, false}, {nullptr, false, false, false}};
+    } cases[] = {{"X", false, false, true},
+                 {"X", true, false, false},
+                 {"X", false, true, false},
+                 {"", false, false, false},
+                 {nullptr, false, false, false}};
     for (const Case& c : cases) {
         TDrawCellInfo cell;
         cell.selected = c.selected;
@@ -282,8 +285,9 @@ TEST_P(ActivityFormTest, ANewActivityWhoseIdAnotherPlannerTookMeanwhileTakesTheN
         if (std::exchange(taken, true)) return;
         TQuery q;
         q.DatabaseName("OtherPlanner");
-        q.SQL().Add("insert into activities (id, task, starttime, endtime) values "
-                    "(2, 18, '2001-07-03 08:00:00.000', '2001-07-03 08:30:00.000')");
+        q.SQL().Add(
+            "insert into activities (id, task, starttime, endtime) values "
+            "(2, 18, '2001-07-03 08:00:00.000', '2001-07-03 08:30:00.000')");
         q.ExecSQL();
     };
     script_.setNow(at(3, 9, 0));
@@ -384,9 +388,10 @@ TEST_P(ActivityFormTest, SaveStoresThePickersUnlessTheRowWasTransferred) {
     exec("update activities set transfered = 'X' where id = 1");
     f.RestartButtonClick();
     f.EndTimePicker->setTime(QTime(18, 0, 0));
-    script_.expectMessage("Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
-                          "werden.",
-                          "Fehler", MB_ICONERROR);
+    script_.expectMessage(
+        "Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
+        "werden.",
+        "Fehler", MB_ICONERROR);
     f.SaveButtonClick();
     EXPECT_EQ(row(1), "17 08:15:00.000-17:00:00.000");
 
@@ -403,12 +408,24 @@ TEST_P(ActivityFormTest, TimeCheckReportsTheFirstProblem) {
         unsigned icon;
         bool found;
     } cases[] = {
-        {"overlap", {{at(3, 9, 0), at(3, 12, 0)}, {at(3, 11, 30), at(3, 13, 0)}}, "Überschneidung gefunden", "Fehler",
-         MB_ICONERROR, true},
-        {"touching", {{at(3, 9, 0), at(3, 12, 0)}, {at(3, 12, 0), at(3, 13, 0)}}, "Keine Überschneidung gefunden",
-         "Morvanta", MB_ICONINFORMATION, false},
+        {"overlap",
+         {{at(3, 9, 0), at(3, 12, 0)}, {at(3, 11, 30), at(3, 13, 0)}},
+         "Überschneidung gefunden",
+         "Fehler",
+         MB_ICONERROR,
+         true},
+        {"touching",
+         {{at(3, 9, 0), at(3, 12, 0)}, {at(3, 12, 0), at(3, 13, 0)}},
+         "Keine Überschneidung gefunden",
+         "Morvanta",
+         MB_ICONINFORMATION,
+         false},
         {"end before start", {{at(3, 10, 0), at(3, 9, 0)}}, "Endezeit vor Startzeit", "Fehler", MB_ICONERROR, true},
-        {"no time", {{at(3, 10, 0), at(3, 10, 0)}}, "Keine Überschneidung gefunden", "Morvanta", MB_ICONINFORMATION,
+        {"no time",
+         {{at(3, 10, 0), at(3, 10, 0)}},
+         "Keine Überschneidung gefunden",
+         "Morvanta",
+         MB_ICONINFORMATION,
          false},
     };
     for (const Case& c : cases) {
@@ -429,11 +446,13 @@ TEST_P(ActivityFormTest, TimeCheckAndHoursReportLeaveTheListTheTaskAndTheRecordi
         const char* name;
         std::function<void(TActivityForm&)> command;
     } cases[] = {
-        {"time check", [this](TActivityForm& f) {
+        {"time check",
+         [this](TActivityForm& f) {
              script_.expectMessage("Keine Überschneidung gefunden", "Morvanta", MB_ICONINFORMATION);
              f.TestClick();
          }},
-        {"hours report", [&](TActivityForm& f) {
+        {"hours report",
+         [&](TActivityForm& f) {
              std::filesystem::remove(file);
              script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
                  static_cast<TExportActivitiesDialog&>(d).FileEdit->setText(toQString(file));
@@ -470,13 +489,13 @@ TEST_P(ActivityFormTest, TimeCheckAndHoursReportLeaveTheListTheTaskAndTheRecordi
 TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuAndTheServiceEntry) {
     const TASK_ENTRY angebot{17, "Kunde A", "Angebot", ""};
     const std::string file = path("Activity.csv");
-    std::ofstream(file, std::ios::binary) << activityFileHeader() << startRecord(angebot, at(3, 8, 0))
-                                          << stopRecord(at(3, 9, 30));
+    std::ofstream(file, std::ios::binary)
+        << activityFileHeader() << startRecord(angebot, at(3, 8, 0)) << stopRecord(at(3, 9, 30));
     TActivityForm& f = open();
     script_.setNow(at(3, 12, 0));
     f.StartButtonClick();
-    script_.expectOpenFile(file).expectMessage(
-        "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n", "Import", MB_OK);
+    script_.expectOpenFile(file).expectMessage("1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n",
+                                               "Import", MB_OK);
     f.ImportTtigkeiten1Click();
     EXPECT_EQ(f.recordingId, -1) << "the import ends a running recording";
     EXPECT_EQ(row(3), "17 08:00:00.000-09:30:00.000");
@@ -499,15 +518,17 @@ TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuRefusesOtherUsersTasks)
     user(2, "otto");
     task({30, 2, 1, "Fremd"});
     const std::string file = path("Activity.csv");
-    std::ofstream(file, std::ios::binary) << activityFileHeader() << startRecord({30, "Kunde A", "Fremd", ""}, at(3, 8, 0))
-                                          << startRecord({17, "Kunde A", "Angebot", ""}, at(3, 9, 0))
-                                          << startRecord({31, "Kunde A", "Keine", ""}, at(3, 10, 0)) << stopRecord(at(3, 11, 0));
+    std::ofstream(file, std::ios::binary)
+        << activityFileHeader() << startRecord({30, "Kunde A", "Fremd", ""}, at(3, 8, 0))
+        << startRecord({17, "Kunde A", "Angebot", ""}, at(3, 9, 0))
+        << startRecord({31, "Kunde A", "Keine", ""}, at(3, 10, 0)) << stopRecord(at(3, 11, 0));
     TActivityForm& f = open();
     script_.expectOpenFile(file).expectMessage(
         "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n2 Fehler\n  davon 2: nicht eine eigene Aufgabe\n",
         "Import", MB_OK);
     f.ImportTtigkeiten1Click();
-    EXPECT_EQ(activities(), (std::vector<std::string>{"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 09:00:00-10:00:00"}));
+    EXPECT_EQ(activities(),
+              (std::vector<std::string>{"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 09:00:00-10:00:00"}));
 }
 
 TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
@@ -515,7 +536,8 @@ TEST_P(ActivityFormTest, TaskFileExportRemembersTheFile) {
     const std::string file = path("Tasks.csv");
     script_.expectSaveFile(file);
     f.ExportAufgaben1Click();
-    EXPECT_EQ(readFile(file), "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde A\",\"Pflege\",\"18\"\r\n");
+    EXPECT_EQ(readFile(file),
+              "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n\"Kunde A\",\"Pflege\",\"18\"\r\n");
     TRegistry key;
     ASSERT_TRUE(key.OpenKeyReadOnly(orvellarKey));
     EXPECT_EQ(key.ReadString("TaskFile").toStdString(), file);
@@ -596,16 +618,18 @@ TEST_P(ActivityFormTest, ALastLineWithoutItsEndIsReadFromAWholeFileAndWaitsInThe
     // The recorder's file while it appends the stop record: the record waits for the next import.
     const std::string file = path("Activity.csv");
     const std::string stop = stopRecord(at(7, 9, 30));
-    std::ofstream(file, std::ios::binary) << activityFileHeader() << startRecord({17, "Kunde A", "Angebot", ""}, at(7, 8, 0))
-                                          << stop.substr(0, stop.size() - 2);
-    script_.expectOpenFile(file).expectMessage("Letzte Aktivität wurde nicht abgeschlossen.\n1 Tätigkeiten erzeugt.\n"
-                                               "0 Tätigkeiten schon vorhanden.\n0 Fehler\n"
-                                               "1 Zeile noch nicht vollständig; sie wird beim nächsten Import gelesen.\n",
-                                               "Import", MB_OK);
+    std::ofstream(file, std::ios::binary)
+        << activityFileHeader() << startRecord({17, "Kunde A", "Angebot", ""}, at(7, 8, 0))
+        << stop.substr(0, stop.size() - 2);
+    script_.expectOpenFile(file).expectMessage(
+        "Letzte Aktivität wurde nicht abgeschlossen.\n1 Tätigkeiten erzeugt.\n"
+        "0 Tätigkeiten schon vorhanden.\n0 Fehler\n"
+        "1 Zeile noch nicht vollständig; sie wird beim nächsten Import gelesen.\n",
+        "Import", MB_OK);
     f.ImportTtigkeiten1Click();
     std::ofstream(file, std::ios::binary | std::ios::app) << "\r\n";
-    script_.expectOpenFile(file).expectMessage("1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n", "Import",
-                                               MB_OK);
+    script_.expectOpenFile(file).expectMessage("1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n",
+                                               "Import", MB_OK);
     f.ImportTtigkeiten1Click();
     EXPECT_EQ(stored("17 2001-07-07 08:00:00-08:00:00"), 1) << "the first import's unfinished activity";
     EXPECT_EQ(stored("17 2001-07-07 08:00:00-09:30:00"), 1);
@@ -617,8 +641,9 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
     const std::string file = path("export.csv");
     script_.expectSaveFile(file);
     f.ExportCSVClick();
-    EXPECT_EQ(readFile(file), "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
-                              "02.07.2001 08:00:00,02.07.2001 09:00:00,\"Pflege\",\"Kunde A\"\r\n");
+    EXPECT_EQ(readFile(file),
+              "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
+              "02.07.2001 08:00:00,02.07.2001 09:00:00,\"Pflege\",\"Kunde A\"\r\n");
     EXPECT_EQ(script_.calls().at(0).text, "Export Tätigkeiten");
 
     script_.setNow(at(4, 8, 0));
@@ -633,18 +658,21 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
 
     // Lines with a time outside the planner's dates are refused, the others read; the closing
     // message counts them.
-    std::ofstream(path("old.csv"), std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
-                                                        "01.01.1800 08:00:00,01.01.1800 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
-                                                        "06.07.2001 08:00:00,06.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
+    std::ofstream(path("old.csv"), std::ios::binary)
+        << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
+           "01.01.1800 08:00:00,01.01.1800 09:00:00,\"Angebot\",\"Kunde A\"\r\n"
+           "06.07.2001 08:00:00,06.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
     script_.expectOpenFile(path("old.csv"))
-        .expectMessage("2 Zeile(n) importiert,\n1 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n1 Zeile(n) mit einem "
-                       "Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 abgewiesen.\n",
-                       "Morvanta", MB_ICONINFORMATION);
+        .expectMessage(
+            "2 Zeile(n) importiert,\n1 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n1 Zeile(n) mit einem "
+            "Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 abgewiesen.\n",
+            "Morvanta", MB_ICONINFORMATION);
     f.ImportCSVClick();
     EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
     EXPECT_EQ(f.ActivityQuery.RecordCount(), 5);
 
-    script_.expectOpenFile(path("none.csv")).expectMessage("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
+    script_.expectOpenFile(path("none.csv"))
+        .expectMessage("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
     f.ImportCSVClick();
     script_.expectSaveFile(dir_ + "/no/such/folder.csv")
         .expectMessage("Datei konnte nicht erzeugt werden.", "Morvanta", MB_ICONERROR);
@@ -665,13 +693,19 @@ TEST_P(ActivityFormTest, CommandsOverTheWholeListMoveItOnce) {
     DataLinkFn grid([&](TDataEvent e) { scrolls += e == deDataSetScroll; });
     grid.DataSource(&f.ActivitySqlSource);
     const std::string file = path("list.csv");
-    std::ofstream(path("new.csv"), std::ios::binary) << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
+    std::ofstream(path("new.csv"), std::ios::binary)
+        << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Angebot\",\"Kunde A\"\r\n";
     struct Case {
         const char* command;
         std::function<void()> run;
         int maxMoves;
     } cases[] = {
-        {"Export -> CSV", [&] { script_.expectSaveFile(file); f.ExportCSVClick(); }, 1},
+        {"Export -> CSV",
+         [&] {
+             script_.expectSaveFile(file);
+             f.ExportCSVClick();
+         },
+         1},
         {"Import -> CSV",
          [&] {
              script_.expectOpenFile(path("new.csv"))
@@ -722,7 +756,8 @@ TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {
     activity(3, 17, at(3, 8, 0), at(3, 10, 0));
     activity(4, 17, at(3, 9, 0), at(3, 11, 0));
     f.RestartButtonClick();
-    script_.expectModal("Export Stundenabrechnung", mrOk).expectMessage("Überschneidung gefunden", "Fehler", MB_ICONERROR);
+    script_.expectModal("Export Stundenabrechnung", mrOk)
+        .expectMessage("Überschneidung gefunden", "Fehler", MB_ICONERROR);
     f.ExportProtocolClick();
 }
 
@@ -752,8 +787,9 @@ protected:
         settle();
     }
     std::string picked(const TActivityForm& f) {
-        return (f.StartDatePicker->date().toString("dd.MM.yyyy") + ' ' + f.StartTimePicker->time().toString("HH:mm:ss.zzz") +
-                '-' + f.EndDatePicker->date().toString("dd.MM.yyyy") + ' ' + f.EndTimePicker->time().toString("HH:mm:ss.zzz"))
+        return (f.StartDatePicker->date().toString("dd.MM.yyyy") + ' ' +
+                f.StartTimePicker->time().toString("HH:mm:ss.zzz") + '-' +
+                f.EndDatePicker->date().toString("dd.MM.yyyy") + ' ' + f.EndTimePicker->time().toString("HH:mm:ss.zzz"))
             .toStdString();
     }
 
@@ -841,9 +877,13 @@ TEST_P(ActivityFormByHandTest, ARecordingWhoseRowWasDeletedIsOfferedToBeStoredAg
         std::function<void(TActivityForm&)> save;
         std::vector<std::string> rows;
     } cases[] = {
-        {"Stop, stored again", IDYES, [](TActivityForm& f) { click(f.StopButton); },
+        {"Stop, stored again",
+         IDYES,
+         [](TActivityForm& f) { click(f.StopButton); },
          {"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 10:00:00-10:05:00"}},
-        {"auto-save, stored again", IDYES, [](TActivityForm& f) { f.AutoSaveTimerTimer(); },
+        {"auto-save, stored again",
+         IDYES,
+         [](TActivityForm& f) { f.AutoSaveTimerTimer(); },
          {"18 2001-07-02 08:00:00-09:00:00", "17 2001-07-03 10:00:00-10:05:00"}},
         {"Stop, not stored", IDNO, [](TActivityForm& f) { click(f.StopButton); }, {"18 2001-07-02 08:00:00-09:00:00"}},
     };
@@ -857,10 +897,11 @@ TEST_P(ActivityFormByHandTest, ARecordingWhoseRowWasDeletedIsOfferedToBeStoredAg
         const int recording = f.recordingId;
         otherPlanner(("delete from activities where id = " + std::to_string(recording)).c_str());
         script_.setNow(at(3, 10, 5));
-        script_.expectMessage("Die Tätigkeit, die gerade aufgezeichnet wurde, hat ein anderer Benutzer gelöscht.\n"
-                              "Soll die Aufzeichnung von 03.07.2001 10:00:00 bis 03.07.2001 10:05:00 neu gespeichert "
-                              "werden?",
-                              "Achtung", MB_YESNO | MB_ICONQUESTION, c.answer);
+        script_.expectMessage(
+            "Die Tätigkeit, die gerade aufgezeichnet wurde, hat ein anderer Benutzer gelöscht.\n"
+            "Soll die Aufzeichnung von 03.07.2001 10:00:00 bis 03.07.2001 10:05:00 neu gespeichert "
+            "werden?",
+            "Achtung", MB_YESNO | MB_ICONQUESTION, c.answer);
         c.save(f);
         EXPECT_EQ(activities(), c.rows);
         EXPECT_EQ(f.recordingId, -1);
@@ -901,9 +942,10 @@ TEST_P(ActivityFormByHandTest, SaveOnATransferredRowSaysWhyNothingWasStored) {
     exec("update activities set transfered = 'X' where id = 1");
     TActivityForm& f = shown();
     typeInto(f.EndTimePicker, "18:00:00");
-    script_.expectMessage("Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
-                          "werden.",
-                          "Fehler", MB_ICONERROR);
+    script_.expectMessage(
+        "Die Tätigkeit ist schon in die Aufgaben übertragen worden und kann nicht mehr geändert "
+        "werden.",
+        "Fehler", MB_ICONERROR);
     click(f.SaveButton);
     EXPECT_EQ(row(1), "18 08:00:00.000-09:00:00.000");
 }

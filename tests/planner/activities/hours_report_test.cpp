@@ -115,13 +115,14 @@ protected:
 
     static std::string legend() {
         return lines({"\"Soll\";\"Gesch\xe4tzter Gesamtaufwand f\xfcr Aufgabe (oder genehmigtes Budget) (h)\"",
-                      "\"Ist\";\"Tats\xe4" "chlicher Aufwand f\xfcr Aufgabe bisher (h)\"",
-                      "\"Diff\";\"Differenz (oder noch freies Budget) (h)\"",
-                      "\"Frei\";\"Anteil noch frei (%)\"",
-                      "\"Monat\";\"Tats\xe4" "chlicher Aufwand f\xfcr Aufgabe in diesem Monat (h)\"",
-                      "\"Grad\";\"Fertigstellungsgrad(%)\"",
-                      "\"Neu\";\"Neue Sch\xe4tzung\"",
-                      "\"Ver\xe4nd.\";\"Ver\xe4nderung gegen\xfc" "ber Sch\xe4tzung (%)\"",
+                      "\"Ist\";\"Tats\xe4"
+                      "chlicher Aufwand f\xfcr Aufgabe bisher (h)\"",
+                      "\"Diff\";\"Differenz (oder noch freies Budget) (h)\"", "\"Frei\";\"Anteil noch frei (%)\"",
+                      "\"Monat\";\"Tats\xe4"
+                      "chlicher Aufwand f\xfcr Aufgabe in diesem Monat (h)\"",
+                      "\"Grad\";\"Fertigstellungsgrad(%)\"", "\"Neu\";\"Neue Sch\xe4tzung\"",
+                      "\"Ver\xe4nd.\";\"Ver\xe4nderung gegen\xfc"
+                      "ber Sch\xe4tzung (%)\"",
                       ""});
     }
 
@@ -165,11 +166,12 @@ TEST_P(HoursReportTest, OneProjectForAMonth) {
 TEST_P(HoursReportTest, AllProjectsEndWithTheTotal) {
     const std::string text = report("Alle", at(1, 0, 0), at(1, 0, 0, 0, 8));
     EXPECT_NE(text.find("\"Projekt:\";Kunde A\r\n"), std::string::npos);
-    const std::string b = lines({"\"Projekt:\";Kunde B", "\"Monat:\";Juli 2001", "",
-                                 "\"Tag\";\"Anfang\";\"Ende\";\"Pause(h)\";\"Zeit(h)\";\"T\xe4tigkeit\"",
-                                 "\"Mi 4. \";\"08:00\";\"09:00\";0,00;1,00;\"Wartung (1,00 h)\"", "\"Summe:\";;;;1,00", "",
-                                 "\"Projektanalyse\"", "", "\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"",
-                                 "4,00;1,00;3,00;75,00;1,00;\"Wartung\"", "4,00;1,00;3,00;75,00;1,00;\"Summe\"", "", ""});
+    const std::string b =
+        lines({"\"Projekt:\";Kunde B", "\"Monat:\";Juli 2001", "",
+               "\"Tag\";\"Anfang\";\"Ende\";\"Pause(h)\";\"Zeit(h)\";\"T\xe4tigkeit\"",
+               "\"Mi 4. \";\"08:00\";\"09:00\";0,00;1,00;\"Wartung (1,00 h)\"", "\"Summe:\";;;;1,00", "",
+               "\"Projektanalyse\"", "", "\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"",
+               "4,00;1,00;3,00;75,00;1,00;\"Wartung\"", "4,00;1,00;3,00;75,00;1,00;\"Summe\"", "", ""});
     EXPECT_NE(text.find(b), std::string::npos) << text;
     EXPECT_NE(text.find("Gesamtaufwand:;10,00\r\n\r\n\r\n" + legend()), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - legend().size()), legend());
@@ -332,7 +334,7 @@ TEST_P(HoursReportTest, AMonthIsReadByItselfAndReportedAsFromTheWholeList) {
         activity(400 + i, 17 + i % 3, at(1 + i % 28, 8, 0, 0, 9 + i % 4), at(1 + i % 28, 9, 0, 0, 9 + i % 4));
     }
     db_->Commit();
-    activity(1, 17, at(31, 23, 5), at(1, 0, 40, 0, 8));     // ends after the month, at 00:45 rounded
+    activity(1, 17, at(31, 23, 5), at(1, 0, 40, 0, 8));      // ends after the month, at 00:45 rounded
     activity(2, 18, at(1, 0, 10, 0, 8), at(1, 1, 0, 0, 8));  // whose rounded start 00:00 cuts it back
     activity(3, 17, at(2, 8, 0), at(2, 12, 0));
     activity(4, 19, at(20, 8, 0), at(20, 9, 30), "X");

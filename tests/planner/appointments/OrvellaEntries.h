@@ -40,10 +40,11 @@ protected:
     }
 
     void add(const Entry& e) {
-        auto q = query({"insert into orvella (id, userid, title, startdate, enddate, alarmdate, esteffort, "
-                        "recurringid, command, alarmbefore, alarmunit, project, description) values (:id, :user, "
-                        ":title, :start, :end, :alarm, :effort, :recurring, :command, :before, :unit, :project, "
-                        ":description)"});
+        auto q =
+            query({"insert into orvella (id, userid, title, startdate, enddate, alarmdate, esteffort, "
+                   "recurringid, command, alarmbefore, alarmunit, project, description) values (:id, :user, "
+                   ":title, :start, :end, :alarm, :effort, :recurring, :command, :before, :unit, :project, "
+                   ":description)"});
         q->ParamByName("id").AsInteger(e.id);
         q->ParamByName("user").AsInteger(e.user);
         q->ParamByName("title").AsUtf8(e.title);
@@ -52,11 +53,15 @@ protected:
         optional(q->ParamByName("alarm"), e.alarm);
         optional(q->ParamByName("effort"), e.effort);
         optional(q->ParamByName("recurring"), e.recurring);
-        if (e.command) q->ParamByName("command").AsUtf8(*e.command);
-        else q->ParamByName("command").Clear();
+        if (e.command)
+            q->ParamByName("command").AsUtf8(*e.command);
+        else
+            q->ParamByName("command").Clear();
         optional(q->ParamByName("before"), e.alarmBefore);
-        if (e.alarmBefore) q->ParamByName("unit").AsUtf8("Minuten");
-        else q->ParamByName("unit").Clear();
+        if (e.alarmBefore)
+            q->ParamByName("unit").AsUtf8("Minuten");
+        else
+            q->ParamByName("unit").Clear();
         optional(q->ParamByName("project"), e.project);
         q->ParamByName("description").AsUtf8(e.description);
         q->ExecSQL();

@@ -141,15 +141,18 @@ TEST_P(EditDateDialogTest, ALeadOrDatesBeyondThePlannersRangeAreRefusedBeforeSto
         {"a start before 1900", "", "Minuten", Timestamp{1899, 12, 31, 10, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        show(3, false, "Termin bearbeiten", [&](TEditDateDialog& d) {
-            setDates(d, c.start, march(4, 11));
-            field(d, "ALARMBEFORE").AsUtf8(c.lead);
-            field(d, "ALARMUNIT").AsUtf8(c.unit);
-            script.expectMessage(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
-            d.ButtonOkClick();
-            EXPECT_EQ(d.OrvellaTable.State(), dsEdit) << c.name << ": the dialog stays open";
-            d.ButtonCancelClick();
-        }, mrCancel);
+        show(
+            3, false, "Termin bearbeiten",
+            [&](TEditDateDialog& d) {
+                setDates(d, c.start, march(4, 11));
+                field(d, "ALARMBEFORE").AsUtf8(c.lead);
+                field(d, "ALARMUNIT").AsUtf8(c.unit);
+                script.expectMessage(plannerDateRangeMessage, "Fehler", MB_ICONERROR);
+                d.ButtonOkClick();
+                EXPECT_EQ(d.OrvellaTable.State(), dsEdit) << c.name << ": the dialog stays open";
+                d.ButtonCancelClick();
+            },
+            mrCancel);
         EXPECT_EQ(row(3, "startdate, alarmbefore, alarmdate"), "04.03.2024 10:00:00,,") << c.name;
     }
 }
@@ -190,10 +193,14 @@ TEST_P(EditDateDialogTest, EditingStoresTheDatesAndDerivesTheAlarm) {
             EXPECT_EQ(d.OrvellaTable.State(), dsEdit);
             EXPECT_EQ(d.startTimePicker->time(), QTime(10, 0)) << "pickers show the row";
             d.startDatePicker->setDate(QDate(2024, 3, 6));
-            if (c.lead) field(d, "ALARMBEFORE").AsInteger(*c.lead);
-            else field(d, "ALARMBEFORE").Clear();
-            if (c.unit) field(d, "ALARMUNIT").AsUtf8(c.unit);
-            else field(d, "ALARMUNIT").Clear();
+            if (c.lead)
+                field(d, "ALARMBEFORE").AsInteger(*c.lead);
+            else
+                field(d, "ALARMBEFORE").Clear();
+            if (c.unit)
+                field(d, "ALARMUNIT").AsUtf8(c.unit);
+            else
+                field(d, "ALARMUNIT").Clear();
             d.ButtonOkClick();
         });
         EXPECT_EQ(row(3, "alarmbefore, alarmunit, alarmdate"), c.stored) << c.name;
@@ -201,33 +208,39 @@ TEST_P(EditDateDialogTest, EditingStoresTheDatesAndDerivesTheAlarm) {
 }
 
 TEST_P(EditDateDialogTest, TheLeadPicksAndClearsItsUnit) {
-    show(0, false, "Neuer Termin", [](TEditDateDialog& d) {
-        d.AlarmBeforeDBEdit->setText("15");
-        EXPECT_EQ(field(d, "ALARMUNIT").AsUtf8(), "Minuten");
-        EXPECT_EQ(d.AlarmUnitComboBox->currentText(), "Minuten");
-        field(d, "ALARMUNIT").AsUtf8("Stunden");
-        d.AlarmBeforeDBEdit->setText("20");
-        EXPECT_EQ(field(d, "ALARMUNIT").AsUtf8(), "Stunden") << "a chosen unit stays";
-        d.AlarmBeforeDBEdit->setText("");
-        EXPECT_TRUE(field(d, "ALARMUNIT").IsNull());
-        d.ButtonCancelClick();
-    }, mrCancel);
+    show(
+        0, false, "Neuer Termin",
+        [](TEditDateDialog& d) {
+            d.AlarmBeforeDBEdit->setText("15");
+            EXPECT_EQ(field(d, "ALARMUNIT").AsUtf8(), "Minuten");
+            EXPECT_EQ(d.AlarmUnitComboBox->currentText(), "Minuten");
+            field(d, "ALARMUNIT").AsUtf8("Stunden");
+            d.AlarmBeforeDBEdit->setText("20");
+            EXPECT_EQ(field(d, "ALARMUNIT").AsUtf8(), "Stunden") << "a chosen unit stays";
+            d.AlarmBeforeDBEdit->setText("");
+            EXPECT_TRUE(field(d, "ALARMUNIT").IsNull());
+            d.ButtonCancelClick();
+        },
+        mrCancel);
     EXPECT_EQ(rowsOf("select id from orvella"), "") << "cancel stores nothing";
 }
 
 TEST_P(EditDateDialogTest, ReadOnlyShowsTheRowWithoutChangingIt) {
     add({.id = 3, .title = "fremd", .start = march(4, 10), .end = march(4, 11)});
-    show(3, true, "Termin bearbeiten", [](TEditDateDialog& d) {
-        EXPECT_EQ(d.OrvellaTable.State(), dsBrowse);
-        EXPECT_FALSE(d.ButtonOk->isEnabled());
-        EXPECT_FALSE(d.ButtonNoTask->isEnabled());
-        EXPECT_TRUE(d.ButtonCancel->isEnabled());
-        EXPECT_TRUE(d.DBEditTitle->isReadOnly());
-        EXPECT_EQ(d.DBEditTitle->text(), "fremd");
-        d.startDatePicker->setDate(QDate(2024, 3, 9));
-        d.ButtonOkClick();
-        EXPECT_EQ(d.editId, 3);
-    }, mrCancel);
+    show(
+        3, true, "Termin bearbeiten",
+        [](TEditDateDialog& d) {
+            EXPECT_EQ(d.OrvellaTable.State(), dsBrowse);
+            EXPECT_FALSE(d.ButtonOk->isEnabled());
+            EXPECT_FALSE(d.ButtonNoTask->isEnabled());
+            EXPECT_TRUE(d.ButtonCancel->isEnabled());
+            EXPECT_TRUE(d.DBEditTitle->isReadOnly());
+            EXPECT_EQ(d.DBEditTitle->text(), "fremd");
+            d.startDatePicker->setDate(QDate(2024, 3, 9));
+            d.ButtonOkClick();
+            EXPECT_EQ(d.editId, 3);
+        },
+        mrCancel);
     EXPECT_EQ(row(3, "startdate, title"), "04.03.2024 10:00:00,fremd");
 }
 

@@ -38,13 +38,24 @@ std::string right(const std::string& s, std::size_t width) { return std::string(
 std::string left(const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); }
 
 // One organiser record as the file holds it: day, three times, text.
-std::string organiserRecord(const char* day, const char* start, const char* end, const char* alarm, const std::string& text) {
+std::string organiserRecord(const char* day, const char* start, const char* end, const char* alarm,
+                            const std::string& text) {
     return " " + std::string(day) + right(start, 20) + right(end, 20) + right(alarm, 20) + left(text, 128);
 }
 
 std::string organiserHeader(char records, int year, int month, int day) {
-    std::string h{'\x03', static_cast<char>(year - 1900), static_cast<char>(month), static_cast<char>(day), records, 0, 0, 0,
-                  '\xC1', 0, '\xC5', 0};
+    std::string h{'\x03',
+                  static_cast<char>(year - 1900),
+                  static_cast<char>(month),
+                  static_cast<char>(day),
+                  records,
+                  0,
+                  0,
+                  0,
+                  '\xC1',
+                  0,
+                  '\xC5',
+                  0};
     h.append(20, '\0');
     h += descriptor("DATUM", 'D', 8, 0) + descriptor("ANFANG", 'N', 20, 4) + descriptor("ENDE", 'N', 20, 4) +
          descriptor("ALARM", 'N', 20, 4) + descriptor("TEXT", 'C', 128, 0) + "\r";
@@ -56,7 +67,9 @@ std::string organiserHeader(char records, int year, int month, int day) {
 TEST(DbfTable, ValuesComeBackAsWrittenAndDeletedRecordsAreLeftOut) {
     const std::vector<DbfField> fields = {{"DAY", 'D', 8, 0}, {"AMOUNT", 'N', 10, 2}, {"NAME", 'C', 5, 0}};
     DbfWriter writer(fields, Timestamp{2024, 3, 4, 0, 0, 0, 0});
-    writer.append({Timestamp{2024, 2, 29, 13, 0, 0, 0}, -12.5, std::string("Gr\xfc\xdf" "e und mehr")});
+    writer.append({Timestamp{2024, 2, 29, 13, 0, 0, 0}, -12.5,
+                   std::string("Gr\xfc\xdf"
+                               "e und mehr")});
     writer.append({std::monostate{}, std::monostate{}, std::monostate{}});
     writer.append({Timestamp{1999, 12, 31, 0, 0, 0, 0}, 1234567.0, std::string("x")});
     std::string file = writer.bytes();
@@ -68,7 +81,10 @@ TEST(DbfTable, ValuesComeBackAsWrittenAndDeletedRecordsAreLeftOut) {
     ASSERT_EQ(reader.recordCount(), 3u);
     EXPECT_EQ(reader.date(0, "day"), (Timestamp{2024, 2, 29, 0, 0, 0, 0})) << "names match without regard to case";
     EXPECT_EQ(reader.number(0, "AMOUNT"), -12.5);
-    EXPECT_EQ(reader.text(0, "NAME"), "Gr\xfc\xdf" "e") << "text is cut to its field";
+    EXPECT_EQ(reader.text(0, "NAME"),
+              "Gr\xfc\xdf"
+              "e")
+        << "text is cut to its field";
     EXPECT_EQ(reader.date(1, "DAY"), std::nullopt);
     EXPECT_EQ(reader.number(1, "AMOUNT"), std::nullopt);
     EXPECT_EQ(reader.text(1, "NAME"), "");
@@ -136,8 +152,13 @@ protected:
         OrvellaTest::SetUp();
         if (IsSkipped()) return;
         script.setNow(march(4, 12));
-        add({.id = 3, .title = "Besprechung", .start = march(4, 10), .end = march(4, 11, 30), .alarm = march(4, 9, 45),
-             .alarmBefore = 15, .description = "Tagesordnung f\xc3\xbcr M\xc3\xa4rz"});
+        add({.id = 3,
+             .title = "Besprechung",
+             .start = march(4, 10),
+             .end = march(4, 11, 30),
+             .alarm = march(4, 9, 45),
+             .alarmBefore = 15,
+             .description = "Tagesordnung f\xc3\xbcr M\xc3\xa4rz"});
         add({.id = 5, .title = "Zahnarzt", .start = march(5, 8), .end = march(5, 8, 30)});
         add({.id = 9, .user = 8, .title = "Fremd", .start = march(5, 9), .end = march(5, 10)});
         exec("update orvella set location = 'Raum 4' where id = 3");
@@ -167,8 +188,9 @@ protected:
     // The imported rows (ids above the fixture's) by start: title, start, end, alarm, lead,
     // unit, location, description.
     std::vector<std::string> imported() {
-        auto q = query({"select title, startdate, enddate, alarmdate, alarmbefore, alarmunit, location, description "
-                        "from orvella where id > 9 and userid = 7 order by startdate"});
+        auto q =
+            query({"select title, startdate, enddate, alarmdate, alarmbefore, alarmunit, location, description "
+                   "from orvella where id > 9 and userid = 7 order by startdate"});
         std::vector<std::string> rows;
         auto when = [&](int i) {
             return q->Fields(i).IsNull() ? std::string("-") : formatTimestamp(q->Fields(i).AsTimestamp()).substr(5, 11);
@@ -216,9 +238,10 @@ TEST_P(ExchangeTest, OutlookExportWritesTheListAndRaisesTheMark) {
     add({.id = 6, .title = "Neu", .start = march(6, 8), .end = march(6, 9)});
     script.expectSaveFile(path);
     exportOutlook(*form, ExportScope::New);
-    EXPECT_EQ(readFile(path), std::string(outlookHeader) +
-                                  "\"Neu\",\"06.03.2024\",\"08:00:00\",\"06.03.2024\",\"09:00:00\",\"Aus\",\"\",\"\",\"\","
-                                  "\"Orvellar\",\"\"\n");
+    EXPECT_EQ(readFile(path),
+              std::string(outlookHeader) +
+                  "\"Neu\",\"06.03.2024\",\"08:00:00\",\"06.03.2024\",\"09:00:00\",\"Aus\",\"\",\"\",\"\","
+                  "\"Orvellar\",\"\"\n");
     EXPECT_EQ(lastExport(), 6);
 
     script.expectOpenFile(path);
@@ -258,24 +281,26 @@ TEST_P(ExchangeTest, ACancelledOrFailedDialogChangesNothing) {
 
 TEST_P(ExchangeTest, OutlookImportTakesWhatOutlookWrote) {
     const std::string path = file("outlook.csv");
-    writeFile(path,
-              "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\","
-              "\"Erinnerung am\",\"Erinnerung um\",\"Ort\",\"Kategorien\",\"Beschreibung\"\r\n"
-              "\"Arzt\",\"7.3.2024\",\"10:00:00\",\"07.03.2024\",\"10:30:00\",\"EIN\",\"07.03.2024\",\"09:45:00\","
-              "\"Praxis\",\"\",\"Kontrolle, j\xe4hrlich\"\r\n"
-              "\"Kino\",\"07.03.2024\",\"20:00:00\",\"07.03.2024\",\"22:00:00\",\"Aus\",\"07.03.2024\",\"19:00:00\","
-              "\"\",\"Privat\",\"\"\r\n"
-              "\"Sp\xe4t\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"Ein\",\"08.03.2024\",\"10:30:00\","
-              "\"\",\"\",\"\"\r\n"
-              "\"Eigen\",\"08.03.2024\",\"12:00:00\",\"08.03.2024\",\"13:00:00\",\"Aus\",\"\",\"\",\"\",\"Orvellar\",\"\"\r\n"
-              "\"Kaputt\",\"31.02.2024\",\"10:00:00\",\"31.02.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"\r\n"
-              "\"Sekunden\",\"09.03.2024\",\"10:00:00\",\"09.03.2024\",\"11:00:00\",\"Ein\",\"09.03.2024\",\"09:58:30\","
-              "\"\",\"\",\"\"\r\n"
-              "\"Ohne Zeilenende\",\"10.03.2024\",\"10:00:00\",\"10.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"");
+    writeFile(
+        path,
+        "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\","
+        "\"Erinnerung am\",\"Erinnerung um\",\"Ort\",\"Kategorien\",\"Beschreibung\"\r\n"
+        "\"Arzt\",\"7.3.2024\",\"10:00:00\",\"07.03.2024\",\"10:30:00\",\"EIN\",\"07.03.2024\",\"09:45:00\","
+        "\"Praxis\",\"\",\"Kontrolle, j\xe4hrlich\"\r\n"
+        "\"Kino\",\"07.03.2024\",\"20:00:00\",\"07.03.2024\",\"22:00:00\",\"Aus\",\"07.03.2024\",\"19:00:00\","
+        "\"\",\"Privat\",\"\"\r\n"
+        "\"Sp\xe4t\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"Ein\",\"08.03.2024\",\"10:30:00\","
+        "\"\",\"\",\"\"\r\n"
+        "\"Eigen\",\"08.03.2024\",\"12:00:00\",\"08.03.2024\",\"13:00:00\",\"Aus\",\"\",\"\",\"\",\"Orvellar\",\"\"\r\n"
+        "\"Kaputt\",\"31.02.2024\",\"10:00:00\",\"31.02.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"\r\n"
+        "\"Sekunden\",\"09.03.2024\",\"10:00:00\",\"09.03.2024\",\"11:00:00\",\"Ein\",\"09.03.2024\",\"09:58:30\","
+        "\"\",\"\",\"\"\r\n"
+        "\"Ohne Zeilenende\",\"10.03.2024\",\"10:00:00\",\"10.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"");
     script.expectOpenFile(path);
-    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
-                         "1 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.",
-                         "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage(
+        "1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+        "1 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.",
+        "Orvellar", MB_ICONEXCLAMATION);
     importOutlook(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{
                               "Arzt|03-07 10:00|03-07 10:30|03-07 09:45|15|Minuten|Praxis|Kontrolle, jährlich",
@@ -293,10 +318,11 @@ TEST_P(ExchangeTest, OutlookImportReadsTheLastLineWithOrWithoutItsLineEnd) {
         for (const bool finalBreak : {true, false}) {
             SCOPED_TRACE((end == "\n" ? "LF" : "CR LF") + std::string(finalBreak ? ", final break" : ", none"));
             exec("delete from orvella where id > 9");
-            writeFile(file("zwei.csv"), "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\"" + end +
-                                            "\"Erster\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"A\"" + end +
-                                            "\"Zweiter\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"B\"" +
-                                            (finalBreak ? end : ""));
+            writeFile(file("zwei.csv"),
+                      "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\"" + end +
+                          "\"Erster\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"A\"" + end +
+                          "\"Zweiter\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"B\"" +
+                          (finalBreak ? end : ""));
             script.expectOpenFile(file("zwei.csv"));
             importOutlook(*form);
             EXPECT_EQ(imported(), (std::vector<std::string>{"Erster|03-07 10:00|03-07 11:00|-||Minuten|A|",
@@ -307,10 +333,12 @@ TEST_P(ExchangeTest, OutlookImportReadsTheLastLineWithOrWithoutItsLineEnd) {
 
 TEST_P(ExchangeTest, OutlookImportCountsTheTextsItCutsToTheirColumns) {
     const std::string title(5000, 'T'), description = std::string(254, 'b') + "\xe4\xf6";  // 256 characters
-    writeFile(file("lang.csv"), "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\","
-                                "\"Beschreibung\"\r\n"
-                                "\"" + title + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"" +
-                                std::string(64, 'o') + "\",\"" + description + "\"\r\n");
+    writeFile(file("lang.csv"),
+              "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Ort\","
+              "\"Beschreibung\"\r\n"
+              "\"" +
+                  title + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"" + std::string(64, 'o') +
+                  "\",\"" + description + "\"\r\n");
     script.expectOpenFile(file("lang.csv"));
     script.expectMessage("2 Texte waren länger als ihr Feld und wurden gekürzt.", "Orvellar", MB_ICONEXCLAMATION);
     importOutlook(*form);
@@ -342,7 +370,8 @@ TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
     exportOrganiser(*form, ExportScope::All);
     const std::string expected = organiserHeader(2, 2024, 3, 4) +
                                  organiserRecord("20240304", "1000.0000", "1130.0000", "945.0000", "->Besprechung<-") +
-                                 organiserRecord("20240305", "800.0000", "830.0000", "-1.0000", "->Zahnarzt<-") + "\x1A";
+                                 organiserRecord("20240305", "800.0000", "830.0000", "-1.0000", "->Zahnarzt<-") +
+                                 "\x1A";
     EXPECT_EQ(readFile(path), expected);
     EXPECT_EQ(script.calls().back().file.filterIndex, 1) << "the organiser's entry of the filter list";
     EXPECT_EQ(lastExport(), 5);
@@ -351,13 +380,15 @@ TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
 
     if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0) {
         const std::string out = file("dbfread.txt");
-        const std::string command = "/usr/bin/python3 -c \"import dbfread,sys\n"
-                                    "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
-                                    " print(r['DATUM'].isoformat(), r['ANFANG'], r['ENDE'], r['ALARM'], r['TEXT'])\" " +
-                                    path + " > " + out;
+        const std::string command =
+            "/usr/bin/python3 -c \"import dbfread,sys\n"
+            "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+            " print(r['DATUM'].isoformat(), r['ANFANG'], r['ENDE'], r['ALARM'], r['TEXT'])\" " +
+            path + " > " + out;
         ASSERT_EQ(std::system(command.c_str()), 0);
-        EXPECT_EQ(readFile(out), "2024-03-04 1000.0 1130.0 945.0 ->Besprechung<-\n"
-                                 "2024-03-05 800.0 830.0 -1.0 ->Zahnarzt<-\n");
+        EXPECT_EQ(readFile(out),
+                  "2024-03-04 1000.0 1130.0 945.0 ->Besprechung<-\n"
+                  "2024-03-05 800.0 830.0 -1.0 ->Zahnarzt<-\n");
     } else {
         ADD_FAILURE() << "python3-dbfread is not installed (scripts/install-deps.sh)";
     }
@@ -384,10 +415,11 @@ TEST_P(ExchangeTest, OrganiserImportReadsDayAndHundredsTimes) {
     const std::string path = file("organiser.dbf");
     writeFile(path, table.bytes());
     script.expectOpenFile(path);
-    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
-                         "2 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.\n"
-                         "1 Texte waren länger als ihr Feld und wurden gekürzt.",
-                         "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage(
+        "1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+        "2 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.\n"
+        "1 Texte waren länger als ihr Feld und wurden gekürzt.",
+        "Orvellar", MB_ICONEXCLAMATION);
     importOrganiser(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{
                               "Frisör|03-06 09:30|03-06 09:30|03-06 09:15|15|Minuten||",
@@ -463,15 +495,19 @@ TEST_P(ExchangeTest, AReadOnlyViewerExportsButLeavesTheOwnersMark) {
 
 TEST_P(ExchangeTest, ExportsWriteWindows1252AndAQuestionMarkForWhatItLacks) {
     exec("delete from orvella");
-    add({.id = 3, .title = "M\xc3\xbcller \xce\xa9 \xe2\x9c\x93 \xe2\x82\xac", .start = march(4, 10), .end = march(4, 11),
+    add({.id = 3,
+         .title = "M\xc3\xbcller \xce\xa9 \xe2\x9c\x93 \xe2\x82\xac",
+         .start = march(4, 10),
+         .end = march(4, 11),
          .description = "\xc3\x9f\xe2\x9c\x93"});
     exec("update orvella set location = '\xc3\xa4\xce\xa9' where id = 3");
     form->ButtonAllClick();
     script.expectSaveFile(file("t.csv"));
     exportOutlook(*form, ExportScope::All);
     EXPECT_EQ(readFile(file("t.csv")),
-              std::string(outlookHeader) + "\"M\xfcller ? ? \x80\",\"04.03.2024\",\"10:00:00\",\"04.03.2024\",\"11:00:00\","
-                                           "\"Aus\",\"\",\"\",\"\xe4?\",\"Orvellar\",\"\xdf?\"\n");
+              std::string(outlookHeader) +
+                  "\"M\xfcller ? ? \x80\",\"04.03.2024\",\"10:00:00\",\"04.03.2024\",\"11:00:00\","
+                  "\"Aus\",\"\",\"\",\"\xe4?\",\"Orvellar\",\"\xdf?\"\n");
     script.expectSaveFile(file("t.dbf"));
     exportOrganiser(*form, ExportScope::All);
     std::ifstream in(file("t.dbf"), std::ios::binary);
@@ -480,17 +516,24 @@ TEST_P(ExchangeTest, ExportsWriteWindows1252AndAQuestionMarkForWhatItLacks) {
 
 TEST_P(ExchangeTest, OutlookExportAndImportGiveTheSameRows) {
     exec("delete from orvella");
-    const std::vector<std::string> texts = {
-        "Komma, und \"Quote\"", "Semi;kolon \\ Backslash", "Zeile 1\r\nZeile 2", "\"\"", "Gr\xc3\xbc\xc3\x9f\x65 \xc3\xa4\xc3\xb6"};
+    const std::vector<std::string> texts = {"Komma, und \"Quote\"", "Semi;kolon \\ Backslash", "Zeile 1\r\nZeile 2",
+                                            "\"\"", "Gr\xc3\xbc\xc3\x9f\x65 \xc3\xa4\xc3\xb6"};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int day = 4 + static_cast<int>(i);
-        add({.id = 3 + static_cast<int>(i), .title = texts[i], .start = march(day, 10), .end = march(day, 11),
-             .alarm = march(day, 9, 30), .alarmBefore = 30, .description = texts[texts.size() - 1 - i]});
+        add({.id = 3 + static_cast<int>(i),
+             .title = texts[i],
+             .start = march(day, 10),
+             .end = march(day, 11),
+             .alarm = march(day, 9, 30),
+             .alarmBefore = 30,
+             .description = texts[texts.size() - 1 - i]});
         exec(("update orvella set location = description where id = " + std::to_string(3 + i)).c_str());
     }
     auto rows = [&](const char* where) {
         auto q = query({(std::string("select title, startdate, enddate, alarmdate, alarmbefore, location, description "
-                                     "from orvella where ") + where + " order by startdate").c_str()});
+                                     "from orvella where ") +
+                         where + " order by startdate")
+                            .c_str()});
         std::vector<std::string> out;
         for (q->Open(); !q->Eof(); q->Next()) {
             std::string r;
@@ -557,7 +600,8 @@ TEST_P(ExchangeTest, OutlookImportRecognisesItsFilesEncoding) {
         writeFile(file("enc.csv"), c.bytes);
         script.expectOpenFile(file("enc.csv"));
         importOutlook(*form);
-        EXPECT_EQ(imported(), (std::vector<std::string>{std::string(c.title) + "|03-07 10:00|03-07 11:00|-||Minuten|1.1.99|"}))
+        EXPECT_EQ(imported(),
+                  (std::vector<std::string>{std::string(c.title) + "|03-07 10:00|03-07 11:00|-||Minuten|1.1.99|"}))
             << c.name;
         auto q = query({"select startdate from orvella where id > 9"});
         q->Open();
@@ -577,19 +621,21 @@ TEST_P(ExchangeTest, OutlookImportRefusesAHeaderWithoutItsColumnsAndDatesOutside
         EXPECT_TRUE(imported().empty()) << missing;
     }
 
-    writeFile(file("bereich.csv"),
-              "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\",\"Erinnerung am\","
-              "\"Erinnerung um\"\n"
-              "\"Alt\",\"31.12.1899\",\"10:00:00\",\"01.01.1900\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
-              "\"Fern\",\"07.03.2024\",\"10:00:00\",\"01.01.10000\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
-              "\"Alarm\",\"01.01.1900\",\"10:00:00\",\"01.01.1900\",\"11:00:00\",\"Ein\",\"31.12.1899\",\"09:00:00\"\n"
-              "\"Kaputt\",\"xx\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
-              "\"Gut\",\"01.01.1900\",\"00:00:00\",\"31.12.9999\",\"23:59:59\",\"Aus\",\"\",\"\"\n");
+    writeFile(
+        file("bereich.csv"),
+        "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\",\"Erinnerung Ein/Aus\",\"Erinnerung am\","
+        "\"Erinnerung um\"\n"
+        "\"Alt\",\"31.12.1899\",\"10:00:00\",\"01.01.1900\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
+        "\"Fern\",\"07.03.2024\",\"10:00:00\",\"01.01.10000\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
+        "\"Alarm\",\"01.01.1900\",\"10:00:00\",\"01.01.1900\",\"11:00:00\",\"Ein\",\"31.12.1899\",\"09:00:00\"\n"
+        "\"Kaputt\",\"xx\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\"\n"
+        "\"Gut\",\"01.01.1900\",\"00:00:00\",\"31.12.9999\",\"23:59:59\",\"Aus\",\"\",\"\"\n");
     script.expectOpenFile(file("bereich.csv"));
-    script.expectMessage("1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
-                         "3 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
-                         "wurden nicht importiert.",
-                         "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage(
+        "1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+        "3 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+        "wurden nicht importiert.",
+        "Orvellar", MB_ICONEXCLAMATION);
     importOutlook(*form);
     auto q = query({"select title, startdate, enddate from orvella where id > 9"});
     q->Open();
@@ -616,12 +662,13 @@ TEST_P(ExchangeTest, OrganiserImportRefusesImpossibleTimesTextInNumbersAndACutRe
     const std::string cutRecord = organiserRecord("20240307", "1000", "-1", "-1", "Abgeschnitten").substr(0, 50);
     writeFile(file("org.dbf"), organiserHeader(12, 2024, 3, 1) + records + cutRecord);
     script.expectOpenFile(file("org.dbf"));
-    script.expectMessage("1 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
-                         "wurden nicht importiert.\n"
-                         "6 Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.\n"
-                         "2 Einträge mit Text in einem Zahlenfeld wurden nicht importiert.\n"
-                         "Die Datei endet mitten in einem Datensatz; er wurde nicht importiert.",
-                         "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage(
+        "1 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
+        "wurden nicht importiert.\n"
+        "6 Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.\n"
+        "2 Einträge mit Text in einem Zahlenfeld wurden nicht importiert.\n"
+        "Die Datei endet mitten in einem Datensatz; er wurde nicht importiert.",
+        "Orvellar", MB_ICONEXCLAMATION);
     importOrganiser(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{
                               "Leer|03-06 00:00|03-06 00:00|-||Minuten||",
@@ -659,9 +706,10 @@ TEST_P(ExchangeTest, OrganiserImportRefusesATableWhoseFieldsAreNotTheExpectedOne
         const std::string path = file("falsch.dbf");
         writeFile(path, c.file);
         const std::string fields = file("felder.txt");
-        const std::string command = "/usr/bin/python3 -c \"import dbfread,sys\n"
-                                    "for f in dbfread.DBF(sys.argv[1], load=False).fields: print(f.name, f.type, f.length)\" " +
-                                    path + " > " + fields;
+        const std::string command =
+            "/usr/bin/python3 -c \"import dbfread,sys\n"
+            "for f in dbfread.DBF(sys.argv[1], load=False).fields: print(f.name, f.type, f.length)\" " +
+            path + " > " + fields;
         if (std::system(command.c_str()) == 0)
             EXPECT_NE(readFile(fields).find(c.seenByDbfread), std::string::npos) << readFile(fields);
         else

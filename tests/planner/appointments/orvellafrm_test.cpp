@@ -79,7 +79,6 @@ TEST(AlarmPrompt, SnoozeMovesTheAlarmOrClearsIt) {
     }
 }
 
-
 class OrvellaFormTest : public OrvellaTest {
 protected:
     void SetUp() override {
@@ -137,7 +136,8 @@ TEST_P(OrvellaFormTest, SetUserNamesTheWindowAndAppliesTheWriteRight) {
     TOrvellaForm& r = open(0x1);
     EXPECT_TRUE(r.readOnly);
     EXPECT_EQ(r.BitBtnChange->text(), "Anzeigen");
-    for (QPushButton* b : {r.BitBtnNew, r.BitBtnDelete, r.BitBtnDeleteAll}) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    for (QPushButton* b : {r.BitBtnNew, r.BitBtnDelete, r.BitBtnDeleteAll})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     for (QAction* a : {r.NeuerTermin1, r.TerminLschen1, r.Import1, r.Import2}) EXPECT_FALSE(a->isEnabled());
     EXPECT_TRUE(r.TerminBearbeiten1->isEnabled());
     EXPECT_TRUE(r.BitBtnChange->isEnabled());
@@ -216,7 +216,7 @@ TEST_P(OrvellaFormTest, EditingOpensTheCurrentRowAndAnEmptyListNothing) {
         EXPECT_FALSE(edit.ButtonOk->isEnabled());
     });
     f.TerminBearbeitenClick();
-    f.NeuerTerminClick();  // read-only: no dialog
+    f.NeuerTerminClick();   // read-only: no dialog
     f.TerminLschenClick();  // read-only: no question
     f.BitBtnDeleteAllClick();
     EXPECT_EQ(row(4, "title"), "fremd");
@@ -226,11 +226,17 @@ TEST_P(OrvellaFormTest, ARowOutsideThePlannersDatesIsListedAndCanBeCorrected) {
     // Rows an older planner stored: an alarm snoozed into the year 21189, an end in the year
     // 10237 (and on SQLite, which keeps any text, a start far before the year 1).
     add({.id = 1, .title = "gut", .start = march(5, 10), .end = march(5, 11)});
-    add({.id = 2, .title = "fern", .start = march(6, 10), .end = march(6, 11), .alarm = march(6, 9), .alarmBefore = 60});
+    add({.id = 2,
+         .title = "fern",
+         .start = march(6, 10),
+         .end = march(6, 11),
+         .alarm = march(6, 9),
+         .alarmBefore = 60});
     const bool sqlite = std::string(GetParam()) == "sqlite";
-    exec(sqlite ? "update orvella set alarmdate = '21189-05-01 10:00:00.000', enddate = '10237-01-01 00:00:00.000', "
-                  "startdate = '-11666-08-22 00:00:00.000' where id = 2"
-                : "update orvella set alarmdate = '21189-05-01 10:00:00', enddate = '10237-01-01 00:00:00' where id = 2");
+    exec(sqlite
+             ? "update orvella set alarmdate = '21189-05-01 10:00:00.000', enddate = '10237-01-01 00:00:00.000', "
+               "startdate = '-11666-08-22 00:00:00.000' where id = 2"
+             : "update orvella set alarmdate = '21189-05-01 10:00:00', enddate = '10237-01-01 00:00:00' where id = 2");
     TOrvellaForm& f = open();
     const std::string listed = sqlite ? "fern;gut;" : "gut;fern;";  // SQLite orders the text as it stands
     EXPECT_EQ(titles(), listed);
@@ -298,8 +304,8 @@ TEST_P(OrvellaFormTest, ADeleteOfARowAnotherPlannerChangedSinceItWasListedIsRefu
         const char* rowsWithId2;
     } cases[] = {
         {"the title", "update orvella set title = 'b von B' where id = 2", true, "a;b von B;c;", "1"},
-        {"a null made a value", "update orvella set alarmdate = '2026-03-01 08:00:00.000' where id = 2", true,
-         "a;b;c;", "1"},
+        {"a null made a value", "update orvella set alarmdate = '2026-03-01 08:00:00.000' where id = 2", true, "a;b;c;",
+         "1"},
         {"the row deleted", "delete from orvella where id = 2", true, "a;c;", "0"},
         {"another row only", "update orvella set title = 'c von B' where id = 3", false, "a;c von B;", "0"},
     };
@@ -397,7 +403,10 @@ TEST_P(OrvellaFormTest, ACommandRunsOnceWhenItsStartHasCome) {
 
 TEST_P(OrvellaFormTest, AnAlarmIsJudgedAtItsFullMinuteNeverBefore) {
     // Snoozed a minute at 11:59:59.650, into the minute its appointment starts.
-    add({.id = 1, .title = "Anruf", .start = march(4, 12, 1), .end = march(4, 12, 30),
+    add({.id = 1,
+         .title = "Anruf",
+         .start = march(4, 12, 1),
+         .end = march(4, 12, 30),
          .alarm = Timestamp{2024, 3, 4, 12, 0, 59, 650}});
     TOrvellaForm& f = open();
     EXPECT_EQ(f.theTimer.timerType(), Qt::PreciseTimer);
@@ -417,8 +426,14 @@ TEST_P(OrvellaFormTest, AnAlarmIsJudgedAtItsFullMinuteNeverBefore) {
 }
 
 TEST_P(OrvellaFormTest, AConfirmedAlarmSnoozesAndRunsItsCommand) {
-    add({.id = 1, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11),
-         .command = "notify", .alarmBefore = 60, .description = "Raum 4"});
+    add({.id = 1,
+         .title = "Besprechung",
+         .start = march(4, 15),
+         .end = march(4, 16),
+         .alarm = march(4, 11),
+         .command = "notify",
+         .alarmBefore = 60,
+         .description = "Raum 4"});
     TOrvellaForm& f = open();
     answerAlarm("Besprechung", mrOk, "2", auDays, [](TAlarmDialog& a) {
         EXPECT_EQ(a.AlarmText->text(), "04.03.2024 15:00:00:\r\nRaum 4");
@@ -432,7 +447,11 @@ TEST_P(OrvellaFormTest, AConfirmedAlarmSnoozesAndRunsItsCommand) {
 }
 
 TEST_P(OrvellaFormTest, ASnoozeBeyondThePlannersDatesIsRefusedAndAskedAgain) {
-    add({.id = 1, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11),
+    add({.id = 1,
+         .title = "Besprechung",
+         .start = march(4, 15),
+         .end = march(4, 16),
+         .alarm = march(4, 11),
          .alarmBefore = 60});
     TOrvellaForm& f = open();
     answerAlarm("Besprechung", mrOk, "1000000", auWeeks);
@@ -459,8 +478,13 @@ TEST_P(OrvellaFormTest, AnAlarmCancelledOrWithoutAmountIsCleared) {
     };
     for (const auto& c : cases) {
         exec("delete from orvella");
-        add({.id = 1, .title = "Zahnarzt", .start = march(4, 11, 30), .end = march(4, 12, 30), .alarm = march(4, 11),
-             .command = "remind", .alarmBefore = 30});
+        add({.id = 1,
+             .title = "Zahnarzt",
+             .start = march(4, 11, 30),
+             .end = march(4, 12, 30),
+             .alarm = march(4, 11),
+             .command = "remind",
+             .alarmBefore = 30});
         open();
         answerAlarm("Überfällig: Zahnarzt", c.result, c.amount, auMinutes, [](TAlarmDialog& a) {
             EXPECT_EQ(a.RedoEdit->text(), "") << "overdue: no preset amount";
@@ -512,7 +536,12 @@ TEST_P(OrvellaFormTest, ACheckWaitsWhileTheSharedAlarmIsOpen) {
 TEST_P(OrvellaFormTest, ScreenshotColoursPastAndRunningAppointments) {
     addProject(1, "Projekt");
     add({.id = 1, .title = "vorbei", .start = march(1, 9), .end = march(1, 10), .alarm = march(1, 8)});
-    add({.id = 2, .title = "läuft", .start = march(4, 9), .end = march(4, 17), .effort = 4, .project = 1,
+    add({.id = 2,
+         .title = "läuft",
+         .start = march(4, 9),
+         .end = march(4, 17),
+         .effort = 4,
+         .project = 1,
          .description = "Bericht schreiben"});
     add({.id = 3, .title = "kommt", .start = march(8, 9), .end = march(8, 10)});
     TOrvellaForm& f = open();

@@ -52,8 +52,8 @@ struct BoxRecorder : ScriptedSeam {
 };
 
 bool reportsTheOutage(const std::string& box) {
-    for (const char* start : {"Keine Verbindung zum Datenbankserver.\n\n",
-                              "Die Verbindung zum Datenbankserver ist unterbrochen.\n\n"})
+    for (const char* start :
+         {"Keine Verbindung zum Datenbankserver.\n\n", "Die Verbindung zum Datenbankserver ist unterbrochen.\n\n"})
         if (box.rfind(start, 0) == 0 && box.size() > std::string(start).size()) return true;
     return false;
 }
@@ -255,7 +255,8 @@ TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPr
         // The id the first attempt tried is the next after every stored one.
         if (c.otherTakes)
             server_->connection()
-                .prepare("insert into " + schema_ + ".activities (id, task, starttime, endtime) values "
+                .prepare("insert into " + schema_ +
+                         ".activities (id, task, starttime, endtime) values "
                          "(1, 99, '2024-03-04 11:00', '2024-03-04 11:30')")
                 ->execute({});
 
@@ -268,9 +269,9 @@ TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPr
         ASSERT_GE(activities.recordingId, 0) << c.name;
         EXPECT_EQ(stored(count + " where task = 20"), "1") << c.name;
         EXPECT_EQ(stored(count), c.otherTakes ? "2" : "1") << c.name;
-        EXPECT_EQ(stored("select id || ' ' || to_char(starttime, 'HH24:MI') from " + schema_ +
-                         ".activities where task = 20"),
-                  std::to_string(activities.recordingId) + " 12:01")
+        EXPECT_EQ(
+            stored("select id || ' ' || to_char(starttime, 'HH24:MI') from " + schema_ + ".activities where task = 20"),
+            std::to_string(activities.recordingId) + " 12:01")
             << c.name << ": the recording starts at the click that stored it";
         activities.StopButtonClick();
     }
@@ -281,7 +282,9 @@ TEST_P(OutageWindowsTest, AStoreHeldUpByAnotherPlannersLockIsGivenUpAfterTheTime
     shortTimeOut();
     // Another planner changes the row and keeps its transaction open.
     server_->connection().begin();
-    server_->connection().prepare("update " + schema_ + ".orvella set description = 'anderer Planer' where id = 5")->execute({});
+    server_->connection()
+        .prepare("update " + schema_ + ".orvella set description = 'anderer Planer' where id = 5")
+        ->execute({});
     const TModalResult result = editWithTitle(5, "Planung", [&](TEditDateDialog& dialog) {
         const auto clicked = std::chrono::steady_clock::now();
         QTest::mouseClick(dialog.ButtonOk, Qt::LeftButton);
@@ -367,8 +370,8 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         list.theTimerTimer();
         activities.AutoSaveTimerTimer();
         EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
-        EXPECT_EQ(stored("select endtime from " + schema_ + ".activities where id = " +
-                         std::to_string(activities.recordingId)),
+        EXPECT_EQ(stored("select endtime from " + schema_ +
+                         ".activities where id = " + std::to_string(activities.recordingId)),
                   formatTimestamp(march(4, 12, minute + 5)))
             << c.name;
     }
@@ -449,6 +452,7 @@ TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerInte
     const std::size_t shown = boxes.boxes.size();
     tick();
     EXPECT_EQ(boxes.boxes.size(), shown);
-    EXPECT_EQ(stored("select endtime from " + schema_ + ".activities where id = " + std::to_string(activities.recordingId)),
-              formatTimestamp(at(minute - 1)));
+    EXPECT_EQ(
+        stored("select endtime from " + schema_ + ".activities where id = " + std::to_string(activities.recordingId)),
+        formatTimestamp(at(minute - 1)));
 }

@@ -19,22 +19,28 @@ protected:
         if (IsSkipped()) return;
         // 20,000 appointments of 500 users and 20,000 activities, as the engine's statistics see them.
         if (isPostgres()) {
-            exec("insert into orvella (id, userid, startdate, enddate, alarmdate, title, recurringid) select g, g % 500, "
-                 "timestamp '2020-01-01' + g * interval '1 hour', timestamp '2020-01-01' + g * interval '1 hour', "
-                 "case when g % 7 = 0 then timestamp '2020-01-01' + g * interval '1 hour' end, 'T', g % 100 "
-                 "from generate_series(1, 20000) g");
-            exec("insert into activities (id, task, starttime, endtime) select g, g, "
-                 "timestamp '2020-01-01' + g * interval '1 hour', timestamp '2020-01-01' + g * interval '2 hour' "
-                 "from generate_series(1, 20000) g");
+            exec(
+                "insert into orvella (id, userid, startdate, enddate, alarmdate, title, recurringid) select g, g % "
+                "500, "
+                "timestamp '2020-01-01' + g * interval '1 hour', timestamp '2020-01-01' + g * interval '1 hour', "
+                "case when g % 7 = 0 then timestamp '2020-01-01' + g * interval '1 hour' end, 'T', g % 100 "
+                "from generate_series(1, 20000) g");
+            exec(
+                "insert into activities (id, task, starttime, endtime) select g, g, "
+                "timestamp '2020-01-01' + g * interval '1 hour', timestamp '2020-01-01' + g * interval '2 hour' "
+                "from generate_series(1, 20000) g");
             exec("analyze");
         } else {
-            exec("with recursive g(n) as (select 1 union all select n + 1 from g where n < 20000) "
-                 "insert into orvella (id, userid, startdate, enddate, alarmdate, title, recurringid) select n, n % 500, "
-                 "datetime('2020-01-01', '+' || n || ' hours'), datetime('2020-01-01', '+' || n || ' hours'), "
-                 "case when n % 7 = 0 then datetime('2020-01-01', '+' || n || ' hours') end, 'T', n % 100 from g");
-            exec("with recursive g(n) as (select 1 union all select n + 1 from g where n < 20000) "
-                 "insert into activities (id, task, starttime, endtime) select n, n, "
-                 "datetime('2020-01-01', '+' || n || ' hours'), datetime('2020-01-01', '+' || n || ' hours') from g");
+            exec(
+                "with recursive g(n) as (select 1 union all select n + 1 from g where n < 20000) "
+                "insert into orvella (id, userid, startdate, enddate, alarmdate, title, recurringid) select n, n % "
+                "500, "
+                "datetime('2020-01-01', '+' || n || ' hours'), datetime('2020-01-01', '+' || n || ' hours'), "
+                "case when n % 7 = 0 then datetime('2020-01-01', '+' || n || ' hours') end, 'T', n % 100 from g");
+            exec(
+                "with recursive g(n) as (select 1 union all select n + 1 from g where n < 20000) "
+                "insert into activities (id, task, starttime, endtime) select n, n, "
+                "datetime('2020-01-01', '+' || n || ' hours'), datetime('2020-01-01', '+' || n || ' hours') from g");
             exec("analyze");
         }
     }
@@ -78,15 +84,18 @@ TEST_P(QueryPlanTest, MainQueriesUseAnIndex) {
         const char* what;
         std::string sql;
     } cases[] = {
-        {"delete old entries", "delete from orvella where orvella.userId = :theUser and orvella.EndDate < :today "
-                               "and not exists (select * from activities a where a.task = orvella.id)"},
+        {"delete old entries",
+         "delete from orvella where orvella.userId = :theUser and orvella.EndDate < :today "
+         "and not exists (select * from activities a where a.task = orvella.id)"},
         {"alarm and command check", alarms.SQL().Text()},
-        {"calendar month", "select distinct StartDate, EndDate, Title from orvella where userId = :theUser "
-                           "and startDate >= :firstDay and startDate < :lastDay"},
-        {"appointment list", "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on "
-                             "(Project.ID = Orvella.Project) where (Orvella.recurringid is null or Orvella.recurringid "
-                             "<= 0) and (Orvella.estEffort is not null and Orvella.estEffort > 0) and Orvella.userId = "
-                             ":theUser order by Orvella.enddate, Orvella.startdate, project.name, Orvella.title"},
+        {"calendar month",
+         "select distinct StartDate, EndDate, Title from orvella where userId = :theUser "
+         "and startDate >= :firstDay and startDate < :lastDay"},
+        {"appointment list",
+         "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on "
+         "(Project.ID = Orvella.Project) where (Orvella.recurringid is null or Orvella.recurringid "
+         "<= 0) and (Orvella.estEffort is not null and Orvella.estEffort > 0) and Orvella.userId = "
+         ":theUser order by Orvella.enddate, Orvella.startdate, project.name, Orvella.title"},
         {"rule's generated rows", "delete from orvella where recurringId = :theId"},
         {"report's projects of a period",
          "select distinct project.name from project, orvella, activities where activities.StartTime >= :minDate and "
@@ -115,39 +124,50 @@ protected:
         // User 7: kPast appointments before 2006, 200 tasks of project 1, and kPast activities
         // on them before 2006; a few rows due now, and as many due later; a month's activities.
         if (isPostgres()) {
-            exec("insert into orvella (id, userid, startdate, enddate, title) select g, 7, timestamp '2000-01-01' + g * "
-                 "interval '1 hour', timestamp '2000-01-01' + g * interval '1 hour' + interval '30 minutes', 'T' "
-                 "from generate_series(1, 50000) g");
-            exec("insert into orvella (id, userid, startdate, enddate, title, project, esteffort) select 100000 + g, 7, "
-                 "timestamp '2005-01-01', timestamp '2025-01-01', 'Aufgabe ' || g, 1, 8 from generate_series(1, 200) g");
-            exec("insert into activities (id, task, starttime, endtime) select g, 100001 + g % 200, timestamp "
-                 "'2000-01-01' + g * interval '1 hour', timestamp '2000-01-01' + g * interval '1 hour' + interval "
-                 "'20 minutes' from generate_series(1, 50000) g");
-            exec("insert into activities (id, task, starttime, endtime) select 100000 + g, 100001 + g % 200, timestamp "
-                 "'2021-03-01 08:00' + g * interval '1 hour', timestamp '2021-03-01 08:30' + g * interval '1 hour' "
-                 "from generate_series(1, 100) g");
+            exec(
+                "insert into orvella (id, userid, startdate, enddate, title) select g, 7, timestamp '2000-01-01' + g * "
+                "interval '1 hour', timestamp '2000-01-01' + g * interval '1 hour' + interval '30 minutes', 'T' "
+                "from generate_series(1, 50000) g");
+            exec(
+                "insert into orvella (id, userid, startdate, enddate, title, project, esteffort) select 100000 + g, 7, "
+                "timestamp '2005-01-01', timestamp '2025-01-01', 'Aufgabe ' || g, 1, 8 from generate_series(1, 200) g");
+            exec(
+                "insert into activities (id, task, starttime, endtime) select g, 100001 + g % 200, timestamp "
+                "'2000-01-01' + g * interval '1 hour', timestamp '2000-01-01' + g * interval '1 hour' + interval "
+                "'20 minutes' from generate_series(1, 50000) g");
+            exec(
+                "insert into activities (id, task, starttime, endtime) select 100000 + g, 100001 + g % 200, timestamp "
+                "'2021-03-01 08:00' + g * interval '1 hour', timestamp '2021-03-01 08:30' + g * interval '1 hour' "
+                "from generate_series(1, 100) g");
         } else {
-            exec("with recursive g(n) as (select 1 union all select n + 1 from g where n < 50000) "
-                 "insert into orvella (id, userid, startdate, enddate, title) select n, 7, "
-                 "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours'), "
-                 "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours', '+30 minutes'), 'T' from g");
-            exec("with recursive g(n) as (select 1 union all select n + 1 from g where n < 200) "
-                 "insert into orvella (id, userid, startdate, enddate, title, project, esteffort) select 100000 + n, 7, "
-                 "'2005-01-01 00:00:00.000', '2025-01-01 00:00:00.000', 'Aufgabe ' || n, 1, 8 from g");
-            exec("with recursive g(n) as (select 1 union all select n + 1 from g where n < 50000) "
-                 "insert into activities (id, task, starttime, endtime) select n, 100001 + n % 200, "
-                 "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours'), "
-                 "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours', '+20 minutes') from g");
-            exec("with recursive g(n) as (select 1 union all select n + 1 from g where n < 100) "
-                 "insert into activities (id, task, starttime, endtime) select 100000 + n, 100001 + n % 200, "
-                 "strftime('%Y-%m-%d %H:%M:%S.000', '2021-03-01 08:00:00', '+' || n || ' hours'), "
-                 "strftime('%Y-%m-%d %H:%M:%S.000', '2021-03-01 08:30:00', '+' || n || ' hours') from g");
+            exec(
+                "with recursive g(n) as (select 1 union all select n + 1 from g where n < 50000) "
+                "insert into orvella (id, userid, startdate, enddate, title) select n, 7, "
+                "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours'), "
+                "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours', '+30 minutes'), 'T' from g");
+            exec(
+                "with recursive g(n) as (select 1 union all select n + 1 from g where n < 200) "
+                "insert into orvella (id, userid, startdate, enddate, title, project, esteffort) select 100000 + n, 7, "
+                "'2005-01-01 00:00:00.000', '2025-01-01 00:00:00.000', 'Aufgabe ' || n, 1, 8 from g");
+            exec(
+                "with recursive g(n) as (select 1 union all select n + 1 from g where n < 50000) "
+                "insert into activities (id, task, starttime, endtime) select n, 100001 + n % 200, "
+                "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours'), "
+                "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || n || ' hours', '+20 minutes') from g");
+            exec(
+                "with recursive g(n) as (select 1 union all select n + 1 from g where n < 100) "
+                "insert into activities (id, task, starttime, endtime) select 100000 + n, 100001 + n % 200, "
+                "strftime('%Y-%m-%d %H:%M:%S.000', '2021-03-01 08:00:00', '+' || n || ' hours'), "
+                "strftime('%Y-%m-%d %H:%M:%S.000', '2021-03-01 08:30:00', '+' || n || ' hours') from g");
         }
-        exec("insert into orvella (id, userid, startdate, enddate, title, alarmdate, command) values "
-             "(200001, 7, '2021-03-15 12:00:00.000', '2021-03-15 13:00:00.000', 'due alarm', '2021-03-15 11:45:00.000', null), "
-             "(200002, 7, '2021-03-15 11:00:00.000', '2021-03-15 13:00:00.000', 'due command', null, 'true'), "
-             "(200003, 7, '2021-04-15 12:00:00.000', '2021-04-15 13:00:00.000', 'later alarm', '2021-04-15 11:45:00.000', null), "
-             "(200004, 7, '2021-04-15 11:00:00.000', '2021-04-15 13:00:00.000', 'later command', null, 'true')");
+        exec(
+            "insert into orvella (id, userid, startdate, enddate, title, alarmdate, command) values "
+            "(200001, 7, '2021-03-15 12:00:00.000', '2021-03-15 13:00:00.000', 'due alarm', '2021-03-15 11:45:00.000', "
+            "null), "
+            "(200002, 7, '2021-03-15 11:00:00.000', '2021-03-15 13:00:00.000', 'due command', null, 'true'), "
+            "(200003, 7, '2021-04-15 12:00:00.000', '2021-04-15 13:00:00.000', 'later alarm', '2021-04-15 "
+            "11:45:00.000', null), "
+            "(200004, 7, '2021-04-15 11:00:00.000', '2021-04-15 13:00:00.000', 'later command', null, 'true')");
         exec("analyze");
     }
 
@@ -221,15 +241,18 @@ TEST_P(IndexRangeTest, EveryMinuteAndEveryOpeningWorkDoesNotGrowWithHistory) {
         {"activity window's task list", activities.TaskQuery.SQL().Text()},
         {"edit dialog's required tasks", editDialog.RequiredQuery.SQL().Text()},
         {"project delete guard", "select count(*) from orvella where project = :theProject"},
-        {"hours report's month", "select a.ID, a.Task, a.StartTime, a.EndTime, a.Transfered, s.title, p.name as "
-                                 "projectName, p.id as projectID from activities a, orvella s, project p where a.task "
-                                 "= s.id and s.userId = :theUser and s.project = p.id and a.StartTime >= :minDate and "
-                                 "a.StartTime < :maxDate order by a.StartTime desc"},
-        {"calendar month", "select distinct StartDate, EndDate, Title from orvella where userId = :theUser "
-                           "and startDate >= :firstDay and startDate < :lastDay"},
-        {"hours report's tasks", "select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from "
-                                 "orvella where (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null "
-                                 "and ESTEFFORT > 0) and USERID = :theUser order by ID + 0"},
+        {"hours report's month",
+         "select a.ID, a.Task, a.StartTime, a.EndTime, a.Transfered, s.title, p.name as "
+         "projectName, p.id as projectID from activities a, orvella s, project p where a.task "
+         "= s.id and s.userId = :theUser and s.project = p.id and a.StartTime >= :minDate and "
+         "a.StartTime < :maxDate order by a.StartTime desc"},
+        {"calendar month",
+         "select distinct StartDate, EndDate, Title from orvella where userId = :theUser "
+         "and startDate >= :firstDay and startDate < :lastDay"},
+        {"hours report's tasks",
+         "select ID, PROJECT, TITLE, ACTEFFORT, ESTEFFORT, EFFORTUNIT, PERCENTCOMPLETED from "
+         "orvella where (RECURRINGID is null or RECURRINGID <= 0) and (ESTEFFORT is not null "
+         "and ESTEFFORT > 0) and USERID = :theUser order by ID + 0"},
     };
     for (const Case& c : cases) EXPECT_LT(work(c.sql), limit) << c.what;
     // The measure itself: reading all of the user's past appointments is far beyond it.

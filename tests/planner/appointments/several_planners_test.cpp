@@ -68,7 +68,11 @@ ORV_BOTH_BACKENDS(SeveralPlannersTest);
 
 TEST_P(SeveralPlannersTest, WhatOnePlannerAnsweredOrRanTheOtherLeavesAlone) {
     add({.id = 1, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
-    add({.id = 2, .title = "Telefonat", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11),
+    add({.id = 2,
+         .title = "Telefonat",
+         .start = march(4, 15),
+         .end = march(4, 16),
+         .alarm = march(4, 11),
          .command = "call"});
     add({.id = 3, .title = "Sicherung", .start = march(4, 11), .end = march(4, 12), .command = "backup"});
     OtherPlanner other;
@@ -96,7 +100,11 @@ TEST_P(SeveralPlannersTest, WhatOnePlannerAnsweredOrRanTheOtherLeavesAlone) {
 }
 
 TEST_P(SeveralPlannersTest, ACommandStartsOnlyForThePlannerThatClaimedItsRow) {
-    add({.id = 1, .title = "Alarm", .start = march(4, 11), .end = march(4, 12), .alarm = march(4, 11, 30),
+    add({.id = 1,
+         .title = "Alarm",
+         .start = march(4, 11),
+         .end = march(4, 12),
+         .alarm = march(4, 11, 30),
          .command = "first"});
     add({.id = 2, .title = "Sicherung", .start = march(4, 11), .end = march(4, 12), .command = "second"});
     OtherPlanner other;
@@ -105,10 +113,10 @@ TEST_P(SeveralPlannersTest, ACommandStartsOnlyForThePlannerThatClaimedItsRow) {
     script.expectCommand("first");
     script.expectCommand("second");
     checkDueRows(mine, 7, answering(shown, mrOk, "", auMinutes, [&] {
-        std::vector<std::string> shownThere;
-        checkDueRows(other.dueRows, 7, answering(shownThere, mrOk, "", auMinutes));
-        EXPECT_EQ(shownThere.size(), 1u);
-    }));
+                     std::vector<std::string> shownThere;
+                     checkDueRows(other.dueRows, 7, answering(shownThere, mrOk, "", auMinutes));
+                     EXPECT_EQ(shownThere.size(), 1u);
+                 }));
     EXPECT_EQ(row(1, "alarmdate, command"), ",");
     EXPECT_EQ(row(2, "command"), "");
 }
@@ -201,7 +209,11 @@ private:
 TEST_P(SeveralPlannersTest, TwoPlannerProcessesRunEachCommandOnce) {
     constexpr int commands = 150;
     for (int i = 1; i <= commands; ++i)
-        add({.id = i, .title = "Befehl", .start = march(4, 11), .end = march(4, 12), .command = "cmd" + std::to_string(i)});
+        add({.id = i,
+             .title = "Befehl",
+             .start = march(4, 11),
+             .end = march(4, 12),
+             .command = "cmd" + std::to_string(i)});
     TwoPlannerProcesses planners(dir_, "1", "1", false);
     ASSERT_TRUE(planners.ready());
     planners.signal("first.go");  // both at once
@@ -218,7 +230,10 @@ TEST_P(SeveralPlannersTest, TwoPlannerProcessesRunEachCommandOnce) {
 
 TEST_P(SeveralPlannersTest, AnAlarmOnePlannerProcessAnsweredTheOtherNeitherShowsNorOverwrites) {
     for (int i = 1; i <= 3; ++i)
-        add({.id = i, .title = "Alarm " + std::to_string(i), .start = march(4, 15), .end = march(4, 16),
+        add({.id = i,
+             .title = "Alarm " + std::to_string(i),
+             .start = march(4, 15),
+             .end = march(4, 16),
              .alarm = march(4, 11)});
     // The second planner shows the first alarm and leaves it open; meanwhile the first planner
     // runs its check and snoozes all three by an hour; then the second answers its open alarm

@@ -59,8 +59,8 @@ TEST(MonthGrid, LaysOutEachMonthFromMondayWithItsCalendarWeeks) {
         int month, year, firstColumn, days;
         int weeks[6];
     } cases[] = {
-        {2, 2021, 0, 28, {5, 6, 7, 8, 0, 0}},        // starts on a Monday: four rows
-        {2, 2024, 3, 29, {5, 6, 7, 8, 9, 0}},        // leap year
+        {2, 2021, 0, 28, {5, 6, 7, 8, 0, 0}},  // starts on a Monday: four rows
+        {2, 2024, 3, 29, {5, 6, 7, 8, 9, 0}},  // leap year
         {2, 2023, 2, 28, {5, 6, 7, 8, 9, 0}},
         {3, 2026, 6, 31, {9, 10, 11, 12, 13, 14}},   // starts on a Sunday: all six rows
         {1, 2021, 4, 31, {53, 1, 2, 3, 4, 0}},       // the first days belong to last year's week 53
@@ -113,13 +113,11 @@ TEST(MonthGrid, CalendarWeeksAroundTheTurnOfTheYear) {
     struct Case {
         int day, month, year, week;
     } cases[] = {
-        {1, 1, 2026, 1},    {4, 1, 2026, 1},    {5, 1, 2026, 2},   {31, 12, 2026, 53}, {1, 1, 2027, 53},
-        {3, 1, 2027, 53},   {4, 1, 2027, 1},    {29, 12, 2025, 1}, {28, 12, 2025, 52}, {1, 1, 2021, 53},
-        {31, 12, 2024, 1},  {29, 2, 2024, 9},
+        {1, 1, 2026, 1}, {4, 1, 2026, 1},   {5, 1, 2026, 2},    {31, 12, 2026, 53}, {1, 1, 2027, 53},  {3, 1, 2027, 53},
+        {4, 1, 2027, 1}, {29, 12, 2025, 1}, {28, 12, 2025, 52}, {1, 1, 2021, 53},   {31, 12, 2024, 1}, {29, 2, 2024, 9},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(calendarWeek(vok::Date(c.day, c.month, c.year)), c.week)
-            << c.day << "." << c.month << "." << c.year;
+        EXPECT_EQ(calendarWeek(vok::Date(c.day, c.month, c.year)), c.week) << c.day << "." << c.month << "." << c.year;
 }
 
 // --- the day plan's rows ---
@@ -133,10 +131,10 @@ TEST(DaySlots, TimeLabelsAndBackgrounds) {
         bool text;
         SlotBackground background;
     } cases[] = {
-        {0, 16, true, SlotBackground::timeRow},      {0, 3, true, SlotBackground::timeRow},
-        {1, 15, false, SlotBackground::freeTime},    {1, 16, false, SlotBackground::workTime},
-        {1, 32, false, SlotBackground::workTime},    {1, 33, false, SlotBackground::freeTime},
-        {1, 3, true, SlotBackground::appointment},   {1, 20, true, SlotBackground::appointment},
+        {0, 16, true, SlotBackground::timeRow},    {0, 3, true, SlotBackground::timeRow},
+        {1, 15, false, SlotBackground::freeTime},  {1, 16, false, SlotBackground::workTime},
+        {1, 32, false, SlotBackground::workTime},  {1, 33, false, SlotBackground::freeTime},
+        {1, 3, true, SlotBackground::appointment}, {1, 20, true, SlotBackground::appointment},
     };
     for (const auto& c : cases)
         EXPECT_EQ(slotBackground(c.column, c.row, c.text), c.background) << c.column << "," << c.row;
@@ -155,8 +153,10 @@ TEST(DaySlots, RowsFollowTheTimeOfDayOnly) {
         {"three seconds early counts", at(5, 3, 2025, 8, 59, 57), at(5, 3, 2025, 10, 0, 2), {18, 19}},
         {"four seconds early does not", at(5, 3, 2025, 8, 59, 56), at(5, 3, 2025, 10, 0), {17, 19}},
         {"an end just short of the half hour", at(5, 3, 2025, 9, 0), at(5, 3, 2025, 10, 29, 58), {18, 20}},
-        {"start in the day's last seconds stays in the grid", at(5, 3, 2025, 23, 59, 59),
-         at(5, 3, 2025, 23, 59, 59), {47, 47}},
+        {"start in the day's last seconds stays in the grid",
+         at(5, 3, 2025, 23, 59, 59),
+         at(5, 3, 2025, 23, 59, 59),
+         {47, 47}},
         {"whole day", at(5, 3, 2025, 0, 0), at(5, 3, 2025, 23, 59, 59), {0, 47}},
     };
     for (const auto& c : cases) EXPECT_EQ(slotRange(c.start, c.end), c.rows) << c.name;
@@ -277,9 +277,9 @@ TEST(DayView, PaintsFreeTimeWorkTimeAndAppointments) {
         int column, row;
         QColor color;
     } cases[] = {
-        {1, 15, QColor(255, 0, 0)},  {1, 16, QColor(255, 255, 0)}, {1, 32, QColor(255, 255, 0)},
-        {1, 33, QColor(255, 0, 0)},  {1, 20, QColor(Qt::white)},   {1, 21, QColor(Qt::white)},
-        {1, 40, QColor(Qt::white)},  {0, 16, QColor(10, 20, 30)},  {0, 40, QColor(10, 20, 30)},
+        {1, 15, QColor(255, 0, 0)}, {1, 16, QColor(255, 255, 0)}, {1, 32, QColor(255, 255, 0)},
+        {1, 33, QColor(255, 0, 0)}, {1, 20, QColor(Qt::white)},   {1, 21, QColor(Qt::white)},
+        {1, 40, QColor(Qt::white)}, {0, 16, QColor(10, 20, 30)},  {0, 40, QColor(10, 20, 30)},
     };
     for (const auto& c : cases) EXPECT_EQ(paintedColor(view, c.column, c.row), c.color) << c.column << "," << c.row;
     // Changed colours show at the next painting.
@@ -294,8 +294,8 @@ TEST(MonthCalendar, DatePartsRaiseTheChangeEvent) {
     calendar.OnChange = [&] { ++changes; };
     calendar.Year(2023);  // 29 February does not exist: the month's last day
     EXPECT_EQ(calendar.CalendarDate(), vok::Date(28, 2, 2023));
-    calendar.Month(2);    // unchanged: no event
-    calendar.Day(31);     // February lacks it: ignored
+    calendar.Month(2);  // unchanged: no event
+    calendar.Day(31);   // February lacks it: ignored
     calendar.Month(13);
     calendar.Year(0);
     EXPECT_EQ(changes, 1);
@@ -345,8 +345,7 @@ TEST_F(HolidayTable, MonthCalendarPaintsMarksHolidaysAndKeepsTheSelection) {
     struct Case {
         int day;
         QColor color;
-    } cases[] = {{3, appointment}, {25, appointment}, {26, holiday}, {4, calendar.ControlColor()},
-                 {10, highlight}};
+    } cases[] = {{3, appointment}, {25, appointment}, {26, holiday}, {4, calendar.ControlColor()}, {10, highlight}};
     for (const auto& c : cases) EXPECT_EQ(colorOf(c.day), c.color) << c.day;
     EXPECT_EQ(paintedColor(calendar, 0, 0), calendar.ControlColor());  // header
     calendar.Day(26);

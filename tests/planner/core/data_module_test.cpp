@@ -8,8 +8,9 @@
 class DataModuleTest : public DbTest {
 protected:
     void entryOfProject(int id, int project, double estEffort) {
-        auto q = query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
-                        "values (:id, 1, :s, :s, 'x', :p, :e)"});
+        auto q =
+            query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
+                   "values (:id, 1, :s, :s, 'x', :p, :e)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("s").AsTimestamp(Timestamp{2024, 5, 1, 9, 0, 0, 0});
         q->ParamByName("p").AsInteger(project);
@@ -25,12 +26,8 @@ TEST_P(DataModuleTest, FindOrCreateProjectMatchesNamesWithoutCase) {
         const char* name;
         int id;
     } steps[] = {
-        {"Alpha", 1},
-        {"Beta", 2},
-        {"Alpha", 1},
-        {"alpha", 1},  // the unique index ignores case, so must the search
-        {"BETA", 2},
-        {"Gamma", 3},
+        {"Alpha", 1}, {"Beta", 2},  {"Alpha", 1}, {"alpha", 1},  // the unique index ignores case, so must the search
+        {"BETA", 2},  {"Gamma", 3},
     };
     for (const auto& s : steps) EXPECT_EQ(module.findOrCreateProject(s.name), s.id) << s.name;
     EXPECT_EQ(scalar("select count(*) from project"), "3");

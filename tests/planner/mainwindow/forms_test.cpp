@@ -67,8 +67,15 @@ TEST(SetupValues, LeadingNumberOfThePortField) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"8080", 8080}, {"8080x", 8080}, {"  42", 42}, {"+7", 7}, {"-5", -5}, {"abc", 0}, {"", 0},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"8080", 8080},
+                 {"8080x", 8080},
+                 {"  42", 42},
+                 {"+7", 7},
+                 {"-5", -5},
+                 {"abc", 0},
+                 {"", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << c.text;
 }
 
@@ -79,9 +86,7 @@ protected:
         previous_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("XDG_CONFIG_HOME", previous_.c_str(), 1);
-    }
+    void TearDown() override { ::setenv("XDG_CONFIG_HOME", previous_.c_str(), 1); }
     static TRegistry writable() {
         TRegistry r;
         r.OpenKey(orvellarKey, true);

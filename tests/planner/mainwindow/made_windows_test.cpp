@@ -60,7 +60,8 @@ TEST_P(MadeAppointmentWindowsTest, TheAppointmentListGetsTheSharedDialogsAndItsM
     EXPECT_EQ(made->windowTitle(), "Termine anna");
     EXPECT_EQ(made->datesQuery.RecordCount(), 1);
     EXPECT_EQ(made->datesQuery.FieldByName("Title").AsUtf8(), "Termin");
-    EXPECT_TRUE(menusOf(*planner_->MainForm).contains("&Termin")) << menusOf(*planner_->MainForm).join(",").toStdString();
+    EXPECT_TRUE(menusOf(*planner_->MainForm).contains("&Termin"))
+        << menusOf(*planner_->MainForm).join(",").toStdString();
 
     script.expectModal("Neuer Termin", mrCancel,
                        [&](QDialog& shown) { EXPECT_EQ(&shown, planner_->EditDateDialog.get()); });

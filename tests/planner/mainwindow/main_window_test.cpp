@@ -202,9 +202,7 @@ TEST_P(MainWindowTest, AnInstanceAtItsLoginIsNotFound) {
     bool foundMeanwhile = true;
     script.expectMessage("Unbekannter Benutzer oder Kennwort", "Fehler", MB_ICONERROR)
         .expectMessage("Anmeldung abgelehnt", "Error", MB_ICONERROR)
-        .expectModal("Login to Orvellar", mrCancel, [&](QDialog&) {
-            foundMeanwhile = published("Morvanta " + user);
-        })
+        .expectModal("Login to Orvellar", mrCancel, [&](QDialog&) { foundMeanwhile = published("Morvanta " + user); })
         .expectMessage("Unbekannter Benutzer", "Fehler", MB_OK);
     main().FormShow();
     EXPECT_FALSE(foundMeanwhile);
@@ -241,9 +239,8 @@ TEST_P(MainWindowTest, LoggingInAgainAndChangingThePassword) {
     });
     main().Kennwortndern1Click();
     EXPECT_EQ(scalar("select md5_passwd from user_tab where id = 1"), "900150983CD24FB0D6963F7D28E17F72");
-    script.expectModal("Change Password", mrOk, [](QDialog& d) {
-        dynamic_cast<TChangePasswordForm&>(d).EditOldPassword->setText("wrong");
-    });
+    script.expectModal("Change Password", mrOk,
+                       [](QDialog& d) { dynamic_cast<TChangePasswordForm&>(d).EditOldPassword->setText("wrong"); });
     EXPECT_THROW(main().Kennwortndern1Click(), Exception);
 
     // "Anmelden..." with the right password keeps the program; Cancel after a failure ends it.
@@ -313,8 +310,9 @@ TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
 
     ScriptedSeam script;
     SeamOverride over(script);
-    script.expectMessage("Orvellar darf nicht zweimal auf dem gleichen Rechner mit der gleichen Kennung gestartet werden.",
-                         "Orvellar", MB_OK | MB_ICONEXCLAMATION);
+    script.expectMessage(
+        "Orvellar darf nicht zweimal auf dem gleichen Rechner mit der gleichen Kennung gestartet werden.", "Orvellar",
+        MB_OK | MB_ICONEXCLAMATION);
     main().FormShow();
     EXPECT_EQ(application_->Tag, 1);
     EXPECT_FALSE(main().theDatabase().Connected());
@@ -349,8 +347,9 @@ ORV_TEST_CHILD(plannerRecording) {
 TEST_P(MainWindowTest, TheEndOfTheSessionWritesTheEndOfARunningRecording) {
     addUser(1, GetWindowsUserName().toStdString(), -1);
     exec("insert into project (id, name) values (1, 'Kunde A')");
-    exec("insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
-         "values (17, 1, '2024-03-01 00:00:00', '2024-03-31 00:00:00', 'Angebot', 1, 8)");
+    exec(
+        "insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
+        "values (17, 1, '2024-03-01 00:00:00', '2024-03-31 00:00:00', 'Angebot', 1, 8)");
     std::unique_ptr<QProcess> planner = startChild("plannerRecording", {});
     QElapsedTimer waited;
     waited.start();
@@ -401,8 +400,9 @@ protected:
         socklen_t length = sizeof address;
         ::getsockname(port_, reinterpret_cast<sockaddr*>(&address), &length);
         portNumber_ = std::to_string(ntohs(address.sin_port));
-        std::ofstream(folder_.path("aliases.ini")) << "[ORVELLA]\ndriver=postgresql\nhost=127.0.0.1\nport="
-                                                     << portNumber_ << "\ndbname=orvella\nuser=orvella\n";
+        std::ofstream(folder_.path("aliases.ini"))
+            << "[ORVELLA]\ndriver=postgresql\nhost=127.0.0.1\nport=" << portNumber_
+            << "\ndbname=orvella\nuser=orvella\n";
         ::setenv("VOK_ALIASES", folder_.path("aliases.ini").c_str(), 1);
         Session().Close();
         Session().Open();

@@ -121,8 +121,10 @@ protected:
     void TearDown() override {
         if (!IsSkipped()) {
             stopMobileService();
-            if (savedTemp_) ::setenv("TEMP", savedTemp_->c_str(), 1);
-            else ::unsetenv("TEMP");
+            if (savedTemp_)
+                ::setenv("TEMP", savedTemp_->c_str(), 1);
+            else
+                ::unsetenv("TEMP");
             registerMobileServiceWindows(nullptr);
         }
         planner_.reset();
@@ -130,22 +132,26 @@ protected:
     }
 
     void user(int id, const char* name, const char* password) {
-        auto q = query({"insert into user_tab (id, type, username, permissions, md5_passwd) values (:id, 0, :n, -1, :p)"});
+        auto q =
+            query({"insert into user_tab (id, type, username, permissions, md5_passwd) values (:id, 0, :n, -1, :p)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("n").AsUtf8(name);
         q->ParamByName("p").AsString(vok::vcl::passwordDigest(password));
         q->ExecSQL();
     }
     void task(int id, int userId, const char* title, const char* end, int project) {
-        auto q = query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
-                        "values (:id, :u, :s, :e, :t, :p, 8)"});
+        auto q =
+            query({"insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
+                   "values (:id, :u, :s, :e, :t, :p, 8)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("u").AsInteger(userId);
         q->ParamByName("s").AsTimestamp(*parseTimestamp("2024-03-01"));
         q->ParamByName("e").AsTimestamp(*parseTimestamp(end));
         q->ParamByName("t").AsUtf8(title);
-        if (project) q->ParamByName("p").AsInteger(project);
-        else q->ParamByName("p").Clear();
+        if (project)
+            q->ParamByName("p").AsInteger(project);
+        else
+            q->ParamByName("p").Clear();
         q->ExecSQL();
     }
     void openActivityWindow(int id, const char* name) {
@@ -188,8 +194,7 @@ protected:
     // Runs curl on the path while the GUI thread keeps serving the service's calls; until
     // `stop` (given) says the GUI thread has done its part. The client's time-out only keeps a
     // hung service from hanging the test: a busy machine may take long for a large upload.
-    Answer curl(const std::string& path, const std::string& extra = "",
-                const std::function<bool()>& stop = {}) {
+    Answer curl(const std::string& path, const std::string& extra = "", const std::function<bool()>& stop = {}) {
         const std::string head = dir_ + "/head.txt", body = dir_ + "/body.txt";
         std::filesystem::remove(head);
         std::filesystem::remove(body);
@@ -227,7 +232,8 @@ protected:
 };
 ORV_BOTH_BACKENDS(MobileServiceTest);
 
-constexpr const char* annasTasks = "\"PROJECT\",\"TITLE\",\"ID\"\n\"\",\"T\xfcren\",\"22\"\n\"Umbau\",\"Fenster\",\"21\"\n";
+constexpr const char* annasTasks =
+    "\"PROJECT\",\"TITLE\",\"ID\"\n\"\",\"T\xfcren\",\"22\"\n\"Umbau\",\"Fenster\",\"21\"\n";
 
 TEST_P(MobileServiceTest, GetAnswersTheTaskListWithoutALength) {
     const Answer a = curl("/anna/geheim");
@@ -265,7 +271,8 @@ TEST_P(MobileServiceTest, GetByPath) {
     EXPECT_EQ(vok::vcl::currentUser.id, 0) << "a mobile login is not the planner's login";
 }
 
-constexpr const char* oneInterval = "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
+constexpr const char* oneInterval =
+    "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
 
 TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
     // Digests as the desktop stores them: of the Windows-1252 bytes of "Käse".
@@ -283,15 +290,12 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
         const char* path;
         const char* status;
     } cases[] = {
-        {"/k%C3%A4the/K%C3%A4se", "200"},  // UTF-8, percent-encoded
-        {"/k%E4the/K%E4se", "200"},        // Windows-1252, percent-encoded
-        {"/k\xc3\xa4the/K\xc3\xa4se", "200"},    // UTF-8 as it stands
-        {"/k%E4the/K%C3%A4sE", "401"},
-        {"/zero/geheim", "401"},
-        {"/nullrechte/geheim", "401"},
-        {"/gruppe/geheim", "401"},
-        {"/doppelt/geheim", "401"},
-        {"/Doppelt/geheim", "401"},
+        {"/k%C3%A4the/K%C3%A4se", "200"},      // UTF-8, percent-encoded
+        {"/k%E4the/K%E4se", "200"},            // Windows-1252, percent-encoded
+        {"/k\xc3\xa4the/K\xc3\xa4se", "200"},  // UTF-8 as it stands
+        {"/k%E4the/K%C3%A4sE", "401"},        {"/zero/geheim", "401"},
+        {"/nullrechte/geheim", "401"},        {"/gruppe/geheim", "401"},
+        {"/doppelt/geheim", "401"},           {"/Doppelt/geheim", "401"},
     };
     for (const auto& c : cases) EXPECT_EQ(curl(c.path).status, c.status) << c.path;
 }
@@ -337,7 +341,6 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     EXPECT_EQ(lines.find("falsch"), std::string::npos) << "no password in the log: " << lines;
 }
 
-
 TEST_P(MobileServiceTest, PostWithoutAnActivityWindowFindsNothing) {
     openActivityWindow(8, "bert");
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "404");
@@ -350,8 +353,9 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
     openActivityWindow(7, "anna");
     const Answer first = post("/anna/geheim", oneInterval);
     EXPECT_EQ(first.status, "200");
-    EXPECT_EQ(first.body, "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-                          "\nDaten gespeichert in Mobil-7-0.csv\n")
+    EXPECT_EQ(first.body,
+              "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
+              "\nDaten gespeichert in Mobil-7-0.csv\n")
         << "the answer names the copy, not the server's folder";
     EXPECT_NE(first.head.find("Content-Length: "), std::string::npos) << first.head;
     EXPECT_NE(first.head.find("\r\nContent-Type: text/plain; charset=\"windows-1252\"\r\n"), std::string::npos)
@@ -360,8 +364,9 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
               "\"ID\",\"START_TIME\"\r\n\"21\",\"04.03.2024 10:00:00\"\r\n\"\",\"04.03.2024 11:30:00\"\r\n");
 
     const Answer second = post("/anna/geheim", oneInterval);
-    EXPECT_EQ(second.body, "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-                           "\nDaten gespeichert in Mobil-7-1.csv\n");
+    EXPECT_EQ(second.body,
+              "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
+              "\nDaten gespeichert in Mobil-7-1.csv\n");
     EXPECT_EQ(stored(), (std::vector<std::string>{"Mobil-7-0.csv", "Mobil-7-1.csv"}));
     EXPECT_EQ(activities(), 1);
 }
@@ -369,9 +374,10 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
 TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
     openActivityWindow(7, "anna");
     // 23 is bert's task, 999 nobody's: refused and counted; 22 (no project) and 21 are anna's.
-    const Answer a = post("/anna/geheim", "\"ID\",\"START_TIME\"\n\"23\",\"04.03.2024 08:00:00\"\n"
-                                          "\"999\",\"04.03.2024 09:00:00\"\n\"22\",\"04.03.2024 10:00:00\"\n"
-                                          "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n");
+    const Answer a = post("/anna/geheim",
+                          "\"ID\",\"START_TIME\"\n\"23\",\"04.03.2024 08:00:00\"\n"
+                          "\"999\",\"04.03.2024 09:00:00\"\n\"22\",\"04.03.2024 10:00:00\"\n"
+                          "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n");
     EXPECT_EQ(a.status, "200");
     EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
               "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
@@ -429,7 +435,8 @@ TEST_P(MobileServiceTest, StoppingDuringAnUploadRollsItsBookingBackBeforeTheData
         // The GUI thread, waiting for the workers to end, takes no call meanwhile.
         {"service stopped", [] { stopMobileService(); }},
         // As the planner quits: the GUI thread takes no more calls, then the service stops.
-        {"planner quits", [] {
+        {"planner quits",
+         [] {
              guithread::shutdown();
              stopMobileService();
              guithread::reopen();
@@ -469,7 +476,8 @@ TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
     ASSERT_EQ(::send(client, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
     std::atomic<bool> quit{false};
     std::thread trickle([&] {
-        while (!quit && ::send(client, "D", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while (!quit && ::send(client, "D", 1, MSG_NOSIGNAL) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
     });
     // Long enough for the login on the GUI thread; the worker then waits for the body.
     QElapsedTimer waited;
@@ -515,7 +523,8 @@ std::string rawExchange(const std::string& port, const std::string& bytes) {
         ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
         ::shutdown(client, SHUT_WR);
         char chunk[4096];
-        for (ssize_t n; (n = ::recv(client, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::recv(client, chunk, sizeof chunk, 0)) > 0;)
+            answer.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(client);
     return answer;
@@ -544,8 +553,8 @@ TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
 TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFolder) {
     struct Case {
         int id;
-        const char* name;     // in the user table
-        std::string path;     // as the client sends it
+        const char* name;  // in the user table
+        std::string path;  // as the client sends it
     } cases[] = {
         {31, "../../h3-traversal", "/..%2F..%2Fh3-traversal/geheim"},
         {32, "a/b", "/a%2Fb/geheim"},
@@ -577,7 +586,8 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
     }
     std::vector<std::string> added;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
-        if (!filesBefore.contains(e.path().string()) && e.path().parent_path() != temp_) added.push_back(e.path().string());
+        if (!filesBefore.contains(e.path().string()) && e.path().parent_path() != temp_)
+            added.push_back(e.path().string());
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<std::string>{dir_ + "/body.txt", dir_ + "/head.txt", dir_ + "/upload.csv"}))
         << "nothing was written outside the temporary folder but the client's own files";
@@ -589,15 +599,17 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
     openActivityWindow(7, "anna");
     // A record whose ID is no number ends the interval before it and opens none; a time that
     // cannot be read refuses the interval it would end. The rest is booked.
-    const Answer bad = post("/anna/geheim", "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n"
-                                            "\"21\",\"04.03.2024 10:30:00\"\n\"x1\",\"04.03.2024 11:00:00\"\n"
-                                            "\"22\",\"04.03.2024 11:30:00\"\n\"\",\"04.03.2024 12:00:00\"\n"
-                                            "\"21\",\"04.03.2024 13:00:00\"\n\"\",\"31.04.2024 14:00:00\"\n");
+    const Answer bad = post("/anna/geheim",
+                            "\"ID\",\"START_TIME\"\n\"21\",\"04.03.2024 10:00:00\"\n"
+                            "\"21\",\"04.03.2024 10:30:00\"\n\"x1\",\"04.03.2024 11:00:00\"\n"
+                            "\"22\",\"04.03.2024 11:30:00\"\n\"\",\"04.03.2024 12:00:00\"\n"
+                            "\"21\",\"04.03.2024 13:00:00\"\n\"\",\"31.04.2024 14:00:00\"\n");
     EXPECT_EQ(bad.status, "200");
     EXPECT_EQ(bad.body.substr(0, bad.body.find("\nDaten")),
               "3 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
               "  davon 1: ID ist keine Zahl\n"
-              "  davon 1: Zeit nicht lesbar oder au\xdf" "erhalb 1.1.1900 bis 31.12.9999\n");
+              "  davon 1: Zeit nicht lesbar oder au\xdf"
+              "erhalb 1.1.1900 bis 31.12.9999\n");
     EXPECT_EQ(activities(), 3);
 
     // Another writer holds the database: nothing is booked, and the client is told to come back.

@@ -10,14 +10,17 @@ protected:
     // A rule of user 7 (or another owner); the columns not named stay null.
     void addRule(int id, int kind, int counter, int weekday, int monthDay, int month, const char* title,
                  int owner = 7) {
-        auto q = query({"insert into RECURRING (ID, USERID, TITLE, LOCATION, WIEDERHOLUNG, ZAEHLER, WOCHENTAG, "
-                        "MONATSTAG, MONAT, UHRZEITANFANG, DAUERTAGE, DAUERSTUNDEN, ALARMBEFORE, ALARMUNIT) values "
-                        "(:id, :owner, :title, :location, :kind, :counter, :weekday, :monthDay, :month, :start, "
-                        ":days, :hours, :before, :unit)"});
+        auto q =
+            query({"insert into RECURRING (ID, USERID, TITLE, LOCATION, WIEDERHOLUNG, ZAEHLER, WOCHENTAG, "
+                   "MONATSTAG, MONAT, UHRZEITANFANG, DAUERTAGE, DAUERSTUNDEN, ALARMBEFORE, ALARMUNIT) values "
+                   "(:id, :owner, :title, :location, :kind, :counter, :weekday, :monthDay, :month, :start, "
+                   ":days, :hours, :before, :unit)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("owner").AsInteger(owner);
-        if (title) q->ParamByName("title").AsUtf8(title);
-        else q->ParamByName("title").Clear();
+        if (title)
+            q->ParamByName("title").AsUtf8(title);
+        else
+            q->ParamByName("title").Clear();
         q->ParamByName("location").AsUtf8("Büro");
         q->ParamByName("kind").AsInteger(kind);
         q->ParamByName("counter").AsInteger(counter);

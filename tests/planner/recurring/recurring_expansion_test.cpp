@@ -87,44 +87,139 @@ TEST(RecurringDates, EachKindFromAGivenDay) {
         vok::Date lastEntry;
     } cases[] = {
         {"daily", {rkDaily}, date(2025, 1, 15), {}, {"2025-01-16", "2025-01-17"}, 366, date(2026, 1, 16)},
-        {"weekly on today's weekday starts next week", {rkWeekly, 0, Wed}, date(2025, 1, 15), {},
-         {"2025-01-22", "2025-01-29"}, 53, date(2026, 1, 21)},
-        {"weekly on tomorrow's weekday starts tomorrow", {rkWeekly, 0, Thu}, date(2025, 1, 15), {},
-         {"2025-01-16", "2025-01-23"}, 54, date(2026, 1, 22)},
-        {"weekly over Christmas, holidays included", {rkWeekly, 0, Thu}, date(2025, 12, 15), {},
-         {"2025-12-18", "2025-12-25", "2026-01-01"}, 53, date(2026, 12, 17)},
-        {"monthly last Friday", {rkMonthly, -1, Fri}, date(2025, 1, 1), {},
-         {"2025-01-31", "2025-02-28", "2025-03-28", "2025-04-25"}, 13, date(2026, 1, 30)},
-        {"monthly second-to-last Friday", {rkMonthly, -2, Fri}, date(2025, 1, 1), {},
-         {"2025-01-24", "2025-02-21", "2025-03-21"}, 13, date(2026, 1, 23)},
-        {"monthly first Monday", {rkMonthly, 1, Mon}, date(2025, 1, 6), {}, {"2025-02-03", "2025-03-03"}, 13,
+        {"weekly on today's weekday starts next week",
+         {rkWeekly, 0, Wed},
+         date(2025, 1, 15),
+         {},
+         {"2025-01-22", "2025-01-29"},
+         53,
+         date(2026, 1, 21)},
+        {"weekly on tomorrow's weekday starts tomorrow",
+         {rkWeekly, 0, Thu},
+         date(2025, 1, 15),
+         {},
+         {"2025-01-16", "2025-01-23"},
+         54,
+         date(2026, 1, 22)},
+        {"weekly over Christmas, holidays included",
+         {rkWeekly, 0, Thu},
+         date(2025, 12, 15),
+         {},
+         {"2025-12-18", "2025-12-25", "2026-01-01"},
+         53,
+         date(2026, 12, 17)},
+        {"monthly last Friday",
+         {rkMonthly, -1, Fri},
+         date(2025, 1, 1),
+         {},
+         {"2025-01-31", "2025-02-28", "2025-03-28", "2025-04-25"},
+         13,
+         date(2026, 1, 30)},
+        {"monthly second-to-last Friday",
+         {rkMonthly, -2, Fri},
+         date(2025, 1, 1),
+         {},
+         {"2025-01-24", "2025-02-21", "2025-03-21"},
+         13,
+         date(2026, 1, 23)},
+        {"monthly first Monday",
+         {rkMonthly, 1, Mon},
+         date(2025, 1, 6),
+         {},
+         {"2025-02-03", "2025-03-03"},
+         13,
          date(2026, 2, 2)},
-        {"monthly on the 15th, made on the 15th", {rkMonthly, 0, 0, 15}, date(2025, 1, 15), {},
-         {"2025-02-15", "2025-03-15"}, 13, date(2026, 2, 15)},
-        {"monthly on the 15th, made on the 14th", {rkMonthly, 0, 0, 15}, date(2025, 1, 14), {},
-         {"2025-01-15", "2025-02-15"}, 13, date(2026, 1, 15)},
-        {"monthly on the 31st falls on shorter months' last day", {rkMonthly, 0, 0, 31}, date(2025, 1, 15), {},
-         {"2025-01-31", "2025-02-28", "2025-03-31", "2025-04-30"}, 13, date(2026, 1, 31)},
-        {"monthly on the 30th in a leap year", {rkMonthly, 0, 0, 30}, date(2024, 1, 30), {},
-         {"2024-02-29", "2024-03-30"}, 12, date(2025, 1, 30)},
-        {"yearly second Sunday of May", {rkYearly, 2, Sun, 0, 5}, date(2025, 1, 15), {},
-         {"2025-05-11", "2026-05-10"}, 2, date(2026, 5, 10)},
-        {"yearly last Monday of May", {rkYearly, -1, Mon, 0, 5}, date(2025, 6, 1), {},
-         {"2026-05-25", "2027-05-31"}, 2, date(2027, 5, 31)},
-        {"yearly on 29 February from a leap year", {rkYearly, 0, 0, 29, 2}, date(2024, 1, 15), {},
-         {"2024-02-29", "2025-02-28"}, 2, date(2025, 2, 28)},
-        {"yearly on 29 February in common years", {rkYearly, 0, 0, 29, 2}, date(2024, 3, 1), {},
-         {"2025-02-28", "2026-02-28"}, 2, date(2026, 2, 28)},
-        {"yearly on 29 February reaches the next leap day", {rkYearly, 0, 0, 29, 2}, date(2027, 3, 1), {},
-         {"2028-02-29", "2029-02-28"}, 2, date(2029, 2, 28)},
-        {"catching up skips the days in between", {rkDaily}, date(2025, 1, 15), date(2025, 1, 10),
-         {"2025-01-16"}, 366, date(2026, 1, 16)},
-        {"catching up a last Friday", {rkMonthly, -1, Fri}, date(2025, 3, 15), date(2025, 1, 31),
-         {"2025-03-28"}, 13, date(2026, 3, 27)},
-        {"catching up a yearly rule", {rkYearly, 2, Sun, 0, 5}, date(2025, 6, 1), date(2023, 5, 14),
-         {"2026-05-10", "2027-05-09"}, 2, date(2027, 5, 9)},
+        {"monthly on the 15th, made on the 15th",
+         {rkMonthly, 0, 0, 15},
+         date(2025, 1, 15),
+         {},
+         {"2025-02-15", "2025-03-15"},
+         13,
+         date(2026, 2, 15)},
+        {"monthly on the 15th, made on the 14th",
+         {rkMonthly, 0, 0, 15},
+         date(2025, 1, 14),
+         {},
+         {"2025-01-15", "2025-02-15"},
+         13,
+         date(2026, 1, 15)},
+        {"monthly on the 31st falls on shorter months' last day",
+         {rkMonthly, 0, 0, 31},
+         date(2025, 1, 15),
+         {},
+         {"2025-01-31", "2025-02-28", "2025-03-31", "2025-04-30"},
+         13,
+         date(2026, 1, 31)},
+        {"monthly on the 30th in a leap year",
+         {rkMonthly, 0, 0, 30},
+         date(2024, 1, 30),
+         {},
+         {"2024-02-29", "2024-03-30"},
+         12,
+         date(2025, 1, 30)},
+        {"yearly second Sunday of May",
+         {rkYearly, 2, Sun, 0, 5},
+         date(2025, 1, 15),
+         {},
+         {"2025-05-11", "2026-05-10"},
+         2,
+         date(2026, 5, 10)},
+        {"yearly last Monday of May",
+         {rkYearly, -1, Mon, 0, 5},
+         date(2025, 6, 1),
+         {},
+         {"2026-05-25", "2027-05-31"},
+         2,
+         date(2027, 5, 31)},
+        {"yearly on 29 February from a leap year",
+         {rkYearly, 0, 0, 29, 2},
+         date(2024, 1, 15),
+         {},
+         {"2024-02-29", "2025-02-28"},
+         2,
+         date(2025, 2, 28)},
+        {"yearly on 29 February in common years",
+         {rkYearly, 0, 0, 29, 2},
+         date(2024, 3, 1),
+         {},
+         {"2025-02-28", "2026-02-28"},
+         2,
+         date(2026, 2, 28)},
+        {"yearly on 29 February reaches the next leap day",
+         {rkYearly, 0, 0, 29, 2},
+         date(2027, 3, 1),
+         {},
+         {"2028-02-29", "2029-02-28"},
+         2,
+         date(2029, 2, 28)},
+        {"catching up skips the days in between",
+         {rkDaily},
+         date(2025, 1, 15),
+         date(2025, 1, 10),
+         {"2025-01-16"},
+         366,
+         date(2026, 1, 16)},
+        {"catching up a last Friday",
+         {rkMonthly, -1, Fri},
+         date(2025, 3, 15),
+         date(2025, 1, 31),
+         {"2025-03-28"},
+         13,
+         date(2026, 3, 27)},
+        {"catching up a yearly rule",
+         {rkYearly, 2, Sun, 0, 5},
+         date(2025, 6, 1),
+         date(2023, 5, 14),
+         {"2026-05-10", "2027-05-09"},
+         2,
+         date(2027, 5, 9)},
         {"expanded already", {rkDaily}, date(2025, 1, 15), date(2026, 1, 16), {}, 0, date(2026, 1, 16)},
-        {"a day later: one more", {rkDaily}, date(2025, 1, 16), date(2026, 1, 16), {"2026-01-17"}, 1,
+        {"a day later: one more",
+         {rkDaily},
+         date(2025, 1, 16),
+         date(2026, 1, 16),
+         {"2026-01-17"},
+         1,
          date(2026, 1, 17)},
     };
     for (const auto& c : cases) {
@@ -173,16 +268,16 @@ TEST(RecurringDates, SecondWeekKeepsTheWeekParityOverTheYearEnd) {
 
 TEST(RecurringDates, RulesThatNameNoDateGenerateNothing) {
     const RecurringRule rules[] = {
-        {5},                          // unknown kind
+        {5},  // unknown kind
         {-1},
-        {rkWeekly, 0, 0},             // no weekday
+        {rkWeekly, 0, 0},  // no weekday
         {rkFortnightly, 1, 8},
-        {rkMonthly, 0, 0, 0},         // no day of the month
+        {rkMonthly, 0, 0, 0},  // no day of the month
         {rkMonthly, 0, 0, 32},
-        {rkMonthly, 5, Mon},          // a counter the form does not offer
+        {rkMonthly, 5, Mon},  // a counter the form does not offer
         {rkMonthly, -3, Mon},
         {rkMonthly, 1, 0},
-        {rkYearly, 0, 0, 10, 0},      // no month
+        {rkYearly, 0, 0, 10, 0},  // no month
         {rkYearly, 2, Sun, 0, 13},
     };
     for (const auto& rule : rules) {
@@ -205,27 +300,107 @@ TEST(RecurringTimes, StartEndAndAlarmOfAnOccurrence) {
         Timestamp expStart, expEnd;
         std::optional<Timestamp> expAlarm;
     } cases[] = {
-        {"30 minutes before 08:00", date(2025, 1, 16), eight, 0, {}, 30, "Minuten", {2025, 1, 16, 8}, {2025, 1, 16, 8},
+        {"30 minutes before 08:00",
+         date(2025, 1, 16),
+         eight,
+         0,
+         {},
+         30,
+         "Minuten",
+         {2025, 1, 16, 8},
+         {2025, 1, 16, 8},
          Timestamp{2025, 1, 16, 7, 30}},
-        {"a day and two and a half hours", date(2025, 1, 16), eight, 1, twoThirty, 0, "Minuten", {2025, 1, 16, 8},
-         {2025, 1, 17, 10, 30}, std::nullopt},
-        {"hours before reach the day before", date(2025, 3, 1), twoThirty, 0, eight, 3, "Stunden",
-         {2025, 3, 1, 2, 30}, {2025, 3, 1, 10, 30}, Timestamp{2025, 2, 28, 23, 30}},
-        {"days", date(2025, 1, 1), eight, 0, {}, 2, "Tage", {2025, 1, 1, 8}, {2025, 1, 1, 8},
+        {"a day and two and a half hours",
+         date(2025, 1, 16),
+         eight,
+         1,
+         twoThirty,
+         0,
+         "Minuten",
+         {2025, 1, 16, 8},
+         {2025, 1, 17, 10, 30},
+         std::nullopt},
+        {"hours before reach the day before",
+         date(2025, 3, 1),
+         twoThirty,
+         0,
+         eight,
+         3,
+         "Stunden",
+         {2025, 3, 1, 2, 30},
+         {2025, 3, 1, 10, 30},
+         Timestamp{2025, 2, 28, 23, 30}},
+        {"days",
+         date(2025, 1, 1),
+         eight,
+         0,
+         {},
+         2,
+         "Tage",
+         {2025, 1, 1, 8},
+         {2025, 1, 1, 8},
          Timestamp{2024, 12, 30, 8}},
-        {"weeks", date(2025, 1, 1), eight, 0, {}, 1, "Wochen", {2025, 1, 1, 8}, {2025, 1, 1, 8},
+        {"weeks",
+         date(2025, 1, 1),
+         eight,
+         0,
+         {},
+         1,
+         "Wochen",
+         {2025, 1, 1, 8},
+         {2025, 1, 1, 8},
          Timestamp{2024, 12, 25, 8}},
-        {"unknown unit: at the start", date(2025, 1, 1), eight, 0, {}, 5, "Monate", {2025, 1, 1, 8},
-         {2025, 1, 1, 8}, Timestamp{2025, 1, 1, 8}},
+        {"unknown unit: at the start",
+         date(2025, 1, 1),
+         eight,
+         0,
+         {},
+         5,
+         "Monate",
+         {2025, 1, 1, 8},
+         {2025, 1, 1, 8},
+         Timestamp{2025, 1, 1, 8}},
         // Local wall-clock times: the night the clocks go forward changes nothing.
-        {"summer time begins", date(2026, 3, 29), twoThirty, 0, twoThirty, 0, "", {2026, 3, 29, 2, 30},
-         {2026, 3, 29, 5, 0}, std::nullopt},
-        {"summer time ends", date(2025, 10, 26), twoThirty, 0, {1899, 12, 30, 1}, 0, "", {2025, 10, 26, 2, 30},
-         {2025, 10, 26, 3, 30}, std::nullopt},
-        {"only the time of day counts", date(2025, 5, 5), {2020, 7, 7, 9, 15}, 0, {2001, 1, 1, 0, 45}, 0, "",
-         {2025, 5, 5, 9, 15}, {2025, 5, 5, 10, 0}, std::nullopt},
-        {"over the year end", date(2025, 12, 31), {1899, 12, 30, 23}, 0, {1899, 12, 30, 2}, 0, "",
-         {2025, 12, 31, 23}, {2026, 1, 1, 1}, std::nullopt},
+        {"summer time begins",
+         date(2026, 3, 29),
+         twoThirty,
+         0,
+         twoThirty,
+         0,
+         "",
+         {2026, 3, 29, 2, 30},
+         {2026, 3, 29, 5, 0},
+         std::nullopt},
+        {"summer time ends",
+         date(2025, 10, 26),
+         twoThirty,
+         0,
+         {1899, 12, 30, 1},
+         0,
+         "",
+         {2025, 10, 26, 2, 30},
+         {2025, 10, 26, 3, 30},
+         std::nullopt},
+        {"only the time of day counts",
+         date(2025, 5, 5),
+         {2020, 7, 7, 9, 15},
+         0,
+         {2001, 1, 1, 0, 45},
+         0,
+         "",
+         {2025, 5, 5, 9, 15},
+         {2025, 5, 5, 10, 0},
+         std::nullopt},
+        {"over the year end",
+         date(2025, 12, 31),
+         {1899, 12, 30, 23},
+         0,
+         {1899, 12, 30, 2},
+         0,
+         "",
+         {2025, 12, 31, 23},
+         {2026, 1, 1, 1},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,8 +431,7 @@ TEST(RecurringTimes, AnOccurrenceLeavingThePlannersDatesIsNone) {
         {"a negative lead past 9999", date(9999, 12, 31), 0, -1'000'000, "Wochen"},
         {"the smallest lead", date(2025, 1, 16), 0, LLONG_MIN, "Minuten"},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(occurrenceTimes(c.day, eight, c.days, {}, c.before, c.unit)) << c.name;
+    for (const auto& c : cases) EXPECT_FALSE(occurrenceTimes(c.day, eight, c.days, {}, c.before, c.unit)) << c.name;
     EXPECT_TRUE(occurrenceTimes(date(9999, 12, 30), eight, 1, {}, 0, "")) << "the last day still holds";
 }
 
@@ -268,7 +442,6 @@ protected:
     const vok::Date today = date(2025, 1, 15);
 
     void expand(const vok::Date& on) { expandRecurringRules(db, 7, on); }
-
 };
 ORV_BOTH_BACKENDS(RecurringExpansionTest);
 
@@ -276,8 +449,9 @@ TEST_P(RecurringExpansionTest, GeneratesRowsWithTheRulesValues) {
     addRule(1, rkDaily, 0, 0, 0, 0, "Standup");
     addRule(2, rkMonthly, -1, Fri, 0, 0, "Abrechnung");
     addRule(3, rkDaily, 0, 0, 0, 0, "Fremd", 8);
-    exec("insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
-         "(40, 7, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Eigener Termin')");
+    exec(
+        "insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
+        "(40, 7, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Eigener Termin')");
     expand(today);
     EXPECT_EQ(count("recurringid = 1 and userid = 7"), 366);
     EXPECT_EQ(count("recurringid = 2 and userid = 7"), 13);
@@ -330,12 +504,14 @@ TEST_P(RecurringExpansionTest, ARuleWithoutTitleGivesRowsWithAnEmptyTitle) {
 TEST_P(RecurringExpansionTest, AFailureHalfWayLeavesTheRuleAsItWas) {
     // The database refuses rows from June 2025 on.
     if (isPostgres()) {
-        exec("create function refuse_rows() returns trigger language plpgsql as "
-             "'begin if new.startdate >= ''2025-06-01'' then raise exception ''refused''; end if; return new; end'");
+        exec(
+            "create function refuse_rows() returns trigger language plpgsql as "
+            "'begin if new.startdate >= ''2025-06-01'' then raise exception ''refused''; end if; return new; end'");
         exec("create trigger refuse before insert on orvella for each row execute function refuse_rows()");
     } else {
-        exec("create trigger refuse before insert on orvella when new.startdate >= '2025-06-01' "
-             "begin select raise(abort, 'refused'); end");
+        exec(
+            "create trigger refuse before insert on orvella when new.startdate >= '2025-06-01' "
+            "begin select raise(abort, 'refused'); end");
     }
     addRule(1, rkDaily, 0, 0, 0, 0, "Standup");
     EXPECT_THROW(expand(today), EDatabaseError);
@@ -351,8 +527,9 @@ TEST_P(RecurringExpansionTest, DeletingARulesRowsKeepsEveryOtherRow) {
     addRule(2, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
     expand(date(2024, 12, 1));
     expand(today);  // rows of rule 1 lie in the past now
-    exec("insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
-         "(9000, 7, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Eigener Termin')");
+    exec(
+        "insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
+        "(9000, 7, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Eigener Termin')");
     deleteGeneratedRows(db, 1);
     EXPECT_EQ(count("recurringid = 1"), 0);
     EXPECT_EQ(count("recurringid = 2"), 60);

@@ -30,8 +30,8 @@ enum Weekday { Sun = 1, Mon, Tue, Wed, Thu, Fri, Sat };
 // T weekday, M "Monat:", E day edit, L day label, O month list.
 std::string shown(const RuleControlsVisibility& v) {
     std::string out;
-    const std::pair<bool, char> flags[] = {{v.dayLabel, 'D'},     {v.counterList, 'C'},   {v.weekList, 'W'},
-                                           {v.weekdayList, 'T'},  {v.monthLabel, 'M'},    {v.monthDayEdit, 'E'},
+    const std::pair<bool, char> flags[] = {{v.dayLabel, 'D'},      {v.counterList, 'C'}, {v.weekList, 'W'},
+                                           {v.weekdayList, 'T'},   {v.monthLabel, 'M'},  {v.monthDayEdit, 'E'},
                                            {v.dayMonthLabel, 'L'}, {v.monthList, 'O'}};
     for (const auto& [on, letter] : flags)
         if (on) out += letter;

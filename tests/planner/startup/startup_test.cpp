@@ -19,11 +19,11 @@ struct Script {
     const char* user = "maria";
     bool instance = false;
     int mode = 0;
-    bool mainFails = false;  // opening on ORVELLA fails
+    bool mainFails = false;   // opening on ORVELLA fails
     bool localFails = false;  // opening on ORVELLA_LOCAL fails
     Failure failure = Failure::none;
-    bool loginFails = false;        // the login raises the failure instead
-    int loggedInId = 4;             // 0: a user with id 0; -1: none
+    bool loginFails = false;  // the login raises the failure instead
+    int loggedInId = 4;       // 0: a user with id 0; -1: none
 };
 
 class FakeHost : public StartupHost {
@@ -65,10 +65,14 @@ public:
 private:
     void raise() {
         switch (s_.failure) {
-        case Failure::databaseError: throw EDatabaseError("no such file");
-        case Failure::libraryError: throw vok::IndexError();
-        case Failure::otherError: throw std::runtime_error("odd");
-        case Failure::none: break;
+            case Failure::databaseError:
+                throw EDatabaseError("no such file");
+            case Failure::libraryError:
+                throw vok::IndexError();
+            case Failure::otherError:
+                throw std::runtime_error("odd");
+            case Failure::none:
+                break;
         }
     }
     Script s_;
@@ -91,47 +95,100 @@ const char* const prefix = "Fehler beim Öffnen der Datenbank:\n";
 TEST(StartupSequence, RunsItsStepsInOrderAndEndsOnEveryFailure) {
     const std::string priv = "private /fake/temp/Orvellarmaria";
     const Case cases[] = {
-        {"automatic mode on the main alias", {}, {"find Morvanta maria", priv, "open ORVELLA", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
+        {"automatic mode on the main alias",
+         {},
+         {"find Morvanta maria", priv, "open ORVELLA", "login", "loggedIn Morvanta maria / maria"},
+         nullptr,
+         0,
+         true},
         {"automatic mode falls back silently",
          {.mainFails = true, .failure = Failure::databaseError},
-         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"},
-         nullptr, 0, true},
+         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "login",
+          "loggedIn Morvanta maria / maria"},
+         nullptr,
+         0,
+         true},
         {"automatic mode falls back on any error",
          {.mainFails = true, .failure = Failure::otherError},
-         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"},
-         nullptr, 0, true},
+         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "login",
+          "loggedIn Morvanta maria / maria"},
+         nullptr,
+         0,
+         true},
         {"automatic mode: the local alias fails too",
          {.mainFails = true, .localFails = true, .failure = Failure::databaseError},
-         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "fail"}, "no such file", MB_OK, false},
-        {"local mode", {.mode = 1}, {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
-        {"network mode", {.mode = 2}, {"find Morvanta maria", priv, "open ORVELLA", "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
-        {"unknown mode opens nothing", {.mode = 7}, {"find Morvanta maria", priv, "login", "loggedIn Morvanta maria / maria"}, nullptr, 0, true},
+         {"find Morvanta maria", priv, "open ORVELLA", "close", "open ORVELLA_LOCAL net=/fake/temp", "fail"},
+         "no such file",
+         MB_OK,
+         false},
+        {"local mode",
+         {.mode = 1},
+         {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/fake/temp", "login", "loggedIn Morvanta maria / maria"},
+         nullptr,
+         0,
+         true},
+        {"network mode",
+         {.mode = 2},
+         {"find Morvanta maria", priv, "open ORVELLA", "login", "loggedIn Morvanta maria / maria"},
+         nullptr,
+         0,
+         true},
+        {"unknown mode opens nothing",
+         {.mode = 7},
+         {"find Morvanta maria", priv, "login", "loggedIn Morvanta maria / maria"},
+         nullptr,
+         0,
+         true},
         {"network mode, database error",
          {.mode = 2, .mainFails = true, .failure = Failure::databaseError},
-         {"find Morvanta maria", priv, "open ORVELLA", "fail"}, "no such file", MB_OK, false},
+         {"find Morvanta maria", priv, "open ORVELLA", "fail"},
+         "no such file",
+         MB_OK,
+         false},
         {"local mode, a library error",
          {.mode = 1, .localFails = true, .failure = Failure::libraryError},
-         {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/fake/temp", "fail"}, "Unbekannter Fehler beim Öffnen der Datenbank", MB_OK, false},
+         {"find Morvanta maria", priv, "open ORVELLA_LOCAL net=/fake/temp", "fail"},
+         "Unbekannter Fehler beim Öffnen der Datenbank",
+         MB_OK,
+         false},
         {"a database error during the login",
          {.failure = Failure::databaseError, .loginFails = true},
-         {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"}, "no such file", MB_OK, false},
+         {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"},
+         "no such file",
+         MB_OK,
+         false},
         {"another exception during the login",
          {.failure = Failure::otherError, .loginFails = true},
-         {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"}, "Unbekannter Fehler beim Öffnen der Datenbank", MB_OK, false},
+         {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"},
+         "Unbekannter Fehler beim Öffnen der Datenbank",
+         MB_OK,
+         false},
         {"empty system user name", {.user = ""}, {"fail"}, "Kein Benutzer angemeldet", MB_OK, false},
         {"instance found",
          {.instance = true},
          {"find Morvanta maria", "restore Morvanta maria", "fail"},
          "Orvellar darf nicht zweimal auf dem gleichen Rechner mit der gleichen Kennung gestartet werden.",
-         MB_OK | MB_ICONEXCLAMATION, false},
-        {"no user after the login", {.loggedInId = -1}, {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"}, "Unbekannter Benutzer", MB_OK, false},
-        {"a user with id 0 after the login", {.loggedInId = 0}, {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"}, "Unbekannter Benutzer", MB_OK, false},
+         MB_OK | MB_ICONEXCLAMATION,
+         false},
+        {"no user after the login",
+         {.loggedInId = -1},
+         {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"},
+         "Unbekannter Benutzer",
+         MB_OK,
+         false},
+        {"a user with id 0 after the login",
+         {.loggedInId = 0},
+         {"find Morvanta maria", priv, "open ORVELLA", "login", "fail"},
+         "Unbekannter Benutzer",
+         MB_OK,
+         false},
     };
     for (const Case& c : cases) {
         ScriptedSeam script;
         SeamOverride over(script);
         if (c.message) {
-            const std::string text = std::string(c.message) == "no such file" ? prefix + std::string("no such file") : c.message;
+            const std::string text =
+                std::string(c.message) == "no such file" ? prefix + std::string("no such file") : c.message;
             script.expectMessage(text, c.flags & MB_ICONEXCLAMATION ? "Orvellar" : "Fehler", c.flags);
         }
         FakeHost host(c.script);
@@ -139,6 +196,7 @@ TEST(StartupSequence, RunsItsStepsInOrderAndEndsOnEveryFailure) {
         std::vector<std::string> expected = {"clear", "formats", "settings"};
         expected.insert(expected.end(), c.steps.begin(), c.steps.end());
         EXPECT_EQ(host.log, expected) << c.name;
-        EXPECT_TRUE(script.problems().empty()) << c.name << ": " << (script.problems().empty() ? "" : script.problems()[0]);
+        EXPECT_TRUE(script.problems().empty())
+            << c.name << ": " << (script.problems().empty() ? "" : script.problems()[0]);
     }
 }

@@ -35,8 +35,7 @@ protected:
     }
 
     // Runs the dialog for a logged-in user with these permissions; act works on it while shown.
-    TModalResult whileShown(int permissions, const std::function<void(TUserDialog&)>& act,
-                            TModalResult result = mrOk) {
+    TModalResult whileShown(int permissions, const std::function<void(TUserDialog&)>& act, TModalResult result = mrOk) {
         vok::vcl::currentUser.id = 2;
         vok::vcl::currentUser.permissions = permissions;
         SeamOverride over(script);
@@ -70,11 +69,8 @@ TEST_P(UserDialogTest, AdministrationBitsDecideWhatCanBeChanged) {
         int permissions;
         bool usersWritable, loginBox, adminBoxes, groupsWritable;
     } cases[] = {
-        {0x1, false, false, false, false},
-        {0x2, false, false, false, true},
-        {0x4, true, true, false, false},
-        {0x8, true, true, true, true},
-        {0x5, true, true, false, false},
+        {0x1, false, false, false, false}, {0x2, false, false, false, true}, {0x4, true, true, false, false},
+        {0x8, true, true, true, true},     {0x5, true, true, false, false},
     };
     for (const auto& c : cases) {
         whileShown(c.permissions, [&](TUserDialog& d) {
@@ -167,10 +163,10 @@ TEST_P(UserDialogTest, OnlyASystemAdministratorDeletesOne) {
         int id;
         bool refused;
     } cases[] = {
-        {0x4, false, 1, true},    // a user administrator cannot delete a system administrator
-        {0x4, false, 4, false},   // but a plain user
-        {0x2, true, 11, false},   // a group is no system administrator, whatever its bits
-        {0x8, false, 1, false},   // a system administrator deletes anyone
+        {0x4, false, 1, true},   // a user administrator cannot delete a system administrator
+        {0x4, false, 4, false},  // but a plain user
+        {0x2, true, 11, false},  // a group is no system administrator, whatever its bits
+        {0x8, false, 1, false},  // a system administrator deletes anyone
     };
     for (const auto& c : cases) {
         whileShown(c.permissions, [&](TUserDialog& d) {
@@ -241,7 +237,8 @@ TEST_P(UserDialogTest, EnterInAFieldStoresTheRowAndKeepsTheDialogOpen) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(d.TableUser.Active());
         EXPECT_EQ(d.TableUser.State(), dsBrowse);
-        for (QPushButton* list : {d.BitBtnUsers, d.BitBtnGroups}) EXPECT_FALSE(list->isDefault() || list->autoDefault());
+        for (QPushButton* list : {d.BitBtnUsers, d.BitBtnGroups})
+            EXPECT_FALSE(list->isDefault() || list->autoDefault());
 
         // The same in a field of the user page, on a row being changed.
         clickCell(*d.DBGridUser, rowShowing(*d.DBGridUser, 0, "gast"), 0);
@@ -261,7 +258,9 @@ TEST_P(UserDialogTest, ADoubleClickChoosesTheRowAndClosingChoosesNothing) {
                          }),
               mrOk);
     EXPECT_EQ(dialog.selectedId(), 11);
-    EXPECT_EQ(whileShown(0x1, [](TUserDialog&) {}, mrCancel), mrCancel);
+    EXPECT_EQ(whileShown(
+                  0x1, [](TUserDialog&) {}, mrCancel),
+              mrCancel);
     EXPECT_EQ(dialog.selectedId(), 0) << "each showing starts without a choice";
 }
 
@@ -299,8 +298,9 @@ TEST_P(UserDialogTest, DeletingARowTakesWhatNamesItAndANewRowInheritsNothing) {
     exec("insert into u_rights (user_id, group_id) values (4, 13)");
     exec("update user_tab set department = 13 where id = 3");
     // Alt's appointment stays in the table after him.
-    exec("insert into orvella (id, userid, title, startdate, enddate) values (1, 12, 'alt', "
-         "'2024-03-01 08:00:00', '2024-03-01 09:00:00')");
+    exec(
+        "insert into orvella (id, userid, title, startdate, enddate) values (1, 12, 'alt', "
+        "'2024-03-01 08:00:00', '2024-03-01 09:00:00')");
     auto click = [](TDBNavigator* navigator, TNavigateBtn button) {
         ASSERT_TRUE(navigator->buttonEnabled(button)) << button;
         QTest::mouseClick(navigator->button(button), Qt::LeftButton);
@@ -323,8 +323,7 @@ TEST_P(UserDialogTest, DeletingARowTakesWhatNamesItAndANewRowInheritsNothing) {
         QTest::keyClicks(d.DBEditUsername, "neu");
         click(d.DBNavigatorUser, nbPost);
     });
-    EXPECT_EQ(rowsOf("select id, type, username from user_tab where id > 11 order by id"),
-              "13,1,neue gruppe;14,0,neu;")
+    EXPECT_EQ(rowsOf("select id, type, username from user_tab where id > 11 order by id"), "13,1,neue gruppe;14,0,neu;")
         << "no id that still owns appointments";
     EXPECT_EQ(rowsOf("select orvellar_id, user_id from acls order by orvellar_id, user_id"), "");
     EXPECT_EQ(rowsOf("select group_id, member_id from u_member order by group_id"), "10,3;");
@@ -404,7 +403,8 @@ TEST_P(UserDialogTest, AnEditConflictsOnlyWithAnotherWriteOfWhatTheDialogChanges
             QTest::keyClicks(d.DBEditFirstName, "Maria");
             execOn("Other", c.otherWrite);
             if (!c.stored)
-                script.expectMessage("Der Datensatz wurde von einem anderen Benutzer ge\xc3\xa4ndert.", "", MB_OK | MB_ICONERROR);
+                script.expectMessage("Der Datensatz wurde von einem anderen Benutzer ge\xc3\xa4ndert.", "",
+                                     MB_OK | MB_ICONERROR);
             QTest::mouseClick(d.DBNavigatorUser->button(nbPost), Qt::LeftButton);
             EXPECT_EQ(d.TableUser.State(), c.stored ? dsBrowse : dsEdit) << c.otherWrite;
             d.TableUser.Cancel();
@@ -420,9 +420,8 @@ TEST_P(UserDialogTest, ANameThatAnotherUserOrGroupBearsIsRefused) {
         const char* typed;  // the whole name
         bool refused;
     } cases[] = {
-        {false, 0, "maria", true},  {false, 0, "MARIA", true}, {false, 0, "Team", true},
-        {true, 0, "Gast", true},    {false, 4, "Maria", true}, {false, 4, "Gast", false},
-        {false, 0, "marian", false},
+        {false, 0, "maria", true}, {false, 0, "MARIA", true}, {false, 0, "Team", true},    {true, 0, "Gast", true},
+        {false, 4, "Maria", true}, {false, 4, "Gast", false}, {false, 0, "marian", false},
     };
     for (const Case& c : cases) {
         const std::string before = rowsOf("select id, username from user_tab order by id");

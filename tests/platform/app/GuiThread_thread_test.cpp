@@ -29,10 +29,12 @@ TEST_F(GuiThreadTest, WorkerGetsTheResultComputedOnTheGuiThread) {
     std::atomic<bool> done{false};
     int result = 0;
     std::thread worker([&] {
-        result = callOnGuiThread<int>([&] {
-            ranOn = std::this_thread::get_id();
-            return 6 * 7;
-        }, 5000);
+        result = callOnGuiThread<int>(
+            [&] {
+                ranOn = std::this_thread::get_id();
+                return 6 * 7;
+            },
+            5000);
         done = true;
     });
     pumpUntil(done);
@@ -63,10 +65,12 @@ TEST_F(GuiThreadTest, BusyGuiThreadGivesATimeoutAndTheCallIsWithdrawn) {
     // The GUI thread does not turn its loop while the worker waits.
     std::thread worker([&] {
         try {
-            callOnGuiThread<int>([&] {
-                ran = true;
-                return 1;
-            }, 100);
+            callOnGuiThread<int>(
+                [&] {
+                    ran = true;
+                    return 1;
+                },
+                100);
         } catch (const vok::TimeoutException&) {
             timedOut = true;
         }
@@ -118,11 +122,13 @@ TEST_F(GuiThreadTest, CallAlreadyRunningIsWaitedForPastTheTimeout) {
     const int timeoutMs = 2000;
     std::thread worker([&] {
         const auto posted = std::chrono::steady_clock::now();
-        result = callOnGuiThread<int>([&] {
-            started = true;
-            std::this_thread::sleep_until(posted + std::chrono::milliseconds(timeoutMs + 500));
-            return 7;
-        }, timeoutMs);
+        result = callOnGuiThread<int>(
+            [&] {
+                started = true;
+                std::this_thread::sleep_until(posted + std::chrono::milliseconds(timeoutMs + 500));
+                return 7;
+            },
+            timeoutMs);
         done = true;
     });
     pumpUntil(done);

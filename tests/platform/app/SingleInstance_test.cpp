@@ -18,7 +18,8 @@ namespace {
 ORV_TEST_CHILD(secondInstance) {
     std::string title = args.at(0).toStdString();
     if (!SingleInstance::find("TApplication", title)) return 3;
-    if (args.size() > 1 && !SingleInstance::send("TApplication", title, TMessage{WM_TRAYNOTIFY, 0, args.at(1).toLong()}))
+    if (args.size() > 1 &&
+        !SingleInstance::send("TApplication", title, TMessage{WM_TRAYNOTIFY, 0, args.at(1).toLong()}))
         return 4;
     return 0;
 }

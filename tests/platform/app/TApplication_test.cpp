@@ -157,7 +157,7 @@ TEST_F(ApplicationTest, MinimisingTheMainWindowCallsOnMinimize) {
 TEST_F(ApplicationTest, TerminateBeforeTheLoopMeansNoLoop) {
     app.Terminate();
     EXPECT_TRUE(app.Terminated());
-    app.Run();  // returns at once instead of waiting for a window
+    app.Run();                          // returns at once instead of waiting for a window
     QCoreApplication::processEvents();  // the queued quit is spent
 }
 
@@ -186,7 +186,8 @@ TEST(QtTranslations, QtsOwnTextsSpeakTheUsersLanguage) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(), c.yes) << c.locale;
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), c.cancel) << c.locale;
     }
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel") << "gone with the object";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel")
+        << "gone with the object";
 }
 
 TEST(ApplicationObject, ExceptionBeforeTheApplicationHasNoCaption) {

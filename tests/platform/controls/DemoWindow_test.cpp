@@ -21,7 +21,9 @@ TEST_F(DemoWindow, GridShowsTheRowColoursTheProgramChooses) {
     layout->addWidget(grid);
     nav->DataSource(&source);
     grid->DataSource(&source);
-    grid->Columns({{"id", "ID", 40, true}, {"title", "Aufgabe", 200, false}, {"effort", "Aufwand", 80, false},
+    grid->Columns({{"id", "ID", 40, true},
+                   {"title", "Aufgabe", 200, false},
+                   {"effort", "Aufwand", 80, false},
                    {"transfered", "Übertragen", 90, false}});
     grid->OnDrawColumnCell = [](TDrawCellInfo& cell) {
         if (!cell.selected) {

@@ -28,11 +28,13 @@ protected:
         db.AliasName("TESTDB");
         db.LoginPrompt(false);
         exec("create table project (id integer primary key, name varchar(40))");
-        exec("create table task (id integer primary key, title varchar(60), project integer, "
-             "transfered varchar(1), effort integer)");
+        exec(
+            "create table task (id integer primary key, title varchar(60), project integer, "
+            "transfered varchar(1), effort integer)");
         exec("insert into project values (1, 'Kunde A'), (2, 'Pflege')");
-        exec("insert into task values (1, 'Angebot', 1, NULL, 3), (2, 'Rechnung', 1, 'X', 5), "
-             "(3, 'Wartung', 2, NULL, 8)");
+        exec(
+            "insert into task values (1, 'Angebot', 1, NULL, 3), (2, 'Rechnung', 1, 'X', 5), "
+            "(3, 'Wartung', 2, NULL, 8)");
         tasks.DatabaseName("OrvellarDB");
         tasks.SQL().Add("select * from task order by id");
         tasks.RequestLive(true);

@@ -31,8 +31,9 @@ protected:
     void SetUp() override {
         GridTest::SetUp();
         tasks.Close();
-        exec("with recursive n(i) as (select 4 union all select i + 1 from n where i < 200) "
-             "insert into task select i, 'Aufgabe ' || i, 1 + i % 2, NULL, i % 10 from n");
+        exec(
+            "with recursive n(i) as (select 4 union all select i + 1 from n where i < 200) "
+            "insert into task select i, 'Aufgabe ' || i, 1 + i % 2, NULL, i % 10 from n");
         tasks.Open();
         grid.show();
         grid.setFocus();
@@ -53,15 +54,16 @@ protected:
         q.Open();
         std::vector<std::vector<std::string>> rows;
         for (; !q.Eof(); q.Next())
-            rows.push_back({q.FieldByName("title").AsUtf8(), q.FieldByName("effort").AsUtf8(),
-                            q.FieldByName("id").AsUtf8()});
+            rows.push_back(
+                {q.FieldByName("title").AsUtf8(), q.FieldByName("effort").AsUtf8(), q.FieldByName("id").AsUtf8()});
         ASSERT_EQ(grid.model()->rowCount(), static_cast<int>(rows.size()));
         int first = grid.rowAt(0), last = grid.rowAt(grid.viewport()->height() - 1);
         if (last < 0) last = grid.model()->rowCount() - 1;
         ASSERT_GE(first, 0);
         for (int r = first; r <= last; ++r)
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(grid.cellText(r, c).toStdString(), rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+                EXPECT_EQ(grid.cellText(r, c).toStdString(),
+                          rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
                     << "row " << r << " column " << c;
         EXPECT_EQ(viewRow(), tasks.BufferIndex());
         EXPECT_GE(viewRow(), first);
@@ -291,8 +293,9 @@ protected:
     void SetUp() override {
         GridTest::SetUp();
         tasks.Close();
-        exec("with recursive n(i) as (select 4 union all select i + 1 from n where i < 20000) "
-             "insert into task select i, 'Aufgabe ' || i, 1 + i % 2, NULL, i % 10 from n");
+        exec(
+            "with recursive n(i) as (select 4 union all select i + 1 from n where i < 20000) "
+            "insert into task select i, 'Aufgabe ' || i, 1 + i % 2, NULL, i % 10 from n");
         tasks.Open();
         grid.show();
         grid.setFocus();

@@ -105,4 +105,3 @@ protected:
     std::string schema_;
     std::unique_ptr<TDatabase> db_;
 };
-

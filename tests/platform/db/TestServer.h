@@ -42,7 +42,8 @@ public:
     // Drops the schemas made through createSchema, with everything in them.
     ~TestServer() {
         if (admin_)
-            for (const std::string& schema : schemas_) admin_->prepare("drop schema " + schema + " cascade")->execute({});
+            for (const std::string& schema : schemas_)
+                admin_->prepare("drop schema " + schema + " cascade")->execute({});
     }
 
     bool reachable() const { return admin_ != nullptr; }
@@ -109,6 +110,6 @@ protected:
     std::optional<TestServer> server_;  // on PostgreSQL
 };
 
-#define ORV_BOTH_BACKENDS(Suite) \
+#define ORV_BOTH_BACKENDS(Suite)                                                         \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("sqlite", "postgresql"), \
                              [](const auto& info) { return std::string(info.param); })

@@ -39,9 +39,9 @@ TEST_P(CatalogueTest, FieldsWithTheirTypeCodes) {
         const char* field;
         int number, type, units;
     } cases[] = {
-        {"project", "ID", 1, 6, 0},          {"project", "NAME", 2, 1, 64},
-        {"orvella", "STARTDATE", 3, 11, 0},  {"orvella", "ESTEFFORT", 7, 7, 0},
-        {"orvella", "EFFORTUNIT", 9, 1, 1},  {"orvella", "RECURRINGID", 18, 6, 0},
+        {"project", "ID", 1, 6, 0},           {"project", "NAME", 2, 1, 64},
+        {"orvella", "STARTDATE", 3, 11, 0},   {"orvella", "ESTEFFORT", 7, 7, 0},
+        {"orvella", "EFFORTUNIT", 9, 1, 1},   {"orvella", "RECURRINGID", 18, 6, 0},
         {"user_tab", "MD5_PASSWD", 4, 1, 32}, {"activities", "TRANSFERED", 5, 1, 1},
     };
     for (const auto& c : cases) {
@@ -125,8 +125,9 @@ TEST_P(CatalogueTest, OneValidityCheckPerRequiredColumn) {
 
 TEST_P(CatalogueTest, ReferencesSeenFromBothSides) {
     exec("create table ref_master (ID integer not null primary key, CODE integer)");
-    exec("create table ref_detail (ID integer not null primary key, MASTER_ID integer, "
-         "constraint REF_DETAIL_MASTER foreign key (MASTER_ID) references ref_master (ID))");
+    exec(
+        "create table ref_detail (ID integer not null primary key, MASTER_ID integer, "
+        "constraint REF_DETAIL_MASTER foreign key (MASTER_ID) references ref_master (ID))");
     auto detail = ListReferences(*db_, "ref_detail");
     ASSERT_EQ(detail.size(), 1u);
     EXPECT_TRUE(sameName(detail[0].szRintName, "REF_DETAIL_MASTER")) << detail[0].szRintName;

@@ -132,7 +132,8 @@ TEST_P(DataSetTest, TheNameIndexOrdersWithoutRegardToCase) {
 
 TEST_P(DataSetTest, WrittenRowsAreNotReadTwice) {
     for (int id = 10; id < 60; ++id)
-        exec(("insert into project (id, name) values (" + std::to_string(id) + ", 'P" + std::to_string(id) + "')").c_str());
+        exec(("insert into project (id, name) values (" + std::to_string(id) + ", 'P" + std::to_string(id) + "')")
+                 .c_str());
     table.Open();  // the cursor has read only the first row
     table.Edit();
     table.FieldByName("NAME").AsUtf8("Zz moved behind the rest");
@@ -437,8 +438,9 @@ TEST_P(DataSetTest, KeyGivenByTheDatabaseIsReadBack) {
 // Enough records that the buffer spans many blocks: edits that make a record longer, deletes,
 // inserts, bookmarks and a refresh keep every record as the database has it.
 TEST_P(DataSetTest, ManyRecordsStayRightThroughEditsDeletesAndInserts) {
-    exec("insert into project (id, name) with recursive s(i) as (select 10 union all select i + 1 from s where i < "
-         "6009) select i, 'P ' || i || ' mit einem Namen, der Platz im Puffer braucht' from s");
+    exec(
+        "insert into project (id, name) with recursive s(i) as (select 10 union all select i + 1 from s where i < "
+        "6009) select i, 'P ' || i || ' mit einem Namen, der Platz im Puffer braucht' from s");
     table.Open();
     ASSERT_EQ(table.RecordCount(), 6003);
     TField& id = table.FieldByName("ID");

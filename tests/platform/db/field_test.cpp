@@ -11,10 +11,12 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        exec("insert into orvella (id, userid, startdate, enddate, title, esteffort, effortunit, percentcompleted) "
-             "values (1, 7, '2024-03-05 00:00:00.000', '2024-03-05 10:30:00.000', '42', 2.5, 'h', 80)");
-        exec("insert into orvella (id, userid, startdate, enddate, title) values "
-             "(2, 7, '2024-03-06 00:00:00.000', '2024-03-06 00:00:00.000', 'zwei')");
+        exec(
+            "insert into orvella (id, userid, startdate, enddate, title, esteffort, effortunit, percentcompleted) "
+            "values (1, 7, '2024-03-05 00:00:00.000', '2024-03-05 10:30:00.000', '42', 2.5, 'h', 80)");
+        exec(
+            "insert into orvella (id, userid, startdate, enddate, title) values "
+            "(2, 7, '2024-03-06 00:00:00.000', '2024-03-06 00:00:00.000', 'zwei')");
         table.DatabaseName("OrvellarDB");
         table.TableName("ORVELLA");
         table.Open();
@@ -94,11 +96,8 @@ TEST_P(FieldTest, FieldsDescribeTheirColumns) {
         TFieldType type;
         int size, displayWidth;
     } cases[] = {
-        {"ID", ftInteger, 0, 10},
-        {"TITLE", ftString, 64, 64},
-        {"EFFORTUNIT", ftString, 1, 1},
-        {"ESTEFFORT", ftFloat, 0, 10},
-        {"STARTDATE", ftDateTime, 0, 10},
+        {"ID", ftInteger, 0, 10},      {"TITLE", ftString, 64, 64},      {"EFFORTUNIT", ftString, 1, 1},
+        {"ESTEFFORT", ftFloat, 0, 10}, {"STARTDATE", ftDateTime, 0, 10},
     };
     for (const auto& c : cases) {
         TField& f = table.FieldByName(c.field);
@@ -112,8 +111,9 @@ TEST_P(FieldTest, FieldsDescribeTheirColumns) {
     EXPECT_EQ(table.FindField("nothing"), nullptr);
     EXPECT_THROW(table.FieldByName("nothing"), EDatabaseError);
 
-    auto q = query({"select max(o.id), max(o.esteffort), count(*), o.id, p.id from orvella o left join project p "
-                    "on p.id = o.project group by o.id, p.id"});
+    auto q =
+        query({"select max(o.id), max(o.esteffort), count(*), o.id, p.id from orvella o left join project p "
+               "on p.id = o.project group by o.id, p.id"});
     q->Open();
     EXPECT_EQ(q->Fields(0).DataType(), ftInteger);
     EXPECT_EQ(q->Fields(1).DataType(), ftFloat);

@@ -57,7 +57,8 @@ TEST_P(OutageTest, AStatementThatMetTheBreakReportsItOnceAndTheNextOneWorks) {
         // once the statement runs on the server
         for (int i = 0; i < 6000; ++i) {
             auto running = server_->connection().prepare(
-                "select count(*) from pg_stat_activity where state = 'active' and query like 'select pg_sleep%' and pid = " +
+                "select count(*) from pg_stat_activity where state = 'active' and query like 'select pg_sleep%' and "
+                "pid = " +
                 std::to_string(pid));
             running->execute({});
             if (running->fetch() && running->value(0) == FieldValue(1LL)) break;
@@ -118,8 +119,8 @@ TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTi
     ASSERT_EQ(::listen(listener, 4), 0);
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string server = "driver=postgresql\nhost=127.0.0.1\nport=" + std::to_string(ntohs(address.sin_port)) +
-                               "\nsslmode=disable\n";
+    const std::string server =
+        "driver=postgresql\nhost=127.0.0.1\nport=" + std::to_string(ntohs(address.sin_port)) + "\nsslmode=disable\n";
     struct Case {
         const char* name;
         const char* aliasLines;

@@ -61,8 +61,10 @@ TEST(PackedRows, ReplacedInsertedAndRemovedRecordsStayInOrder) {
     }
     // an edit that makes a record longer, one that makes it shorter, one that keeps it
     for (auto [row, textSize] : {std::pair{0, 5000}, {1500, 0}, {2999, 10}}) {
-        rows.packed.replace(static_cast<std::size_t>(row), 7000u + static_cast<std::uint64_t>(row), valuesOf(row, textSize));
-        rows.expected[static_cast<std::size_t>(row)] = {7000u + static_cast<std::uint64_t>(row), valuesOf(row, textSize)};
+        rows.packed.replace(static_cast<std::size_t>(row), 7000u + static_cast<std::uint64_t>(row),
+                            valuesOf(row, textSize));
+        rows.expected[static_cast<std::size_t>(row)] = {7000u + static_cast<std::uint64_t>(row),
+                                                        valuesOf(row, textSize)};
     }
     rows.expectSame();
     // records inserted at the front, in the middle and at the end

@@ -9,7 +9,8 @@
 class QueryTest : public DbTest {
 protected:
     void addUser(int id, int type, const char* name, int permissions) {
-        auto q = query({"insert into user_tab ( id, type, username, permissions ) values( :id, :type, :name, :perms )"});
+        auto q =
+            query({"insert into user_tab ( id, type, username, permissions ) values( :id, :type, :name, :perms )"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("type").AsInteger(type);
         q->ParamByName("name").AsUtf8(name);
@@ -71,10 +72,12 @@ TEST_P(QueryTest, RowsAffectedCountsTheRowsOfAnUpdateOrDelete) {
 
 TEST_P(QueryTest, MixedCaseTableAndColumnNamesConcatenationAndOuterJoin) {
     exec("insert into project (id, name) values (1, 'Haus')");
-    exec("insert into ORVELLA (ID, USERID, STARTDATE, ENDDATE, TITLE, PROJECT, ESTEFFORT) values "
-         "(1, 1, '2024-03-01 08:00:00.000', '2024-03-01 09:00:00.000', 'Dach', 1, 2.5)");
-    exec("insert into Orvella (id, userid, startdate, enddate, title) values "
-         "(2, 1, '2024-03-02 08:00:00.000', '2024-03-02 09:00:00.000', 'Keller')");
+    exec(
+        "insert into ORVELLA (ID, USERID, STARTDATE, ENDDATE, TITLE, PROJECT, ESTEFFORT) values "
+        "(1, 1, '2024-03-01 08:00:00.000', '2024-03-01 09:00:00.000', 'Dach', 1, 2.5)");
+    exec(
+        "insert into Orvella (id, userid, startdate, enddate, title) values "
+        "(2, 1, '2024-03-02 08:00:00.000', '2024-03-02 09:00:00.000', 'Keller')");
     auto q = query({"select Orvella.id, Project.name || '-' || Orvella.title as label",
                     "from orvella left OUTER JOIN Project on (Project.ID = Orvella.Project)",
                     "where Orvella.USERID = :theUser and (ORVELLA.estEffort is not null and ORVELLA.estEffort > 0)",
@@ -83,7 +86,8 @@ TEST_P(QueryTest, MixedCaseTableAndColumnNamesConcatenationAndOuterJoin) {
     q->Open();
     EXPECT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName("LABEL").AsUtf8(), "Haus-Dach");
-    auto all = query({"select o.title, p.name from orvella o left outer join project p on p.id = o.project order by o.id"});
+    auto all =
+        query({"select o.title, p.name from orvella o left outer join project p on p.id = o.project order by o.id"});
     all->Open();
     all->Last();
     EXPECT_EQ(all->FieldByName("name").AsUtf8(), "");  // no project: null reads as empty text
@@ -137,8 +141,10 @@ TEST_P(QueryTest, TextIsHandedOverAsWindows1252WhereItFitsElseAsUtf8) {
         int charset;
     } cases[] = {
         {"plain", vok::CHARSET_ASCII},
-        {"M\xC3\xBC" "ller \xE2\x82\xAC", vok::CHARSET_ANSI},  // ü and the euro sign have 1252 codes
-        {"\xE2\x98\x83 snow", vok::CHARSET_UTF8},           // the snowman has none
+        {"M\xC3\xBC"
+         "ller \xE2\x82\xAC",
+         vok::CHARSET_ANSI},                       // ü and the euro sign have 1252 codes
+        {"\xE2\x98\x83 snow", vok::CHARSET_UTF8},  // the snowman has none
     };
     int id = 0;
     for (const auto& c : cases) {
@@ -154,12 +160,16 @@ TEST_P(QueryTest, TextIsHandedOverAsWindows1252WhereItFitsElseAsUtf8) {
         EXPECT_EQ(s.toStdString(), c.utf8);
     }
     // a Windows-1252 string is stored as UTF-8
-    vok::STRING ansi("Gr\xFC\xDF" "e");
+    vok::STRING ansi(
+        "Gr\xFC\xDF"
+        "e");
     ansi.setCharset(vok::CHARSET_ANSI);
     auto ins = query({"insert into project (id, name) values (9, :name)"});
     ins->ParamByName("name").AsString(ansi);
     ins->ExecSQL();
-    EXPECT_EQ(scalar("select name from project where id = 9"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(scalar("select name from project where id = 9"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
 }
 
 TEST_P(QueryTest, KeysThePlannerReliesOn) {
@@ -168,12 +178,16 @@ TEST_P(QueryTest, KeysThePlannerReliesOn) {
         const char* second;
         bool secondFails;
     } cases[] = {
-        {"insert into project (id, name) values (1, 'Alpha')", "insert into project (id, name) values (2, 'alpha')", true},
-        {"insert into u_rights (user_id, group_id) values (5, 7)", "insert into u_rights (user_id, group_id) values (5, 7)", true},
+        {"insert into project (id, name) values (1, 'Alpha')", "insert into project (id, name) values (2, 'alpha')",
+         true},
+        {"insert into u_rights (user_id, group_id) values (5, 7)",
+         "insert into u_rights (user_id, group_id) values (5, 7)", true},
         {"insert into acls (orvellar_id, user_id, permissions) values (1, 2, 3)",
          "insert into acls (orvellar_id, user_id, permissions) values (1, 2, 0)", true},
-        {"insert into u_member (group_id, member_id) values (1, 2)", "insert into u_member (group_id, member_id) values (1, 2)", false},
-        {"insert into user_tab (id, type, username) values (1, 0, 'a')", "insert into user_tab (id, type, username) values (1, 0, 'b')", true},
+        {"insert into u_member (group_id, member_id) values (1, 2)",
+         "insert into u_member (group_id, member_id) values (1, 2)", false},
+        {"insert into user_tab (id, type, username) values (1, 0, 'a')",
+         "insert into user_tab (id, type, username) values (1, 0, 'b')", true},
     };
     for (const auto& c : cases) {
         exec(c.first);

@@ -77,12 +77,14 @@ TEST_F(SessionTest, DefaultAliasesAreThePlannersSqliteFiles) {
 }
 
 TEST_F(SessionTest, AliasFileSectionsAndKeywords) {
-    aliases("# team database\n[ORVELLA]\ndriver = PostgreSQL\nhost=db.example\ndbname=orvella\n\n"
-            "[ORVELLA_LOCAL]\ndriver=sqlite\npath=" + dir_ + "/local.db\n; comment\n");
+    aliases(
+        "# team database\n[ORVELLA]\ndriver = PostgreSQL\nhost=db.example\ndbname=orvella\n\n"
+        "[ORVELLA_LOCAL]\ndriver=sqlite\npath=" +
+        dir_ + "/local.db\n; comment\n");
     EXPECT_EQ(Session().GetAliasDriverName("Orvella"), "POSTGRESQL");
     const AliasDefinition& team = Session().alias("ORVELLA");
-    EXPECT_EQ(team.keywords, (std::vector<std::pair<std::string, std::string>>{{"host", "db.example"},
-                                                                              {"dbname", "orvella"}}));
+    EXPECT_EQ(team.keywords,
+              (std::vector<std::pair<std::string, std::string>>{{"host", "db.example"}, {"dbname", "orvella"}}));
     EXPECT_EQ(Session().alias("orvella_local").path, dir_ + "/local.db");
 }
 
@@ -154,10 +156,11 @@ TEST_F(SessionTest, PrivateDirIsMadeForTheUserOnlyAndNetFileDirIsKept) {
 }
 
 TEST_F(SessionTest, AliasDescriptionNeverShowsAPassword) {
-    aliases("[TEAM]\ndriver=postgresql\nhost=db.example\npassword=geheim\ndbname=orvella\n"
-            "[URI]\ndriver=postgresql\ndbname=postgresql://anna:geheim@db/orvella?sslmode=require&password=geheim\n"
-            "[CONNINFO]\ndriver=postgresql\ndbname=host=db password=geheim dbname=orvella\n"
-            "[LOCAL]\ndriver=sqlite\npath=/srv/orvella.db\n");
+    aliases(
+        "[TEAM]\ndriver=postgresql\nhost=db.example\npassword=geheim\ndbname=orvella\n"
+        "[URI]\ndriver=postgresql\ndbname=postgresql://anna:geheim@db/orvella?sslmode=require&password=geheim\n"
+        "[CONNINFO]\ndriver=postgresql\ndbname=host=db password=geheim dbname=orvella\n"
+        "[LOCAL]\ndriver=sqlite\npath=/srv/orvella.db\n");
     struct Case {
         const char* alias;
         const char* physical;
@@ -274,10 +277,10 @@ TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
         std::string password;
         bool connects;
     } cases[] = {
-        {true, true, right, true},                 // the database's handler answers
-        {true, false, right, true},                // without one, the session's login dialog does
-        {false, true, right, false},               // no prompt: the role given in Params does not exist
-        {true, true, "wrong", !asksForPassword},   // the handler's password is the one sent
+        {true, true, right, true},                // the database's handler answers
+        {true, false, right, true},               // without one, the session's login dialog does
+        {false, true, right, false},              // no prompt: the role given in Params does not exist
+        {true, true, "wrong", !asksForPassword},  // the handler's password is the one sent
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.prompt << c.ownHandler << " " << c.password);

@@ -15,8 +15,10 @@ TEST(RewriteParams, NamesBecomePositionsOutsideLiteralsAndComments) {
         {"where a = :x or b = :X and c = :y", '?', "where a = ?1 or b = ?1 and c = ?2", {"x", "y"}},
         {"where a = ':x' and b = :x", '$', "where a = ':x' and b = $1", {"x"}},
         {"where a = 'it''s :x' and b = :y", '$', "where a = 'it''s :x' and b = $1", {"y"}},
-        {"select \":q\" from t -- :c\nwhere d = :d /* :e */", '$',
-         "select \":q\" from t -- :c\nwhere d = $1 /* :e */", {"d"}},
+        {"select \":q\" from t -- :c\nwhere d = :d /* :e */",
+         '$',
+         "select \":q\" from t -- :c\nwhere d = $1 /* :e */",
+         {"d"}},
         {"select a::text, :b from t", '$', "select a::text, $1 from t", {"b"}},
         {"values( :entry_name, :int_value )", '$', "values( $1, $2 )", {"entry_name", "int_value"}},
         {"select 1", '$', "select 1", {}},
@@ -54,8 +56,9 @@ TEST(BareTableName, EngineNamesLoseDirectoryAndExtension) {
         const char* engine;
         const char* bare;
     } cases[] = {
-        {"project.db", "project"}, {"ACLS.db", "ACLS"},      {"ORVELLA", "ORVELLA"},
-        {"C:\\DATA\\USER_TAB.DB", "USER_TAB"}, {"A.B.C", "A.B"}, {"/var/lib/x.db", "x"},
+        {"project.db", "project"}, {"ACLS.db", "ACLS"},
+        {"ORVELLA", "ORVELLA"},    {"C:\\DATA\\USER_TAB.DB", "USER_TAB"},
+        {"A.B.C", "A.B"},          {"/var/lib/x.db", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(bareTableName(c.engine), c.bare) << c.engine;
 }

@@ -21,8 +21,9 @@ protected:
         DbTest::SetUp();
         if (IsSkipped()) return;
         exec("insert into project (id, name) values (1, 'Kunde A')");
-        exec("insert into orvella (id, userid, startdate, enddate, title, project) "
-             "values (1, 7, '2024-03-05 00:00:00.000', '2024-03-05 10:30:00.000', 'eins', 1)");
+        exec(
+            "insert into orvella (id, userid, startdate, enddate, title, project) "
+            "values (1, 7, '2024-03-05 00:00:00.000', '2024-03-05 10:30:00.000', 'eins', 1)");
     }
     // What the title of row 1 reads after the table set it to this text and posted it.
     std::string storedTitle(const std::string& text) {
@@ -45,12 +46,13 @@ TEST_P(StringSizeTest, QueryFieldsKnowTheirColumnsSize) {
         int sizes[4];  // of the result's columns in order; 0: no limit
     } cases[] = {
         {"select o.title, p.name, o.description, o.effortunit from orvella o left outer join project p "
-         "on (p.id = o.project)", {64, 64, 255, 1}},
+         "on (p.id = o.project)",
+         {64, 64, 255, 1}},
         {"select o.alarmunit, p.name as projectName, o.location, o.command from orvella o, project p "
-         "where p.id = o.project", {8, 64, 64, 255}},
+         "where p.id = o.project",
+         {8, 64, 64, 255}},
         {"select c, v, u, t from sized", {8, 20, 0, 0}},
-        {"select p.name || '-' || o.title, lower(o.title), o.id, o.startdate from orvella o, project p",
-         {0, 0, 0, 0}},
+        {"select p.name || '-' || o.title, lower(o.title), o.id, o.startdate from orvella o, project p", {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         auto q = query({c.sql});
@@ -89,10 +91,10 @@ TEST_P(StringSizeTest, LongerTextSetInCodeIsCutToTheColumnsCharacters) {
     } cases[] = {
         {repeated("a", 64), repeated("a", 64)},
         {repeated("a", 70), repeated("a", 64)},
-        {repeated("a", 63) + "ä", repeated("a", 63) + "ä"},          // 65 bytes, 64 characters
+        {repeated("a", 63) + "ä", repeated("a", 63) + "ä"},  // 65 bytes, 64 characters
         {repeated("a", 64) + "ä", repeated("a", 64)},
-        {repeated("ä", 64), repeated("ä", 64)},                       // 128 bytes
-        {repeated("a", 63) + "€€", repeated("a", 63) + "€"},          // never half a character
+        {repeated("ä", 64), repeated("ä", 64)},               // 128 bytes
+        {repeated("a", 63) + "€€", repeated("a", 63) + "€"},  // never half a character
         {repeated("€", 65), repeated("€", 64)},
         {repeated("a", 63) + "\U0001F600", repeated("a", 63) + "\U0001F600"},  // four bytes, one character
         {repeated("\U0001F600", 70), repeated("\U0001F600", 64)},

@@ -13,8 +13,9 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
-        exec("insert into orvella (id, userid, startdate, enddate, title, esteffort, alarmdate) values "
-             "(1, 7, '2026-03-02 09:00:00.000', '2026-03-02 10:00:00.000', 'Termin', 2.5, null)");
+        exec(
+            "insert into orvella (id, userid, startdate, enddate, title, esteffort, alarmdate) values "
+            "(1, 7, '2026-03-02 09:00:00.000', '2026-03-02 10:00:00.000', 'Termin', 2.5, null)");
         other.DatabaseName("Other");
         other.AliasName("TESTDB");
         other.LoginPrompt(false);
@@ -62,8 +63,9 @@ TEST_P(TwoConnectionsTest, AWriteOverAnotherConnectionsChangeIsRefusedAndKeepsTh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         exec("delete from orvella");
-        exec("insert into orvella (id, userid, startdate, enddate, title, esteffort) values "
-             "(1, 7, '2026-03-02 09:00:00.000', '2026-03-02 10:00:00.000', 'Termin', 2.5)");
+        exec(
+            "insert into orvella (id, userid, startdate, enddate, title, esteffort) values "
+            "(1, 7, '2026-03-02 09:00:00.000', '2026-03-02 10:00:00.000', 'Termin', 2.5)");
         mine.Open();
         theirs.Open();
         mine.Edit();

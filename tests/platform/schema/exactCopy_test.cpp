@@ -28,11 +28,16 @@ std::string dump(TDatabase& db) {
     while (rows->fetch()) {
         for (std::size_t c = 0; c < 6; ++c) {
             const FieldValue v = rows->value(c);
-            if (v.isNull()) out += "N";
-            else if (v.integer()) out += "I" + v.toSqlText();
-            else if (v.real()) out += "R" + v.toSqlText();
-            else if (v.timestamp()) out += "T" + v.toSqlText();
-            else out += "S" + v.toSqlText();
+            if (v.isNull())
+                out += "N";
+            else if (v.integer())
+                out += "I" + v.toSqlText();
+            else if (v.real())
+                out += "R" + v.toSqlText();
+            else if (v.timestamp())
+                out += "T" + v.toSqlText();
+            else
+                out += "S" + v.toSqlText();
             out += '|';
         }
         out += '\n';
@@ -53,8 +58,8 @@ void insertPg(TDatabase& db, const std::vector<FieldValue>& row) {
 class ExactCopy : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string aliases = "[FIRST]\ndriver=sqlite\npath=" + dir_.path("first.db") + "\n[LAST]\ndriver=sqlite\npath=" +
-                              dir_.path("last.db") + "\n";
+        std::string aliases = "[FIRST]\ndriver=sqlite\npath=" + dir_.path("first.db") +
+                              "\n[LAST]\ndriver=sqlite\npath=" + dir_.path("last.db") + "\n";
         if (server_.reachable()) {  // else the cases across backends skip and say so
             const std::string schema = TestServer::uniqueSchemaName("orvexact");
             for (const char* suffix : {"", "_b"}) server_.createSchema(schema + suffix);

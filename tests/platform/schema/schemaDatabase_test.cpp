@@ -28,7 +28,8 @@ std::string upper(std::string s) {
 struct RecordingLogger : ProgressLoger {
     RecordingLogger() { log = &out; }
     void showProgress() override {
-        shown.push_back(upper(table.toStdString()) + " " + std::to_string(tableCount) + " " + std::to_string(totalCount));
+        shown.push_back(upper(table.toStdString()) + " " + std::to_string(tableCount) + " " +
+                        std::to_string(totalCount));
     }
     std::ostringstream out;
     std::vector<std::string> shown;
@@ -74,7 +75,8 @@ protected:
     }
 
     std::string alias(const std::string& name, const std::string& suffix) {
-        if (!isPostgres()) return "[" + name + "]\ndriver=sqlite\npath=" + dir_ + "/" + (suffix.empty() ? "/test" : suffix) + ".db\n";
+        if (!isPostgres())
+            return "[" + name + "]\ndriver=sqlite\npath=" + dir_ + "/" + (suffix.empty() ? "/test" : suffix) + ".db\n";
         if (!suffix.empty()) server_->createSchema(schema_ + suffix);
         return "[" + name + "]\ndriver=postgresql\noptions=-csearch_path=" + schema_ + suffix + "\n";
     }
@@ -89,9 +91,9 @@ protected:
 
     // A query run by the backend's own command-line client on the alias's database.
     std::string client(const std::string& suffix, const std::string& sql) {
-        const std::string command = isPostgres()
-            ? "PGOPTIONS='-csearch_path=" + schema_ + suffix + "' psql -XAtq -F, -c \"" + sql + "\""
-            : "sqlite3 -separator , " + dir_ + "/" + suffix + ".db \"" + sql + "\"";
+        const std::string command =
+            isPostgres() ? "PGOPTIONS='-csearch_path=" + schema_ + suffix + "' psql -XAtq -F, -c \"" + sql + "\""
+                         : "sqlite3 -separator , " + dir_ + "/" + suffix + ".db \"" + sql + "\"";
         std::string out;
         if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
             char buffer[256];
@@ -100,7 +102,6 @@ protected:
         }
         return out;
     }
-
 };
 
 TEST_P(SchemaDb, ReadsThePlannerTablesFromTheEngine) {
@@ -127,7 +128,12 @@ TEST_P(SchemaDb, ReadsThePlannerTablesFromTheEngine) {
 
 TEST_P(SchemaDb, ConnectPassesOnWhatTheLoginSupplied) {
     const std::string password = serverPassword();
-    struct Case { const char* user; std::string password; std::string params; bool prompt; } cases[] = {
+    struct Case {
+        const char* user;
+        std::string password;
+        std::string params;
+        bool prompt;
+    } cases[] = {
         {"", "", "", true},
         {"", password, "PASSWORD=" + password + "\n", false},
         {"anna", "", "USER NAME=anna\n", true},
@@ -181,7 +187,8 @@ TEST_P(SchemaDb, CreatesAWorkingPlannerDatabaseFromTheSchemaFile) {
 
     const std::string script = fileText(dir_ + "/FIRST.sql");
     EXPECT_EQ(script.rfind("CREATE TABLE ACLS (ORVELLAR_ID INTEGER NOT NULL,", 0), 0u) << script;
-    EXPECT_NE(script.find("\n/\nINSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', 1)\n/\n"), std::string::npos);
+    EXPECT_NE(script.find("\n/\nINSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', 1)\n/\n"),
+              std::string::npos);
     EXPECT_NE(fileText(dir_ + "/FIRST_drop.sql").find("DROP TABLE USER_TAB\n/\n"), std::string::npos);
 }
 
@@ -236,17 +243,18 @@ protected:
 };
 
 TEST_P(SchemaCopy, CopiesMastersFirstAfterEmptyingDependentsFirst) {
-    for (const char* sql : {"insert into project (id, name) values (1, 'Alpha')", "insert into project (id, name) values (2, 'Beta')",
-                            "insert into activities (id, project) values (10, 2)", "insert into activities (id, project) values (11, 1)",
-                            "insert into activities (id, project) values (12, null)", "insert into books (id) values (1)",
-                            "insert into chapters (id, book) values (1, 1)", "insert into chapters (id, book) values (2, 1)",
-                            "insert into notes (id, note, amount, at, n) values (1, null, null, null, null)",
-                            "insert into notes (id, note, amount, at, n) values (2, 'x', 2.5, '2024-02-29 13:14:15.016', 7)"})
+    for (const char* sql :
+         {"insert into project (id, name) values (1, 'Alpha')", "insert into project (id, name) values (2, 'Beta')",
+          "insert into activities (id, project) values (10, 2)", "insert into activities (id, project) values (11, 1)",
+          "insert into activities (id, project) values (12, null)", "insert into books (id) values (1)",
+          "insert into chapters (id, book) values (1, 1)", "insert into chapters (id, book) values (2, 1)",
+          "insert into notes (id, note, amount, at, n) values (1, null, null, null, null)",
+          "insert into notes (id, note, amount, at, n) values (2, 'x', 2.5, '2024-02-29 13:14:15.016', 7)"})
         run(first(), sql);
     // old rows whose links only allow emptying dependents first
-    for (const char* sql : {"insert into project (id, name) values (9, 'Old')", "insert into activities (id, project) values (90, 9)",
-                            "insert into books (id) values (9)", "insert into chapters (id, book) values (90, 9)",
-                            "insert into only_dest (id) values (1)"})
+    for (const char* sql : {"insert into project (id, name) values (9, 'Old')",
+                            "insert into activities (id, project) values (90, 9)", "insert into books (id) values (9)",
+                            "insert into chapters (id, book) values (90, 9)", "insert into only_dest (id) values (1)"})
         run(second(), sql);
 
     DatabaseSchema source, destination;
@@ -258,7 +266,8 @@ TEST_P(SchemaCopy, CopiesMastersFirstAfterEmptyingDependentsFirst) {
     EXPECT_EQ(upper(logger.out.str()),
               "COPY TABLE PROJECT 2 RECORD(S)\nCOPY TABLE ACTIVITIES 3 RECORD(S)\nCOPY TABLE BOOKS 1 RECORD(S)\n"
               "COPY TABLE CHAPTERS 2 RECORD(S)\nCOPY TABLE NOTES 2 RECORD(S)\n");
-    EXPECT_EQ(logger.shown, (std::vector<std::string>{"PROJECT 0 0", "ACTIVITIES 0 2", "BOOKS 0 5", "CHAPTERS 0 6", "NOTES 0 8"}));
+    EXPECT_EQ(logger.shown,
+              (std::vector<std::string>{"PROJECT 0 0", "ACTIVITIES 0 2", "BOOKS 0 5", "CHAPTERS 0 6", "NOTES 0 8"}));
     EXPECT_EQ(rows(second(), "select id, name from project order by id"), "1,Alpha;2,Beta;");
     EXPECT_EQ(rows(second(), "select id, project from activities order by id"), "10,2;11,1;12,~;");
     EXPECT_EQ(rows(second(), "select id, book from chapters order by id"), "1,1;2,1;");
@@ -295,14 +304,16 @@ TEST_P(SchemaDb, FailureInTheThirdTableLeavesTheDestinationAsItWas) {
     shape.createDatabase(connector("FIRST"), databaseType());
     TDatabase& from = *shape.connection();
     for (const char* table : {"t1", "t2", "t3"})
-        for (int id = 1; id <= 4; ++id) run(from, std::string("insert into ") + table + " (id) values (" + std::to_string(id) + ")");
+        for (int id = 1; id <= 4; ++id)
+            run(from, std::string("insert into ") + table + " (id) values (" + std::to_string(id) + ")");
     DatabaseSchema target;
     target.getTable("T1");
     target.getTable("T2");
     target.getTable("T3");
     for (TableSchema& t : target.tables) field(t, "ID", Bde::fldINT32);
     target.createDatabase(connector("SECOND"), databaseType());
-    for (const char* table : {"t1", "t2", "t3"}) run(*target.connection(), std::string("insert into ") + table + " (id) values (9)");
+    for (const char* table : {"t1", "t2", "t3"})
+        run(*target.connection(), std::string("insert into ") + table + " (id) values (9)");
 
     FilteringSchema source;
     source.readFromDatabase(&from);
@@ -323,7 +334,8 @@ TEST_P(SchemaDb, ProgressEveryThousandRecords) {
     field(shape.getTable("BIG"), "ID", Bde::fldINT32);
     shape.createDatabase(connector("FIRST"), databaseType());
     run(*shape.connection(),
-        "insert into big (id) with recursive c(x) as (select 1 union all select x + 1 from c where x < 2500) select x from c");
+        "insert into big (id) with recursive c(x) as (select 1 union all select x + 1 from c where x < 2500) select x "
+        "from c");
     DatabaseSchema target;
     field(target.getTable("BIG"), "ID", Bde::fldINT32);
     target.createDatabase(connector("SECOND"), databaseType());

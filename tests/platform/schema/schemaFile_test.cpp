@@ -25,8 +25,8 @@ class SchemaFile : public ::testing::Test {
 protected:
     // A schema file holding this DATABASE element.
     STRING fileWith(const std::string& database) {
-        std::ofstream(dir.path("schema.xml"), std::ios::binary)
-            << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n" << database;
+        std::ofstream(dir.path("schema.xml"), std::ios::binary) << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n"
+                                                                << database;
         return dir.string("schema.xml");
     }
     // The schema read from a file holding one TABLE T with this content.
@@ -101,10 +101,15 @@ TEST_F(SchemaFile, RoundTripKeepsTheSchemaAndPassesXmllint) {
 
 TEST_F(SchemaFile, NamesAreWrittenAsTheDeclarationSaysAndReadBack) {
     // Windows-1252 texts; the record holds the field name as UTF-8
-    field(schema.getTable("Stra\xDF" "e"), "H\xF6he", Bde::fldINT32);
+    field(schema.getTable("Stra\xDF"
+                          "e"),
+          "H\xF6he", Bde::fldINT32);
     ASSERT_FALSE(vok::writeToFile(schemaFileText(schema), dir.string("names.xml")));
     const std::string written = fileText(dir.path("names.xml"));
-    EXPECT_NE(written.find("name=\"Stra\xDF" "e\""), std::string::npos) << written;
+    EXPECT_NE(written.find("name=\"Stra\xDF"
+                           "e\""),
+              std::string::npos)
+        << written;
     EXPECT_NE(written.find("name=\"H\xF6he\""), std::string::npos) << written;
     DatabaseSchema read;
     read.readFromXmlFile(dir.string("names.xml"));
@@ -116,17 +121,20 @@ TEST_F(SchemaFile, WithoutVersionReadsMinusOneAndWritesNone) {
     schema.dbVersion = 5;
     readTable("");
     EXPECT_EQ(schema.dbVersion, -1);
-    EXPECT_EQ(text(schemaFileText(schema)), "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n"
-                                            "<DATABASE>\n<TABLE name=\"T\" />\n</DATABASE>");
+    EXPECT_EQ(text(schemaFileText(schema)),
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n"
+              "<DATABASE>\n<TABLE name=\"T\" />\n</DATABASE>");
 }
 
 TEST_F(SchemaFile, FlagsAreExactWordsWithRegardToCase) {
-    readTable("<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
-              "<INDEX name=\"A\" primary=\"primary\" unique=\"unique\" descending=\"desc\" maintained=\"TRUE\"/>"
-              "<INDEX name=\"B\" primary=\"PRIMARY\" unique=\"UNIQUE\" descending=\"DESC\" maintained=\"true\"/>"
-              "<INDEX name=\"C\"/>"
-              "<VALIDITY fldNum=\"1\" required=\"True\"/>"
-              "<REFERENCES name=\"R1\" type=\"master\" refTable=\"X\"/><REFERENCES name=\"R2\" type=\"MASTER\" refTable=\"X\"/>");
+    readTable(
+        "<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
+        "<INDEX name=\"A\" primary=\"primary\" unique=\"unique\" descending=\"desc\" maintained=\"TRUE\"/>"
+        "<INDEX name=\"B\" primary=\"PRIMARY\" unique=\"UNIQUE\" descending=\"DESC\" maintained=\"true\"/>"
+        "<INDEX name=\"C\"/>"
+        "<VALIDITY fldNum=\"1\" required=\"True\"/>"
+        "<REFERENCES name=\"R1\" type=\"master\" refTable=\"X\"/><REFERENCES name=\"R2\" type=\"MASTER\" "
+        "refTable=\"X\"/>");
     ASSERT_EQ(table().indexes.getCount(), 3u);
     for (std::uint32_t i : {0u, 2u}) {
         const Bde::IDXDesc& x = table().indexes[i];
@@ -140,7 +148,10 @@ TEST_F(SchemaFile, FlagsAreExactWordsWithRegardToCase) {
 }
 
 TEST_F(SchemaFile, BadNumbersEndTheReadKeepingWhatWasRead) {
-    struct Case { const char* second; const char* message; } cases[] = {
+    struct Case {
+        const char* second;
+        const char* message;
+    } cases[] = {
         {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\"/>", "(empty)"},
         {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"\"/>", "(empty)"},
         {"<FIELD fldNum=\"1\" name=\"B\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"-1\"/>", "-1"},
@@ -151,9 +162,10 @@ TEST_F(SchemaFile, BadNumbersEndTheReadKeepingWhatWasRead) {
     };
     for (const Case& c : cases) {
         DatabaseSchema s;
-        const STRING path = fileWith(std::string("<DATABASE><TABLE name=\"A\"/><TABLE name=\"T\">") +
-                                     "<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>" +
-                                     c.second + "</TABLE></DATABASE>");
+        const STRING path =
+            fileWith(std::string("<DATABASE><TABLE name=\"A\"/><TABLE name=\"T\">") +
+                     "<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>" + c.second +
+                     "</TABLE></DATABASE>");
         try {
             s.readFromXmlFile(path);
             ADD_FAILURE() << c.second << " was read";
@@ -234,8 +246,10 @@ TEST_F(SchemaFile, ActualSchemaGoesToTheTemporaryFolder) {
     DatabaseSchema read;
     read.readFromXmlFile(dir.string("ORVELLA.xml"));
     EXPECT_EQ(read.findTable("T"), 0);
-    if (old) ::setenv("TEMP", saved.c_str(), 1);
-    else ::unsetenv("TEMP");
+    if (old)
+        ::setenv("TEMP", saved.c_str(), 1);
+    else
+        ::unsetenv("TEMP");
 }
 
 namespace {
@@ -256,12 +270,14 @@ TEST_F(SchemaFile, NamesThatWouldReachSqlAsTheyStandAreRefusedWithFileAndLine) {
     } cases[] = {
         {"a field name that ends the statement",
          "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "X); DROP TABLE A; --") + "</TABLE>",
-         "the field name \"X); DROP TABLE A; --\" is no plain name (letters, digits and underscores, not starting with a "
+         "the field name \"X); DROP TABLE A; --\" is no plain name (letters, digits and underscores, not starting with "
+         "a "
          "digit)"},
         {"a table name starting with a digit", "<TABLE name=\"A\"/>\n<TABLE name=\"1T\"/>",
          "the table name \"1T\" is no plain name"},
         {"an index name with a blank",
-         "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "ID") + "<INDEX name=\"I X\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
+         "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "ID") +
+             "<INDEX name=\"I X\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
          "the index name \"I X\" is no plain name"},
         {"a link to a table with a quote",
          "<TABLE name=\"A\"/>\n<TABLE name=\"T\"><REFERENCES name=\"R\" type=\"DEPENDENT\" refTable=\"A'\"/></TABLE>",
@@ -275,12 +291,15 @@ TEST_F(SchemaFile, NamesThatWouldReachSqlAsTheyStandAreRefusedWithFileAndLine) {
          "<TABLE name=\"A\"/>\n<TABLE name=\"T\">" + fieldNamed(1, "ID") + fieldNamed(2, "id") + "</TABLE>",
          "field id is defined twice"},
         {"an index name two tables use",
-         "<TABLE name=\"A\">" + fieldNamed(1, "ID") + "<INDEX name=\"BY_ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>\n"
-         "<TABLE name=\"T\">" + fieldNamed(1, "ID") + "<INDEX name=\"BY_ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
+         "<TABLE name=\"A\">" + fieldNamed(1, "ID") +
+             "<INDEX name=\"BY_ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>\n"
+             "<TABLE name=\"T\">" +
+             fieldNamed(1, "ID") + "<INDEX name=\"BY_ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
          "index BY_ID is defined twice (first in the schema file "},
         {"an index named like a field, created under the name another index has",
          "<TABLE name=\"A\"><INDEX name=\"T_ID_IDX\"/></TABLE>\n"
-         "<TABLE name=\"T\">" + fieldNamed(1, "ID") + "<INDEX name=\"ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
+         "<TABLE name=\"T\">" +
+             fieldNamed(1, "ID") + "<INDEX name=\"ID\"><FIELD fldNum=\"1\"/></INDEX></TABLE>",
          "index T_ID_IDX is defined twice"},
     };
     for (const Case& c : cases) {
@@ -304,8 +323,9 @@ TEST_F(SchemaFile, NamesThatWouldReachSqlAsTheyStandAreRefusedWithFileAndLine) {
 }
 
 TEST_F(SchemaFile, EveryRefusalOfAValueNamesFileLineAndAttribute) {
-    const STRING path = fileWith("<DATABASE>\n<TABLE name=\"T\">\n<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" "
-                                 "subType=\"0\" unit1=\"abc\" unit2=\"0\"/>\n</TABLE>\n</DATABASE>");
+    const STRING path = fileWith(
+        "<DATABASE>\n<TABLE name=\"T\">\n<FIELD fldNum=\"1\" name=\"ID\" type=\"6\" "
+        "subType=\"0\" unit1=\"abc\" unit2=\"0\"/>\n</TABLE>\n</DATABASE>");
     try {
         schema.readFromXmlFile(path);
         ADD_FAILURE() << "read";
@@ -314,9 +334,10 @@ TEST_F(SchemaFile, EveryRefusalOfAValueNamesFileLineAndAttribute) {
                   "Bad Numeric Format: abc: in the schema file " + text(path) + ", line 4, attribute unit1 of FIELD");
     }
     // a type the file may carry but no database column has is refused when the tables are made
-    const STRING typed = fileWith("<DATABASE>\n<TABLE name=\"T\">\n" + fieldNamed(1, "ID") +
-                                  "\n<FIELD fldNum=\"2\" name=\"FLAG\" type=\"4\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
-                                  "\n</TABLE>\n</DATABASE>");
+    const STRING typed =
+        fileWith("<DATABASE>\n<TABLE name=\"T\">\n" + fieldNamed(1, "ID") +
+                 "\n<FIELD fldNum=\"2\" name=\"FLAG\" type=\"4\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
+                 "\n</TABLE>\n</DATABASE>");
     DatabaseSchema read;
     read.readFromXmlFile(typed);
     try {

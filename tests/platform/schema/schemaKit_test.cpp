@@ -28,16 +28,29 @@ std::string joined(const vok::ArrayOfStrings& list) {
 }  // namespace
 
 TEST(SchemaNames, TableNameOfAnEngineReference) {
-    struct Case { const char* reference; const char* name; } cases[] = {
-        {"C:\\DATA\\USER_TAB.DB", "USER_TAB"}, {"A.B.C", "A.B"}, {"PLAIN", "PLAIN"},
-        {"dir\\sub\\x", "x"}, {"", ""}, {"project.db", "project"},
+    struct Case {
+        const char* reference;
+        const char* name;
+    } cases[] = {
+        {"C:\\DATA\\USER_TAB.DB", "USER_TAB"},
+        {"A.B.C", "A.B"},
+        {"PLAIN", "PLAIN"},
+        {"dir\\sub\\x", "x"},
+        {"", ""},
+        {"project.db", "project"},
     };
     for (const Case& c : cases) EXPECT_EQ(text(getTableName(c.reference)), c.name) << c.reference;
 }
 
 TEST(SchemaNames, PhysicalNameAddsDbfForDbaseTablesOnly) {
-    struct Case { const char* driver; const char* physical; } cases[] = {
-        {"dbase", "USER_TAB.DBF"}, {"DBASE", "USER_TAB.DBF"}, {"PARADOX", "USER_TAB"}, {"", "USER_TAB"},
+    struct Case {
+        const char* driver;
+        const char* physical;
+    } cases[] = {
+        {"dbase", "USER_TAB.DBF"},
+        {"DBASE", "USER_TAB.DBF"},
+        {"PARADOX", "USER_TAB"},
+        {"", "USER_TAB"},
     };
     for (const Case& c : cases) {
         TableSchema t("USER_TAB");
@@ -47,8 +60,12 @@ TEST(SchemaNames, PhysicalNameAddsDbfForDbaseTablesOnly) {
 }
 
 TEST(SchemaNames, DatabaseTypeFromDriverName) {
-    struct Case { const char* driver; int code; } cases[] = {
-        {"ORACLE", 1}, {"oracle", 1}, {"INTERBASE", 2}, {"STANDARD", 0}, {"POSTGRESQL", 4}, {"sqlite", 5}, {"PARADOX", 3}, {"", 3},
+    struct Case {
+        const char* driver;
+        int code;
+    } cases[] = {
+        {"ORACLE", 1},     {"oracle", 1}, {"INTERBASE", 2}, {"STANDARD", 0},
+        {"POSTGRESQL", 4}, {"sqlite", 5}, {"PARADOX", 3},   {"", 3},
     };
     for (const Case& c : cases) EXPECT_EQ(getDatabaseType(c.driver), c.code) << c.driver;
 }
@@ -158,17 +175,21 @@ TEST_F(TableCompare, DifferencesLineByLine) {
         {"32-bit integer for 16-bit", [](TableSchema&, TableSchema& r) { r.fields[0].iFldType = 5; }, ""},
         {"16-bit integer for 32-bit", [](TableSchema& a, TableSchema&) { a.fields[0].iFldType = 5; },
          "Bad field type: USER_TAB.ID expected 6 found 5\n"},
-        {"float precision", [](TableSchema& a, TableSchema&) { a.fields[2].iUnits1 = 15, a.fields[2].iUnits2 = 0; }, ""},
+        {"float precision", [](TableSchema& a, TableSchema&) { a.fields[2].iUnits1 = 15, a.fields[2].iUnits2 = 0; },
+         ""},
         {"large object size", [](TableSchema& a, TableSchema&) { a.fields[3].iUnits1 = 0; }, ""},
         {"string length", [](TableSchema& a, TableSchema&) { a.fields[1].iUnits1 = 30; },
          "Bad field size: USER_TAB.NAME expected 40 found 30\n"},
         {"type, size and scale",
-         [](TableSchema& a, TableSchema&) { a.fields[1].iFldType = 11, a.fields[1].iUnits1 = -1, a.fields[1].iUnits2 = 3; },
+         [](TableSchema& a, TableSchema&) {
+             a.fields[1].iFldType = 11, a.fields[1].iUnits1 = -1, a.fields[1].iUnits2 = 3;
+         },
          "Bad field type: USER_TAB.NAME expected 1 found 11\nBad field size: USER_TAB.NAME expected 40 found -1\n"
          "Bad field scale: USER_TAB.NAME expected 0 found 3\n"},
         {"field missing", [](TableSchema& a, TableSchema&) { vok::vcl::setRecordName(a.fields[2].szName, "OTHER"); },
          "Field missing: USER_TAB.SCORE\n"},
-        {"field count", [](TableSchema& a, TableSchema&) { field(a, "EXTRA", 1, 1); }, "Field count differ: USER_TAB\n"},
+        {"field count", [](TableSchema& a, TableSchema&) { field(a, "EXTRA", 1, 1); },
+         "Field count differ: USER_TAB\n"},
         {"index missing", [](TableSchema& a, TableSchema&) { vok::vcl::setRecordName(a.indexes[1].szName, "X"); },
          "Index missing: USER_TAB.NAME\n"},
         {"index definition", [](TableSchema& a, TableSchema&) { a.indexes[1].bUnique = 0; },
@@ -182,8 +203,8 @@ TEST_F(TableCompare, DifferencesLineByLine) {
         {"rows with a value in another field",
          [](TableSchema& a, TableSchema& r) { a.indexes[1].iNotNullFld = 3, r.indexes[1].iNotNullFld = 2; },
          "Index definition is wrong: USER_TAB.NAME\n"},
-        {"the same rows", [](TableSchema& a, TableSchema& r) { a.indexes[1].iNotNullFld = r.indexes[1].iNotNullFld = 2; },
-         ""},
+        {"the same rows",
+         [](TableSchema& a, TableSchema& r) { a.indexes[1].iNotNullFld = r.indexes[1].iNotNullFld = 2; }, ""},
         {"descending and maintained do not count",
          [](TableSchema& a, TableSchema&) { a.indexes[1].bDescending = 1, a.indexes[1].bMaintained = 0; }, ""},
         {"validation missing", [](TableSchema& a, TableSchema&) { a.validities.clear(); },
@@ -201,7 +222,10 @@ TEST_F(TableCompare, DifferencesLineByLine) {
         {"reference field count", [](TableSchema& a, TableSchema&) { a.references[0].iFldCount = 2; },
          "Reference has wrong field count: USER_TAB.USER_GROUP_FK\n"},
         {"reference table with directory",
-         [](TableSchema& a, TableSchema&) { vok::vcl::setRecordName(a.references[0].szTblName, "C:\\DATA\\GROUPS.DB"); }, ""},
+         [](TableSchema& a, TableSchema&) {
+             vok::vcl::setRecordName(a.references[0].szTblName, "C:\\DATA\\GROUPS.DB");
+         },
+         ""},
         {"reference table in lower case",
          [](TableSchema&, TableSchema& r) { vok::vcl::setRecordName(r.references[0].szTblName, "groups"); }, ""},
         {"reference table",
@@ -230,7 +254,8 @@ TEST_F(TableCompare, OfTwoEqualIndexesOnlyTheFirstMatchesByDefinition) {
     index(reference, "SECOND", false, false, {1, 2});
     index(actual, "FIRST", false, false, {1, 2});
     index(actual, "SECOND", false, false, {1, 2});
-    EXPECT_EQ(text(actual.compare(reference)), "Index count differ: USER_TAB\nIndex definition is wrong: USER_TAB.SECOND\n");
+    EXPECT_EQ(text(actual.compare(reference)),
+              "Index count differ: USER_TAB\nIndex definition is wrong: USER_TAB.SECOND\n");
     vok::vcl::setRecordName(reference.indexes[2].szName, "FIRST");
     EXPECT_EQ(text(actual.compare(reference)), "Index count differ: USER_TAB\n");
 }
@@ -263,7 +288,10 @@ TEST(CreateStatements, TableIndexAndKeyText) {
     field(user, "NAME", Bde::fldZSTRING, 40);
     index(user, "", true, true, {1});
     required(user, 2);
-    struct Case { int code; const char* statement; } cases[] = {
+    struct Case {
+        int code;
+        const char* statement;
+    } cases[] = {
         {0, "CREATE TABLE USER_TAB (ID INTEGER PRIMARY KEY,NAME VARCHAR(40) NOT NULL)|"},
         {1, "CREATE TABLE USER_TAB (ID NUMBER(10,0) PRIMARY KEY,NAME VARCHAR(40) NOT NULL)|"},
         {3, "CREATE TABLE USER_TAB (ID INTEGER PRIMARY KEY,NAME VARCHAR(40) NOT NULL)|"},
@@ -284,7 +312,10 @@ TEST(CreateStatements, ColumnTypesByDatabaseType) {
     field(t, "F", 7);
     field(t, "D", 11);
     DatabaseSchema s;
-    struct Case { int code; const char* statement; } cases[] = {
+    struct Case {
+        int code;
+        const char* statement;
+    } cases[] = {
         {0, "CREATE TABLE T (S VARCHAR(12),B BLOB(240,1),I INTEGER,J INTEGER,F FLOAT,D TIMESTAMP)|"},
         {1, "CREATE TABLE T (S VARCHAR(12),B CLOB,I NUMBER(10,0),J NUMBER(10,0),F NUMBER,D DATE)|"},
         {4, "CREATE TABLE T (S VARCHAR(12),B TEXT,I INTEGER,J INTEGER,F FLOAT,D TIMESTAMP(3))|"},
@@ -333,13 +364,15 @@ TEST(CreateStatements, CompositeKeysForeignKeysAndIndexes) {
     link(detail, "D_MASTER_SIDE", 0, "Q", {1}, {1});  // only the dependent side creates a key
     vok::ArrayOfStrings out;
     s.getTable("D").getCreateStatements(0, s, out);
-    EXPECT_EQ(joined(out),
-              "CREATE TABLE D (ID INTEGER,PA INTEGER,PB INTEGER, CONSTRAINT D_P_FK FOREIGN KEY (PA,PB) REFERENCES P(A,B)"
-              ", CONSTRAINT D_LOST_FK FOREIGN KEY (PA) REFERENCES LOST())|");
+    EXPECT_EQ(
+        joined(out),
+        "CREATE TABLE D (ID INTEGER,PA INTEGER,PB INTEGER, CONSTRAINT D_P_FK FOREIGN KEY (PA,PB) REFERENCES P(A,B)"
+        ", CONSTRAINT D_LOST_FK FOREIGN KEY (PA) REFERENCES LOST())|");
     EXPECT_EQ(s.findTable("LOST"), -1);  // building the text inserts nothing
     out.clear();
     s.getTable("P").getCreateStatements(0, s, out);
-    EXPECT_EQ(text(out[0]), "CREATE TABLE P (A INTEGER,B INTEGER,NAME VARCHAR(20), CONSTRAINT P_KEY PRIMARY KEY (A,B))");
+    EXPECT_EQ(text(out[0]),
+              "CREATE TABLE P (A INTEGER,B INTEGER,NAME VARCHAR(20), CONSTRAINT P_KEY PRIMARY KEY (A,B))");
 }
 
 TEST(CreateStatements, DbaseTablesUseTheirPhysicalName) {
@@ -365,8 +398,10 @@ protected:
         connector.user = "scott";
     }
     void TearDown() override {
-        if (hadTemp) ::setenv("TEMP", savedTemp.c_str(), 1);
-        else ::unsetenv("TEMP");
+        if (hadTemp)
+            ::setenv("TEMP", savedTemp.c_str(), 1);
+        else
+            ::unsetenv("TEMP");
     }
     TemporaryDirectory dir;
     std::string savedTemp;
@@ -382,8 +417,9 @@ TEST_F(SchemaScripts, DropScriptRemovesDependentsFirstAndCyclesOnce) {
     link(schema.getTable("B"), "B_A", 0, "A", {1}, {1});
     schema.getTable("OLD").driverType = "DBASE";
     schema.writeDropScript(connector, 0);
-    EXPECT_EQ(fileText(dir.path("SCRIPTDB_drop.sql")),
-              "DROP TABLE B\n/\nDROP TABLE A\n/\nDROP TABLE ACTIVITIES\n/\nDROP TABLE OLD.DBF\n/\nDROP TABLE PROJECT\n/\n");
+    EXPECT_EQ(
+        fileText(dir.path("SCRIPTDB_drop.sql")),
+        "DROP TABLE B\n/\nDROP TABLE A\n/\nDROP TABLE ACTIVITIES\n/\nDROP TABLE OLD.DBF\n/\nDROP TABLE PROJECT\n/\n");
 }
 
 TEST_F(SchemaScripts, CreateOrderPutsMastersFirst) {
@@ -416,7 +452,10 @@ TEST_F(SchemaScripts, CreateScriptIsWrittenBeforeConnectingWithTheVersionRowOnly
         "CREATE TABLE PROJECT (ID INTEGER NOT NULL PRIMARY KEY,NAME VARCHAR(64))\n/\n"
         "CREATE TABLE ACTIVITIES (ID INTEGER NOT NULL PRIMARY KEY,PROJECT INTEGER, "
         "CONSTRAINT ACT_PROJECT_FK FOREIGN KEY (PROJECT) REFERENCES PROJECT(ID))\n/\n";
-    struct Case { int version; std::string script; } cases[] = {
+    struct Case {
+        int version;
+        std::string script;
+    } cases[] = {
         {-1, tables},
         {0, tables},
         {7, tables + "INSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', 7)\n/\n"},
@@ -437,7 +476,11 @@ TEST_F(SchemaScripts, UnknownTypeRaisesBeforeAnythingIsWrittenOrConnected) {
 }
 
 TEST(SchemaFilePaths, FullPathRelativeToTheFolderOfAFile) {
-    struct Case { const char* base; const char* relative; const char* full; } cases[] = {
+    struct Case {
+        const char* base;
+        const char* relative;
+        const char* full;
+    } cases[] = {
         {"/prog/admin", "ORVELLA.XML", "/prog/ORVELLA.XML"},
         {"/prog/admin", "../ORVELLA.XML", "/ORVELLA.XML"},
         {"/a/b/c/prog", "../../x/y.xml", "/a/x/y.xml"},
@@ -446,12 +489,15 @@ TEST(SchemaFilePaths, FullPathRelativeToTheFolderOfAFile) {
         {"admin", "ORVELLA.XML", "ORVELLA.XML"},
         {"/prog/", "ORVELLA.XML", "/prog/ORVELLA.XML"},
     };
-    for (const Case& c : cases) EXPECT_EQ(text(vok::makeFullPath(c.base, c.relative)), c.full) << c.base << " " << c.relative;
+    for (const Case& c : cases)
+        EXPECT_EQ(text(vok::makeFullPath(c.base, c.relative)), c.full) << c.base << " " << c.relative;
 }
 
 TEST(SchemaFilePaths, ProgramFolderWithLettersBeyondAscii) {
     // The program's path comes from the system as UTF-8; the schema file name is plain text.
-    for (const char* folder : {"/opt/\xC3\x9C" "bung \xC3\x84", "/opt/\xD0\x96", "/opt/\xD0\x96/\xC3\x84/../b"}) {
+    for (const char* folder : {"/opt/\xC3\x9C"
+                               "bung \xC3\x84",
+                               "/opt/\xD0\x96", "/opt/\xD0\x96/\xC3\x84/../b"}) {
         const std::string base = std::string(folder) + "/OrvellarDB";
         const std::string expected = std::string(folder) + "/ORVELLA.XML";
         EXPECT_EQ(vok::makeFullPath(STRING::fromUtf8(base), "ORVELLA.XML").toStdString(), expected);

@@ -22,7 +22,8 @@ TEST(SessionEnd, TermAndHangUpBecomeEndSessionOnTheGuiThread) {
             std::raise(signal);
             QElapsedTimer clock;
             clock.start();
-            while (received.empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            while (received.empty() && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QCoreApplication::processEvents();
         }
         ASSERT_EQ(received.size(), 1u) << signal;

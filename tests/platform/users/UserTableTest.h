@@ -23,16 +23,21 @@ protected:
 
     // A user (type 0) or group (type 1) row; an empty digest is stored as null.
     void addRow(int id, int type, const char* name, int permissions = 1, const char* digest = "", int department = 0) {
-        auto q = query({"insert into user_tab (id, type, username, permissions, md5_passwd, department) "
-                        "values (:id, :type, :name, :perms, :digest, :dept)"});
+        auto q =
+            query({"insert into user_tab (id, type, username, permissions, md5_passwd, department) "
+                   "values (:id, :type, :name, :perms, :digest, :dept)"});
         q->ParamByName("id").AsInteger(id);
         q->ParamByName("type").AsInteger(type);
         q->ParamByName("name").AsUtf8(name);
         q->ParamByName("perms").AsInteger(permissions);
-        if (*digest) q->ParamByName("digest").AsUtf8(digest);
-        else q->ParamByName("digest").Clear();
-        if (department) q->ParamByName("dept").AsInteger(department);
-        else q->ParamByName("dept").Clear();
+        if (*digest)
+            q->ParamByName("digest").AsUtf8(digest);
+        else
+            q->ParamByName("digest").Clear();
+        if (department)
+            q->ParamByName("dept").AsInteger(department);
+        else
+            q->ParamByName("dept").Clear();
         q->ExecSQL();
     }
     void addUser(int id, const char* name, int permissions = 1, const char* digest = "", int department = 0) {
@@ -40,7 +45,9 @@ protected:
     }
     void addGroup(int id, const char* name, int department = 0) { addRow(id, 1, name, 0, "", department); }
 
-    void member(int group, int memberId) { ints("insert into u_member (group_id, member_id) values (:a, :b)", group, memberId); }
+    void member(int group, int memberId) {
+        ints("insert into u_member (group_id, member_id) values (:a, :b)", group, memberId);
+    }
     void grant(int owner, int user, int permissions) {
         auto q = query({"insert into acls (orvellar_id, user_id, permissions) values (:a, :b, :c)"});
         q->ParamByName("a").AsInteger(owner);

@@ -64,15 +64,12 @@ TEST_P(LoginTest, PasswordLoginComparesTheExactStoredDigest) {
         const char* password;
         int id;
     } cases[] = {
-        {"anna", "secret", 2},
-        {"ANNA", "secret", 0},  // the table compares names as the database does
-        {"anna", "Secret", 0},
-        {"anna", "", 0},
-        {"bert", "secret", 0},  // a lower-case stored digest never matches
-        {"carl", "", 0},        // no stored digest: no password login
-        {"dora", "", 5},        // the digest of zero bytes was stored
-        {"nobody", "secret", 0},
-        {"team", "secret", 0},  // a group never logs in
+        {"anna", "secret", 2},   {"ANNA", "secret", 0},  // the table compares names as the database does
+        {"anna", "Secret", 0},   {"anna", "", 0},
+        {"bert", "secret", 0},                           // a lower-case stored digest never matches
+        {"carl", "", 0},                                 // no stored digest: no password login
+        {"dora", "", 5},                                 // the digest of zero bytes was stored
+        {"nobody", "secret", 0}, {"team", "secret", 0},  // a group never logs in
     };
     for (const auto& c : cases) {
         UserOrGroup result;

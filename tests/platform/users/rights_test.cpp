@@ -51,8 +51,7 @@ TEST_P(RightsTest, RebuildWalksNestedGroupsDepthFirstAndEndsCycles) {
     getUserById(db, 1, user);
     refreshUserRights(db, user, user);
     EXPECT_EQ(user.groupIds, "10,20,30,40");
-    EXPECT_EQ(rowsOf("select user_id, group_id from u_rights order by user_id, group_id"),
-              "1,10;1,20;1,30;1,40;2,10;");
+    EXPECT_EQ(rowsOf("select user_id, group_id from u_rights order by user_id, group_id"), "1,10;1,20;1,30;1,40;2,10;");
 }
 
 TEST_P(RightsTest, UnknownGroupIsRecordedButNotWalked) {
@@ -73,9 +72,9 @@ TEST_P(RightsTest, RightsOnAnotherUsersData) {
     addGroup(10, "team");
     member(10, 2);
     grant(1, 2, rightReadEntries | rightWriteEntries);  // anna to bert
-    grant(1, 10, rightReadRules);                        // anna to bert's group
-    grant(1, 3, rightReadActivities);                    // anna to carl
-    grant(3, 10, rightReadEntries);                      // carl to the group
+    grant(1, 10, rightReadRules);                       // anna to bert's group
+    grant(1, 3, rightReadActivities);                   // anna to carl
+    grant(3, 10, rightReadEntries);                     // carl to the group
     UserOrGroup bert;
     getUserById(db, 2, bert);
     refreshUserRights(db, bert, bert);

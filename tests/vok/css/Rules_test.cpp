@@ -27,15 +27,13 @@ const char* const page =
 
 class SelectorTest : public ::testing::Test {
 protected:
-    SelectorTest()
-    {
+    SelectorTest() {
         std::istringstream in(page);
         document = vok::xml::Parser(in).readFile(false);
     }
 
     template <class Matcher>
-    std::string selected(const Matcher& matcher) const
-    {
+    std::string selected(const Matcher& matcher) const {
         std::string ids;
         collect(*document, matcher, ids);
         return ids;
@@ -45,12 +43,10 @@ protected:
 
 private:
     template <class Matcher>
-    static void collect(const Element& node, const Matcher& matcher, std::string& ids)
-    {
+    static void collect(const Element& node, const Matcher& matcher, std::string& ids) {
         for (int i = 0; i < node.getNumObjects(); ++i) {
             const Element& child = *node.getElement(i);
-            if (matcher.matches(child))
-                ids += (ids.empty() ? "" : " ") + std::string(child.getAttribute("id").c_str());
+            if (matcher.matches(child)) ids += (ids.empty() ? "" : " ") + std::string(child.getAttribute("id").c_str());
             collect(child, matcher, ids);
         }
     }
@@ -58,8 +54,7 @@ private:
 
 }  // namespace
 
-TEST_F(SelectorTest, SelectorsPickElementsOfTheTree)
-{
+TEST_F(SelectorTest, SelectorsPickElementsOfTheTree) {
     struct {
         const char* selector;
         const char* ids;
@@ -98,8 +93,7 @@ TEST_F(SelectorTest, SelectorsPickElementsOfTheTree)
     }
 }
 
-TEST(Selector, UnreadableSelectorsMakeTheGroupEmpty)
-{
+TEST(Selector, UnreadableSelectorsMakeTheGroupEmpty) {
     for (const char* text : {"", ",", "a,", ", a", "> a", "a >", "a > > b", "a + > b", "#", ".", "a.", "a[", "a[x",
                              "a[x=", "a[x='v]", "a[='v']", "a(b)", "a::before", "a b,c $"}) {
         SCOPED_TRACE(text);
@@ -112,12 +106,10 @@ TEST(Selector, UnreadableSelectorsMakeTheGroupEmpty)
 
 // A selector and a rule cost far more memory than their text: a group, and a style sheet, hold
 // a bounded number of them, so hostile text cannot cost hundreds of times its size.
-TEST(Selector, GroupsAndStyleSheetsHoldBoundedNumbers)
-{
+TEST(Selector, GroupsAndStyleSheetsHoldBoundedNumbers) {
     const auto group = [](std::uint32_t n) {
         std::string text = "a";
-        for (std::uint32_t i = 1; i < n; ++i)
-            text += ",a";
+        for (std::uint32_t i = 1; i < n; ++i) text += ",a";
         return STRING(text.c_str());
     };
     vok::Array<Selector> selectors;
@@ -127,8 +119,7 @@ TEST(Selector, GroupsAndStyleSheetsHoldBoundedNumbers)
     EXPECT_TRUE(selectors.isEmpty());
 
     std::string sheet;
-    for (std::uint32_t i = 0; i < vok::css::maxRules + 5; ++i)
-        sheet += "a{color:red}";
+    for (std::uint32_t i = 0; i < vok::css::maxRules + 5; ++i) sheet += "a{color:red}";
     vok::css::Rules rules;
     vok::css::parseRules(rules, sheet.c_str());
     EXPECT_EQ(rules.getCount(), vok::css::maxRules);
@@ -140,14 +131,13 @@ TEST(Selector, GroupsAndStyleSheetsHoldBoundedNumbers)
     EXPECT_EQ(grouped[0].selectors.getCount(), vok::css::maxSelectors - 1);
 }
 
-TEST(Selector, SpecificityCountsIdsClassesAndTags)
-{
+TEST(Selector, SpecificityCountsIdsClassesAndTags) {
     struct {
         const char* selector;
         std::int32_t specificity;
         int parts;
     } const rows[] = {
-        {"*", 0, 1},           {"div", 1, 1},       {"div.note", 101, 1}, {"#a", 10000, 1},
+        {"*", 0, 1},           {"div", 1, 1},        {"div.note", 101, 1},      {"#a", 10000, 1},
         {"a b > c + d", 4, 4}, {"[x][y=1]", 200, 1}, {"p:first-child", 101, 1}, {"ul#nav li.x", 10102, 2},
     };
     for (const auto& row : rows) {
@@ -160,8 +150,7 @@ TEST(Selector, SpecificityCountsIdsClassesAndTags)
     }
 }
 
-TEST_F(SelectorTest, StyleSheetRulesCarryTheirSelectorsAndStyles)
-{
+TEST_F(SelectorTest, StyleSheetRulesCarryTheirSelectorsAndStyles) {
     vok::css::Rules rules;
     vok::css::parseRules(rules,
                          "/* sheet */ p { color: red }\n"
@@ -187,8 +176,7 @@ TEST_F(SelectorTest, StyleSheetRulesCarryTheirSelectorsAndStyles)
 }
 
 // The registry starts empty and its lock is free.
-TEST(TestResultRegistry, StartsEmptyWithAFreeLock)
-{
+TEST(TestResultRegistry, StartsEmptyWithAFreeLock) {
     EXPECT_TRUE(vok::testResults().isEmpty());
     EXPECT_EQ(vok::testResults().getGrowthStep(), 32u);
     EXPECT_TRUE(vok::testNameStack().isEmpty());

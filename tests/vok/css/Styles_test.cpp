@@ -38,48 +38,87 @@ constexpr int SH = 1;  // filled from a shorthand
 
 const StyleCase styleCases[] = {
     {"color: red; margin: 0 4px",
-     {{COLOR, "red", 0, 0}, {MARGIN, "0 4px", 0, 0}, {MARGIN_TOP, "0", 0, SH}, {MARGIN_RIGHT, "4px", 0, SH},
-      {MARGIN_BOTTOM, "0", 0, SH}, {MARGIN_LEFT, "4px", 0, SH}}},
+     {{COLOR, "red", 0, 0},
+      {MARGIN, "0 4px", 0, 0},
+      {MARGIN_TOP, "0", 0, SH},
+      {MARGIN_RIGHT, "4px", 0, SH},
+      {MARGIN_BOTTOM, "0", 0, SH},
+      {MARGIN_LEFT, "4px", 0, SH}}},
     {"COLOR : Red", {{COLOR, "Red", 0, 0}}},
     {"color: red !important", {{COLOR, "red", 1, 0}}},
     {"color: red!IMPORTANT", {{COLOR, "red", 1, 0}}},
     {"color: red ! unimportant", {{COLOR, "red", 0, 0}}},
     {"border: 1px solid black",
-     {{BORDER, "1px solid black", 0, 0},     {BORDER_WIDTH, "1px", 0, SH},
-      {BORDER_STYLE, "solid", 0, SH},        {BORDER_COLOR, "black", 0, SH},
-      {BORDER_TOP_WIDTH, "1px", 0, SH},      {BORDER_RIGHT_WIDTH, "1px", 0, SH},
-      {BORDER_BOTTOM_WIDTH, "1px", 0, SH},   {BORDER_LEFT_WIDTH, "1px", 0, SH},
-      {BORDER_TOP_STYLE, "solid", 0, SH},    {BORDER_RIGHT_STYLE, "solid", 0, SH},
-      {BORDER_BOTTOM_STYLE, "solid", 0, SH}, {BORDER_LEFT_STYLE, "solid", 0, SH},
-      {BORDER_TOP_COLOR, "black", 0, SH},    {BORDER_RIGHT_COLOR, "black", 0, SH},
-      {BORDER_BOTTOM_COLOR, "black", 0, SH}, {BORDER_LEFT_COLOR, "black", 0, SH}}},
+     {{BORDER, "1px solid black", 0, 0},
+      {BORDER_WIDTH, "1px", 0, SH},
+      {BORDER_STYLE, "solid", 0, SH},
+      {BORDER_COLOR, "black", 0, SH},
+      {BORDER_TOP_WIDTH, "1px", 0, SH},
+      {BORDER_RIGHT_WIDTH, "1px", 0, SH},
+      {BORDER_BOTTOM_WIDTH, "1px", 0, SH},
+      {BORDER_LEFT_WIDTH, "1px", 0, SH},
+      {BORDER_TOP_STYLE, "solid", 0, SH},
+      {BORDER_RIGHT_STYLE, "solid", 0, SH},
+      {BORDER_BOTTOM_STYLE, "solid", 0, SH},
+      {BORDER_LEFT_STYLE, "solid", 0, SH},
+      {BORDER_TOP_COLOR, "black", 0, SH},
+      {BORDER_RIGHT_COLOR, "black", 0, SH},
+      {BORDER_BOTTOM_COLOR, "black", 0, SH},
+      {BORDER_LEFT_COLOR, "black", 0, SH}}},
     {"border: solid",
-     {{BORDER, "solid", 0, 0},          {BORDER_WIDTH, "solid", 0, SH},    {BORDER_STYLE, "", 0, SH},
-      {BORDER_COLOR, "", 0, SH},        {BORDER_TOP_WIDTH, "solid", 0, SH}, {BORDER_RIGHT_WIDTH, "solid", 0, SH},
-      {BORDER_BOTTOM_WIDTH, "solid", 0, SH}, {BORDER_LEFT_WIDTH, "solid", 0, SH}, {BORDER_TOP_STYLE, "", 0, SH},
-      {BORDER_RIGHT_STYLE, "", 0, SH},  {BORDER_BOTTOM_STYLE, "", 0, SH},  {BORDER_LEFT_STYLE, "", 0, SH},
-      {BORDER_TOP_COLOR, "", 0, SH},    {BORDER_RIGHT_COLOR, "", 0, SH},   {BORDER_BOTTOM_COLOR, "", 0, SH},
+     {{BORDER, "solid", 0, 0},
+      {BORDER_WIDTH, "solid", 0, SH},
+      {BORDER_STYLE, "", 0, SH},
+      {BORDER_COLOR, "", 0, SH},
+      {BORDER_TOP_WIDTH, "solid", 0, SH},
+      {BORDER_RIGHT_WIDTH, "solid", 0, SH},
+      {BORDER_BOTTOM_WIDTH, "solid", 0, SH},
+      {BORDER_LEFT_WIDTH, "solid", 0, SH},
+      {BORDER_TOP_STYLE, "", 0, SH},
+      {BORDER_RIGHT_STYLE, "", 0, SH},
+      {BORDER_BOTTOM_STYLE, "", 0, SH},
+      {BORDER_LEFT_STYLE, "", 0, SH},
+      {BORDER_TOP_COLOR, "", 0, SH},
+      {BORDER_RIGHT_COLOR, "", 0, SH},
+      {BORDER_BOTTOM_COLOR, "", 0, SH},
       {BORDER_LEFT_COLOR, "", 0, SH}}},
     {"border-left: 2px dotted",
-     {{BORDER_LEFT, "2px dotted", 0, 0}, {BORDER_LEFT_WIDTH, "2px", 0, SH}, {BORDER_LEFT_STYLE, "dotted", 0, SH},
+     {{BORDER_LEFT, "2px dotted", 0, 0},
+      {BORDER_LEFT_WIDTH, "2px", 0, SH},
+      {BORDER_LEFT_STYLE, "dotted", 0, SH},
       {BORDER_LEFT_COLOR, "", 0, SH}}},
     {"padding: 1px 2px 3px",
-     {{PADDING, "1px 2px 3px", 0, 0}, {PADDING_TOP, "1px", 0, SH}, {PADDING_RIGHT, "2px", 0, SH},
-      {PADDING_BOTTOM, "3px", 0, SH}, {PADDING_LEFT, "2px", 0, SH}}},
+     {{PADDING, "1px 2px 3px", 0, 0},
+      {PADDING_TOP, "1px", 0, SH},
+      {PADDING_RIGHT, "2px", 0, SH},
+      {PADDING_BOTTOM, "3px", 0, SH},
+      {PADDING_LEFT, "2px", 0, SH}}},
     {"padding: 1px 2px 3px 4px 5px",
-     {{PADDING, "1px 2px 3px 4px 5px", 0, 0}, {PADDING_TOP, "1px", 0, SH}, {PADDING_RIGHT, "2px", 0, SH},
-      {PADDING_BOTTOM, "3px", 0, SH}, {PADDING_LEFT, "4px", 0, SH}}},
+     {{PADDING, "1px 2px 3px 4px 5px", 0, 0},
+      {PADDING_TOP, "1px", 0, SH},
+      {PADDING_RIGHT, "2px", 0, SH},
+      {PADDING_BOTTOM, "3px", 0, SH},
+      {PADDING_LEFT, "4px", 0, SH}}},
     {"border-color: red blue",
-     {{BORDER_COLOR, "red blue", 0, 0}, {BORDER_TOP_COLOR, "red", 0, SH}, {BORDER_RIGHT_COLOR, "blue", 0, SH},
-      {BORDER_BOTTOM_COLOR, "red", 0, SH}, {BORDER_LEFT_COLOR, "blue", 0, SH}}},
+     {{BORDER_COLOR, "red blue", 0, 0},
+      {BORDER_TOP_COLOR, "red", 0, SH},
+      {BORDER_RIGHT_COLOR, "blue", 0, SH},
+      {BORDER_BOTTOM_COLOR, "red", 0, SH},
+      {BORDER_LEFT_COLOR, "blue", 0, SH}}},
     {"background: white",
      {{BACKGROUND, "white", 0, 0}, {BACKGROUND_COLOR, "white", 0, SH}, {BACKGROUND_IMAGE, "", 0, SH}}},
     {"margin: 1px; margin-left: 5px",
-     {{MARGIN, "1px", 0, 0}, {MARGIN_TOP, "1px", 0, SH}, {MARGIN_RIGHT, "1px", 0, SH},
-      {MARGIN_BOTTOM, "1px", 0, SH}, {MARGIN_LEFT, "5px", 0, 0}}},
+     {{MARGIN, "1px", 0, 0},
+      {MARGIN_TOP, "1px", 0, SH},
+      {MARGIN_RIGHT, "1px", 0, SH},
+      {MARGIN_BOTTOM, "1px", 0, SH},
+      {MARGIN_LEFT, "5px", 0, 0}}},
     {"margin-left: 5px; margin: 1px !important",
-     {{MARGIN, "1px", 1, 0}, {MARGIN_TOP, "1px", 0, SH}, {MARGIN_RIGHT, "1px", 0, SH},
-      {MARGIN_BOTTOM, "1px", 0, SH}, {MARGIN_LEFT, "1px", 0, SH}}},
+     {{MARGIN, "1px", 1, 0},
+      {MARGIN_TOP, "1px", 0, SH},
+      {MARGIN_RIGHT, "1px", 0, SH},
+      {MARGIN_BOTTOM, "1px", 0, SH},
+      {MARGIN_LEFT, "1px", 0, SH}}},
     // Values that start with a quote, a minus sign or a point are read whole, and the
     // declarations after them are kept.
     {"font-family: \"Times New Roman\"; color: red",
@@ -102,8 +141,7 @@ const StyleCase styleCases[] = {
     {"color:", {}},
 };
 
-TEST(CssParse, DeclarationsGiveMembersAndFlags)
-{
+TEST(CssParse, DeclarationsGiveMembersAndFlags) {
     for (const StyleCase& c : styleCases) {
         SCOPED_TRACE(c.style);
         Styles styles;
@@ -117,25 +155,21 @@ TEST(CssParse, DeclarationsGiveMembersAndFlags)
             EXPECT_EQ(v.fromShorthand, e.fromShorthand) << "member " << e.member;
         }
         for (int m = 0; m < PROPERTY_COUNT; ++m) {
-            if (listed.count(m) != 0)
-                continue;
+            if (listed.count(m) != 0) continue;
             EXPECT_TRUE(styles[m].isEmpty()) << "member " << m << " = " << styles[m].c_str();
             EXPECT_EQ(styles[m].important + styles[m].fromShorthand, 0) << "member " << m;
         }
     }
 }
 
-TEST(CssParse, ExpansionOfANonShorthandChangesNothing)
-{
+TEST(CssParse, ExpansionOfANonShorthandChangesNothing) {
     Styles styles;
     styles[COLOR] = STRING("red blue");
     expandShorthand(styles, COLOR);
-    for (int m = 0; m < PROPERTY_COUNT; ++m)
-        EXPECT_EQ(styles[m].isEmpty(), m != COLOR);
+    for (int m = 0; m < PROPERTY_COUNT; ++m) EXPECT_EQ(styles[m].isEmpty(), m != COLOR);
 }
 
-TEST(CssSplitWords, FlagsKeepBracketedBlanks)
-{
+TEST(CssSplitWords, FlagsKeepBracketedBlanks) {
     const struct {
         const char* text;
         int flags;
@@ -159,8 +193,7 @@ TEST(CssSplitWords, FlagsKeepBracketedBlanks)
     }
 }
 
-std::vector<std::string> tokens(const char* text, bool lowerCase)
-{
+std::vector<std::string> tokens(const char* text, bool lowerCase) {
     STRING source = text;
     vok::iSTRINGstream in(&source);
     std::vector<std::string> result;
@@ -169,8 +202,7 @@ std::vector<std::string> tokens(const char* text, bool lowerCase)
     return result;
 }
 
-TEST(CssReader, Tokens)
-{
+TEST(CssReader, Tokens) {
     const struct {
         const char* text;
         bool lowerCase;
@@ -184,12 +216,10 @@ TEST(CssReader, Tokens)
         {"//c */d", false, {"//", "c", "*/", "d"}},
         {"  \t\r\n ", false, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tokens(c.text, c.lowerCase), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(tokens(c.text, c.lowerCase), c.expected) << c.text;
 }
 
-TEST(CssReader, ReadUntilAndHexDigits)
-{
+TEST(CssReader, ReadUntilAndHexDigits) {
     STRING source = "  Ab C ;rest";
     vok::iSTRINGstream in(&source);
     EXPECT_STREQ(readUntil(in, ";", true).c_str(), "ab c");
@@ -199,16 +229,13 @@ TEST(CssReader, ReadUntilAndHexDigits)
         char c;
         int value;
     } digits[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'A', 10}, {'f', 15}, {'F', 15}};
-    for (const auto& d : digits)
-        EXPECT_EQ(hexDigitValue(d.c), d.value) << d.c;
+    for (const auto& d : digits) EXPECT_EQ(hexDigitValue(d.c), d.value) << d.c;
 }
 
-TEST(CssPropertyTable, EveryMemberHasARowAndLookupsStopAtTheFirst)
-{
+TEST(CssPropertyTable, EveryMemberHasARowAndLookupsStopAtTheFirst) {
     std::set<int> members;
     int rows = 0;
-    for (const PropertyRow* row = propertyTable; row->name != nullptr; ++row, ++rows)
-        members.insert(row->member);
+    for (const PropertyRow* row = propertyTable; row->name != nullptr; ++row, ++rows) members.insert(row->member);
     EXPECT_EQ(rows, 55);
     EXPECT_EQ(members.size(), static_cast<std::size_t>(PROPERTY_COUNT));
     const PropertyRow* paddingBottom = findProperty("PADDING-BOTTOM");
@@ -217,8 +244,7 @@ TEST(CssPropertyTable, EveryMemberHasARowAndLookupsStopAtTheFirst)
     EXPECT_EQ(findProperty("colour"), nullptr);
 }
 
-TEST(CssElementStyles, CacheIsMadeOnceFromTheStyleAttribute)
-{
+TEST(CssElementStyles, CacheIsMadeOnceFromTheStyleAttribute) {
     Node node("n");
     node.setAttribute("style", "color: red");
     Styles* first = node.getStyles();
@@ -232,19 +258,17 @@ TEST(CssElementStyles, CacheIsMadeOnceFromTheStyleAttribute)
 
 }  // namespace
 
-
 // What a hostile style text may hold (more '!', comments or brackets than a small stack has
 // room for frames): the reader keeps no stack per piece, and the declarations after the damage
 // still count where the token rules let them. One and ten megabytes of each, and the time they
 // take, are in bench/markup_bench.cpp.
-TEST(CssReader, HostileInputOnASmallStack)
-{
+TEST(CssReader, HostileInputOnASmallStack) {
     constexpr std::size_t size = 128u << 10;
     const struct {
         const char* what;
         std::string style;
-        const char* color;       // what color holds afterwards, or how it begins
-        std::size_t atLeast;     // 0: exactly that text; else at least that many bytes
+        const char* color;    // what color holds afterwards, or how it begins
+        std::size_t atLeast;  // 0: exactly that text; else at least that many bytes
     } cases[] = {
         {"a run of '!'", "color: red" + repeatedText("!", size), "red", 0},
         {"'!' with blanks", "color: red" + repeatedText(" !", size), "red", 0},

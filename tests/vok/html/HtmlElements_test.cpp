@@ -19,8 +19,7 @@ using vok::xml::Element;
 namespace {
 
 // The page the HTTP service answers a message with.
-std::unique_ptr<HTML> messagePage(const STRING& message)
-{
+std::unique_ptr<HTML> messagePage(const STRING& message) {
     auto page = std::make_unique<HTML>();
     page->getHead()->addObject(new TITLE(message));
     auto* text = new HTML_TEXT(message);
@@ -29,8 +28,7 @@ std::unique_ptr<HTML> messagePage(const STRING& message)
     return page;
 }
 
-TEST(HtmlPage, MessagePagesByteForByte)
-{
+TEST(HtmlPage, MessagePagesByteForByte) {
     const struct {
         const char* message;
         const char* expected;
@@ -53,18 +51,17 @@ TEST(HtmlPage, MessagePagesByteForByte)
     }
 }
 
-TEST(HtmlPage, TitleConstructorAndBodyStyle)
-{
+TEST(HtmlPage, TitleConstructorAndBodyStyle) {
     HTML page(STRING("T"));
     page.getBody()->setAttribute("bgcolor", "red");
-    EXPECT_EQ(std::string(page.generate(3).c_str()),
-              "<HTML><HEAD><TITLE>T</TITLE></HEAD>\n<BODY bgcolor=\"red\" style=\"background-color:red;\"></BODY></HTML>");
+    EXPECT_EQ(
+        std::string(page.generate(3).c_str()),
+        "<HTML><HEAD><TITLE>T</TITLE></HEAD>\n<BODY bgcolor=\"red\" style=\"background-color:red;\"></BODY></HTML>");
     EXPECT_TRUE(isWellFormed(page.generate(1)));
     EXPECT_EQ(HTML().getNumObjects(), 0);
 }
 
-TEST(HtmlAttributes, GeneratedStyle)
-{
+TEST(HtmlAttributes, GeneratedStyle) {
     const struct {
         std::vector<std::pair<const char*, const char*>> attributes;
         const char* expected;
@@ -78,14 +75,12 @@ TEST(HtmlAttributes, GeneratedStyle)
     };
     for (const auto& c : cases) {
         BODY body;
-        for (const auto& [name, value] : c.attributes)
-            body.setAttribute(name, value);
+        for (const auto& [name, value] : c.attributes) body.setAttribute(name, value);
         EXPECT_EQ(std::string(body.generate(3).c_str()), c.expected);
     }
 }
 
-TEST(HtmlText, FontSettings)
-{
+TEST(HtmlText, FontSettings) {
     const struct {
         bool bold, underline, italic;
         int size;
@@ -96,8 +91,9 @@ TEST(HtmlText, FontSettings)
         {false, false, false, -3, "<SPAN  style=\"font-size:0%;\">x</SPAN>"},
         {false, false, false, 1, "<SPAN  style=\"font-size:66%;\">x</SPAN>"},
         {true, false, true, 0, "<SPAN  style=\"font-style:italic;font-weight:bold;\">x</SPAN>"},
-        {true, true, true, 4, "<SPAN  style=\"font-style:italic;text-decoration:underline;font-weight:bold;"
-                              "font-size:112%;\">x</SPAN>"},
+        {true, true, true, 4,
+         "<SPAN  style=\"font-style:italic;text-decoration:underline;font-weight:bold;"
+         "font-size:112%;\">x</SPAN>"},
     };
     for (const auto& c : cases) {
         HTML_TEXT text(STRING("x"));
@@ -111,17 +107,14 @@ TEST(HtmlText, FontSettings)
     }
 }
 
-TEST(HtmlText, StoredStyleAndFontWriteTwoStyles)
-{
+TEST(HtmlText, StoredStyleAndFontWriteTwoStyles) {
     HTML_TEXT text(STRING("x"));
     text.setAttribute("style", "color:red");
     text.bold = true;
-    EXPECT_EQ(std::string(text.generate(3).c_str()),
-              "<SPAN style=\"color:red\" style=\"font-weight:bold;\">x</SPAN>");
+    EXPECT_EQ(std::string(text.generate(3).c_str()), "<SPAN style=\"color:red\" style=\"font-weight:bold;\">x</SPAN>");
 }
 
-TEST(HtmlContentModel, ValidChildren)
-{
+TEST(HtmlContentModel, ValidChildren) {
     BODY body;
     HEAD head;
     TITLE title;
@@ -158,12 +151,10 @@ TEST(HtmlContentModel, ValidChildren)
         {"TITLE refuses a SPAN", title, span, false},
         {"TITLE refuses BR", title, br, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.parent.isValidChild(&c.child), c.valid) << c.description;
+    for (const auto& c : cases) EXPECT_EQ(c.parent.isValidChild(&c.child), c.valid) << c.description;
 }
 
-TEST(HtmlContentModel, ValidChildTagsAreAppended)
-{
+TEST(HtmlContentModel, ValidChildTagsAreAppended) {
     const struct {
         std::unique_ptr<HtmlBase> element;
         std::vector<std::string> tags;
@@ -186,8 +177,7 @@ TEST(HtmlContentModel, ValidChildTagsAreAppended)
     EXPECT_EQ(tags.getCount(), 65u + 39u);
 }
 
-TEST(HtmlAttributes, ValidAttributes)
-{
+TEST(HtmlAttributes, ValidAttributes) {
     LINE_BREAK br;
     BODY body;
     const struct {
@@ -195,12 +185,11 @@ TEST(HtmlAttributes, ValidAttributes)
         const char* name;
         bool valid;
     } cases[] = {
-        {br, "clear", true},    {br, "ONCLICK", true}, {br, "xmlns:x", true}, {br, "xmlns", true},
-        {br, "XMLNS", false},   {br, "href", false},   {body, "bgcolor", true}, {body, "clear", false},
-        {body, "onkeyup", true},
+        {br, "clear", true},     {br, "ONCLICK", true},  {br, "xmlns:x", true},
+        {br, "xmlns", true},     {br, "XMLNS", false},   {br, "href", false},
+        {body, "bgcolor", true}, {body, "clear", false}, {body, "onkeyup", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.element.isValidAttribute(c.name), c.valid) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(c.element.isValidAttribute(c.name), c.valid) << c.name;
 
     vok::ArrayOfStrings names;
     names.push(STRING("stale"));
@@ -210,8 +199,7 @@ TEST(HtmlAttributes, ValidAttributes)
     EXPECT_STREQ(names[2].c_str(), "id");
 }
 
-std::vector<std::string> childTexts(const Element& element)
-{
+std::vector<std::string> childTexts(const Element& element) {
     std::vector<std::string> result;
     for (int i = 0; i < element.getNumObjects(); ++i) {
         const Element* child = element.getElement(i);
@@ -220,8 +208,7 @@ std::vector<std::string> childTexts(const Element& element)
     return result;
 }
 
-TEST(HtmlText, AddTextWithLineBreaks)
-{
+TEST(HtmlText, AddTextWithLineBreaks) {
     const struct {
         const char* text;
         bool convert;
@@ -239,15 +226,13 @@ TEST(HtmlText, AddTextWithLineBreaks)
     }
 }
 
-TEST(HtmlText, RefusedLineBreaksLeaveMessagesAndAreFreed)
-{
+TEST(HtmlText, RefusedLineBreaksLeaveMessagesAndAreFreed) {
     TITLE title;
     title.addText("a\nb", true);
     EXPECT_EQ(childTexts(title), (std::vector<std::string>{"a", "Invalid object found: BR within TITLE\n", "b"}));
 }
 
-TEST(HtmlPage, HeadAndBodyAreMadeAgainAfterRemoval)
-{
+TEST(HtmlPage, HeadAndBodyAreMadeAgainAfterRemoval) {
     HTML page;
     HEAD* head = page.getHead();
     BODY* body = page.getBody();

@@ -22,8 +22,7 @@ using vok::net::HTTPserverResponse;
 using vok::net::test::commonLines;
 using vok::net::test::masked;
 
-std::string written(HTTPserverResponse& response)
-{
+std::string written(HTTPserverResponse& response) {
     std::ostringstream out;
     response.writeResponse(out);
     return masked(out.str());
@@ -32,14 +31,12 @@ std::string written(HTTPserverResponse& response)
 struct ResponseCase {
     const char* name;
     std::function<void(HTTPserverResponse&)> fill;
-    std::string expected; // after the status line and the common lines
+    std::string expected;  // after the status line and the common lines
 };
 
-TEST(HTTPserverResponseTest, WritesTheAnswerTheFieldsDescribe)
-{
+TEST(HTTPserverResponseTest, WritesTheAnswerTheFieldsDescribe) {
     const ResponseCase cases[] = {
-        {"status only: the head is ended and says there is no body",
-         [](auto& r) { r.statusCode = 404; },
+        {"status only: the head is ended and says there is no body", [](auto& r) { r.statusCode = 404; },
          "Content-Type: text/plain\r\nContent-Length: 0\r\n\r\n"},
         {"body with its length",
          [](auto& r) {
@@ -94,40 +91,41 @@ TEST(HTTPserverResponseTest, WritesTheAnswerTheFieldsDescribe)
     for (const ResponseCase& c : cases) {
         HTTPserverResponse response;
         c.fill(response);
-        const std::string head = "HTTP/1.1 " + std::to_string(response.statusCode) + " "
-                                 + vok::net::statusText(response.statusCode) + "\r\n";
+        const std::string head = "HTTP/1.1 " + std::to_string(response.statusCode) + " " +
+                                 vok::net::statusText(response.statusCode) + "\r\n";
         EXPECT_EQ(written(response), head + commonLines() + c.expected) << c.name;
     }
 }
 
-TEST(HTTPserverResponseTest, NoValueCanEndAHeaderLineOrAddOne)
-{
+TEST(HTTPserverResponseTest, NoValueCanEndAHeaderLineOrAddOne) {
     HTTPserverResponse response;
     response.statusCode = 200;
     response.statusText = "OK\r\nX-Status: 1";
     response.contentType = "text/plain\r\nX-Type: 1";
-    response.charset = vok::STRING("u\ntf\r\0" "8", 7); // the NUL ends the value
+    response.charset = vok::STRING(
+        "u\ntf\r\0"
+        "8",
+        7);  // the NUL ends the value
     response.entityTag = "e\r\n\r\n<html>";
     response.expires = "0\nX-Expires: 1";
     response.lastModified = "now\rX-Modified: 1";
     response.cookies.setField("a\r\nX-Cookie: 1", vok::DynamicVar("v\r\nX-Value: 1"));
     const std::string answer = written(response);
-    EXPECT_EQ(answer, "HTTP/1.1 200 OKX-Status: 1\r\n" + commonLines()
-                          + "Set-Cookie: aX-Cookie: 1=v%0D%0AX-Value:%201\r\n"
-                            "Expires: 0X-Expires: 1\r\nLast-Modified: nowX-Modified: 1\r\n"
-                            "ETag: e<html>\r\nContent-Type: text/plainX-Type: 1; charset=\"utf\"\r\n"
-                            "Content-Length: 0\r\n\r\n");
+    EXPECT_EQ(answer, "HTTP/1.1 200 OKX-Status: 1\r\n" + commonLines() +
+                          "Set-Cookie: aX-Cookie: 1=v%0D%0AX-Value:%201\r\n"
+                          "Expires: 0X-Expires: 1\r\nLast-Modified: nowX-Modified: 1\r\n"
+                          "ETag: e<html>\r\nContent-Type: text/plainX-Type: 1; charset=\"utf\"\r\n"
+                          "Content-Length: 0\r\n\r\n");
 
     HTTPserverResponse redirect;
     redirect.statusCode = 302;
     redirect.location = "/a\r\nSet-Cookie: evil=1";
-    EXPECT_EQ(written(redirect), "HTTP/1.1 302 Found\r\n" + commonLines()
-                                     + "Location: /aSet-Cookie: evil=1\r\nContent-Type: text/plain\r\n"
-                                       "Content-Length: 22\r\n\r\n/aSet-Cookie: evil=1\r\n");
+    EXPECT_EQ(written(redirect), "HTTP/1.1 302 Found\r\n" + commonLines() +
+                                     "Location: /aSet-Cookie: evil=1\r\nContent-Type: text/plain\r\n"
+                                     "Content-Length: 22\r\n\r\n/aSet-Cookie: evil=1\r\n");
 }
 
-TEST(HTTPserverResponseTest, StatusTextComesFromTheTableUnlessSet)
-{
+TEST(HTTPserverResponseTest, StatusTextComesFromTheTableUnlessSet) {
     struct Case {
         int code;
         const char* text;
@@ -160,8 +158,7 @@ TEST(HTTPserverResponseTest, StatusTextComesFromTheTableUnlessSet)
     EXPECT_EQ(written(response).substr(0, 20), "HTTP/1.1 200 Fine\r\nC");
 }
 
-TEST(HTTPserverResponseTest, ResetForgetsWhatTheLastAnswerSet)
-{
+TEST(HTTPserverResponseTest, ResetForgetsWhatTheLastAnswerSet) {
     HTTPserverResponse response;
     response.statusCode = 200;
     response.contentType = "text/csv";
@@ -170,24 +167,22 @@ TEST(HTTPserverResponseTest, ResetForgetsWhatTheLastAnswerSet)
     (void)written(response);
     response.reset();
     response.statusCode = 401;
-    EXPECT_EQ(written(response), "HTTP/1.1 401 Unauthorized\r\n" + commonLines()
-                                     + "Content-Type: text/plain\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(written(response), "HTTP/1.1 401 Unauthorized\r\n" + commonLines() +
+                                     "Content-Type: text/plain\r\nContent-Length: 0\r\n\r\n");
 }
 
-TEST(HTTPserverResponseTest, HeadForAStreamedBodyEndsWithTheEmptyLineAndNoLength)
-{
+TEST(HTTPserverResponseTest, HeadForAStreamedBodyEndsWithTheEmptyLineAndNoLength) {
     HTTPserverResponse response;
     response.statusCode = 200;
     response.contentType = "application/orvellar.tasks";
     response.setBody("not written");
     std::ostringstream out;
     response.writeHead(out);
-    EXPECT_EQ(masked(out.str()), "HTTP/1.1 200 OK\r\n" + commonLines()
-                                     + "Content-Type: application/orvellar.tasks\r\n\r\n");
+    EXPECT_EQ(masked(out.str()),
+              "HTTP/1.1 200 OK\r\n" + commonLines() + "Content-Type: application/orvellar.tasks\r\n\r\n");
 }
 
-TEST(HTTPserverResponseTest, AMessageIsAnsweredWithAPageAndNothingElse)
-{
+TEST(HTTPserverResponseTest, AMessageIsAnsweredWithAPageAndNothingElse) {
     HTTPserverResponse response;
     response.statusCode = 404;
     response.message = "Not Found";
@@ -196,35 +191,34 @@ TEST(HTTPserverResponseTest, AMessageIsAnsweredWithAPageAndNothingElse)
     response.maxAge = 60;
     response.cookies.setField("c", vok::DynamicVar("1"));
     response.setBody("body");
-    EXPECT_EQ(written(response), "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
-                                     + "Pragma: no-cache\r\nCache-Control: no-cache\r\n"
-                                       "Content-Type: text/html\r\n\r\n"
-                                     + vok::net::test::notFoundPage);
+    EXPECT_EQ(written(response), "HTTP/1.1 404 Object Not Found\r\n" + commonLines() +
+                                     "Pragma: no-cache\r\nCache-Control: no-cache\r\n"
+                                     "Content-Type: text/html\r\n\r\n" +
+                                     vok::net::test::notFoundPage);
 }
 
-TEST(MessagePageTest, TitleHoldsTheMessageAndTheBodyShowsItLargeWithLineBreaks)
-{
+TEST(MessagePageTest, TitleHoldsTheMessageAndTheBodyShowsItLargeWithLineBreaks) {
     struct Case {
         const char* message;
         std::string page;
     };
     const Case cases[] = {
         {"Not Found", vok::net::test::notFoundPage},
-        {"a\nb", "<HTML><HEAD><TITLE>a\nb</TITLE></HEAD>\n"
-                 "<BODY><SPAN  style=\"font-size:300%;\">a\n<BR>b</SPAN></BODY></HTML>"},
-        {"<x> & \"y\"", "<HTML><HEAD><TITLE>&lt;x&gt; &amp; &quot;y&quot;</TITLE></HEAD>\n"
-                        "<BODY><SPAN  style=\"font-size:300%;\">&lt;x&gt; &amp; &quot;y&quot;</SPAN>"
-                        "</BODY></HTML>"},
+        {"a\nb",
+         "<HTML><HEAD><TITLE>a\nb</TITLE></HEAD>\n"
+         "<BODY><SPAN  style=\"font-size:300%;\">a\n<BR>b</SPAN></BODY></HTML>"},
+        {"<x> & \"y\"",
+         "<HTML><HEAD><TITLE>&lt;x&gt; &amp; &quot;y&quot;</TITLE></HEAD>\n"
+         "<BODY><SPAN  style=\"font-size:300%;\">&lt;x&gt; &amp; &quot;y&quot;</SPAN>"
+         "</BODY></HTML>"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(vok::net::messagePage(c.message).c_str(), c.page) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(vok::net::messagePage(c.message).c_str(), c.page) << c.message;
 }
 
 // A zone away from UTC, set before anything reads the zone, so that the offset shows.
 const bool zoneSet = ::setenv("TZ", "Europe/Berlin", 1) == 0;
 
-TEST(HTTPserverResponseTest, DateIsTheLocalTimeWithItsZone)
-{
+TEST(HTTPserverResponseTest, DateIsTheLocalTimeWithItsZone) {
     ASSERT_TRUE(zoneSet);
     HTTPserverResponse response;
     response.statusCode = 200;
@@ -248,8 +242,7 @@ TEST(HTTPserverResponseTest, DateIsTheLocalTimeWithItsZone)
         << line << " expected " << expected.front();
 }
 
-TEST(UrlEncodeTest, EncodesControlsBlanksPercentPlusAndHighBytes)
-{
+TEST(UrlEncodeTest, EncodesControlsBlanksPercentPlusAndHighBytes) {
     struct Case {
         const char* text;
         const char* encoded;
@@ -262,9 +255,8 @@ TEST(UrlEncodeTest, EncodesControlsBlanksPercentPlusAndHighBytes)
         {"caf\xE9\x80\xFF", "caf%E9%80%FF"},
         {"\x7F", "\x7F"},
     };
-    for (const Case& c : cases)
-        EXPECT_STREQ(vok::net::urlEncode(c.text).c_str(), c.encoded) << c.text;
+    for (const Case& c : cases) EXPECT_STREQ(vok::net::urlEncode(c.text).c_str(), c.encoded) << c.text;
     EXPECT_STREQ(vok::net::urlEncode(nullptr).c_str(), "");
 }
 
-} // namespace
+}  // namespace

@@ -15,13 +15,12 @@ using vok::net::RequestFraming;
 
 constexpr std::uint64_t bodyLimit = 100;
 
-TEST(RequestFraming, TheRequestEndsAfterItsHeadAndAnnouncedBody)
-{
+TEST(RequestFraming, TheRequestEndsAfterItsHeadAndAnnouncedBody) {
     const std::string head = "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\n";
     struct Case {
         const char* name;
         std::string input;
-        std::optional<std::uint64_t> length; // none: the head is not complete yet
+        std::optional<std::uint64_t> length;  // none: the head is not complete yet
     } cases[] = {
         {"GET", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 27},
         {"line feeds alone", "GET /\n\n", 7},
@@ -50,8 +49,7 @@ TEST(RequestFraming, TheRequestEndsAfterItsHeadAndAnnouncedBody)
     }
 }
 
-TEST(RequestFraming, ContentLengthValues)
-{
+TEST(RequestFraming, ContentLengthValues) {
     EXPECT_EQ(contentLengthValue(" 42 "), 42u);
     EXPECT_EQ(contentLengthValue("0"), 0u);
     EXPECT_EQ(contentLengthValue("99999999999999999999999"), std::numeric_limits<std::uint64_t>::max());
@@ -59,4 +57,4 @@ TEST(RequestFraming, ContentLengthValues)
         EXPECT_EQ(contentLengthValue(bad), std::nullopt) << bad;
 }
 
-} // namespace
+}  // namespace

@@ -39,8 +39,7 @@ using namespace std::chrono;
 class Client {
 public:
     explicit Client(std::uint16_t port, const char* from = nullptr)
-        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         if (from) {
             sockaddr_in source{};
             source.sin_family = AF_INET;
@@ -51,17 +50,13 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
-        connected_ = ::connect(socket_.get(), reinterpret_cast<const sockaddr*>(&address),
-                               sizeof address) == 0;
+        connected_ = ::connect(socket_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         EXPECT_TRUE(connected_) << "port " << port;
     }
 
     bool send(const std::string& bytes) { return vok::net::test::sendAll(socket_.get(), bytes); }
     void endOutput() { ::shutdown(socket_.get(), SHUT_WR); }
-    std::string readToEnd(int timeoutMs = 10000)
-    {
-        return vok::net::test::readToEnd(socket_.get(), timeoutMs);
-    }
+    std::string readToEnd(int timeoutMs = 10000) { return vok::net::test::readToEnd(socket_.get(), timeoutMs); }
 
 private:
     vok::windows::WinHandle socket_;
@@ -74,15 +69,12 @@ struct Output {
 };
 
 // Runs a command through the shell and takes its standard output.
-Output run(const std::string& command)
-{
+Output run(const std::string& command) {
     Output output{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
+    if (!pipe) return output;
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        output.text.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.text.append(chunk, n);
     const int status = ::pclose(pipe);
     output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
@@ -91,26 +83,22 @@ Output run(const std::string& command)
 class SocketServerTest : public ::testing::Test {
 protected:
     void SetUp() override { descriptorsBefore = vok::net::test::openDescriptors(); }
-    void TearDown() override
-    {
-        if (server)
-            server->stop();
+    void TearDown() override {
+        if (server) server->stop();
         server.reset();
         (void)vok::Thread::sweepRegistry();
         EXPECT_EQ(vok::net::test::openDescriptors(), descriptorsBefore)
             << "every socket, pipe and event of the server is closed again";
     }
 
-    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit)
-    {
+    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit) {
         server = std::make_unique<Server>();
         ASSERT_TRUE(server->start(0, workers, queueLimit)) << server->getErrorText().c_str();
         port = server->getPort();
         url = "http://127.0.0.1:" + std::to_string(port);
     }
 
-    std::string exchange(const std::string& request)
-    {
+    std::string exchange(const std::string& request) {
         Client client(port);
         EXPECT_TRUE(client.send(request));
         return masked(client.readToEnd());
@@ -122,8 +110,7 @@ protected:
     std::string url;
 };
 
-TEST_F(SocketServerTest, RawRequestsGetTheirExactAnswers)
-{
+TEST_F(SocketServerTest, RawRequestsGetTheirExactAnswers) {
     start();
     struct Exchange {
         const char* name;
@@ -145,20 +132,18 @@ TEST_F(SocketServerTest, RawRequestsGetTheirExactAnswers)
         {"chunked", "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n",
          answer(501, "Not Implemented")},
         {"message page", "GET /message HTTP/1.1\r\n\r\n",
-         "HTTP/1.1 404 Object Not Found\r\n" + commonLines()
-             + "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n"
-             + vok::net::test::notFoundPage},
+         "HTTP/1.1 404 Object Not Found\r\n" + commonLines() +
+             "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n" +
+             vok::net::test::notFoundPage},
         {"streamed", "GET /stream HTTP/1.1\r\n\r\n",
          "HTTP/1.1 200 OK\r\n" + commonLines() + "Content-Type: text/csv\r\n\r\na;b\n1;2\n"},
         {"a handler that throws closes without an answer", "GET /fail HTTP/1.1\r\n\r\n", ""},
         {"and the next request is served", "GET /hello HTTP/1.1\r\n\r\n", answer(200, "OK", "hello\n")},
     };
-    for (const Exchange& e : exchanges)
-        EXPECT_EQ(exchange(e.request), e.answer) << e.name;
+    for (const Exchange& e : exchanges) EXPECT_EQ(exchange(e.request), e.answer) << e.name;
 }
 
-TEST_F(SocketServerTest, CurlGetsWhatItAsksFor)
-{
+TEST_F(SocketServerTest, CurlGetsWhatItAsksFor) {
     start();
     TemporaryDirectory files;
     {
@@ -196,8 +181,7 @@ TEST_F(SocketServerTest, CurlGetsWhatItAsksFor)
     }
 }
 
-TEST_F(SocketServerTest, StartingARunningServerAgainKeepsItsListener)
-{
+TEST_F(SocketServerTest, StartingARunningServerAgainKeepsItsListener) {
     start(3);
     Server::ListenerThread* listener = server->getListener();
     EXPECT_TRUE(server->start(0, 3));
@@ -206,8 +190,7 @@ TEST_F(SocketServerTest, StartingARunningServerAgainKeepsItsListener)
     EXPECT_EQ(vok::Thread::sweepRegistry(), 5u) << "listener, dispatcher and three workers";
 }
 
-TEST_F(SocketServerTest, APortInUseIsReportedAndAStartAfterItIsFreeListens)
-{
+TEST_F(SocketServerTest, APortInUseIsReportedAndAStartAfterItIsFreeListens) {
     auto holder = std::make_unique<vok::net::SocketStreambuf>();
     ASSERT_EQ(holder->listen(0), 0);
     const std::uint16_t taken = holder->getLocalPort();
@@ -229,10 +212,9 @@ TEST_F(SocketServerTest, APortInUseIsReportedAndAStartAfterItIsFreeListens)
     EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
 }
 
-TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce)
-{
+TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce) {
     start(2);
-    std::this_thread::sleep_for(milliseconds(50)); // most likely the listener waits for a connection now
+    std::this_thread::sleep_for(milliseconds(50));  // most likely the listener waits for a connection now
     const auto started = steady_clock::now();
     server->stop();
     EXPECT_LT(steady_clock::now() - started, seconds(5)) << "not the ten seconds a listener polls";
@@ -244,22 +226,19 @@ TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce)
     EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
 }
 
-TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce)
-{
+TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce) {
     start(1, 2);
     TestServer::gate().close();
     auto holding = std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); });
-    TestServer::gate().awaitWaiting(1); // the only worker is busy now
+    TestServer::gate().awaitWaiting(1);  // the only worker is busy now
     std::vector<std::unique_ptr<Client>> waiting;
     for (std::size_t i = 0; i < 5; ++i) {
         waiting.push_back(std::make_unique<Client>(port));
         ASSERT_TRUE(waiting.back()->send("GET /hello HTTP/1.1\r\n\r\n"));
         // Queued in this order: each is handed over before the next comes; the dispatcher has
         // room to take the first out of the queue.
-        while (server->getListener()->getHandedOverCount() != i + 2)
-            std::this_thread::sleep_for(milliseconds(10));
-        if (i == 0)
-            std::this_thread::sleep_for(milliseconds(100));
+        while (server->getListener()->getHandedOverCount() != i + 2) std::this_thread::sleep_for(milliseconds(10));
+        if (i == 0) std::this_thread::sleep_for(milliseconds(100));
     }
     // The first waits in the dispatcher for the worker, the next two in the queue; the last
     // two find the queue full.
@@ -282,18 +261,14 @@ public:
 
 // Until the listener holds count connections that it reads or closes.
 template <class S>
-void awaitCollected(const S& server, std::size_t count)
-{
-    while (server.getListener()->getCollectedCount() != count)
-        std::this_thread::sleep_for(milliseconds(10));
+void awaitCollected(const S& server, std::size_t count) {
+    while (server.getListener()->getCollectedCount() != count) std::this_thread::sleep_for(milliseconds(10));
 }
 
 // Idle connections from many addresses, and clients that trickle their heads or bodies.
 struct Crowd {
-    Crowd(std::uint16_t port, int idle, int trickling)
-    {
-        for (int i = 0; i < idle; ++i)
-            clients.push_back(std::make_unique<Client>(port, from(i / 25)));
+    Crowd(std::uint16_t port, int idle, int trickling) {
+        for (int i = 0; i < idle; ++i) clients.push_back(std::make_unique<Client>(port, from(i / 25)));
         for (int i = 0; i < trickling; ++i) {
             clients.push_back(std::make_unique<Client>(port, from(100 + i / 25)));
             // Half of them have sent their head and owe their body.
@@ -302,19 +277,16 @@ struct Crowd {
         }
         trickler = std::thread([this] {
             while (!stopped) {
-                for (Client* client : trickles)
-                    (void)client->send("x");
+                for (Client* client : trickles) (void)client->send("x");
                 std::this_thread::sleep_for(milliseconds(100));
             }
         });
     }
-    ~Crowd()
-    {
+    ~Crowd() {
         stopped = true;
         trickler.join();
     }
-    static const char* from(int group)
-    {
+    static const char* from(int group) {
         static std::vector<std::string> addresses;
         while (addresses.size() <= static_cast<std::size_t>(group))
             addresses.push_back("127.0.1." + std::to_string(addresses.size() + 1));
@@ -327,8 +299,7 @@ struct Crowd {
     std::thread trickler;
 };
 
-TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker)
-{
+TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker) {
     vok::net::SocketServer<PatientServer> patient;
     ASSERT_TRUE(patient.start(0, 10));
     port = patient.getPort();
@@ -348,24 +319,20 @@ TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker)
     (void)vok::Thread::sweepRegistry();
 }
 
-TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll)
-{
+TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll) {
     vok::net::SocketServer<PatientServer> capped;
     ASSERT_TRUE(capped.start(0, 2, Server::defaultQueueLimit, {3, 8}));
     port = capped.getPort();
     std::vector<std::unique_ptr<Client>> first;
-    for (int i = 0; i < 5; ++i)
-        first.push_back(std::make_unique<Client>(port, "127.0.2.1"));
+    for (int i = 0; i < 5; ++i) first.push_back(std::make_unique<Client>(port, "127.0.2.1"));
     // Two beyond the three of one address are closed at once.
     int closed = 0;
-    for (auto& client : first)
-        closed += client->readToEnd(200) == "";
+    for (auto& client : first) closed += client->readToEnd(200) == "";
     EXPECT_EQ(closed, 2);
     awaitCollected(capped, 3);
     // Six more from two other addresses: in all eight are held, the oldest ones make room.
     std::vector<std::unique_ptr<Client>> later;
-    for (int i = 0; i < 6; ++i)
-        later.push_back(std::make_unique<Client>(port, i < 3 ? "127.0.2.2" : "127.0.2.3"));
+    for (int i = 0; i < 6; ++i) later.push_back(std::make_unique<Client>(port, i < 3 ? "127.0.2.2" : "127.0.2.3"));
     awaitCollected(capped, 8);
     EXPECT_EQ(first[0]->readToEnd(), "") << "the one quiet for longest made room";
     for (int i = 0; i < 6; ++i)
@@ -376,8 +343,7 @@ TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll)
     (void)vok::Thread::sweepRegistry();
 }
 
-TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed)
-{
+TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed) {
     start(10);
     const int clients = 20;
     std::vector<std::future<std::string>> answers;
@@ -385,12 +351,11 @@ TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed)
         answers.push_back(std::async(std::launch::async, [this, i] {
             Client client(port);
             const std::string body = "client " + std::to_string(i);
-            const std::string request = "POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: "
-                                        + std::to_string(body.size()) + "\r\n\r\n" + body;
-            for (std::size_t at = 0; at < request.size(); at += 16) { // trickles its request
+            const std::string request =
+                "POST /slow HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            for (std::size_t at = 0; at < request.size(); at += 16) {  // trickles its request
                 std::this_thread::sleep_for(milliseconds(20));
-                if (!client.send(request.substr(at, 16)))
-                    return std::string("<send failed>");
+                if (!client.send(request.substr(at, 16))) return std::string("<send failed>");
             }
             return masked(client.readToEnd());
         }));
@@ -402,8 +367,7 @@ TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed)
     }
 }
 
-TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedCompletely)
-{
+TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedCompletely) {
     start(10);
     const Output output = run("ab -q -t 60 -n 400 -c 20 -s 20 " + url + "/slow 2>&1");
     EXPECT_EQ(output.status, 0) << output.text;
@@ -413,8 +377,7 @@ TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedComple
     server->stop();
 }
 
-TEST_F(SocketServerTest, ARequestThatTricklesPastItsDeadlineIsRefused)
-{
+TEST_F(SocketServerTest, ARequestThatTricklesPastItsDeadlineIsRefused) {
     start(1);
     struct Case {
         const char* name;
@@ -428,9 +391,8 @@ TEST_F(SocketServerTest, ARequestThatTricklesPastItsDeadlineIsRefused)
         auto answered = std::async(std::launch::async, [&client] { return client.readToEnd(); });
         const auto started = steady_clock::now();
         (void)client.send(c.atOnce);
-        for (char byte : c.trickled) { // one byte every 100 ms: never silent long, never done in time
-            if (answered.wait_for(milliseconds(100)) == std::future_status::ready)
-                break;
+        for (char byte : c.trickled) {  // one byte every 100 ms: never silent long, never done in time
+            if (answered.wait_for(milliseconds(100)) == std::future_status::ready) break;
             (void)client.send(std::string(1, byte));
         }
         EXPECT_EQ(masked(answered.get()), answer(400, "Bad Request")) << c.name;
@@ -440,8 +402,7 @@ TEST_F(SocketServerTest, ARequestThatTricklesPastItsDeadlineIsRefused)
     }
 }
 
-TEST_F(SocketServerTest, ASilentClientIsLetGoAfterTheIdleTime)
-{
+TEST_F(SocketServerTest, ASilentClientIsLetGoAfterTheIdleTime) {
     start(1);
     Client silent(port);
     const auto started = steady_clock::now();
@@ -453,8 +414,7 @@ TEST_F(SocketServerTest, ASilentClientIsLetGoAfterTheIdleTime)
     EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
 }
 
-TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce)
-{
+TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce) {
     start(2);
     // One client trickles its body, one is silent after its first byte: both are being read.
     Client trickling(port), silent(port);
@@ -462,8 +422,7 @@ TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce)
     ASSERT_TRUE(silent.send("G"));
     std::atomic<bool> stopped{false};
     std::thread trickle([&] {
-        while (!stopped && trickling.send("b"))
-            std::this_thread::sleep_for(milliseconds(100));
+        while (!stopped && trickling.send("b")) std::this_thread::sleep_for(milliseconds(100));
     });
     awaitCollected(*server, 2);
     const auto started = steady_clock::now();
@@ -476,8 +435,7 @@ TEST_F(SocketServerTest, AStopEndsRequestsInProgressAtOnce)
     EXPECT_EQ(silent.readToEnd(2000).find("<silence>"), std::string::npos) << "the connection was closed";
 }
 
-TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinning)
-{
+TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinning) {
     start(1);
     // Served once first: the sanitizers need descriptors of their own the first time they
     // check a path of the code.
@@ -501,16 +459,15 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinni
     ::getrusage(RUSAGE_SELF, &after);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
     const auto cpu = [](const rusage& usage) {
-        return seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-               + microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        return seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     };
     EXPECT_LT(cpu(after) - cpu(before), milliseconds(200)) << "the process spun while it waited";
     EXPECT_EQ(masked(client.readToEnd()), answer(200, "OK", "hello\n"))
         << "the connection is served once descriptors are there again";
 }
 
-TEST_F(SocketServerTest, ReleasingTheServerLeavesTheServiceAnswering)
-{
+TEST_F(SocketServerTest, ReleasingTheServerLeavesTheServiceAnswering) {
     start(2);
     vok::SharedObjectPointer<Server::ListenerThread> listener(server->getListener());
     server.reset();
@@ -519,4 +476,4 @@ TEST_F(SocketServerTest, ReleasingTheServerLeavesTheServiceAnswering)
     listener->join();
 }
 
-} // namespace
+}  // namespace

@@ -27,16 +27,12 @@ public:
     using SocketStreambuf::attachSocket;
 };
 
-std::string systemText(int error)
-{
-    return std::strerror(error);
-}
+std::string systemText(int error) { return std::strerror(error); }
 
 // A connection over loopback: `near` connected out, `far` the accepted end.
 class SocketStreambufTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(listener.listen(0), 0) << listener.getErrorText().c_str();
         port = listener.getLocalPort();
         ASSERT_NE(port, 0);
@@ -54,18 +50,15 @@ protected:
     Endpoint far;
 };
 
-std::string readExactly(std::streambuf& buffer, std::size_t n)
-{
+std::string readExactly(std::streambuf& buffer, std::size_t n) {
     std::string text(n, '\0');
     text.resize(static_cast<std::size_t>(buffer.sgetn(text.data(), static_cast<std::streamsize>(n))));
     return text;
 }
 
-TEST_F(SocketStreambufTest, LargeWritesArriveWholeAndInOrder)
-{
+TEST_F(SocketStreambufTest, LargeWritesArriveWholeAndInOrder) {
     std::string sent;
-    for (int i = 0; sent.size() < 30000; ++i)
-        sent += std::to_string(i) + ",";
+    for (int i = 0; sent.size() < 30000; ++i) sent += std::to_string(i) + ",";
     std::ostream out(&near);
     out << sent;
     out.flush();
@@ -74,8 +67,7 @@ TEST_F(SocketStreambufTest, LargeWritesArriveWholeAndInOrder)
     EXPECT_EQ(near.getLastError(), 0);
 }
 
-TEST_F(SocketStreambufTest, AWriteLeavesUnreadInputAlone)
-{
+TEST_F(SocketStreambufTest, AWriteLeavesUnreadInputAlone) {
     ASSERT_TRUE(vok::net::test::sendAll(near.getSocket(), "0123456789"));
     EXPECT_EQ(readExactly(far, 5), "01234");
     std::ostream out(&far);
@@ -85,8 +77,7 @@ TEST_F(SocketStreambufTest, AWriteLeavesUnreadInputAlone)
     EXPECT_EQ(readExactly(far, 5), "56789");
 }
 
-TEST_F(SocketStreambufTest, SettingTheSameSizeDropsUnreadInputOnly)
-{
+TEST_F(SocketStreambufTest, SettingTheSameSizeDropsUnreadInputOnly) {
     ASSERT_TRUE(vok::net::test::sendAll(near.getSocket(), "abc"));
     ASSERT_EQ(far.sgetc(), 'a');
     EXPECT_EQ(far.in_avail(), 3);
@@ -97,22 +88,19 @@ TEST_F(SocketStreambufTest, SettingTheSameSizeDropsUnreadInputOnly)
     EXPECT_EQ(readExactly(far, 1), "d");
 }
 
-TEST_F(SocketStreambufTest, CharactersGoBackIntoTheDataAndEightBytesBeforeIt)
-{
+TEST_F(SocketStreambufTest, CharactersGoBackIntoTheDataAndEightBytesBeforeIt) {
     ASSERT_TRUE(vok::net::test::sendAll(near.getSocket(), "xyz"));
     EXPECT_EQ(readExactly(far, 2), "xy");
     EXPECT_EQ(far.sputbackc('Y'), 'Y') << "a different character than the one read";
     EXPECT_EQ(readExactly(far, 2), "Yz");
     ASSERT_TRUE(vok::net::test::sendAll(near.getSocket(), "!"));
     ASSERT_EQ(far.sgetc(), '!');
-    for (char c = '1'; c <= '8'; ++c)
-        EXPECT_EQ(far.sputbackc(c), c);
+    for (char c = '1'; c <= '8'; ++c) EXPECT_EQ(far.sputbackc(c), c);
     EXPECT_EQ(far.sputbackc('9'), SocketStreambuf::traits_type::eof()) << "no room left";
     EXPECT_EQ(readExactly(far, 9), "87654321!");
 }
 
-TEST_F(SocketStreambufTest, WithoutABufferWritesStillGoOutAndReadsEnd)
-{
+TEST_F(SocketStreambufTest, WithoutABufferWritesStillGoOutAndReadsEnd) {
     far.setBufferSize(0);
     EXPECT_EQ(far.getBufferSize(), 0);
     std::ostream out(&far);
@@ -125,8 +113,7 @@ TEST_F(SocketStreambufTest, WithoutABufferWritesStillGoOutAndReadsEnd)
     EXPECT_EQ(far.getLastError(), 0);
 }
 
-TEST_F(SocketStreambufTest, SilenceAndAClosedPeerBothEndTheInputWithoutError)
-{
+TEST_F(SocketStreambufTest, SilenceAndAClosedPeerBothEndTheInputWithoutError) {
     EXPECT_EQ(far.getWaitTime(), SocketStreambuf::defaultWaitMs);
     far.setWaitTime(200);
     const auto started = steady_clock::now();
@@ -142,8 +129,7 @@ TEST_F(SocketStreambufTest, SilenceAndAClosedPeerBothEndTheInputWithoutError)
     EXPECT_LT(steady_clock::now() - started, milliseconds(1000)) << "the close ends it at once";
 }
 
-TEST_F(SocketStreambufTest, CloseLetsThePeerReadTheAnswerWhileItStillSends)
-{
+TEST_F(SocketStreambufTest, CloseLetsThePeerReadTheAnswerWhileItStillSends) {
     // The peer sends more than the answer's reader ever reads; closing with unread input
     // would reset the connection and could cost the peer the answer.
     ASSERT_TRUE(vok::net::test::sendAll(near.getSocket(), std::string(100000, 'q')));
@@ -155,8 +141,7 @@ TEST_F(SocketStreambufTest, CloseLetsThePeerReadTheAnswerWhileItStillSends)
     EXPECT_EQ(vok::net::test::readToEnd(near.getSocket()), "answer");
 }
 
-TEST_F(SocketStreambufTest, APeerThatStopsReadingFailsTheSendAfterTheWait)
-{
+TEST_F(SocketStreambufTest, APeerThatStopsReadingFailsTheSendAfterTheWait) {
     far.setWaitTime(200);
     const std::string big(64 << 20, 'b');
     const auto started = steady_clock::now();
@@ -165,8 +150,7 @@ TEST_F(SocketStreambufTest, APeerThatStopsReadingFailsTheSendAfterTheWait)
     EXPECT_EQ(far.getErrorText(), ("Send failed " + systemText(ETIMEDOUT)).c_str());
 }
 
-TEST(SocketStreambufUnconnectedTest, OperationsReportTheMissingConnection)
-{
+TEST(SocketStreambufUnconnectedTest, OperationsReportTheMissingConnection) {
     SocketStreambuf buffer;
     buffer.setBufferSize(64);
     EXPECT_EQ(buffer.send("x", 1), -1);
@@ -178,8 +162,7 @@ TEST(SocketStreambufUnconnectedTest, OperationsReportTheMissingConnection)
     EXPECT_EQ(buffer.close(), 0);
 }
 
-TEST(SocketStreambufUnconnectedTest, FailedConnectAndListenSayWhy)
-{
+TEST(SocketStreambufUnconnectedTest, FailedConnectAndListenSayWhy) {
     SocketStreambuf holder;
     ASSERT_EQ(holder.listen(0), 0);
     const std::uint16_t taken = holder.getLocalPort();
@@ -196,8 +179,7 @@ TEST(SocketStreambufUnconnectedTest, FailedConnectAndListenSayWhy)
     EXPECT_EQ(client.getSocket(), -1) << "the failed attempt's descriptor is closed";
 }
 
-TEST(SocketStreambufUnconnectedTest, AcceptWaitsForItsTimeOrItsWakeUp)
-{
+TEST(SocketStreambufUnconnectedTest, AcceptWaitsForItsTimeOrItsWakeUp) {
     SocketStreambuf listener;
     ASSERT_EQ(listener.listen(0), 0);
     listener.setWaitTime(200);
@@ -214,14 +196,13 @@ TEST(SocketStreambufUnconnectedTest, AcceptWaitsForItsTimeOrItsWakeUp)
     EXPECT_LT(steady_clock::now() - started, milliseconds(1000));
 }
 
-TEST(GetHostAddressTest, ResolvesNamesAndDottedAddresses)
-{
+TEST(GetHostAddressTest, ResolvesNamesAndDottedAddresses) {
     struct Case {
         const char* host;
         const char* address;
     };
-    for (const Case& c : {Case{"127.0.0.1", "127.0.0.1"}, Case{"localhost", "127.0.0.1"},
-                          Case{"10.1.2.3", "10.1.2.3"}}) {
+    for (const Case& c :
+         {Case{"127.0.0.1", "127.0.0.1"}, Case{"localhost", "127.0.0.1"}, Case{"10.1.2.3", "10.1.2.3"}}) {
         const sockaddr_in address = vok::net::getHostAddress(c.host, 8080);
         char text[INET_ADDRSTRLEN];
         EXPECT_STREQ(inet_ntop(AF_INET, &address.sin_addr, text, sizeof text), c.address);
@@ -230,8 +211,7 @@ TEST(GetHostAddressTest, ResolvesNamesAndDottedAddresses)
     }
 }
 
-TEST(GetHostAddressTest, AHostThatDoesNotResolveRaisesResolverError)
-{
+TEST(GetHostAddressTest, AHostThatDoesNotResolveRaisesResolverError) {
     for (const char* host : {"no-such-host.invalid", "1.2.3.4.5"}) {
         try {
             (void)vok::net::getHostAddress(host, 80);
@@ -244,4 +224,4 @@ TEST(GetHostAddressTest, AHostThatDoesNotResolveRaisesResolverError)
     EXPECT_THROW((void)vok::net::getHostAddress("", 80), vok::NETerror);
 }
 
-} // namespace
+}  // namespace

@@ -27,28 +27,22 @@ using vok::xml::MODE_XML;
 
 namespace {
 
-std::string written(const Element& element, int mode = MODE_XML)
-{
-    return element.generate(mode).c_str();
-}
+std::string written(const Element& element, int mode = MODE_XML) { return element.generate(mode).c_str(); }
 
-std::unique_ptr<vok::xml::Document> parse(const std::string& text)
-{
+std::unique_ptr<vok::xml::Document> parse(const std::string& text) {
     std::istringstream in(text);
     return vok::xml::Parser(in).readFile(false);
 }
 
 // xmllint over the exact bytes of a text (the library's UTF-8 helper would convert them).
-::testing::AssertionResult bytesAreWellFormed(const STRING& text)
-{
+::testing::AssertionResult bytesAreWellFormed(const STRING& text) {
     if (runXmllintOnBytes("--noout", std::string(text.c_str(), text.length())).status == 0)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "xmllint refused: " << text.c_str();
 }
 
 // A schema-like tree as the administration program writes it.
-std::unique_ptr<Any> schemaTree()
-{
+std::unique_ptr<Any> schemaTree() {
     auto root = std::make_unique<Any>("DATABASE");
     root->setAttribute("dbVersion", "3");
     auto* table = root->addObject(new Any("TABLE"));
@@ -64,8 +58,7 @@ std::unique_ptr<Any> schemaTree()
 
 }  // namespace
 
-TEST(Document, KeepsNoAttributesAndWritesItsChildren)
-{
+TEST(Document, KeepsNoAttributesAndWritesItsChildren) {
     vok::xml::Document document("dir/file.xml");
     EXPECT_EQ(document.setAttribute("a", "1"), &document);
     EXPECT_EQ(document.setAttributeValue(0, "1"), &document);
@@ -86,8 +79,7 @@ TEST(Document, KeepsNoAttributesAndWritesItsChildren)
     EXPECT_EQ(dumpTree(*copied), "{?xml(version=1.0,encoding=iso-8859-1),r}");
 }
 
-TEST(Any, KeepsTagAttributesAndChildrenThroughClone)
-{
+TEST(Any, KeepsTagAttributesAndChildrenThroughClone) {
     Any field("FIELD");
     field.setAttribute("name", "id");
     field.addObject(new vok::xml::PCData("text"));
@@ -100,8 +92,7 @@ TEST(Any, KeepsTagAttributesAndChildrenThroughClone)
     EXPECT_STREQ(copy->getTag().c_str(), "OTHER");
 }
 
-TEST(Any, DisplayPropertyDecidesInlineBlockAndTextNode)
-{
+TEST(Any, DisplayPropertyDecidesInlineBlockAndTextNode) {
     struct {
         const char* style;  // null: no style attribute
         bool isInline, isBlock, isTextNode;
@@ -116,16 +107,14 @@ TEST(Any, DisplayPropertyDecidesInlineBlockAndTextNode)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.style ? row.style : "(none)");
         Any any("span");
-        if (row.style)
-            any.setAttribute("style", row.style);
+        if (row.style) any.setAttribute("style", row.style);
         EXPECT_EQ(any.isInline(), row.isInline);
         EXPECT_EQ(any.isBlock(), row.isBlock);
         EXPECT_EQ(any.isTextNode(), row.isTextNode);
     }
 }
 
-TEST(Mark, InstructionsWriteTargetAttributesAndBody)
-{
+TEST(Mark, InstructionsWriteTargetAttributesAndBody) {
     vok::xml::ProcInstruction withBody("pi", "abc");
     vok::xml::ProcInstruction withAttribute("pi", "");
     withAttribute.setAttribute("x", "1");
@@ -152,8 +141,7 @@ TEST(Mark, InstructionsWriteTargetAttributesAndBody)
     EXPECT_TRUE(sheet.getValue(0).isEmpty());
 }
 
-TEST(Mark, TakesNoChildrenAndCopiesKeepPresets)
-{
+TEST(Mark, TakesNoChildrenAndCopiesKeepPresets) {
     vok::xml::StyleSheet sheet;
     vok::ArrayOfStrings tags;
     tags.push("stale");
@@ -172,8 +160,7 @@ TEST(Mark, TakesNoChildrenAndCopiesKeepPresets)
     EXPECT_EQ(dumpTree(*std::unique_ptr<Element>(vok::xml::ProcInstruction("t", "v").createNew())), "?t[v]");
 }
 
-TEST(DocType, WritesItsTextAfterTheKeyword)
-{
+TEST(DocType, WritesItsTextAfterTheKeyword) {
     // XML gets only the forms the writer knows to be well-formed: a root name and an external
     // identifier; an internal subset is refused there.
     struct {
@@ -208,8 +195,7 @@ TEST(DocType, WritesItsTextAfterTheKeyword)
     EXPECT_EQ(dumpTree(*std::unique_ptr<Element>(docType.clone())), "DOCTYPE[x]");
 }
 
-TEST(XmlHeader, DeclarationDoctypeAndStylesheetLines)
-{
+TEST(XmlHeader, DeclarationDoctypeAndStylesheetLines) {
     const Any root("r");
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
     struct {
@@ -220,7 +206,8 @@ TEST(XmlHeader, DeclarationDoctypeAndStylesheetLines)
         {"", "", declaration + "<r />"},
         {"schema", "", declaration + "<!DOCTYPE schema SYSTEM \"schema.dtd\">\n<r />"},
         {"", "s.xsl", declaration + "<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" ?>\n<r />"},
-        {"d", "s.xsl", declaration + "<!DOCTYPE d SYSTEM \"d.dtd\">\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" ?>\n<r />"},
+        {"d", "s.xsl",
+         declaration + "<!DOCTYPE d SYSTEM \"d.dtd\">\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\" ?>\n<r />"},
     };
     for (const auto& row : rows) {
         const STRING text = vok::xml::writeXmlHeader(root, row.docType, row.styleSheet);
@@ -229,18 +216,21 @@ TEST(XmlHeader, DeclarationDoctypeAndStylesheetLines)
     }
 }
 
-TEST(XmlHeader, WritesSingleByteTextAsTheDeclarationSays)
-{
+TEST(XmlHeader, WritesSingleByteTextAsTheDeclarationSays) {
     // ISO-8859-1 bytes; every character outside it (the euro sign of Windows-1252, Cyrillic)
     // as a character reference, whatever the mark of the text it came from.
     Any root("r");
-    root.setAttribute("name", STRING::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"));
+    root.setAttribute("name", STRING::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                               "e \xE2\x82\xAC"));
     root.setAttribute("ansi", STRING("\x80\xE4"));
     root.addObject(new vok::xml::PCData(STRING::fromUtf8("\xC3\xA4\xD0\x96")));
     const STRING text = vok::xml::writeXmlHeader(root, "", "");
     EXPECT_NE(text.getCharset(), vok::CHARSET_UTF8);
-    EXPECT_NE(std::string(text.c_str()).find("<r name=\"Gr\xFC\xDF" "e &#8364;\" ansi=\"&#8364;\xE4\">\xE4&#1046;</r>"),
-              std::string::npos) << text.c_str();
+    EXPECT_NE(std::string(text.c_str())
+                  .find("<r name=\"Gr\xFC\xDF"
+                        "e &#8364;\" ansi=\"&#8364;\xE4\">\xE4&#1046;</r>"),
+              std::string::npos)
+        << text.c_str();
     for (const char c : std::string(text.c_str()))
         EXPECT_FALSE(static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) << "no C1 bytes";
     EXPECT_TRUE(bytesAreWellFormed(text));
@@ -249,20 +239,28 @@ TEST(XmlHeader, WritesSingleByteTextAsTheDeclarationSays)
     const std::unique_ptr<vok::xml::Document> document = parse(text.c_str());
     const Element* parsed = document->findElement("r", "");
     ASSERT_NE(parsed, nullptr);
-    EXPECT_EQ(parsed->getAttribute("name").toStdString(), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    EXPECT_EQ(parsed->getAttribute("name").toStdString(),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC");
     EXPECT_EQ(parsed->getAttribute("ansi").toStdString(), "\xE2\x82\xAC\xC3\xA4");
     EXPECT_EQ(parsed->getValue(vok::xml::MODE_RAW).toStdString(), "\xC3\xA4\xD0\x96");
 }
 
 // A UTF-8 document with names and texts beyond ASCII: written again it is well-formed for an
 // outside reader and reads back to the same tree.
-TEST(XmlHeader, Utf8DocumentReadAndWrittenAgainReadsBackEqual)
-{
-    const std::string source = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                               "<Stra\xC3\x9F" "e \xC3\x84rger=\"\xE2\x82\xAC 5\" x=\"\xD0\xB6\">"
-                               "<Gr\xC3\xBC\xC3\x9F" "e>\xC3\xA4 &amp; \xD0\x96</Gr\xC3\xBC\xC3\x9F" "e></Stra\xC3\x9F" "e>";
+TEST(XmlHeader, Utf8DocumentReadAndWrittenAgainReadsBackEqual) {
+    const std::string source =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Stra\xC3\x9F"
+        "e \xC3\x84rger=\"\xE2\x82\xAC 5\" x=\"\xD0\xB6\">"
+        "<Gr\xC3\xBC\xC3\x9F"
+        "e>\xC3\xA4 &amp; \xD0\x96</Gr\xC3\xBC\xC3\x9F"
+        "e></Stra\xC3\x9F"
+        "e>";
     const std::unique_ptr<vok::xml::Document> first = parse(source.c_str());
-    const Element* root = first->findElement(STRING::fromUtf8("Stra\xC3\x9F" "e"), "");
+    const Element* root = first->findElement(STRING::fromUtf8("Stra\xC3\x9F"
+                                                              "e"),
+                                             "");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getAttributeName(0).getCharset(), vok::CHARSET_UTF8) << "attribute names keep their mark";
     EXPECT_EQ(root->getAttribute(STRING("\xE4RGER")).toStdString(), "\xE2\x82\xAC 5") << "found by a 1252 name";
@@ -270,14 +268,15 @@ TEST(XmlHeader, Utf8DocumentReadAndWrittenAgainReadsBackEqual)
     const STRING written = vok::xml::writeXmlHeader(*root, "", "");
     EXPECT_TRUE(bytesAreWellFormed(written));
     const std::unique_ptr<vok::xml::Document> second = parse(written.c_str());
-    const Element* again = second->findElement(STRING::fromUtf8("Stra\xC3\x9F" "e"), "");
+    const Element* again = second->findElement(STRING::fromUtf8("Stra\xC3\x9F"
+                                                                "e"),
+                                               "");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->generate(vok::xml::MODE_XML).toStdString(), root->generate(vok::xml::MODE_XML).toStdString());
     EXPECT_EQ(vok::xml::writeXmlHeader(*again, "", "").toStdString(), written.toStdString());
 }
 
-TEST(XmlHeader, RoundTripThroughTheParserGivesTheSameText)
-{
+TEST(XmlHeader, RoundTripThroughTheParserGivesTheSameText) {
     const std::unique_ptr<Any> root = schemaTree();
     const STRING text = vok::xml::writeXmlHeader(*root, "", "");
     EXPECT_TRUE(bytesAreWellFormed(text));
@@ -298,8 +297,7 @@ struct Writing {
     std::string refusal;
 };
 
-Writing write(const Element& root)
-{
+Writing write(const Element& root) {
     try {
         return {vok::xml::writeXmlHeader(root, "", "").c_str(), {}};
     } catch (const vok::xml::UnwritableXml& e) {
@@ -311,8 +309,7 @@ Writing write(const Element& root)
 
 // A name XML cannot carry is refused, naming it, instead of being written into a file no reader
 // accepts. Everything the writer does write is well-formed for xmllint.
-TEST(XmlHeader, NamesThatAreNoXmlNamesAreRefused)
-{
+TEST(XmlHeader, NamesThatAreNoXmlNamesAreRefused) {
     const struct {
         const char* what;
         STRING tag;
@@ -332,13 +329,15 @@ TEST(XmlHeader, NamesThatAreNoXmlNamesAreRefused)
         {"Cyrillic tag beyond ISO-8859-1", STRING::fromUtf8("\xD0\x96"), "", "\xD0\x96"},
         {"euro sign in a UTF-8 attribute", "r", STRING::fromUtf8("a\xE2\x82\xAC"), "a\xE2\x82\xAC"},
         {"euro sign in a Windows-1252 tag", "a\x80", "", "a\xE2\x82\xAC"},
-        {"umlauts, digits, dot, dash, colon", "\xC4rger-1.x", STRING::fromUtf8("x:gr\xC3\xB6\xC3\x9F" "e_2"), ""},
+        {"umlauts, digits, dot, dash, colon", "\xC4rger-1.x",
+         STRING::fromUtf8("x:gr\xC3\xB6\xC3\x9F"
+                          "e_2"),
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Any root(c.tag);
-        if (!c.attribute.isEmpty())
-            root.setAttribute(c.attribute, "1");
+        if (!c.attribute.isEmpty()) root.setAttribute(c.attribute, "1");
         const Writing writing = write(root);
         if (c.refused.empty()) {
             EXPECT_TRUE(writing.refusal.empty()) << writing.refusal;
@@ -353,8 +352,7 @@ TEST(XmlHeader, NamesThatAreNoXmlNamesAreRefused)
 // Whatever the parser makes of a text, written again and read back it writes the same bytes:
 // instructions keep their body, characters XML forbids become '?', and what the writer cannot
 // carry is refused rather than written wrong.
-TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain)
-{
+TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain) {
     const struct {
         const char* what;
         std::string input;
@@ -363,9 +361,15 @@ TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain)
         {"an instruction", "<r><?pi x?></r>", "<r>\n<?pi x ?>\n</r>"},
         {"an instruction with blanks", "<r><?pi   x y  ?></r>", "<r>\n<?pi x y ?>\n</r>"},
         {"U+FFFE and a C1 control in UTF-8 text",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>a\xEF\xBF\xBE" "b\xC2\x85" "c</r>", "<r>a?b?c</r>"},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>a\xEF\xBF\xBE"
+         "b\xC2\x85"
+         "c</r>",
+         "<r>a?b?c</r>"},
         {"a control character by reference", "<r>a&#1;b</r>", "<r>ab</r>"},
-        {"a control character as a byte", "<r>a\x01" "b</r>", "<r>ab</r>"},
+        {"a control character as a byte",
+         "<r>a\x01"
+         "b</r>",
+         "<r>ab</r>"},
         {"a declaration inside an element", "<r><?xml version='1.0'?></r>", nullptr},
         {"a document type inside an element", "<r><!DOCTYPE r></r>", nullptr},
         {"a tag that is no name", "<r><a{b/></r>", nullptr},

@@ -39,8 +39,7 @@ const AddCase addCases[] = {
     {"a fresh element is adopted", Candidate::Fresh, false, false, nullptr},
     {"unchecked adds skip a refusing content model", Candidate::Fresh, true, true, nullptr},
     {"a refusing content model", Candidate::Fresh, true, false, "Invalid object found: c within a\n"},
-    {"an element of another container", Candidate::ChildOfOther, false, false,
-     "Object stored elsewhere: b within a\n"},
+    {"an element of another container", Candidate::ChildOfOther, false, false, "Object stored elsewhere: b within a\n"},
     {"an element of another container, unchecked", Candidate::ChildOfOther, false, true,
      "Object stored elsewhere: b within a\n"},
     {"an element already held here", Candidate::OwnChild, false, false, "Object stored elsewhere: d within a\n"},
@@ -48,8 +47,7 @@ const AddCase addCases[] = {
     {"the root above the container", Candidate::RootAncestor, false, true, "Invalid object found: root within a\n"},
 };
 
-TEST(ElementAddObject, RefusalRules)
-{
+TEST(ElementAddObject, RefusalRules) {
     for (const AddCase& c : addCases) {
         SCOPED_TRACE(c.description);
         Node root("root");
@@ -60,11 +58,21 @@ TEST(ElementAddObject, RefusalRules)
         auto fresh = std::make_unique<Node>("c");
         Element* candidate = nullptr;
         switch (c.candidate) {
-        case Candidate::Fresh: candidate = fresh.get(); break;
-        case Candidate::ChildOfOther: candidate = b; break;
-        case Candidate::OwnChild: candidate = d; break;
-        case Candidate::Self: candidate = a; break;
-        case Candidate::RootAncestor: candidate = &root; break;
+            case Candidate::Fresh:
+                candidate = fresh.get();
+                break;
+            case Candidate::ChildOfOther:
+                candidate = b;
+                break;
+            case Candidate::OwnChild:
+                candidate = d;
+                break;
+            case Candidate::Self:
+                candidate = a;
+                break;
+            case Candidate::RootAncestor:
+                candidate = &root;
+                break;
         }
         Element* const formerParent = candidate->parent;
 
@@ -88,8 +96,7 @@ TEST(ElementAddObject, RefusalRules)
     }
 }
 
-TEST(ElementAddObject, ElementsWithoutChildrenAddAndRemoveNothing)
-{
+TEST(ElementAddObject, ElementsWithoutChildrenAddAndRemoveNothing) {
     PCData textNode("x");
     Node orphan("orphan");
     Node holder("holder");
@@ -105,8 +112,7 @@ TEST(ElementAddObject, ElementsWithoutChildrenAddAndRemoveNothing)
     EXPECT_EQ(holder.getNumObjects(), 1);
 }
 
-TEST(ElementValidation, WithoutValidatorEverythingIsAccepted)
-{
+TEST(ElementValidation, WithoutValidatorEverythingIsAccepted) {
     Node root("root");
     Element* child = root.addObject(new Node("child"));
     vok::ArrayOfStrings list;
@@ -133,8 +139,7 @@ struct AttributeCase {
     std::vector<AttributeStep> expected;  // names and values in order after the steps
 };
 
-TEST(ElementAttributes, NamesMatchWithoutRegardToCase)
-{
+TEST(ElementAttributes, NamesMatchWithoutRegardToCase) {
     const AttributeCase cases[] = {
         {"same name in other case overwrites and keeps the first spelling",
          {{"NAME", "1"}, {"name", "2"}},
@@ -145,8 +150,7 @@ TEST(ElementAttributes, NamesMatchWithoutRegardToCase)
     for (const AttributeCase& c : cases) {
         SCOPED_TRACE(c.description);
         Node node("n");
-        for (const AttributeStep& step : c.steps)
-            EXPECT_EQ(node.setAttribute(step.name, step.value), &node);
+        for (const AttributeStep& step : c.steps) EXPECT_EQ(node.setAttribute(step.name, step.value), &node);
         ASSERT_EQ(node.getNumAttributes(), static_cast<int>(c.expected.size()));
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             const int index = static_cast<int>(i);
@@ -159,8 +163,7 @@ TEST(ElementAttributes, NamesMatchWithoutRegardToCase)
     }
 }
 
-TEST(ElementAttributes, IndexRules)
-{
+TEST(ElementAttributes, IndexRules) {
     Node node("n");
     node.setAttribute("a", "1")->setAttribute("b", "2")->setAttribute("c", "3");
 
@@ -183,15 +186,13 @@ TEST(ElementAttributes, IndexRules)
     EXPECT_EQ(text(node.getAttributeName(1)), "A");
 }
 
-TEST(ElementAttributes, ManyAttributesFollowTheSameRules)
-{
+TEST(ElementAttributes, ManyAttributesFollowTheSameRules) {
     // Enough attributes that lookups go through the index, added before and after the first
     // lookup so that the index grows while it is in use.
     Node node("n");
     const auto name = [](int i) { return "a" + std::to_string(i); };
     const auto add = [&](int from, int to) {
-        for (int i = from; i < to; ++i)
-            node.setAttribute(name(i).c_str(), std::to_string(i).c_str());
+        for (int i = from; i < to; ++i) node.setAttribute(name(i).c_str(), std::to_string(i).c_str());
     };
     add(0, 20);
     EXPECT_EQ(text(node.getAttribute("A5")), "5");
@@ -200,7 +201,8 @@ TEST(ElementAttributes, ManyAttributesFollowTheSameRules)
     ASSERT_EQ(node.getNumAttributes(), 200);
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(text(node.getAttribute(STRING(("A" + std::to_string(i)).c_str()))), i == 150 ? "x" : std::to_string(i));
+        EXPECT_EQ(text(node.getAttribute(STRING(("A" + std::to_string(i)).c_str()))),
+                  i == 150 ? "x" : std::to_string(i));
         EXPECT_EQ(text(node.getAttributeName(i)), name(i));
     }
     EXPECT_EQ(text(node.getAttribute("missing")), "");
@@ -216,8 +218,7 @@ TEST(ElementAttributes, ManyAttributesFollowTheSameRules)
     EXPECT_EQ(text(node.getAttribute("a1")), "1");
 }
 
-TEST(ElementChildren, HoldsPCDataFollowsTextChildren)
-{
+TEST(ElementChildren, HoldsPCDataFollowsTextChildren) {
     Node node("n");
     Element* first = node.addObject(new PCData("a"));
     Element* element = node.addObject(new Node("e"));
@@ -234,8 +235,7 @@ TEST(ElementChildren, HoldsPCDataFollowsTextChildren)
     EXPECT_EQ(node.removeObject(0), nullptr);
 }
 
-TEST(ElementChildren, DestroyedChildLeavesItsParent)
-{
+TEST(ElementChildren, DestroyedChildLeavesItsParent) {
     Node node("n");
     node.addObject(new Node("a"));
     Element* textNode = node.addObject(new PCData("t"));
@@ -248,8 +248,7 @@ TEST(ElementChildren, DestroyedChildLeavesItsParent)
     EXPECT_EQ(text(node.generate(0)), "<n><a /></n>");
 }
 
-TEST(ElementChildren, ReplaceWithMoveCarriesChildrenAndAttributes)
-{
+TEST(ElementChildren, ReplaceWithMoveCarriesChildrenAndAttributes) {
     Node root("root");
     Element* old = root.addObject(new Node("old"));
     root.addObject(new Node("after"));
@@ -274,8 +273,7 @@ TEST(ElementChildren, ReplaceWithMoveCarriesChildrenAndAttributes)
     EXPECT_FALSE(old->holdsPCData);
 }
 
-TEST(ElementChildren, ReplaceRefusesElementsThatCannotTakeThePlace)
-{
+TEST(ElementChildren, ReplaceRefusesElementsThatCannotTakeThePlace) {
     Node root("root");
     Element* old = root.addObject(new Node("old"));
     Element* sibling = root.addObject(new Node("sibling"));
@@ -295,8 +293,7 @@ TEST(ElementChildren, ReplaceRefusesElementsThatCannotTakeThePlace)
     EXPECT_EQ(root.getNumObjects(), 2);
 }
 
-TEST(ElementNames, PrefixAndLocalName)
-{
+TEST(ElementNames, PrefixAndLocalName) {
     const struct {
         const char* name;
         const char* prefix;
@@ -308,8 +305,7 @@ TEST(ElementNames, PrefixAndLocalName)
     }
 }
 
-TEST(ElementNamespaces, DeclarationsAreInheritedFromAncestors)
-{
+TEST(ElementNamespaces, DeclarationsAreInheritedFromAncestors) {
     Node root("root");
     root.setAttribute("xmlns:p", "urn:p")->setAttribute("xmlns", "urn:default");
     Element* middle = root.addObject(new Node("p:middle"));
@@ -336,8 +332,7 @@ TEST(ElementNamespaces, DeclarationsAreInheritedFromAncestors)
     EXPECT_EQ(found[0], leaf);
 }
 
-TEST(ElementCopies, CloneCopiesTheSubtreeAttributesAndStyles)
-{
+TEST(ElementCopies, CloneCopiesTheSubtreeAttributesAndStyles) {
     Node root("root");
     Element* original = root.addObject(new Node("a"));
     original->setAttribute("style", "color: red")->setAttribute("id", "1");
@@ -356,8 +351,7 @@ TEST(ElementCopies, CloneCopiesTheSubtreeAttributesAndStyles)
     EXPECT_NE(copy->getStyles(), original->getStyles());
 }
 
-TEST(ElementCopies, CopyWithoutStylesDropsTheTargetsStyles)
-{
+TEST(ElementCopies, CopyWithoutStylesDropsTheTargetsStyles) {
     Node source("s");
     Node target("t");
     target.setAttribute("style", "color: red");

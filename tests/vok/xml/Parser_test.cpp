@@ -30,23 +30,18 @@ struct Parsed {
     std::vector<std::string> errors;
 };
 
-Parsed parse(const std::string& text, bool keepBlanks = false, std::unique_ptr<vok::xml::Factory> factory = nullptr)
-{
+Parsed parse(const std::string& text, bool keepBlanks = false, std::unique_ptr<vok::xml::Factory> factory = nullptr) {
     std::istringstream in(text);
     Parser parser(in, "memory.xml");
-    if (factory)
-        parser.setFactory(std::move(factory));
+    if (factory) parser.setFactory(std::move(factory));
     Parsed result{parser.readFile(keepBlanks), {}};
-    for (const STRING& error : parser.getErrors())
-        result.errors.emplace_back(error.c_str());
+    for (const STRING& error : parser.getErrors()) result.errors.emplace_back(error.c_str());
     return result;
 }
 
-const Element& firstText(const Element& element)
-{
+const Element& firstText(const Element& element) {
     const Element* node = &element;
-    while (node->getNumObjects() > 0)
-        node = node->getElement(0);
+    while (node->getNumObjects() > 0) node = node->getElement(0);
     return *node;
 }
 
@@ -59,17 +54,29 @@ struct Case {
 
 const Case cases[] = {
     {"attributes in both quotes, entity in text", "<a x=\"1\" y='2'>t &amp; u</a>", "{a(x=1,y=2){\"t & u\"}}", {}},
-    {"end tag of the parent ends both", "<a><b></a>", "{a{b}}",
+    {"end tag of the parent ends both",
+     "<a><b></a>",
+     "{a{b}}",
      {"1.10: end tag </a> does not match start tag <b>", "1.10: --> terminating parent"}},
-    {"unknown end tag is ignored", "<a></c>", "{a}",
+    {"unknown end tag is ignored",
+     "<a></c>",
+     "{a}",
      {"1.7: end tag </c> does not match start tag <a>", "1.7: --> ignoring", "1.7: a was not terminated correctly"}},
-    {"stray end tag at the top", "</x><a/>", "{a}",
+    {"stray end tag at the top",
+     "</x><a/>",
+     "{a}",
      {"1.4: end tag </x> does not match start tag <>", "1.4: --> ignoring"}},
-    {"positions count lines", "<a>\n  <b>\n</a>", "{a{b}}",
+    {"positions count lines",
+     "<a>\n  <b>\n</a>",
+     "{a{b}}",
      {"3.4: end tag </a> does not match start tag <b>", "3.4: --> terminating parent"}},
-    {"CR LF counts as one line end", "<a>\r\n<b>\r\n</c>\r\n</b></a>", "{a{b{\"\n\"}}}",
+    {"CR LF counts as one line end",
+     "<a>\r\n<b>\r\n</c>\r\n</b></a>",
+     "{a{b{\"\n\"}}}",
      {"3.4: end tag </c> does not match start tag <b>", "3.4: --> ignoring"}},
-    {"unterminated element", "<a><b>text", "{a{b{\"text\"}}}",
+    {"unterminated element",
+     "<a><b>text",
+     "{a{b{\"text\"}}}",
      {"1.10: b was not terminated correctly", "1.10: a was not terminated correctly"}},
     {"blank-only content is kept", "<a>   </a>", "{a{\"   \"}}", {}},
     {"blanks beside an element are dropped", "<a> <b/> </a>", "{a{b}}", {}},
@@ -77,30 +84,36 @@ const Case cases[] = {
     {"decimal reference, hex and unknown entities", "<a>&#65;&#x41;&euro;&quot;&apos;B</a>", "{a{\"A\"'B\"}}", {}},
     {"small references wrap modulo 256", "<a>&#-191;&#-447;</a>", "{a{\"AA\"}}", {}},
     {"references beyond U+10FFFF and to no XML character are errors, never wrapped",
-     "<a>&#4294967361;&#18446744073709551681;&#65534;&#1;b</a>", "{a{\"b\"}}",
+     "<a>&#4294967361;&#18446744073709551681;&#65534;&#1;b</a>",
+     "{a{\"b\"}}",
      {"1.52: Invalid character reference &#4294967361;", "1.52: Invalid character reference &#18446744073709551681;",
       "1.52: Invalid character reference &#65534;", "1.52: Invalid character reference &#1;"}},
     {"control characters are dropped", "<a x='1\x02'>x\x01y&#-250;</a>", "{a(x=1){\"xy\"}}", {}},
     {"references above 255 name characters, the text turns UTF-8 for one 1252 lacks",
-     "<a>\xE4&#8364;&#321;</a>", "{a{\"\xC3\xA4\xE2\x82\xAC\xC5\x81\"}}", {}},
+     "<a>\xE4&#8364;&#321;</a>",
+     "{a{\"\xC3\xA4\xE2\x82\xAC\xC5\x81\"}}",
+     {}},
     {"entity with a blank before the semicolon", "<a>a &b c;</a>", "{a{\"a &b c;\"}}", {"1.10: Invalid entity &b "}},
     {"entity without semicolon at the end", "<a>x &amp</a>", "{a{\"x &amp\"}}", {"1.9: Invalid entity &amp"}},
     {"entities in attribute values", "<a v=\"&lt;&gt;&amp;&#34;\"/>", "{a(v=<>&\")}", {}},
     {"comment, CDATA", "<a><!-- x --><![CDATA[a<b]]></a>", "{a{!-- x --,CDATA[a<b]}}", {}},
     {"empty comment", "<a><!----></a>", "{a{!----}}", {}},
     {"comment holding > and --", "<a><!-- a > b -- c --></a>", "{a{!-- a > b -- c --}}", {}},
-    {"DOCTYPE with internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]>\n<r/>",
-     "{DOCTYPE[ r [<!ELEMENT r ANY>]],r}", {}},
+    {"DOCTYPE with internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]>\n<r/>", "{DOCTYPE[ r [<!ELEMENT r ANY>]],r}", {}},
     // The '>' that ends the unknown construct is read as text.
     {"unknown <! construct is dropped", "<r><!FOO>x</r>", "{r{\">x\"}}", {}},
     {"processing instruction keeps >", "<?pi a > b?><r/>", "{?pi[a > b],r}", {}},
     {"the blanks around an instruction's body are not part of it", "<?pi \t x y  ?><r/>", "{?pi[x y],r}", {}},
     {"empty processing instruction", "<?pi?><r/>", "{?pi[],r}", {}},
     {"stylesheet without attributes", "<?xml-stylesheet?><r/>", "{?xml-stylesheet(type=text/xsl,href=),r}", {}},
-    {"stylesheet attributes keep their order", "<?xml-stylesheet href=\"x.xsl\" type=\"text/css\"?><r/>",
-     "{?xml-stylesheet(type=text/css,href=x.xsl),r}", {}},
-    {"declaration overrides its presets", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>",
-     "{?xml(version=1.0,encoding=UTF-8),r}", {}},
+    {"stylesheet attributes keep their order",
+     "<?xml-stylesheet href=\"x.xsl\" type=\"text/css\"?><r/>",
+     "{?xml-stylesheet(type=text/css,href=x.xsl),r}",
+     {}},
+    {"declaration overrides its presets",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>",
+     "{?xml(version=1.0,encoding=UTF-8),r}",
+     {}},
     {"upper-case declaration", "<?XML version=\"1.1\"?><r/>", "{?xml(version=1.1,encoding=iso-8859-1),r}", {}},
     {"end tags match without regard to case", "<Table><Row></ROW></TABLE>", "{Table{Row}}", {}},
     {"unquoted value takes the next quoted one", "<a x=1 y=\"2\">t</a>", "{a(x=2){\"t\"}}", {}},
@@ -115,8 +128,7 @@ const Case cases[] = {
 
 }  // namespace
 
-TEST(Parser, DocumentsGiveTreesAndMessages)
-{
+TEST(Parser, DocumentsGiveTreesAndMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Parsed parsed = parse(c.input);
@@ -125,14 +137,12 @@ TEST(Parser, DocumentsGiveTreesAndMessages)
     }
 }
 
-TEST(Parser, KeepBlanksKeepsBlankTextsInsideElementsOnly)
-{
+TEST(Parser, KeepBlanksKeepsBlankTextsInsideElementsOnly) {
     EXPECT_EQ(dumpTree(*parse(" <a> <b/> </a> ", true).document), "{a{\" \",b,\" \"}}");
     EXPECT_EQ(dumpTree(*parse("<a>\n  x\n</a>", true).document), "{a{\"\n  x\n\"}}");
 }
 
-TEST(Parser, DocumentIsNamedAfterTheSourceAndOwnsItsTree)
-{
+TEST(Parser, DocumentIsNamedAfterTheSourceAndOwnsItsTree) {
     const Parsed parsed = parse("<a/>");
     EXPECT_STREQ(parsed.document->getFileName().c_str(), "memory.xml");
     const Element* a = parsed.document->getElement(0);
@@ -141,8 +151,7 @@ TEST(Parser, DocumentIsNamedAfterTheSourceAndOwnsItsTree)
     EXPECT_TRUE(a->unchecked);
 }
 
-TEST(Parser, CharacterSetOfTextsFollowsTheDeclaration)
-{
+TEST(Parser, CharacterSetOfTextsFollowsTheDeclaration) {
     const std::string umlaut = "<a>\xC3\xA4</a>";
     struct {
         std::string input;
@@ -164,8 +173,7 @@ TEST(Parser, CharacterSetOfTextsFollowsTheDeclaration)
     }
 }
 
-TEST(Parser, DecodedHighCharactersFollowTheTextsEncoding)
-{
+TEST(Parser, DecodedHighCharactersFollowTheTextsEncoding) {
     // &nbsp; and &#228; are Windows-1252 characters; a UTF-8 text gets their UTF-8 form.
     const Parsed utf8 = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>&#228;&nbsp;x</a>");
     const STRING text = firstText(*utf8.document->getElement(1)).getValue(0);
@@ -176,25 +184,21 @@ TEST(Parser, DecodedHighCharactersFollowTheTextsEncoding)
     EXPECT_STREQ(firstText(*ansi.document->getElement(0)).getValue(0).c_str(), "\xE4\xA0x");
 }
 
-TEST(Parser, DecodeEntityTable)
-{
+TEST(Parser, DecodeEntityTable) {
     std::istringstream in;
     Parser parser(in);
     struct {
         const char* entity;
         char expected;
     } const rows[] = {
-        {"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},   {"&nbsp;", '\xA0'}, {"&quot;", '"'},
-        {"&apos;", '\''}, {"&AMP;", 0},    {"&euro;", 0},   {"&;", 0},         {"&amp", 0},
-        {"&#65;", 'A'},  {"&#x41;", 0},   {"&#+66;", 'B'}, {"&#-1;", '\xFF'},  {"&#256;", 0},
-        {"&#;", 0},      {"&#67x;", 'C'},
+        {"&amp;", '&'},  {"&lt;", '<'},     {"&gt;", '>'}, {"&nbsp;", '\xA0'}, {"&quot;", '"'}, {"&apos;", '\''},
+        {"&AMP;", 0},    {"&euro;", 0},     {"&;", 0},     {"&amp", 0},        {"&#65;", 'A'},  {"&#x41;", 0},
+        {"&#+66;", 'B'}, {"&#-1;", '\xFF'}, {"&#256;", 0}, {"&#;", 0},         {"&#67x;", 'C'},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(parser.decodeEntity(row.entity), row.expected) << row.entity;
+    for (const auto& row : rows) EXPECT_EQ(parser.decodeEntity(row.entity), row.expected) << row.entity;
 }
 
-TEST(Parser, EqualNamesShareOneString)
-{
+TEST(Parser, EqualNamesShareOneString) {
     const Parsed parsed = parse("<r><a x='1'/><a x='2'/></r>");
     const Element* r = parsed.document->getElement(0);
     EXPECT_EQ(r->getElement(0)->getTag().getBuffer(), r->getElement(1)->getTag().getBuffer());
@@ -202,10 +206,10 @@ TEST(Parser, EqualNamesShareOneString)
 
 // Short attribute values are shared like names; a value changed on one element stays there, and
 // equal bytes read under another encoding are another text.
-TEST(Parser, EqualValuesShareOneStringYetStayApart)
-{
-    const Parsed parsed = parse("<r><a x='yes' y='\xC3\xA4'/><a x='yes'/>"
-                                "<?xml version='1.0' encoding='UTF-8'?><a y='\xC3\xA4'/></r>");
+TEST(Parser, EqualValuesShareOneStringYetStayApart) {
+    const Parsed parsed = parse(
+        "<r><a x='yes' y='\xC3\xA4'/><a x='yes'/>"
+        "<?xml version='1.0' encoding='UTF-8'?><a y='\xC3\xA4'/></r>");
     Element* r = parsed.document->getElement(0);
     Element* first = r->getElement(0);
     Element* second = r->getElement(1);
@@ -221,13 +225,13 @@ TEST(Parser, EqualValuesShareOneStringYetStayApart)
     EXPECT_EQ(utf8.getCharset(), vok::CHARSET_UTF8);
 }
 
-TEST(Parser, ReadsFilesAndRaisesForUnopenableOnes)
-{
+TEST(Parser, ReadsFilesAndRaisesForUnopenableOnes) {
     EXPECT_THROW(Parser("/nonexistent/folder/file.xml"), vok::OpenReadError);
 
     TemporaryDirectory folder;
     std::ofstream(folder.path("s.xml"), std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\r\n<DATABASE>\r\n<T n=\"Gr\xF6\xDF\xE9\"/>\r\n</DATABASE>\r\n";
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\r\n<DATABASE>\r\n<T "
+           "n=\"Gr\xF6\xDF\xE9\"/>\r\n</DATABASE>\r\n";
     Parser parser(folder.string("s.xml"));
     const std::unique_ptr<vok::xml::Document> document = parser.readFile(false);
     EXPECT_EQ(document->getFileName(), folder.string("s.xml"));
@@ -262,35 +266,37 @@ public:
 
 class RuleFactory : public vok::xml::Factory {
 public:
-    std::unique_ptr<Element> createElement(const STRING& tag) override
-    {
-        if (tag == "doc")
-            return std::make_unique<Picky>(tag, "list");
-        if (tag == "list")
-            return std::make_unique<Picky>(tag, "item");
-        if (tag == "script")
-            return std::make_unique<RawText>(tag);
-        if (tag == "br")
-            return std::make_unique<Simple>(tag);
+    std::unique_ptr<Element> createElement(const STRING& tag) override {
+        if (tag == "doc") return std::make_unique<Picky>(tag, "list");
+        if (tag == "list") return std::make_unique<Picky>(tag, "item");
+        if (tag == "script") return std::make_unique<RawText>(tag);
+        if (tag == "br") return std::make_unique<Simple>(tag);
         return Factory::createElement(tag);
     }
 };
 
 }  // namespace
 
-TEST(Parser, FactoryElementsRuleTheirContent)
-{
+TEST(Parser, FactoryElementsRuleTheirContent) {
     const Case rows[] = {
-        {"refused element goes up to the parent that takes it", "<doc><list><item/><list/></list></doc>",
+        {"refused element goes up to the parent that takes it",
+         "<doc><list><item/><list/></list></doc>",
          "{doc{list{item},list}}",
          {"1.23: <list> is not allowed within <list>", "1.32: end tag </list> does not match start tag <doc>",
           "1.32: --> ignoring"}},
-        {"refused element stays when the parent refuses it too", "<doc><list><para/></list></doc>",
-         "{doc{list{para}}}", {"1.16: <para> is not allowed within <list>"}},
+        {"refused element stays when the parent refuses it too",
+         "<doc><list><para/></list></doc>",
+         "{doc{list{para}}}",
+         {"1.16: <para> is not allowed within <list>"}},
         {"text where none is allowed", "<doc>text<list/></doc>", "{doc{list}}", {"1.9: PCDATA not allowed here"}},
-        {"raw text up to the end tag in any case", "<r><script> if (a<b && c) </SCRIPT ><x/></r>",
-         "{r{script{CDATA[if (a<b && c)]},x}}", {}},
-        {"raw text without end tag", "<script>a<b", "{script{CDATA[a<b]}}", {"1.11: script was not terminated correctly"}},
+        {"raw text up to the end tag in any case",
+         "<r><script> if (a<b && c) </SCRIPT ><x/></r>",
+         "{r{script{CDATA[if (a<b && c)]},x}}",
+         {}},
+        {"raw text without end tag",
+         "<script>a<b",
+         "{script{CDATA[a<b]}}",
+         {"1.11: script was not terminated correctly"}},
         {"simple tags take no content", "<p>a<br>b</p>", "{p{\"a\",br,\"b\"}}", {}},
     };
     for (const Case& c : rows) {
@@ -301,15 +307,12 @@ TEST(Parser, FactoryElementsRuleTheirContent)
     }
 }
 
-TEST(Parser, DeepNestingEndsInSiblingsInsteadOfExhaustingTheStack)
-{
+TEST(Parser, DeepNestingEndsInSiblingsInsteadOfExhaustingTheStack) {
     std::string deep;
-    for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
     const Parsed parsed = parse(deep);
     int depth = 0;
-    for (const Element* node = parsed.document.get(); node->getNumObjects() > 0; node = node->getElement(0))
-        ++depth;
+    for (const Element* node = parsed.document.get(); node->getNumObjects() > 0; node = node->getElement(0)) ++depth;
     EXPECT_LE(depth, 256);
     EXPECT_FALSE(parsed.errors.empty());
 }
@@ -317,8 +320,7 @@ TEST(Parser, DeepNestingEndsInSiblingsInsteadOfExhaustingTheStack)
 // Random damage to valid documents: the parser must neither crash nor hang, and what it
 // builds must write itself out, or be refused as a whole by the writer when it holds what XML
 // cannot carry (a name that is no XML name).
-TEST(Parser, DamagedInputNeverCrashes)
-{
+TEST(Parser, DamagedInputNeverCrashes) {
     const std::string seeds[] = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE d [<!ELEMENT d ANY>]>\n"
         "<d a=\"1\" b='&amp;'><!-- c --><e><![CDATA[x<y]]></e><?pi z?>t &lt; u &#65;</d>",
@@ -331,12 +333,18 @@ TEST(Parser, DamagedInputNeverCrashes)
         const int edits = 1 + static_cast<int>(random() % 8);
         for (int e = 0; e < edits && !text.empty(); ++e) {
             const std::size_t at = random() % text.size();
-            const char c = (random() % 4 == 0) ? static_cast<char>(random() % 256)
-                                               : alphabet[random() % (sizeof alphabet - 1)];
+            const char c =
+                (random() % 4 == 0) ? static_cast<char>(random() % 256) : alphabet[random() % (sizeof alphabet - 1)];
             switch (random() % 3) {
-            case 0: text[at] = c; break;
-            case 1: text.insert(at, 1, c); break;
-            default: text.erase(at, 1 + random() % 6); break;
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(at, 1, c);
+                    break;
+                default:
+                    text.erase(at, 1 + random() % 6);
+                    break;
             }
         }
         const Parsed parsed = parse(text, round % 3 == 0);
@@ -352,8 +360,7 @@ TEST(Parser, DamagedInputNeverCrashes)
 
 // Hostile input costs bounded memory: the error list keeps its first 100 messages and counts
 // the rest, and a document takes at most Parser::maxNodes nodes before reading ends.
-TEST(Parser, ErrorsAndNodesAreBounded)
-{
+TEST(Parser, ErrorsAndNodesAreBounded) {
     const Parsed mismatches = parse("<a>" + repeatedText("</x>", 4000) + "</a>");
     ASSERT_EQ(mismatches.errors.size(), 101u);
     EXPECT_EQ(mismatches.errors[0], "1.7: end tag </x> does not match start tag <a>");
@@ -369,13 +376,11 @@ TEST(Parser, ErrorsAndNodesAreBounded)
 
 // A parser of a program's own that knows one more entity: texts and attribute values both
 // decode through it.
-TEST(Parser, DerivedParserDecodesItsOwnEntities)
-{
+TEST(Parser, DerivedParserDecodesItsOwnEntities) {
     class EuroParser : public Parser {
     public:
         using Parser::Parser;
-        char decodeEntity(const STRING& entity) override
-        {
+        char decodeEntity(const STRING& entity) override {
             return entity == "&euro;" ? '\x80' : Parser::decodeEntity(entity);
         }
     };
@@ -384,12 +389,10 @@ TEST(Parser, DerivedParserDecodesItsOwnEntities)
     EXPECT_EQ(dumpTree(*parser.readFile(false)), "{a(v=5 \x80){\"\x80&\"}}");
 }
 
-
 // Each kind of hostile markup, deep enough that a frame per level would overflow a small stack:
 // nothing deepens the stack, and what follows the damage is still read. One and ten megabytes of
 // each, and the time and memory they take, are in bench/markup_bench.cpp.
-TEST(Parser, HostileInputOnASmallStack)
-{
+TEST(Parser, HostileInputOnASmallStack) {
     constexpr std::size_t size = 128u << 10;
     const struct {
         const char* what;
@@ -397,12 +400,13 @@ TEST(Parser, HostileInputOnASmallStack)
         std::size_t children;  // of the document
     } cases[] = {
         {"deep nesting", repeatedText("<a>", size), 1},
-        {"deep nesting of distinct names", [] {
+        {"deep nesting of distinct names",
+         [] {
              std::string text;
-             for (int i = 0; text.size() < size; ++i)
-                 text += "<n" + std::to_string(i) + ">";
+             for (int i = 0; text.size() < size; ++i) text += "<n" + std::to_string(i) + ">";
              return text;
-         }(), 1},
+         }(),
+         1},
         {"a long text", "<a>" + repeatedText("t", size) + "</a><b/>", 2},
         {"a run of ampersands", "<a>" + repeatedText("&", size) + "</a><b/>", 2},
         {"an entity that never ends", "<a>&" + repeatedText("x", size) + "</a><b/>", 2},
@@ -412,12 +416,15 @@ TEST(Parser, HostileInputOnASmallStack)
         {"a doctype full of '<'", "<!DOCTYPE " + repeatedText("<", size) + repeatedText(">", size) + "><b/>", 2},
         {"a run of '<!'", repeatedText("<!", size) + "<b/>", 1},
         {"end tags that match nothing", "<a>" + repeatedText("</x>", size) + "</a><b/>", 2},
-        {"many attributes", "<a " + [] {
-             std::string text;
-             for (int i = 0; text.size() < size; ++i)
-                 text += "x" + std::to_string(i) + "='' ";
-             return text;
-         }() + "/><b/>", 2},
+        {"many attributes",
+         "<a " +
+             [] {
+                 std::string text;
+                 for (int i = 0; text.size() < size; ++i) text += "x" + std::to_string(i) + "='' ";
+                 return text;
+             }() +
+             "/><b/>",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,28 +31,22 @@ struct Tree {
     std::vector<Tree> children;
 };
 
-std::unique_ptr<Element> build(const Tree& tree)
-{
+std::unique_ptr<Element> build(const Tree& tree) {
     auto element = std::make_unique<Node>(tree.tag);
-    for (const auto& [name, value] : tree.attributes)
-        element->setAttribute(name, value);
-    for (const Tree& child : tree.children)
-        element->addObject(build(child).release());
+    for (const auto& [name, value] : tree.attributes) element->setAttribute(name, value);
+    for (const Tree& child : tree.children) element->addObject(build(child).release());
     return element;
 }
 
 // Built-in types are written unprefixed under a local default namespace (after the prefix
 // declaration, which the schema lookups find first), so that both readers resolve them.
-Tree builtinAttribute(const char* name, const char* type)
-{
+Tree builtinAttribute(const char* name, const char* type) {
     return {"xs:attribute", {{"xmlns:xs", S}, {"xmlns", S}, {"name", name}, {"type", type}}, {}};
 }
 
-Tree enumeration(const char* name, std::vector<const char*> values)
-{
+Tree enumeration(const char* name, std::vector<const char*> values) {
     Tree restriction{"xs:restriction", {{"base", "xs:string"}}, {}};
-    for (const char* value : values)
-        restriction.children.push_back({"xs:enumeration", {{"value", value}}, {}});
+    for (const char* value : values) restriction.children.push_back({"xs:enumeration", {{"value", value}}, {}});
     return {"xs:simpleType", {{"name", name}}, {restriction}};
 }
 
@@ -89,16 +83,14 @@ const Tree noteSchema{
         enumeration("kindType", {"a", "b"}),
     }};
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class NoteSchema : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         schema = build(noteSchema);
         validator = std::make_unique<Validator>(schema.get());
         ASSERT_TRUE(validator->attachTo(&note));
@@ -109,17 +101,16 @@ protected:
     Node note{"note"};
 };
 
-TEST_F(NoteSchema, FixtureFileIsTheSchemaTree)
-{
+TEST_F(NoteSchema, FixtureFileIsTheSchemaTree) {
     EXPECT_EQ(std::string(schema->generate(1).c_str()) + "\n", readFile(fixtureSchema));
     EXPECT_TRUE(isWellFormed(schema->generate(1)));
 }
 
 struct AgreementCase {
     const char* description;
-    const char* child;        // a child element of note to check, or null
-    const char* grandchild;   // with child: an element below it; "#text" for text
-    const char* attribute;    // with child or note: an attribute to check
+    const char* child;       // a child element of note to check, or null
+    const char* grandchild;  // with child: an element below it; "#text" for text
+    const char* attribute;   // with child or note: an attribute to check
     const char* value;
     bool valid;
 };
@@ -152,22 +143,18 @@ const AgreementCase agreementCases[] = {
 };
 
 // The instance document for a case, built without validation.
-STRING instanceFor(const AgreementCase& c)
-{
+STRING instanceFor(const AgreementCase& c) {
     Node root("note");
     Element* target = &root;
-    if (c.child != nullptr)
-        target = root.addObject(new Node(c.child));
+    if (c.child != nullptr) target = root.addObject(new Node(c.child));
     if (c.grandchild != nullptr)
         target->addObject(std::string(c.grandchild) == "#text" ? static_cast<Element*>(new PCData("hi"))
-                                                                : new Node(c.grandchild));
-    if (c.attribute != nullptr)
-        target->setAttribute(c.attribute, c.value);
+                                                               : new Node(c.grandchild));
+    if (c.attribute != nullptr) target->setAttribute(c.attribute, c.value);
     return root.generate(1);
 }
 
-TEST_F(NoteSchema, AgreesWithXmllint)
-{
+TEST_F(NoteSchema, AgreesWithXmllint) {
     for (const AgreementCase& c : agreementCases) {
         SCOPED_TRACE(c.description);
         const STRING document = instanceFor(c);
@@ -203,8 +190,7 @@ TEST_F(NoteSchema, AgreesWithXmllint)
     }
 }
 
-TEST_F(NoteSchema, RefusedChildBecomesMessageAndAcceptedChildGetsItsType)
-{
+TEST_F(NoteSchema, RefusedChildBecomesMessageAndAcceptedChildGetsItsType) {
     auto other = std::make_unique<Node>("other");
     Element* added = note.addObject(other.get());
     EXPECT_NE(added, other.get());
@@ -221,8 +207,7 @@ TEST_F(NoteSchema, RefusedChildBecomesMessageAndAcceptedChildGetsItsType)
     EXPECT_STREQ(unchecked->getAttribute("anything").c_str(), "goes");
 }
 
-TEST_F(NoteSchema, ListsOfChildrenAttributesAndValues)
-{
+TEST_F(NoteSchema, ListsOfChildrenAttributesAndValues) {
     vok::ArrayOfStrings list;
     note.getValidChildTags(list);
     EXPECT_EQ(texts(list), (std::vector<std::string>{"item", "remark", "extra"}));
@@ -236,8 +221,7 @@ TEST_F(NoteSchema, ListsOfChildrenAttributesAndValues)
     EXPECT_EQ(list.getCount(), 3u) << "an index past the attributes leaves the list alone";
 }
 
-TEST_F(NoteSchema, NamespaceAttributesAndForeignChildren)
-{
+TEST_F(NoteSchema, NamespaceAttributesAndForeignChildren) {
     EXPECT_TRUE(note.checkAttribute("xmlns", "urn:x"));
     EXPECT_FALSE(note.checkAttribute("xsi:schemaLocation", "a"));
     note.setAttribute("xmlns:xsi", vok::xml::schemaInstanceNamespace);
@@ -256,8 +240,7 @@ TEST_F(NoteSchema, NamespaceAttributesAndForeignChildren)
     EXPECT_FALSE(withInstance.checkAttribute("schemaLocation", "a"));
 }
 
-TEST_F(NoteSchema, CheckValueRulesAndMessages)
-{
+TEST_F(NoteSchema, CheckValueRulesAndMessages) {
     const struct {
         const char* value;
         const char* type;
@@ -306,8 +289,7 @@ const Tree loopingSchema{
         {"simpleType", {{"name", "nothing"}}, {{"restriction", {{"base", "string"}}, {}}}},
     }};
 
-TEST(Validator, LoopingReferencesEndAndOtherRulesHold)
-{
+TEST(Validator, LoopingReferencesEndAndOtherRulesHold) {
     const auto schema = build(loopingSchema);
     Validator validator(schema.get());
     Node root("root");

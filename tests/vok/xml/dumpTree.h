@@ -9,18 +9,13 @@
 #include "vok/xml/Mark.h"
 #include "vok/xml/XmlText.h"
 
-inline std::string dumpTree(const vok::xml::Element& element)
-{
+inline std::string dumpTree(const vok::xml::Element& element) {
     using namespace vok::xml;
     const auto text = [&element] { return std::string(element.getValue(MODE_RAW).c_str()); };
-    if (dynamic_cast<const PCData*>(&element))
-        return "\"" + text() + "\"";
-    if (dynamic_cast<const CData*>(&element))
-        return "CDATA[" + text() + "]";
-    if (dynamic_cast<const Comment*>(&element))
-        return "!--" + text() + "--";
-    if (dynamic_cast<const DocType*>(&element))
-        return "DOCTYPE[" + text() + "]";
+    if (dynamic_cast<const PCData*>(&element)) return "\"" + text() + "\"";
+    if (dynamic_cast<const CData*>(&element)) return "CDATA[" + text() + "]";
+    if (dynamic_cast<const Comment*>(&element)) return "!--" + text() + "--";
+    if (dynamic_cast<const DocType*>(&element)) return "DOCTYPE[" + text() + "]";
     std::string out = dynamic_cast<const Mark*>(&element) ? "?" : "";
     out += element.getTag().c_str();
     if (element.getNumAttributes() > 0) {
@@ -31,12 +26,10 @@ inline std::string dumpTree(const vok::xml::Element& element)
         }
         out += ")";
     }
-    if (dynamic_cast<const ProcInstruction*>(&element))
-        out += "[" + text() + "]";
+    if (dynamic_cast<const ProcInstruction*>(&element)) out += "[" + text() + "]";
     if (element.getNumObjects() > 0) {
         out += "{";
-        for (int i = 0; i < element.getNumObjects(); ++i)
-            out += (i ? "," : "") + dumpTree(*element.getElement(i));
+        for (int i = 0; i < element.getNumObjects(); ++i) out += (i ? "," : "") + dumpTree(*element.getElement(i));
         out += "}";
     }
     return out;

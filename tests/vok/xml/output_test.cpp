@@ -33,10 +33,8 @@ using Tree = std::unique_ptr<Element>;
 
 Tree leaf(const char* tag) { return std::make_unique<Node>(tag); }
 
-Tree withChildren(Tree root, std::initializer_list<Element*> children)
-{
-    for (Element* child : children)
-        root->addObject(child);
+Tree withChildren(Tree root, std::initializer_list<Element*> children) {
+    for (Element* child : children) root->addObject(child);
     return root;
 }
 
@@ -49,26 +47,38 @@ struct OutputCase {
 const OutputCase outputCases[] = {
     {"empty element", [] { return leaf("e"); }, {"<e />", "<e />", "<e />", "<e></e>"}},
     {"void HTML tags in any case",
-     [] { return withChildren(leaf("r"), {new Node("img"), new Node("Hr"), new Node("LINK"), new Node("meta")}); },
+     [] {
+         return withChildren(leaf("r"), {new Node("img"), new Node("Hr"), new Node("LINK"), new Node("meta")});
+     },
      {"<r><img /><Hr /><LINK /><meta /></r>", nullptr, nullptr, "<r><img>\n<Hr>\n<LINK>\n<meta></r>"}},
     {"simple tag", [] { return Tree(new SimpleNode("s")); }, {"<s>", "<s />", "<s>", "<s>"}},
     {"text with an ampersand, no line feed around it",
      [] { return withChildren(leaf("p"), {new PCData("a & b")}); },
      {"<p>a & b</p>", "<p>a &amp; b</p>", "<p>a &amp; b</p>", "<p>a &amp; b</p>"}},
     {"two element children",
-     [] { return withChildren(leaf("r"), {new Node("a"), new Node("b")}); },
+     [] {
+         return withChildren(leaf("r"), {new Node("a"), new Node("b")});
+     },
      {"<r><a /><b /></r>", "<r>\n<a />\n<b />\n</r>", "<r><a />\n<b /></r>", "<r><a></a>\n<b></b></r>"}},
     {"inline neighbours join without a line feed",
-     [] { return withChildren(leaf("r"), {new Node("i", true), new Node("j", true), new Node("b")}); },
+     [] {
+         return withChildren(leaf("r"), {new Node("i", true), new Node("j", true), new Node("b")});
+     },
      {"<r><i /><j /><b /></r>", "<r>\n<i />\n<j />\n<b />\n</r>", "<r><i /><j />\n<b /></r>", nullptr}},
     {"BR as first child and after a line feed",
-     [] { return withChildren(leaf("r"), {new Node("BR"), new PCData("a\n"), new Node("BR"), new Node("br")}); },
+     [] {
+         return withChildren(leaf("r"), {new Node("BR"), new PCData("a\n"), new Node("BR"), new Node("br")});
+     },
      {"<r><BR />a\n<BR /><br /></r>", nullptr, nullptr, "<r>\n<BR>a\n<BR><br></r>"}},
     {"a lone blank between block elements is dropped",
-     [] { return withChildren(leaf("r"), {new Node("a"), new PCData(" "), new Node("b")}); },
+     [] {
+         return withChildren(leaf("r"), {new Node("a"), new PCData(" "), new Node("b")});
+     },
      {"<r><a /><b /></r>", "<r><a /><b /></r>", "<r><a /><b /></r>", nullptr}},
     {"a lone blank next to an inline element is kept",
-     [] { return withChildren(leaf("r"), {new Node("i", true), new PCData(" "), new Node("b")}); },
+     [] {
+         return withChildren(leaf("r"), {new Node("i", true), new PCData(" "), new Node("b")});
+     },
      {"<r><i /> <b /></r>", "<r><i /> <b /></r>", nullptr, nullptr}},
     {"attribute with a double quote and an ampersand",
      [] {
@@ -93,24 +103,26 @@ const OutputCase outputCases[] = {
      {nullptr, "<p v=\"xy\">a\tb\r\n</p>", nullptr, nullptr}},
     {"comments",
      [] {
-         return withChildren(leaf("r"), {new Comment(" spaced "), new Comment("bare"), new Comment(""),
-                                         new Comment("a--b---c-")});
+         return withChildren(leaf("r"),
+                             {new Comment(" spaced "), new Comment("bare"), new Comment(""), new Comment("a--b---c-")});
      },
      {"<r><!-- spaced --><!-- bare --><!-- a--b---c- --></r>",
       "<r>\n<!-- spaced -->\n<!-- bare -->\n<!-- a- -b- - -c- -->\n</r>", nullptr, nullptr}},
     {"CDATA sections",
-     [] { return withChildren(leaf("r"), {new CData("a<b"), new CData("x]]>y\x01")}); },
+     [] {
+         return withChildren(leaf("r"), {new CData("a<b"), new CData("x]]>y\x01")});
+     },
      {"<r>a<bx]]>y\x01</r>", "<r>\n<![CDATA[a<b]]>\n<![CDATA[x]]]]><![CDATA[>y]]>\n</r>", nullptr,
       "<r>a<bx]]>y\x01</r>"}},
     {"raw text content is neither encoded nor joined",
      [] { return withChildren(Tree(new RawNode("script")), {new PCData("a<b")}); },
      {"<script>\na<b\n</script>", "<script>\na&lt;b\n</script>", "<script>\na<b\n</script>", nullptr}},
-    {"a text node writes its content alone", [] { return Tree(new PCData("a&b")); },
+    {"a text node writes its content alone",
+     [] { return Tree(new PCData("a&b")); },
      {"a&b", "a&amp;b", "a&amp;b", "a&amp;b"}},
 };
 
-TEST(ElementOutput, TextPerMode)
-{
+TEST(ElementOutput, TextPerMode) {
     for (const OutputCase& c : outputCases) {
         SCOPED_TRACE(c.description);
         const Tree tree = c.build();
@@ -124,8 +136,7 @@ TEST(ElementOutput, TextPerMode)
     }
 }
 
-TEST(ElementOutput, UTF8ResultKeepsItsMark)
-{
+TEST(ElementOutput, UTF8ResultKeepsItsMark) {
     const STRING encoded = vok::xml::encodeHtml(STRING::fromUtf8("ü€"));
     EXPECT_EQ(encoded.getCharset(), vok::CHARSET_UTF8);
     EXPECT_EQ(encoded.toStdString(), "&uuml;€");
@@ -137,15 +148,26 @@ struct EntityCase {
     const char* html;
 };
 
-TEST(EntityEncoding, SingleBytes)
-{
+TEST(EntityEncoding, SingleBytes) {
     const EntityCase cases[] = {
-        {'&', "&amp;", "&amp;"},     {'<', "&lt;", "&lt;"},         {'>', "&gt;", "&gt;"},
-        {'"', "\"", "&quot;"},       {'\'', "'", "'"},              {'\xA0', "&#160;", "&nbsp;"},
-        {'\xE4', "\xE4", "&auml;"},  {'\xC4', "\xC4", "&Auml;"},    {'\xDF', "\xDF", "&szlig;"},
-        {'\xA7', "\xA7", "&sect;"},  {'\xBF', "\xBF", "&iquest;"},  {'\xA9', "\xA9", "&copy;"},
-        {'\xFF', "\xFF", "&yuml;"},  {'\xDD', "\xDD", "&Yacute;"},  {'\xE3', "\xE3", "\xE3"},
-        {'\x80', "\x80", "\x80"},    {'a', "a", "a"},                {'\x01', "", "\x01"},
+        {'&', "&amp;", "&amp;"},
+        {'<', "&lt;", "&lt;"},
+        {'>', "&gt;", "&gt;"},
+        {'"', "\"", "&quot;"},
+        {'\'', "'", "'"},
+        {'\xA0', "&#160;", "&nbsp;"},
+        {'\xE4', "\xE4", "&auml;"},
+        {'\xC4', "\xC4", "&Auml;"},
+        {'\xDF', "\xDF", "&szlig;"},
+        {'\xA7', "\xA7", "&sect;"},
+        {'\xBF', "\xBF", "&iquest;"},
+        {'\xA9', "\xA9", "&copy;"},
+        {'\xFF', "\xFF", "&yuml;"},
+        {'\xDD', "\xDD", "&Yacute;"},
+        {'\xE3', "\xE3", "\xE3"},
+        {'\x80', "\x80", "\x80"},
+        {'a', "a", "a"},
+        {'\x01', "", "\x01"},
     };
     for (const EntityCase& c : cases) {
         EXPECT_STREQ(vok::xml::encodeXmlChar(c.byte).c_str(), c.xml) << int(static_cast<unsigned char>(c.byte));
@@ -153,13 +175,13 @@ TEST(EntityEncoding, SingleBytes)
     }
 }
 
-TEST(EntityEncoding, HtmlReaderDecodesEveryEncodedCharacterBack)
-{
+TEST(EntityEncoding, HtmlReaderDecodesEveryEncodedCharacterBack) {
     STRING all;
-    for (int b = 0x20; b < 256; ++b)
-        all += static_cast<char>(b);
-    const STRING page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
-                        "</head><body><p>" + vok::xml::encodeHtml(all) + "</p></body></html>";
+    for (int b = 0x20; b < 256; ++b) all += static_cast<char>(b);
+    const STRING page =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+        "</head><body><p>" +
+        vok::xml::encodeHtml(all) + "</p></body></html>";
     const XmllintResult result = runXmllint("--html --xpath 'string(//p)'", page);
     EXPECT_EQ(result.output, all.toStdString() + "\n");
 }

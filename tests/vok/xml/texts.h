@@ -6,10 +6,8 @@
 
 #include "vok/ArrayOfStrings.h"
 
-inline std::vector<std::string> texts(const vok::ArrayOfStrings& list)
-{
+inline std::vector<std::string> texts(const vok::ArrayOfStrings& list) {
     std::vector<std::string> result;
-    for (const vok::STRING& s : list)
-        result.emplace_back(s.c_str());
+    for (const vok::STRING& s : list) result.emplace_back(s.c_str());
     return result;
 }

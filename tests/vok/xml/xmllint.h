@@ -18,8 +18,7 @@ struct XmllintResult {
 };
 
 // The exact bytes are written to a file in a private folder and checked there.
-inline XmllintResult runXmllintOnBytes(const std::string& options, const std::string& bytes)
-{
+inline XmllintResult runXmllintOnBytes(const std::string& options, const std::string& bytes) {
     const TemporaryDirectory folder;
     const std::string path = folder.path("document.xml");
     std::ofstream(path, std::ios::binary) << bytes;
@@ -27,8 +26,7 @@ inline XmllintResult runXmllintOnBytes(const std::string& options, const std::st
     XmllintResult result{-1, {}};
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 256> chunk{};
-        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr)
-            result.output += chunk.data();
+        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe) != nullptr) result.output += chunk.data();
         const int status = ::pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -36,16 +34,13 @@ inline XmllintResult runXmllintOnBytes(const std::string& options, const std::st
 }
 
 // document is written as UTF-8 (the library converts other marks), so no declaration is needed.
-inline XmllintResult runXmllint(const std::string& options, const vok::STRING& document)
-{
+inline XmllintResult runXmllint(const std::string& options, const vok::STRING& document) {
     return runXmllintOnBytes(options, document.toStdString());
 }
 
 // Passes when xmllint reads the text as well-formed XML; its complaint otherwise.
-inline ::testing::AssertionResult isWellFormed(const vok::STRING& document)
-{
+inline ::testing::AssertionResult isWellFormed(const vok::STRING& document) {
     const XmllintResult result = runXmllint("--noout", document);
-    if (result.status == 0)
-        return ::testing::AssertionSuccess();
+    if (result.status == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "xmllint: " << result.output << "document: " << document.toStdString();
 }
