@@ -41,7 +41,9 @@ public:
     bool hasServer() const { return server_ != nullptr; }
 
     // An alias on an SQLite file in the folder.
-    void sqlite(const std::string& alias) { aliases_ += "[" + alias + "]\ndriver=sqlite\npath=" + dir_ + "/" + alias + ".db\n"; }
+    void sqlite(const std::string& alias) {
+        aliases_ += "[" + alias + "]\ndriver=sqlite\npath=" + dir_ + "/" + alias + ".db\n";
+    }
     // An alias on a database of its own on the server (one an earlier run left is made anew).
     void postgres(const std::string& alias, const std::string& database) {
         server_->prepare("drop database if exists " + database)->execute({});

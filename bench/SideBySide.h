@@ -10,31 +10,31 @@
 namespace bench {
 
 inline double threadSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 template <class Work>
 double timedSeconds(Work& work) {
-  const double start = threadSeconds();
-  work();
-  return threadSeconds() - start;
+    const double start = threadSeconds();
+    work();
+    return threadSeconds() - start;
 }
 
 // ours and peer each do one batch of the same work; a batch should take a millisecond or more,
 // so that reading the clock is lost in it.
 template <class Ours, class Peer>
 void sideBySide(benchmark::State& state, Ours ours, Peer peer) {
-  double oursSeconds = 0, peerSeconds = 0;
-  for (auto _ : state) {
-    oursSeconds += timedSeconds(ours);
-    peerSeconds += timedSeconds(peer);
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = oursSeconds * 1000 / iterations;
-  state.counters["peer_ms"] = peerSeconds * 1000 / iterations;
-  state.counters["ratio"] = oursSeconds / peerSeconds;
+    double oursSeconds = 0, peerSeconds = 0;
+    for (auto _ : state) {
+        oursSeconds += timedSeconds(ours);
+        peerSeconds += timedSeconds(peer);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = oursSeconds * 1000 / iterations;
+    state.counters["peer_ms"] = peerSeconds * 1000 / iterations;
+    state.counters["ratio"] = oursSeconds / peerSeconds;
 }
 
 }  // namespace bench

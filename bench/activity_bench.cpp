@@ -25,10 +25,13 @@ constexpr int kUser = 1;
 struct BenchDatabase : PlannerBenchDatabase {
     BenchDatabase() : PlannerBenchDatabase("/tmp/orvbench.XXXXXX") {
         run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
-        for (int p = 1; p <= kProjects; ++p) run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
+        for (int p = 1; p <= kProjects; ++p)
+            run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) +
+                "')");
         db.StartTransaction();
         for (int t = 1; t <= kTasks; ++t)
-            run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) values (" +
+            run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, "
+                "effortunit) values (" +
                 std::to_string(t) + ", 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe " +
                 std::to_string(t) + "', " + std::to_string(1 + t % kProjects) + ", 100, 0, 'h')");
         db.Commit();
@@ -132,7 +135,8 @@ void BM_UploadImport(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         std::istringstream in(body);
         const std::string report = importRecordedActivities(in, module, kUser);
-        if (report.find(std::to_string(n) + " T\xe4tigkeiten erzeugt") == std::string::npos) state.SkipWithError(report.c_str());
+        if (report.find(std::to_string(n) + " T\xe4tigkeiten erzeugt") == std::string::npos)
+            state.SkipWithError(report.c_str());
         benchmark::DoNotOptimize(report);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.PauseTiming();
@@ -145,9 +149,27 @@ void BM_UploadImport(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HoursReport)->Name("HoursReport")->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_TimeCheck)->Name("TimeCheck")->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_UploadImport)->Name("UploadImport")->Arg(50000)->Arg(100000)->Arg(400000)
-    ->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_HoursReport)
+    ->Name("HoursReport")
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_TimeCheck)
+    ->Name("TimeCheck")
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_UploadImport)
+    ->Name("UploadImport")
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Complexity(benchmark::oN);

@@ -68,12 +68,15 @@ void planned(const std::string& alias, int rows) {
                     " + 1, '2024-03-01 08:00:00.000', '2024-03-01 09:30:00.000', case when i % 3 = 0 then 'X' end "
                     "from g");
     } else {
-        run(db, "insert into orvella (id, userid, startdate, enddate, title, esteffort) select i, i % 20, "
-                "timestamp '2024-01-01 08:00', timestamp '2024-01-01 09:00', 'Task ' || i, 2.5 "
-                "from generate_series(1, " + tasks + ") i");
+        run(db,
+            "insert into orvella (id, userid, startdate, enddate, title, esteffort) select i, i % 20, "
+            "timestamp '2024-01-01 08:00', timestamp '2024-01-01 09:00', 'Task ' || i, 2.5 "
+            "from generate_series(1, " +
+                tasks + ") i");
         run(db, "insert into activities (id, task, starttime, endtime, transfered) select i, i % " + tasks +
                     " + 1, timestamp '2024-03-01 08:00', timestamp '2024-03-01 09:30', case when i % 3 = 0 then 'X' "
-                    "end from generate_series(1, " + n + ") i");
+                    "end from generate_series(1, " +
+                    n + ") i");
     }
 }
 
@@ -127,8 +130,8 @@ void memory(const char* what, const std::string& from, const std::string& to) {
 }
 
 void report(const char* what, double ours, double theirs, double limit) {
-    std::printf("%-34s %7.2f s  against %7.2f s  ratio %5.2f  (target <= %.1f: %s)\n", what, ours, theirs, ours / theirs,
-                limit, ours / theirs <= limit ? "met" : "MISSED");
+    std::printf("%-34s %7.2f s  against %7.2f s  ratio %5.2f  (target <= %.1f: %s)\n", what, ours, theirs,
+                ours / theirs, limit, ours / theirs <= limit ? "met" : "MISSED");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ void insertThroughLayer() {
     TDatabase& db = bench().db;
     TQuery q;
     q.DatabaseName("OrvellarDB");
-    q.SQL().Add("insert into activities (id, task, starttime, endtime, transfered) values (:id, :task, :start, :end, :t)");
+    q.SQL().Add(
+        "insert into activities (id, task, starttime, endtime, transfered) values (:id, :task, :start, :end, :t)");
     db.StartTransaction();
     for (int i = 1; i <= kRows; ++i) {
         q.ParamByName("id").AsInteger(i);
@@ -76,7 +77,8 @@ void insertThroughSqlite() {
     sqlite3_open(bench().path.c_str(), &db);
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "insert into activities (id, task, starttime, endtime, transfered) values (?1, ?2, ?3, ?4, ?5)",
+    sqlite3_prepare_v2(db,
+                       "insert into activities (id, task, starttime, endtime, transfered) values (?1, ?2, ?3, ?4, ?5)",
                        -1, &stmt, nullptr);
     for (int i = 1; i <= kRows; ++i) {
         std::string start = formatTimestamp(startOf(i)), end = formatTimestamp(startOf(i + 1));

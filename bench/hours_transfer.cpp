@@ -45,11 +45,13 @@ void fill() {
     run("insert into project (id, name) values (1, 'Kunde A'), (2, 'Kunde B')");
     run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit, "
         "recurringid) select i, 1, timestamp '2001-07-01', timestamp '2001-07-31', 'Aufgabe ' || i, 1 + i % 2, "
-        "400, 0, 'h', 0 from generate_series(1, " + std::to_string(kTasks) + ") i");
+        "400, 0, 'h', 0 from generate_series(1, " +
+        std::to_string(kTasks) + ") i");
     run("insert into activities (id, task, starttime, endtime) select i, 1 + i % " + std::to_string(kTasks) +
         ", timestamp '2001-07-01 06:00' + (i / 70) * interval '1 day' + (i % 70) * interval '12 minutes', "
         "timestamp '2001-07-01 06:10' + (i / 70) * interval '1 day' + (i % 70) * interval '12 minutes' "
-        "from generate_series(1, " + std::to_string(kActivities) + ") i");
+        "from generate_series(1, " +
+        std::to_string(kActivities) + ") i");
     run("analyze");
 }
 
@@ -65,8 +67,8 @@ double report(TtheDataModule& module, bool transfer) {
     options.monthName = "Juli";
     options.year = 2001;
     std::ostringstream out;
-    HoursReport(data.activityRows(), options).write(out, "Alle", Timestamp{2001, 7, 1, 0, 0, 0, 0},
-                                                    Timestamp{2001, 8, 1, 0, 0, 0, 0});
+    HoursReport(data.activityRows(), options)
+        .write(out, "Alle", Timestamp{2001, 7, 1, 0, 0, 0, 0}, Timestamp{2001, 8, 1, 0, 0, 0, 0});
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -83,10 +85,14 @@ void measure() {
     const double withTransfer = report(module, true);
     const auto statements = static_cast<unsigned long long>(db.StatementCount() - before);
     const double transfer = withTransfer - alone;
-    std::printf("%d activities, 2 ms latency: report %.3f s, report with \xc3\x9c" "bertragen %.3f s (%llu statements)\n",
-                kActivities, alone, withTransfer, statements);
-    std::printf("\xc3\x9c" "bertragen itself %.3f s  (target <= 0.5 s: %s)\n", transfer,
-                transfer <= 0.5 ? "met" : "MISSED");
+    std::printf(
+        "%d activities, 2 ms latency: report %.3f s, report with \xc3\x9c"
+        "bertragen %.3f s (%llu statements)\n",
+        kActivities, alone, withTransfer, statements);
+    std::printf(
+        "\xc3\x9c"
+        "bertragen itself %.3f s  (target <= 0.5 s: %s)\n",
+        transfer, transfer <= 0.5 ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -106,8 +112,9 @@ int main() {
     server->prepare("create database orvhours")->execute({});
     {
         TcpRelay relay(*socket, std::chrono::milliseconds(1));
-        std::ofstream(dir + "/aliases.ini") << "[SERVER]\ndriver=postgresql\ndbname=orvhours\nhost=127.0.0.1\nport="
-                                            << relay.port() << "\nsslmode=disable\n";
+        std::ofstream(dir + "/aliases.ini")
+            << "[SERVER]\ndriver=postgresql\ndbname=orvhours\nhost=127.0.0.1\nport=" << relay.port()
+            << "\nsslmode=disable\n";
         ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
         Session().Open();
         try {

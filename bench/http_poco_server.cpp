@@ -19,8 +19,7 @@ namespace {
 
 class FourKiBHandler : public Poco::Net::HTTPRequestHandler {
 public:
-    void handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) override
-    {
+    void handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) override {
         static const std::string body(4096, 'x');
         response.setKeepAlive(false);
         response.setContentType("text/plain");
@@ -31,22 +30,19 @@ public:
 
 class Factory : public Poco::Net::HTTPRequestHandlerFactory {
 public:
-    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
-    {
+    Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override {
         return new FourKiBHandler;
     }
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int port = portArgument(argc, argv);
-    if (port < 0)
-        return 2;
+    if (port < 0) return 2;
     const sigset_t stopSignals = blockStopSignals();
 
-    auto* params = new Poco::Net::HTTPServerParams; // reference counted by the server
+    auto* params = new Poco::Net::HTTPServerParams;  // reference counted by the server
     params->setMaxThreads(10);
     params->setKeepAlive(false);
     Poco::ThreadPool pool(10, 10);

@@ -10,26 +10,22 @@ namespace {
 
 class FourKiBServer : public vok::net::HTTPserverBase {
 public:
-    int handleGetRequest(const vok::STRING&) override
-    {
+    int handleGetRequest(const vok::STRING&) override {
         static const std::string body(4096, 'x');
         response.body.appendData(body.data(), static_cast<std::uint32_t>(body.size()));
         return 200;
     }
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int port = portArgument(argc, argv);
-    if (port < 0)
-        return 2;
+    if (port < 0) return 2;
     const sigset_t stopSignals = blockStopSignals();
 
     vok::net::SocketServer<FourKiBServer> server;
-    if (!server.start(static_cast<std::uint16_t>(port), 10))
-        return 1;
+    if (!server.start(static_cast<std::uint16_t>(port), 10)) return 1;
     waitForStopSignal(stopSignals);
     server.stop();
     return 0;

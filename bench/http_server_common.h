@@ -9,8 +9,7 @@
 #include <cstdlib>
 
 // The port of "program PORT"; -1 (after printing the usage) for any other command line.
-inline int portArgument(int argc, char** argv)
-{
+inline int portArgument(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s PORT\n", argv[0]);
         return -1;
@@ -20,8 +19,7 @@ inline int portArgument(int argc, char** argv)
 
 // Blocks the two signals for this thread and every thread it starts later, so that only
 // waitForStopSignal receives them. Call before any thread starts.
-inline sigset_t blockStopSignals()
-{
+inline sigset_t blockStopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -30,8 +28,7 @@ inline sigset_t blockStopSignals()
     return signals;
 }
 
-inline void waitForStopSignal(const sigset_t& signals)
-{
+inline void waitForStopSignal(const sigset_t& signals) {
     int signal = 0;
     sigwait(&signals, &signal);
 }

@@ -26,15 +26,13 @@ using Clock = std::chrono::steady_clock;
 
 class HelloServer : public vok::net::HTTPserverBase {
 public:
-    int handleGetRequest(const vok::STRING&) override
-    {
+    int handleGetRequest(const vok::STRING&) override {
         response.setBody("hello\n");
         return 200;
     }
 };
 
-int connectFrom(const std::string& from, std::uint16_t port)
-{
+int connectFrom(const std::string& from, std::uint16_t port) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in source{};
     source.sin_family = AF_INET;
@@ -43,8 +41,8 @@ int connectFrom(const std::string& from, std::uint16_t port)
     server.sin_family = AF_INET;
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     server.sin_port = htons(port);
-    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0
-        || ::connect(socket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
         std::perror("connect");
         std::exit(1);
     }
@@ -52,8 +50,7 @@ int connectFrom(const std::string& from, std::uint16_t port)
 }
 
 // One GET from 127.0.0.1 to the end of its answer, in microseconds.
-double timedGet(std::uint16_t port)
-{
+double timedGet(std::uint16_t port) {
     const auto started = Clock::now();
     const int socket = connectFrom("127.0.0.1", port);
     const std::string request = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
@@ -74,11 +71,9 @@ struct Percentiles {
     double p50, p99;
 };
 
-Percentiles measure(std::uint16_t port, int requests)
-{
+Percentiles measure(std::uint16_t port, int requests) {
     std::vector<double> times;
-    for (int i = 0; i < requests; ++i)
-        times.push_back(timedGet(port));
+    for (int i = 0; i < requests; ++i) times.push_back(timedGet(port));
     std::sort(times.begin(), times.end());
     const auto at = [&](double q) { return times[static_cast<std::size_t>(q * (times.size() - 1))]; };
     return {at(0.50), at(0.99)};
@@ -86,8 +81,7 @@ Percentiles measure(std::uint16_t port, int requests)
 
 class Crowd {
 public:
-    Crowd(std::uint16_t port, int idle, int trickling)
-    {
+    Crowd(std::uint16_t port, int idle, int trickling) {
         for (int i = 0; i < idle + trickling; ++i)
             sockets_.push_back(connectFrom("127.0.3." + std::to_string(1 + i / 25), port));
         for (int i = 0; i < trickling; ++i) {
@@ -98,19 +92,15 @@ public:
         }
         trickler_ = std::thread([this] {
             while (!stopped_) {
-                for (int socket : trickling_)
-                    (void)::send(socket, "x", 1, MSG_NOSIGNAL);
-                for (int i = 0; i < 10 && !stopped_; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                for (int socket : trickling_) (void)::send(socket, "x", 1, MSG_NOSIGNAL);
+                for (int i = 0; i < 10 && !stopped_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
     }
-    ~Crowd()
-    {
+    ~Crowd() {
         stopped_ = true;
         trickler_.join();
-        for (int socket : sockets_)
-            ::close(socket);
+        for (int socket : sockets_) ::close(socket);
     }
 
 private:
@@ -119,10 +109,9 @@ private:
     std::thread trickler_;
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(std::atoi(argv[1]), 10) : 2000;
     vok::net::SocketServer<HelloServer> server;
     if (!server.start(0, 10)) {
@@ -130,7 +119,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::uint16_t port = server.getPort();
-    (void)measure(port, 100); // warm up
+    (void)measure(port, 100);  // warm up
     const Percentiles alone = measure(port, requests);
     Percentiles crowded{};
     {
@@ -145,7 +134,6 @@ int main(int argc, char** argv)
     std::printf("p99 ratio crowded / alone: %.2f (goal: 2 or less)\n", crowded.p99 / alone.p99);
     const auto stopping = Clock::now();
     server.stop();
-    std::printf("stop took %.0f ms\n",
-                std::chrono::duration<double, std::milli>(Clock::now() - stopping).count());
+    std::printf("stop took %.0f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - stopping).count());
     return 0;
 }

@@ -51,7 +51,8 @@ public:
         run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1), (2, 0, 'paul', -1)");
         db.StartTransaction();
         for (int p = 1; p <= kProjects; ++p)
-            run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt Nummer " + std::to_string(p) + "')");
+            run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt Nummer " +
+                std::to_string(p) + "')");
         for (int t = 1; t <= kTasks; ++t)
             run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, effortunit) values (" +
                 std::to_string(t) + ", 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe " +
@@ -62,33 +63,50 @@ public:
     // The list user's appointments, as people write them: a title, a place, a line or two of
     // description, a project, every third one an alarm, every fifth one from a rule.
     void appointments(int count) {
-        fill(appointments_, count, "insert into orvella (id, userid, startdate, enddate, alarmdate, title, description, "
-                                   "location, project, alarmbefore, alarmunit, recurringid) values (:id, 2, :s, :e, :a, "
-                                   ":t, :d, :l, :p, :ab, :au, :r)",
+        fill(appointments_, count,
+             "insert into orvella (id, userid, startdate, enddate, alarmdate, title, description, "
+             "location, project, alarmbefore, alarmunit, recurringid) values (:id, 2, :s, :e, :a, "
+             ":t, :d, :l, :p, :ab, :au, :r)",
              [](TQuery& q, int i) {
                  q.ParamByName("id").AsInteger(kTasks + i);
                  q.ParamByName("s").AsUtf8(stamp(i / 8, 480 + i % 8 * 60));
                  q.ParamByName("e").AsUtf8(stamp(i / 8, 540 + i % 8 * 60));
-                 if (i % 3 == 0) q.ParamByName("a").AsUtf8(stamp(i / 8, 465 + i % 8 * 60)); else q.ParamByName("a").Clear();
+                 if (i % 3 == 0)
+                     q.ParamByName("a").AsUtf8(stamp(i / 8, 465 + i % 8 * 60));
+                 else
+                     q.ParamByName("a").Clear();
                  q.ParamByName("t").AsUtf8("Besprechung " + std::to_string(i) + " mit dem Kunden");
                  q.ParamByName("d").AsUtf8("Unterlagen zu Vorgang " + std::to_string(i) +
                                            " mitbringen, Angebot und offene Fragen zur Lieferung klären.");
                  q.ParamByName("l").AsUtf8("Raum " + std::to_string(i % 40));
                  q.ParamByName("p").AsInteger(1 + i % kProjects);
-                 if (i % 3 == 0) q.ParamByName("ab").AsInteger(15); else q.ParamByName("ab").Clear();
-                 if (i % 3 == 0) q.ParamByName("au").AsUtf8("Minuten"); else q.ParamByName("au").Clear();
-                 if (i % 5 == 0) q.ParamByName("r").AsInteger(1 + i % 7); else q.ParamByName("r").Clear();
+                 if (i % 3 == 0)
+                     q.ParamByName("ab").AsInteger(15);
+                 else
+                     q.ParamByName("ab").Clear();
+                 if (i % 3 == 0)
+                     q.ParamByName("au").AsUtf8("Minuten");
+                 else
+                     q.ParamByName("au").Clear();
+                 if (i % 5 == 0)
+                     q.ParamByName("r").AsInteger(1 + i % 7);
+                 else
+                     q.ParamByName("r").Clear();
              });
     }
     // The activity user's recorded work, on his tasks.
     void activities(int count) {
-        fill(activities_, count, "insert into activities (id, task, starttime, endtime, transfered) values (:id, :t, :s, :e, :x)",
+        fill(activities_, count,
+             "insert into activities (id, task, starttime, endtime, transfered) values (:id, :t, :s, :e, :x)",
              [](TQuery& q, int i) {
                  q.ParamByName("id").AsInteger(i);
                  q.ParamByName("t").AsInteger(1 + i % kTasks);
                  q.ParamByName("s").AsUtf8(stamp(i / 4, 480 + i % 4 * 120));
                  q.ParamByName("e").AsUtf8(stamp(i / 4, 590 + i % 4 * 120));
-                 if (i % 2) q.ParamByName("x").AsUtf8("X"); else q.ParamByName("x").Clear();
+                 if (i % 2)
+                     q.ParamByName("x").AsUtf8("X");
+                 else
+                     q.ParamByName("x").Clear();
              });
     }
 
@@ -170,14 +188,15 @@ void BM_AppointmentList(benchmark::State& state) {
     database().appointments(rows);
     TEditDateDialog editDialog;
     TAlarmDialog alarmDialog;
-    measure(state, rows, [] { readQuery(listStatement(ListFilter::All), kListUser); },
-            [&] {
-                auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
-                form->theTimer.stop();  // the alarm check is not part of filling the list
-                form->setUser(kListUser, "paul", -1);
-                form->datesQuery.FetchAll();  // every row, as the user scrolls through them
-                return form;
-            });
+    measure(
+        state, rows, [] { readQuery(listStatement(ListFilter::All), kListUser); },
+        [&] {
+            auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
+            form->theTimer.stop();  // the alarm check is not part of filling the list
+            form->setUser(kListUser, "paul", -1);
+            form->datesQuery.FetchAll();  // every row, as the user scrolls through them
+            return form;
+        });
 }
 BENCHMARK(BM_AppointmentList)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -192,13 +211,14 @@ void BM_ActivityWindow(benchmark::State& state) {
         TActivityForm probe(dataModule, autoActivity, exportDialog);
         sql = probe.ActivityQuery.SQL().Text();
     }
-    measure(state, rows, [&] { readQuery(sql, kActivityUser); },
-            [&] {
-                auto form = std::make_unique<TActivityForm>(dataModule, autoActivity, exportDialog);
-                form->setUser(kActivityUser, "maria", -1);
-                form->ActivityQuery.FetchAll();
-                return form;
-            });
+    measure(
+        state, rows, [&] { readQuery(sql, kActivityUser); },
+        [&] {
+            auto form = std::make_unique<TActivityForm>(dataModule, autoActivity, exportDialog);
+            form->setUser(kActivityUser, "maria", -1);
+            form->ActivityQuery.FetchAll();
+            return form;
+        });
 }
 BENCHMARK(BM_ActivityWindow)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
 

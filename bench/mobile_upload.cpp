@@ -82,9 +82,10 @@ void fill(const std::string& alias, bool postgres, int stored) {
                      digest + "')");
     run("Setup", "insert into project (id, name) values (1, 'Kunde')");
     const std::string cat = postgres ? "|| cast(i as text)" : "|| i";
-    run("Setup", "insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
-                 "select i, 1, '2000-01-01 00:00:00.000', '2030-12-31 00:00:00.000', 'Aufgabe ' " + cat +
-                     ", 1, 100, 0, 'h' from " + series(postgres, kTasks));
+    run("Setup",
+        "insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
+        "select i, 1, '2000-01-01 00:00:00.000', '2030-12-31 00:00:00.000', 'Aufgabe ' " +
+            cat + ", 1, 100, 0, 'h' from " + series(postgres, kTasks));
     run("Setup", "insert into activities (id, task, starttime, endtime) select i, 1 + i % " + std::to_string(kTasks) +
                      ", " + minutesAfter2000(postgres, "30 * i") + ", " + minutesAfter2000(postgres, "30 * i + 20") +
                      " from " + series(postgres, stored));
@@ -127,8 +128,8 @@ std::string amongTheHistory(int stored, int records) {
 }
 
 struct Upload {
-    double ms = 0;      // the client's connect to the end of the answer
-    double gapMs = 0;   // the longest time between two ticks of the GUI thread meanwhile
+    double ms = 0;     // the client's connect to the end of the answer
+    double gapMs = 0;  // the longest time between two ticks of the GUI thread meanwhile
     std::string status, answer;
 };
 
@@ -143,9 +144,10 @@ Upload post(std::uint16_t port, const std::string& body) {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
-        const std::string request = "POST /maria/geheim HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n"
-                                    "Content-Type: text/plain\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string request =
+            "POST /maria/geheim HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n"
+            "Content-Type: text/plain\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
         std::string answer;
         if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             for (std::size_t sent = 0; sent < request.size();) {
@@ -154,7 +156,8 @@ Upload post(std::uint16_t port, const std::string& body) {
                 sent += static_cast<std::size_t>(n);
             }
             char chunk[4096];
-            for (ssize_t n; (n = ::recv(s, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+            for (ssize_t n; (n = ::recv(s, chunk, sizeof chunk, 0)) > 0;)
+                answer.append(chunk, static_cast<std::size_t>(n));
         }
         ::close(s);
         u.ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -194,9 +197,12 @@ void verdict(const char* what, double ms, double goal) {
 std::string counts(const std::string& answer) {
     std::string text;
     for (char c : answer.substr(0, answer.find("\nDaten"))) {
-        if (c == '\n') text += ' ';
-        else if (c == '\xe4') text += "\xc3\xa4";
-        else text += c;
+        if (c == '\n')
+            text += ' ';
+        else if (c == '\xe4')
+            text += "\xc3\xa4";
+        else
+            text += c;
     }
     return text;
 }
@@ -236,8 +242,8 @@ void measure(const char* backend, const std::string& alias, bool postgres, int s
         singleGap = std::max(singleGap, u.gapMs);
     }
     std::sort(single.begin(), single.end());
-    std::printf("  one-record upload, %d runs: fastest %.1f ms, median %.1f ms, slowest %.1f ms\n", runs, single.front(),
-                single[runs / 2], single.back());
+    std::printf("  one-record upload, %d runs: fastest %.1f ms, median %.1f ms, slowest %.1f ms\n", runs,
+                single.front(), single[runs / 2], single.back());
     verdict("one-record upload, median", single[runs / 2], 50);
     verdict("  window blocked at most", singleGap, 50);
 

@@ -41,14 +41,17 @@ const std::vector<std::pair<const char*, Maker>> kinds = {
     {"deep nesting", [](std::size_t n) { return header + repeated("<TABLE name=\"T\">\n", n); }},
     {"unmatched end tags", [](std::size_t n) { return header + repeated("</x>\n", n); }},
     // names in descending order, each table joining the ordered list at its front
-    {"many tables", [](std::size_t n) {
+    {"many tables",
+     [](std::size_t n) {
          std::string tables = header;
          for (long i = static_cast<long>(n / 60); tables.size() < n; --i)
-             tables += "<TABLE name=\"T" + std::to_string(i) +
-                       "\"><FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/></TABLE>\n";
+             tables +=
+                 "<TABLE name=\"T" + std::to_string(i) +
+                 "\"><FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/></TABLE>\n";
          return tables + "</DATABASE>\n";
      }},
-    {"many fields", [](std::size_t n) {
+    {"many fields",
+     [](std::size_t n) {
          return header + std::string("<TABLE name=\"T\">\n") +
                 numbered("<FIELD fldNum=\"1\" name=\"F", "\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>\n", n) +
                 "</TABLE></DATABASE>\n";
@@ -83,14 +86,16 @@ Measure measure(const std::string& path) {
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         outcome = outcome.substr(0, outcome.find('\n')).substr(0, 90);
-        const std::string report = std::to_string(seconds) + " " + std::to_string(usage.ru_maxrss / 1024.0) + " " + outcome;
+        const std::string report =
+            std::to_string(seconds) + " " + std::to_string(usage.ru_maxrss / 1024.0) + " " + outcome;
         if (::write(channel[1], report.data(), report.size()) < 0) std::_Exit(1);
         std::_Exit(0);
     }
     ::close(channel[1]);
     std::string report;
     char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -4,8 +4,8 @@
 // Warm: both sides parse the same bytes in memory in this process, alternately, six times; the
 // first parse of each is shown on its own, the later five give the median ratio. Fresh: this
 // program is started again for every single parse ("--once vok|libxml2 FILE"), five times per
-// side, so that each parse meets a new process; the median ratio of those is printed. The time is the parse alone: the tree is built, not freed.
-// Usage: xml_document [megabytes]
+// side, so that each parse meets a new process; the median ratio of those is printed. The time is the parse alone: the
+// tree is built, not freed. Usage: xml_document [megabytes]
 #include <libxml/parser.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,14 +30,13 @@ using Clock = std::chrono::steady_clock;
 
 // Names, words and prices for the items, chosen by a fixed sequence so that every run parses the
 // same document.
-const char* const words[] = {"steel",  "Hammer",   "nails",   "board",  "Schraube", "cable",   "lamp",
-                             "Garten", "wooden",   "handle",  "light",  "Zange",    "drill",   "set",
-                             "bright", "compact",  "outdoor", "spare",  "Werkzeug", "grip",    "blade",
-                             "socket", "adjustable", "Größe", "colour", "weather",  "résumé",  "box"};
+const char* const words[] = {"steel",  "Hammer",     "nails",   "board",  "Schraube", "cable",  "lamp",
+                             "Garten", "wooden",     "handle",  "light",  "Zange",    "drill",  "set",
+                             "bright", "compact",    "outdoor", "spare",  "Werkzeug", "grip",   "blade",
+                             "socket", "adjustable", "Größe",   "colour", "weather",  "résumé", "box"};
 const char* const categories[] = {"tools", "garden", "electrics", "fasteners", "lighting", "paint"};
 
-std::string sentence(unsigned& seed, int length)
-{
+std::string sentence(unsigned& seed, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -47,27 +46,25 @@ std::string sentence(unsigned& seed, int length)
     return text;
 }
 
-std::string catalogue(std::size_t bytes)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<!-- catalogue export: items with their stock and descriptions -->\n"
-                       "<catalogue xmlns:x=\"urn:example:extra\" generated=\"2026-12-15T04:00:00\" "
-                       "currency=\"EUR\">\n";
+std::string catalogue(std::size_t bytes) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- catalogue export: items with their stock and descriptions -->\n"
+        "<catalogue xmlns:x=\"urn:example:extra\" generated=\"2026-12-15T04:00:00\" "
+        "currency=\"EUR\">\n";
     unsigned seed = 1;
     for (long i = 0; text.size() < bytes; ++i) {
         const std::string id = std::to_string(100000 + i);
-        text += "  <item id=\"i" + id + "\" category=\"" + categories[i % std::size(categories)] +
-                "\" price=\"" + std::to_string(i % 997) + "." + std::to_string(10 + i % 90) +
-                "\" available=\"" + (i % 3 == 0 ? "false" : "true") + "\" x:origin=\"DE\">\n";
+        text += "  <item id=\"i" + id + "\" category=\"" + categories[i % std::size(categories)] + "\" price=\"" +
+                std::to_string(i % 997) + "." + std::to_string(10 + i % 90) + "\" available=\"" +
+                (i % 3 == 0 ? "false" : "true") + "\" x:origin=\"DE\">\n";
         text += "    <name>" + sentence(seed, 3) + "&amp; " + sentence(seed, 1) + "no. " + id + "</name>\n";
         text += "    <description lang=\"de\">" + sentence(seed, 40) + "&lt;sized&gt; for " + sentence(seed, 30) +
                 "&#169; &#8364; " + std::to_string(i % 50) + ",99 " + sentence(seed, 25) + "</description>\n";
         text += "    <stock warehouse=\"W" + std::to_string(i % 7) + "\" quantity=\"" + std::to_string(i % 250) +
                 "\" reorder=\"" + std::to_string(i % 40) + "\"/>\n";
-        if (i % 10 == 0)
-            text += "    <note><![CDATA[checked <" + sentence(seed, 4) + "> by hand]]></note>\n";
-        if (i % 25 == 0)
-            text += "    <!-- " + sentence(seed, 6) + "-->\n";
+        if (i % 10 == 0) text += "    <note><![CDATA[checked <" + sentence(seed, 4) + "> by hand]]></note>\n";
+        if (i % 25 == 0) text += "    <!-- " + sentence(seed, 6) + "-->\n";
         text += "  </item>\n";
     }
     return text + "</catalogue>\n";
@@ -76,16 +73,14 @@ std::string catalogue(std::size_t bytes)
 // Reads the bytes in place, without the copy an istringstream makes.
 class MemoryBuffer : public std::streambuf {
 public:
-    explicit MemoryBuffer(const std::string& bytes)
-    {
+    explicit MemoryBuffer(const std::string& bytes) {
         char* begin = const_cast<char*>(bytes.data());
         setg(begin, begin, begin + bytes.size());
     }
 };
 
 // Seconds for one parse; the tree is kept until the time is taken.
-double parseVok(const std::string& bytes)
-{
+double parseVok(const std::string& bytes) {
     MemoryBuffer buffer(bytes);
     std::istream in(&buffer);
     vok::xml::Parser parser(in);
@@ -100,8 +95,7 @@ double parseVok(const std::string& bytes)
     return seconds;
 }
 
-double parseLibxml2(const std::string& bytes)
-{
+double parseLibxml2(const std::string& bytes) {
     const auto start = Clock::now();
     xmlDocPtr document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "catalogue.xml", nullptr,
                                        XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_HUGE);
@@ -116,24 +110,20 @@ double parseLibxml2(const std::string& bytes)
 
 using Parse = double (*)(const std::string&);
 
-Parse sideNamed(const std::string& name)
-{
+Parse sideNamed(const std::string& name) {
     return name == "vok" ? parseVok : name == "libxml2" ? parseLibxml2 : nullptr;
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One parse of the file in a new process of this program: its seconds.
-double parseInNewProcess(const char* self, const char* side, const std::string& file)
-{
+double parseInNewProcess(const char* self, const char* side, const std::string& file) {
     int channel[2];
-    if (::pipe(channel) != 0)
-        std::exit(1);
+    if (::pipe(channel) != 0) std::exit(1);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
@@ -156,8 +146,7 @@ double parseInNewProcess(const char* self, const char* side, const std::string& 
     return std::atof(report.c_str());
 }
 
-int parseOnce(const char* side, const char* file)
-{
+int parseOnce(const char* side, const char* file) {
     const Parse parse = sideNamed(side);
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
@@ -172,10 +161,8 @@ constexpr int runs = 5;
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc == 4 && std::strcmp(argv[1], "--once") == 0)
-        return parseOnce(argv[2], argv[3]);
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return parseOnce(argv[2], argv[3]);
     const std::size_t megabytes = argc > 1 ? static_cast<std::size_t>(std::atol(argv[1])) : 20;
     const std::string bytes = catalogue(megabytes << 20);
     std::printf("document: %zu bytes\n\n", bytes.size());
@@ -184,8 +171,7 @@ int main(int argc, char** argv)
     for (int run = 0; run <= runs; ++run) {
         vok.push_back(parseVok(bytes));
         libxml2.push_back(parseLibxml2(bytes));
-        if (run > 0)
-            ratios.push_back(vok.back() / libxml2.back());
+        if (run > 0) ratios.push_back(vok.back() / libxml2.back());
     }
     std::printf("warm, in one process (%d parses each, alternating)\n", runs + 1);
     const auto firstAndLater = [](const char* side, const std::vector<double>& times) {
@@ -201,8 +187,7 @@ int main(int argc, char** argv)
                 median(ratios));
 
     char folder[] = "/tmp/xml_document_bench.XXXXXX";
-    if (::mkdtemp(folder) == nullptr)
-        return 1;
+    if (::mkdtemp(folder) == nullptr) return 1;
     const std::string file = std::string(folder) + "/catalogue.xml";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     std::vector<double> freshVok, freshLibxml2, freshRatios;
@@ -217,7 +202,8 @@ int main(int argc, char** argv)
     // Over the warm parses' median: what a new process's memory costs each side.
     const auto fresh = [](const char* side, const std::vector<double>& times, const std::vector<double>& warm) {
         std::printf("  %-8s median %8.3f s   slowest %8.3f s   over warm %.2f\n", side, median(times),
-                    *std::max_element(times.begin(), times.end()), median(times) / median({warm.begin() + 1, warm.end()}));
+                    *std::max_element(times.begin(), times.end()),
+                    median(times) / median({warm.begin() + 1, warm.end()}));
     };
     fresh("vok", freshVok, vok);
     fresh("libxml2", freshLibxml2, libxml2);

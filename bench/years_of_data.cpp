@@ -77,14 +77,15 @@ void fill(bool postgres, int appointments, int activities) {
         run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
     const std::string cat = postgres ? "|| cast(i as text) ||" : "|| i ||";
     run("insert into orvella (id, userid, startdate, enddate, title, description, location, project, recurringid) "
-        "select i, 1, " + after(postgres, "i", "hour") + ", " + after(postgres, "i", "hour", "45 minutes") +
-        ", 'Besprechung ' " + cat + " ' mit dem Kunden', 'Unterlagen zu Vorgang ' " + cat +
+        "select i, 1, " +
+        after(postgres, "i", "hour") + ", " + after(postgres, "i", "hour", "45 minutes") + ", 'Besprechung ' " + cat +
+        " ' mit dem Kunden', 'Unterlagen zu Vorgang ' " + cat +
         " ' mitbringen, Angebot und offene Fragen kl\xc3\xa4ren.', 'Raum 4', case when i % 3 = 0 then 1 + i % " +
         std::to_string(kProjects) + " end, case when i % 5 = 0 then 1 + i % 7 end from " +
         series(postgres, appointments));
     run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
-        "select 1000000 + i, 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe ' " + cat +
-        " '', 1 + i % " + std::to_string(kProjects) + ", 100, 0, 'h' from " + series(postgres, kTasks));
+        "select 1000000 + i, 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe ' " +
+        cat + " '', 1 + i % " + std::to_string(kProjects) + ", 100, 0, 'h' from " + series(postgres, kTasks));
     // alarms and commands due only in the future: the check finds nothing to do
     run("update orvella set startdate = '2040-01-01 00:00:00.000', enddate = '2040-01-01 01:00:00.000', alarmdate = "
         "'2039-12-31 23:00:00.000', command = 'true' where id <= 5");
@@ -111,7 +112,6 @@ void report(const char* what, double took, double target) {
     std::printf("  %-36s %9.1f ms  (target <= %.0f ms: %s)\n", what, took * 1000, target * 1000,
                 took <= target ? "met" : "MISSED");
 }
-
 
 // The heap the appointment list holds per row while it shows every row.
 double listBytesPerRow(int rows, TEditDateDialog& editDialog, TAlarmDialog& alarmDialog) {
@@ -190,8 +190,8 @@ double measure(const char* backend, bool postgres, int appointments, int activit
     HoursReportOptions options;
     options.userId = kUser;
     // the month in the middle of the activities
-    const Timestamp middle = timestampOfMilliseconds(millisecondsOf({2000, 1, 1, 0, 0, 0, 0}) +
-                                                     3LL * activities / 2 * 3'600'000LL);
+    const Timestamp middle =
+        timestampOfMilliseconds(millisecondsOf({2000, 1, 1, 0, 0, 0, 0}) + 3LL * activities / 2 * 3'600'000LL);
     const Timestamp from{middle.year, middle.month, 1, 0, 0, 0, 0};
     const Timestamp to{middle.month == 12 ? middle.year + 1 : middle.year, middle.month % 12 + 1, 1, 0, 0, 0, 0};
     options.monthName = "Monat";
