@@ -7,8 +7,7 @@
 #include "vok/css/Styles.h"
 #include "vok/css/parse.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const vok::STRING text(bytes.c_str());
     vok::css::Styles styles;

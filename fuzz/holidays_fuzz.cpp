@@ -15,13 +15,11 @@ namespace {
 // A private folder for the file, removed when the fuzzer ends.
 struct Folder {
     std::string path;
-    Folder()
-    {
+    Folder() {
         char name[] = "/tmp/holidays_fuzz.XXXXXX";
         path = ::mkdtemp(name) ? name : ".";
     }
-    ~Folder()
-    {
+    ~Folder() {
         std::remove((path + "/xholidays.dat").c_str());
         ::rmdir(path.c_str());
     }
@@ -29,8 +27,7 @@ struct Folder {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Folder folder;
     const std::string file = folder.path + "/xholidays.dat";
     if (std::FILE* out = std::fopen(file.c_str(), "wb")) {

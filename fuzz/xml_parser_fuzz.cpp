@@ -9,8 +9,7 @@
 #include "vok/xml/XmlHeader.h"
 #include "vok/xml/xmlCharacters.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     vok::xml::Parser parser(in, "fuzz.xml");
     const bool keepBlanks = size > 0 && (data[0] & 1) != 0;

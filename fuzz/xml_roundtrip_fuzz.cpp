@@ -20,25 +20,21 @@
 
 namespace {
 
-std::unique_ptr<vok::xml::Document> parse(const std::string& text)
-{
+std::unique_ptr<vok::xml::Document> parse(const std::string& text) {
     std::istringstream in(text);
     vok::xml::Parser parser(in, "fuzz.xml");
     return parser.readFile(false);
 }
 
 // The document's first element, as the schema kit takes its root.
-const vok::xml::Element* rootOf(const vok::xml::Document& document)
-{
+const vok::xml::Element* rootOf(const vok::xml::Document& document) {
     for (int i = 0; i < document.getNumObjects(); ++i)
-        if (const auto* element = dynamic_cast<const vok::xml::Any*>(document.getElement(i)))
-            return element;
+        if (const auto* element = dynamic_cast<const vok::xml::Any*>(document.getElement(i))) return element;
     return nullptr;
 }
 
 // The file's bytes, or nothing when the writer refused the tree.
-std::optional<std::string> written(const vok::xml::Element& root)
-{
+std::optional<std::string> written(const vok::xml::Element& root) {
     try {
         const vok::STRING text = vok::xml::writeXmlHeader(root, "", "");
         return std::string(text.c_str(), static_cast<std::size_t>(text.length()));
@@ -47,8 +43,7 @@ std::optional<std::string> written(const vok::xml::Element& root)
     }
 }
 
-bool isWellFormed(const std::string& bytes)
-{
+bool isWellFormed(const std::string& bytes) {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     xmlDocPtr document = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), "roundtrip.xml",
                                            nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -58,39 +53,31 @@ bool isWellFormed(const std::string& bytes)
     return wellFormed;
 }
 
-[[noreturn]] void fail(const char* what, const std::string& first, const std::string& second)
-{
-    std::fprintf(stderr, "%s\n--- first write ---\n%s\n--- second write ---\n%s\n", what, first.c_str(), second.c_str());
+[[noreturn]] void fail(const char* what, const std::string& first, const std::string& second) {
+    std::fprintf(stderr, "%s\n--- first write ---\n%s\n--- second write ---\n%s\n", what, first.c_str(),
+                 second.c_str());
     std::abort();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     xmlInitParser();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto first = parse(std::string(reinterpret_cast<const char*>(data), size));
     const vok::xml::Element* root = rootOf(*first);
-    if (root == nullptr)
-        return 0;
+    if (root == nullptr) return 0;
     const std::optional<std::string> text = written(*root);
-    if (!text)
-        return 0;
-    if (!isWellFormed(*text))
-        fail("libxml2 refuses what the writer wrote", *text, "");
+    if (!text) return 0;
+    if (!isWellFormed(*text)) fail("libxml2 refuses what the writer wrote", *text, "");
     const auto second = parse(*text);
     const vok::xml::Element* again = rootOf(*second);
-    if (again == nullptr)
-        fail("the written document has no root element", *text, "");
+    if (again == nullptr) fail("the written document has no root element", *text, "");
     const std::optional<std::string> textAgain = written(*again);
-    if (!textAgain)
-        fail("the writer refuses the tree read from its own output", *text, "");
-    if (*textAgain != *text)
-        fail("the round trip changed the text", *text, *textAgain);
+    if (!textAgain) fail("the writer refuses the tree read from its own output", *text, "");
+    if (*textAgain != *text) fail("the round trip changed the text", *text, *textAgain);
     return 0;
 }
