@@ -215,13 +215,22 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
         // A dataset reads its rows as its cursor moves; with the write-ahead log such an open
         // cursor does not keep other programs from writing to the file.
         run("PRAGMA journal_mode = WAL");
+        // The log of a file others may open too is copied back into it on a thread of its own
+        // (SqliteCheckpointer.h); an exclusive file is closed to that thread's connection.
+        if (!file.inMemory && !exclusive) {
+            checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
+            checkpointer_->watch(db_);
+        }
     } catch (...) {
         sqlite3_close(db_);
         throw;
     }
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+SqliteConnection::~SqliteConnection() {
+    checkpointer_.reset();  // its thread is done with the file before this connection goes
+    sqlite3_close(db_);
+}
 
 std::unique_ptr<Statement> SqliteConnection::prepare(const std::string& sql) {
     return std::make_unique<SqliteStatement>(db_, sql, traffic_);

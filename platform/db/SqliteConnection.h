@@ -1,7 +1,11 @@
 #pragma once
 // The embedded backend over libsqlite3. Foreign keys are enforced on every connection. A
-// connection belongs to the thread that uses the database, so SQLite's own locking is off.
+// connection belongs to the thread that uses the database, so SQLite's own locking is off. A
+// commit leaves the copy of the write-ahead log into the file to a thread of the connection's.
+#include <memory>
+
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteCheckpointer.h"
 
 struct sqlite3;
 
@@ -48,4 +52,5 @@ private:
     std::string tableSql(const std::string& table);
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;  // none for a database in memory or held exclusively
 };

@@ -1,0 +1,62 @@
+#include "platform/db/SqliteCheckpointer.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+SqliteCheckpointer::SqliteCheckpointer(std::string path) : path_(std::move(path)) {}
+
+SqliteCheckpointer::~SqliteCheckpointer() {
+    {
+        std::lock_guard guard(lock_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void SqliteCheckpointer::watch(sqlite3* db) { sqlite3_wal_hook(db, &SqliteCheckpointer::committed, this); }
+
+int SqliteCheckpointer::committed(void* self, sqlite3* db, const char* schema, int pages) {
+    auto& me = *static_cast<SqliteCheckpointer*>(self);
+    if (pages < logPages) return SQLITE_OK;
+    if (pages >= mostLogPages || me.failed_)
+        // As the engine would: a copy that meets another one or a reader copies what it can.
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else
+        me.copyLater();
+    return SQLITE_OK;  // the commit stands whatever the copy did
+}
+
+void SqliteCheckpointer::copyLater() {
+    {
+        std::lock_guard guard(lock_);
+        wanted_ = true;
+    }
+    wake_.notify_one();
+    if (!thread_.joinable()) thread_ = std::thread(&SqliteCheckpointer::run, this);
+}
+
+void SqliteCheckpointer::run() {
+    sqlite3* db = nullptr;
+    // The watched connection keeps the file and its log: nothing is created here.
+    // A connection finds the log at its first read; until then it has no log to copy.
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        failed_ = true;
+        return;
+    }
+    std::unique_lock guard(lock_);
+    while (true) {
+        wake_.wait(guard, [this] { return wanted_ || ending_; });
+        if (ending_) break;
+        wanted_ = false;
+        guard.unlock();
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        guard.lock();
+    }
+    guard.unlock();
+    sqlite3_close(db);
+}

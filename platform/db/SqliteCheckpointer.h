@@ -1,0 +1,49 @@
+#pragma once
+// Copies the write-ahead log of an SQLite database back into its file on a thread of its own,
+// over a connection of its own, so that a commit does not wait for that copy and its sync to
+// disk. The engine would copy the log inside the commit that makes it long (in the committing
+// thread: a window's step); a connection that watches its log here leaves that to this thread.
+//
+// The copy is the engine's passive one: it waits for no reader or writer. Like the engine's
+// own, it runs after each commit that leaves the log at logPages or more; a log is started anew
+// by the first write after everything in it was copied. Should the thread fall behind a stream
+// of commits, or be unable to open the database, the committing connection copies the log
+// itself once it holds mostLogPages: the log does not grow without bound.
+//
+// The thread starts with the first log to copy and is joined when the object goes, before the
+// watched connection is closed.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+class SqliteCheckpointer {
+public:
+    static constexpr int logPages = 1000;  // the engine's own threshold
+    static constexpr int mostLogPages = 16 * logPages;
+
+    // path: the database as the watched connection opened it (a file name or "file:" URI).
+    explicit SqliteCheckpointer(std::string path);
+    SqliteCheckpointer(const SqliteCheckpointer&) = delete;
+    SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
+    ~SqliteCheckpointer();
+
+    // Takes over the copying of db's log: the engine's automatic copy is off from now on.
+    void watch(sqlite3* db);
+
+private:
+    // The engine's call after each commit of a watched connection (in the committing thread).
+    static int committed(void* self, sqlite3* db, const char* schema, int pages);
+    void copyLater();
+    void run();
+
+    const std::string path_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool wanted_ = false, ending_ = false;
+    std::atomic<bool> failed_{false};  // the thread could not open the database
+    std::thread thread_;
+};

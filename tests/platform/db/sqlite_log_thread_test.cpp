@@ -1,0 +1,98 @@
+// The write-ahead log of an embedded database is copied back into its file by the connection's
+// own thread: others read everything committed, the file receives the log without a further
+// commit, and the log stays bounded however fast large commits follow each other.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/db/SqliteCheckpointer.h"
+#include "platform/db/SqliteConnection.h"
+#include "tests/vok/TemporaryDirectory.h"
+
+namespace {
+
+constexpr int pageSize = 512;  // small pages: a long log in little data
+
+void run(Connection& connection, const std::string& sql, const std::vector<FieldValue>& params = {}) {
+    connection.prepare(sql)->execute(params);
+}
+
+std::int64_t count(Connection& connection) {
+    const auto rows = connection.prepare("select count(*) from t");
+    rows->execute({});
+    rows->fetch();
+    return *rows->value(0).integer();
+}
+
+// One transaction that writes about `pages` pages of the log.
+void commitPages(Connection& connection, int pages) {
+    connection.begin();
+    const auto insert = connection.prepare("insert into t (b) values (zeroblob(?1))");
+    for (int i = 0; i < pages; ++i) insert->execute({pageSize - 100});
+    connection.commit();
+}
+
+std::uintmax_t sizeOf(const std::string& path) {
+    std::error_code missing;
+    const std::uintmax_t size = std::filesystem::file_size(path, missing);
+    return missing ? 0 : size;
+}
+
+class SqliteLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The page size of a file changes outside the log only.
+        SqliteConnection made(file_, false);
+        run(made, "pragma journal_mode = delete");
+        run(made, "pragma page_size = " + std::to_string(pageSize));
+        run(made, "vacuum");
+        run(made, "create table t (id integer primary key, b blob)");
+        run(made, "pragma journal_mode = wal");
+    }
+
+    const TemporaryDirectory dir_;
+    const std::string file_ = dir_.path("log.db");
+    const std::string log_ = file_ + "-wal";
+};
+
+TEST_F(SqliteLogTest, ALargeCommitIsSeenByOthersAndReachesTheFileWithoutAnotherCommit) {
+    auto writer = std::make_unique<SqliteConnection>(file_, false);
+    SqliteConnection reader(file_, false);
+    const std::uintmax_t before = sizeOf(file_);
+    const int pages = 3 * SqliteCheckpointer::logPages;
+    commitPages(*writer, pages);
+    EXPECT_EQ(count(reader), pages) << "everything committed is read at once";
+    // Copied by the writer's thread; nothing else happens meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sizeOf(file_) < before + static_cast<std::uintmax_t>(pages) * pageSize &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(sizeOf(file_), before + static_cast<std::uintmax_t>(pages) * pageSize)
+        << "the log is copied into the file";
+    writer.reset();  // the thread ends with its connection
+    EXPECT_EQ(count(reader), pages);
+}
+
+TEST_F(SqliteLogTest, TheLogStaysBoundedWhileLargeCommitsFollowEachOther) {
+    {
+        SqliteConnection writer(file_, false);
+        const int pages = SqliteCheckpointer::logPages + SqliteCheckpointer::logPages / 5;
+        const int commits = 3 * SqliteCheckpointer::mostLogPages / pages;
+        std::uintmax_t longest = 0;
+        for (int i = 0; i < commits; ++i) {
+            commitPages(writer, pages);
+            longest = std::max(longest, sizeOf(log_));
+        }
+        EXPECT_EQ(count(writer), static_cast<std::int64_t>(commits) * pages);
+        // Rows and their index pages: at most the bound and two commits' worth more.
+        EXPECT_LE(longest, static_cast<std::uintmax_t>(SqliteCheckpointer::mostLogPages + 4 * pages) * (pageSize + 24))
+            << commits << " commits of " << pages << " pages";
+    }
+    EXPECT_FALSE(std::filesystem::exists(log_)) << "the last connection to close copies the log and removes it";
+}
+
+}  // namespace
