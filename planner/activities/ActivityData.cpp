@@ -86,9 +86,6 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
                            "\t\ts.userId = :theUser and", "\t\ts.project = p.id", "order by a.StartTime desc"});
     setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                       "\t\ts.project = p.id and a.ID = :id"});
-    setSql(rangeQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
-                        "\t\ts.project = p.id and a.ID >= :first and a.ID <= :last", "order by a.StartTime desc"});
-    rangeQuery.UniDirectional(true);
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")", "values",
                          "(", "\t:id,", "\t:task,", "\t:StartTime,", "\t:EndTime", ")"});
     setSql(deleteQuery, {"delete from activities", "where\tid = :id"});
@@ -187,15 +184,6 @@ std::vector<std::pair<std::string, FieldValue>> ActivityData::readActivity(int i
     if (!rowQuery.IsEmpty()) values = currentValues(rowQuery);
     rowQuery.Close();
     return values;
-}
-
-std::vector<std::vector<std::pair<std::string, FieldValue>>> ActivityData::readActivities(int first, int last) {
-    rangeQuery.ParamByName("first").AsInteger(first);
-    rangeQuery.ParamByName("last").AsInteger(last);
-    std::vector<std::vector<std::pair<std::string, FieldValue>>> records;
-    for (rangeQuery.Open(); !rangeQuery.Eof(); rangeQuery.Next()) records.push_back(currentValues(rangeQuery));
-    rangeQuery.Close();
-    return records;
 }
 
 int ActivityData::readLastTask(int userId) {

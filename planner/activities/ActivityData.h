@@ -38,7 +38,6 @@ public:
     TQuery ActivityQuery;  // ID, Task, StartTime, EndTime, Transfered, title, projectName, projectID
     TQuery insertQuery, updateQuery, deleteQuery;
     TQuery rowQuery;    // the list's columns of one activity, by its ID
-    TQuery rangeQuery;  // the list's columns of the activities with IDs in a range, latest first
 
     // Inserts a row with the next activity id and returns that id.
     int insertActivity(int task, const Timestamp& start, const Timestamp& end);
@@ -57,8 +56,6 @@ public:
     // The activity list's columns of one activity, by name, as the database holds them; none
     // when it is not listed (its task has no project).
     std::vector<std::pair<std::string, FieldValue>> readActivity(int id);
-    // The list's columns of the activities whose IDs lie from first to last, latest first.
-    std::vector<std::vector<std::pair<std::string, FieldValue>>> readActivities(int first, int last);
 
     // LASTTASK of the user; 0 when the user has no row.
     static int readLastTask(int userId);

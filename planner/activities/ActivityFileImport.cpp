@@ -1,5 +1,6 @@
 #include "planner/activities/ActivityFileImport.h"
 
+#include <algorithm>
 #include <istream>
 #include <optional>
 
@@ -90,11 +91,20 @@ std::size_t ActivityBooking::KeyHash::operator()(const Key& k) const noexcept {
 
 ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read)
     : database_(Session().findDatabase(plannerDatabaseName)) {
+    // The user's tasks; with a project also what the activity list shows of them, read as
+    // the list reads it.
     TQuery tasks;
-    prepare(tasks, "select id from orvella where userid = :theUser");
+    prepare(tasks,
+            "select s.id, s.title, p.name as projectName, p.id as projectID "
+            "from orvella s left join project p on p.id = s.project where s.userid = :theUser");
     tasks.UniDirectional(true);
     tasks.ParamByName("theUser").AsInteger(userId);
-    for (tasks.Open(); !tasks.Eof(); tasks.Next()) ownTasks_.insert(tasks.Fields(0).AsInteger());
+    for (tasks.Open(); !tasks.Eof(); tasks.Next()) {
+        const int task = tasks.Fields(0).AsInteger();
+        ownTasks_.insert(task);
+        if (!tasks.Fields(3).IsNull())
+            created_.listedTasks_[task] = {tasks.Fields(1).Value(), tasks.Fields(2).Value(), tasks.Fields(3).Value()};
+    }
     tasks.Close();
 
     // Only what could equal an interval of the upload: its cost follows the upload's span,
@@ -174,7 +184,7 @@ bool ActivityBooking::insert(const RecordedInterval& interval, BulkInsert& rows)
         return false;
     }
     rows.add({nextId_, interval.task, interval.start, interval.end});
-    createdIds_.push_back(nextId_++);
+    created_.rows_.push_back({nextId_++, interval.task, interval.start, interval.end});
     ++counts.created;
     return true;
 }
@@ -219,6 +229,33 @@ std::string ActivityBooking::finish(const RecordedActivities& read) {
                   " Zeile noch nicht vollst\xe4ndig; sie wird beim n\xe4"
                   "chsten Import gelesen.\n";
     return report;
+}
+
+CreatedActivities ActivityBooking::takeCreated() {
+    std::vector<CreatedActivities::Row>& rows = created_.rows_;
+    std::erase_if(rows, [&](const CreatedActivities::Row& row) { return !created_.listedTasks_.contains(row.task); });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    return std::move(created_);
+}
+
+std::vector<ListedRecord> CreatedActivities::nextPiece(std::size_t count) {
+    const std::size_t end = std::min(rows_.size(), next_ + count);
+    std::vector<ListedRecord> piece;
+    piece.reserve(end - next_);
+    for (std::size_t i = end; i > next_; --i) {
+        const Row& row = rows_[i - 1];
+        const Task& task = listedTasks_.at(row.task);
+        piece.push_back({{"ID", row.id},
+                         {"Task", row.task},
+                         {"StartTime", row.start},
+                         {"EndTime", row.end},
+                         {"Transfered", FieldValue()},
+                         {"title", task.title},
+                         {"projectName", task.projectName},
+                         {"projectID", task.projectID}});
+    }
+    next_ = end;
+    return piece;
 }
 
 std::string importRecordedActivities(std::istream& in, TtheDataModule& dataModule, int userId) {

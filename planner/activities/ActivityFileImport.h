@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +41,34 @@ struct RecordedActivities {
 // line end is not read, but counted in unfinishedLines).
 RecordedActivities readRecordedActivities(std::istream& in);
 
+// A row of the activity list: its fields by name, as the list's query gives them.
+using ListedRecord = std::vector<std::pair<std::string, FieldValue>>;
+
+// The rows a booking created, as the activity list shows them, made from the values booked
+// instead of read back. Handed out in pieces that are put on top of the list one after the
+// other: the earliest starts first, each piece latest start first, so that the latest row ends
+// on top. A row whose task has no project is not listed.
+class CreatedActivities {
+public:
+    bool done() const { return next_ == rows_.size(); }
+    // The next piece of at most `count` listed rows.
+    std::vector<ListedRecord> nextPiece(std::size_t count);
+
+private:
+    friend class ActivityBooking;
+    struct Row {
+        int id, task;
+        Timestamp start, end;
+    };
+    // What the list shows of a task beside the row's own values.
+    struct Task {
+        FieldValue title, projectName, projectID;
+    };
+    std::vector<Row> rows_;  // by start, once the booking is finished
+    std::unordered_map<int, Task> listedTasks_;
+    std::size_t next_ = 0;
+};
+
 class ActivityBooking {
 public:
     // Rows of stored intervals read at a time while looking for those already there.
@@ -65,8 +94,8 @@ public:
     // line as well.
     std::string finish(const RecordedActivities& read);
 
-    // The ids the booking gave its rows, in the order they were created.
-    const std::vector<int>& createdIds() const { return createdIds_; }
+    // After finish: the rows created, for the activity list.
+    CreatedActivities takeCreated();
 
     ImportCounts counts;
 
@@ -91,7 +120,7 @@ private:
     int nextId_ = 1;
     std::unordered_set<int> ownTasks_;
     std::unordered_set<Key, KeyHash> known_;
-    std::vector<int> createdIds_;
+    CreatedActivities created_;
     // The start from which on stored intervals are still to be read, up to searchLast_; none
     // when all are read.
     std::optional<Timestamp> searchFrom_;

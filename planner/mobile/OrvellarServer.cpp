@@ -12,7 +12,6 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <tuple>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -45,7 +44,7 @@ constexpr const char* answerCharset = "windows-1252";
 std::mutex unreleasedLock;
 std::vector<std::shared_ptr<ActivityBooking>> unreleased;
 
-// Rows of an upload read for the window and shown there in one step.
+// Rows of an upload shown in the window in one step.
 constexpr int rowsPerStep = 2000;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
@@ -272,18 +271,17 @@ int OrvellarServer::unavailableBecause(const std::exception& e) {
     return unavailable;
 }
 
-void OrvellarServer::showInWindow(int userId, int first, int last) {
-    // Each piece is read and put on top of the list in one step, so the latest piece ends on
-    // top. Also without new rows the window is told once: its recording ends.
-    for (int from = first;; from += rowsPerStep) {
+void OrvellarServer::showInWindow(int userId, CreatedActivities& created) {
+    // Each piece is put on top of the list in one step, so the latest piece ends on top. Also
+    // without new rows the window is told once: its recording ends.
+    do {
         callOnGuiThread(
             [&] {
                 if (TActivityForm* window = activityWindowOf(userId))
-                    window->showAddedActivities(window->readActivities(from, std::min(last, from + rowsPerStep - 1)));
+                    window->showAddedActivities(created.nextPiece(rowsPerStep));
             },
             guiStepTimeoutMs);
-        if (from + rowsPerStep > last) break;
-    }
+    } while (!created.done());
 }
 
 void OrvellarServer::releaseUnfinishedBookings() {
@@ -337,17 +335,15 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     }
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
-    std::string report;
-    int first = 0, last = -1;
-    std::tie(report, first, last) = onGuiThread<std::tuple<std::string, int, int>>([&] {
-        std::tuple<std::string, int, int> result{booking->finish(read), 0, -1};
-        if (const std::vector<int>& ids = booking->createdIds(); !ids.empty())  // one after the other
-            result = {std::get<0>(result), ids.front(), ids.back()};
+    CreatedActivities created;
+    const std::string report = onGuiThread<std::string>([&] {
+        std::string finished = booking->finish(read);
+        created = booking->takeCreated();
         booking.reset();
-        return result;
+        return finished;
     });
     try {
-        showInWindow(userId, first, last);
+        showInWindow(userId, created);
     } catch (const std::exception& e) {
         // Stored all the same: the window shows the rows at its next "Neustart".
         std::clog << "Mobil-Dienst: Fenster nicht aktualisiert: " << e.what() << std::endl;

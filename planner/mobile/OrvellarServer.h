@@ -27,6 +27,7 @@ MobileCredentials parseMobilePath(const vok::STRING& url);
 // left as it is.
 std::string storeUpload(const std::string& folder, int userId, const std::string& body);
 
+class CreatedActivities;
 struct RecordedActivities;
 class TActivityForm;
 class TtheDataModule;
@@ -80,9 +81,9 @@ private:
     // A step on the GUI thread failed (the planner quits or did not answer, the database is
     // busy or failed): logged, and answered 503.
     static int unavailableBecause(const std::exception& e);
-    // The user's window shows the activities with IDs from first to last on top of its list,
-    // read in GUI-thread steps; its running recording ends.
-    static void showInWindow(int userId, int first, int last);
+    // The user's window shows the rows an upload created on top of its list, in GUI-thread
+    // steps; its running recording ends.
+    static void showInWindow(int userId, CreatedActivities& created);
     // Books the upload for the user in one transaction, in GUI-thread steps of at most guiPiece;
     // nothing when the user's activity window is gone. Then the window shows the new rows.
     static std::optional<std::string> bookUpload(const RecordedActivities& read, int userId);

@@ -425,6 +425,58 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
         << "the latest on top";
 }
 
+// Each row of a list as text: every field's kind and value, in the list's order.
+std::vector<std::string> listed(TDataSet& list) {
+    std::vector<std::string> rows;
+    for (list.First(); !list.Eof(); list.Next()) {
+        std::string row;
+        for (int i = 0; i < list.FieldCount(); ++i) {
+            const FieldValue v = list.Fields(i).Value();
+            row += list.Fields(i).FieldName() + '=';
+            if (v.isNull())
+                row += "null";
+            else if (v.integer())
+                row += "int " + std::to_string(*v.integer());
+            else if (v.timestamp())
+                row += "time " + v.toSqlText();
+            else if (v.text())
+                row += "text " + *v.text();
+            else
+                row += "real " + v.toSqlText();
+            row += ' ';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_P(MobileServiceTest, AnUploadShowsItsRowsAsTheListReadsThem) {
+    exec("insert into activities (id, task, starttime, endtime) values "
+         "(1, 21, '2024-02-01 08:00:00.000', '2024-02-01 09:00:00.000')");
+    openActivityWindow(7, "anna");
+    // Two blocks of a minute each, the later one first in the file, on anna's task with a
+    // project (listed) and the one without (stored, not listed): more listed rows than the
+    // window takes in one step.
+    std::string upload = "\"ID\",\"START_TIME\"\n";
+    for (const int day : {20, 10}) {
+        for (int i = 0; i < 3000; ++i)
+            upload += std::string(i % 3 ? "\"21\"" : "\"22\"") + ",\"" + std::to_string(day + i / 1440) + ".05.2024 " +
+                      std::to_string(i / 60 % 24) + ':' + std::to_string(i % 60) + ":00\"\n";
+        upload += "\"\",\"" + std::to_string(day + 5) + ".05.2024 00:00:00\"\n";
+    }
+    const Answer a = post("/anna/geheim", upload);
+    EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
+              "6000 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n");
+    TActivityForm* window = planner_->children.find<TActivityForm>(7);
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::string> shown = listed(window->ActivityQuery);
+    window->RestartButtonClick();  // the list read anew
+    const std::vector<std::string> read = listed(window->ActivityQuery);
+    ASSERT_EQ(read.size(), 4001u) << "the stored row and the new rows of the task with a project";
+    ASSERT_EQ(shown.size(), read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(shown[i], read[i]) << "row " << i;
+}
+
 TEST_P(MobileServiceTest, StoppingDuringAnUploadRollsItsBookingBackBeforeTheDatabaseGoes) {
     openActivityWindow(7, "anna");
     const std::string upload = largeUpload(30000);
