@@ -112,6 +112,7 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const R
     std::optional<Timestamp> first, last;
     for (const RecordedInterval& interval : read.intervals) {
         if (interval.unfinished) continue;
+        uploadStarts_.insert(millisecondsOf(interval.start));
         if (!first || interval.start < *first) first = interval.start;
         if (!last || *last < interval.start) last = interval.start;
     }
@@ -148,8 +149,10 @@ std::pair<int, std::optional<Timestamp>> ActivityBooking::remember(TQuery& store
     for (stored.Open(); !stored.Eof(); stored.Next(), ++rows) {
         lastStart = stored.Fields(1).AsTimestamp();
         const int task = stored.Fields(0).AsInteger();
-        if (!ownTasks_.contains(task) || stored.Fields(2).IsNull()) continue;
-        known_.insert({task, millisecondsOf(*lastStart), millisecondsOf(stored.Fields(2).AsTimestamp())});
+        const long long start = millisecondsOf(*lastStart);
+        // Only a row that starts with an interval of the upload can equal one.
+        if (!ownTasks_.contains(task) || stored.Fields(2).IsNull() || !uploadStarts_.contains(start)) continue;
+        known_.insert({task, start, millisecondsOf(stored.Fields(2).AsTimestamp())});
     }
     stored.Close();
     return {rows, lastStart};

@@ -119,7 +119,8 @@ private:
     bool unfinishedCreated_ = false;
     int nextId_ = 1;
     std::unordered_set<int> ownTasks_;
-    std::unordered_set<Key, KeyHash> known_;
+    std::unordered_set<long long> uploadStarts_;  // of the intervals searched for
+    std::unordered_set<Key, KeyHash> known_;      // the stored ones among them
     CreatedActivities created_;
     // The start from which on stored intervals are still to be read, up to searchLast_; none
     // when all are read.

@@ -1,6 +1,8 @@
 #include "platform/db/SqliteCheckpointer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -28,10 +30,14 @@ int SqliteCheckpointer::committed(void* self, sqlite3* db, const char* schema, i
     return SQLITE_OK;  // the commit stands whatever the copy did
 }
 
-void SqliteCheckpointer::copyLater() {
+void SqliteCheckpointer::copyLater() { wakeFor(wanted_); }
+
+void SqliteCheckpointer::syncLogLater() { wakeFor(syncWanted_); }
+
+void SqliteCheckpointer::wakeFor(bool& wanted) {
     {
         std::lock_guard guard(lock_);
-        wanted_ = true;
+        wanted = true;
     }
     wake_.notify_one();
     if (!thread_.joinable()) thread_ = std::thread(&SqliteCheckpointer::run, this);
@@ -48,13 +54,23 @@ void SqliteCheckpointer::run() {
         failed_ = true;
         return;
     }
+    // The log's own name; the engine takes no locks on that file, so a descriptor of it can
+    // be opened and closed here.
+    const std::string log = sqlite3_filename_wal(sqlite3_db_filename(db, "main"));
     std::unique_lock guard(lock_);
     while (true) {
-        wake_.wait(guard, [this] { return wanted_ || ending_; });
+        wake_.wait(guard, [this] { return wanted_ || syncWanted_ || ending_; });
         if (ending_) break;
-        wanted_ = false;
+        const bool copy = std::exchange(wanted_, false), sync = std::exchange(syncWanted_, false);
         guard.unlock();
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (sync) {
+            const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+        }
+        if (copy) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         guard.lock();
     }
     guard.unlock();

@@ -10,7 +10,8 @@
 // of commits, or be unable to open the database, the committing connection copies the log
 // itself once it holds mostLogPages: the log does not grow without bound.
 //
-// The thread starts with the first log to copy and is joined when the object goes, before the
+// The thread also hands a long transaction's log to the disk ahead of its commit (syncLogLater).
+// It starts with the first log to copy or sync and is joined when the object goes, before the
 // watched connection is closed.
 #include <atomic>
 #include <condition_variable>
@@ -33,17 +34,21 @@ public:
 
     // Takes over the copying of db's log: the engine's automatic copy is off from now on.
     void watch(sqlite3* db);
+    // Hands what a long transaction wrote to the log so far to the disk on the thread, so that
+    // its commit has only the rest to wait for.
+    void syncLogLater();
 
 private:
     // The engine's call after each commit of a watched connection (in the committing thread).
     static int committed(void* self, sqlite3* db, const char* schema, int pages);
     void copyLater();
+    void wakeFor(bool& wanted);
     void run();
 
     const std::string path_;
     std::mutex lock_;
     std::condition_variable wake_;
-    bool wanted_ = false, ending_ = false;
+    bool wanted_ = false, syncWanted_ = false, ending_ = false;
     std::atomic<bool> failed_{false};  // the thread could not open the database
     std::thread thread_;
 };

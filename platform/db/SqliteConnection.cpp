@@ -146,10 +146,17 @@ private:
 class SqliteBulkInsert : public BulkInsert {
 public:
     SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
-                     Connection::Traffic& traffic)
-        : statement_(db, insertStatement(table, columns), traffic) {}
+                     Connection::Traffic& traffic, SqliteCheckpointer* checkpointer)
+        : db_(db), statement_(db, insertStatement(table, columns), traffic), checkpointer_(checkpointer) {}
     void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
-    void finish() override {}
+    // Many rows make a long log: within a transaction, what they changed is written to it now
+    // and goes to the disk meanwhile, so that the commit has little left to write and wait for.
+    // Uncommitted, it stays the transaction's own.
+    void finish() override {
+        if (!checkpointer_) return;
+        if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY) fail(db_);
+        checkpointer_->syncLogLater();
+    }
 
 private:
     static std::string insertStatement(const std::string& table, const std::vector<std::string>& columns) {
@@ -160,7 +167,9 @@ private:
         }
         return "insert into " + table + " (" + names + ") values (" + values + ")";
     }
+    sqlite3* db_;
     SqliteStatement statement_;
+    SqliteCheckpointer* checkpointer_;
 };
 
 int hexDigit(char c) {
@@ -243,7 +252,7 @@ void SqliteConnection::run(const std::string& sql) {
 
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
                                                          const std::vector<std::string>& columns) {
-    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_);
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, checkpointer_.get());
 }
 
 void SqliteConnection::beginSnapshot() {

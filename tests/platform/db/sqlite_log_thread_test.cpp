@@ -77,6 +77,22 @@ TEST_F(SqliteLogTest, ALargeCommitIsSeenByOthersAndReachesTheFileWithoutAnotherC
     EXPECT_EQ(count(reader), pages);
 }
 
+TEST_F(SqliteLogTest, RowsOfABulkInsertWrittenAheadStayTheTransactionsOwn) {
+    SqliteConnection writer(file_, false), reader(file_, false);
+    const int pages = 2 * SqliteCheckpointer::logPages;
+    writer.begin();
+    const auto rows = writer.bulkInsert("t", {"b"});
+    for (int i = 0; i < pages; ++i) rows->add({std::string(pageSize - 100, 'x')});
+    rows->finish();  // written to the log ahead of the commit
+    EXPECT_EQ(count(writer), pages);
+    EXPECT_EQ(count(reader), 0) << "not committed: nobody else sees them";
+    writer.rollback();
+    EXPECT_EQ(count(writer), 0);
+    EXPECT_EQ(count(reader), 0);
+    commitPages(writer, 1);
+    EXPECT_EQ(count(reader), 1) << "the log goes on after the rolled-back rows";
+}
+
 TEST_F(SqliteLogTest, TheLogStaysBoundedWhileLargeCommitsFollowEachOther) {
     {
         SqliteConnection writer(file_, false);
