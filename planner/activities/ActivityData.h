@@ -37,7 +37,7 @@ public:
     TQuery TaskQuery;      // id, title (project name, "-", title) of the user's tasks
     TQuery ActivityQuery;  // ID, Task, StartTime, EndTime, Transfered, title, projectName, projectID
     TQuery insertQuery, updateQuery, deleteQuery;
-    TQuery rowQuery;    // the list's columns of one activity, by its ID
+    TQuery rowQuery;  // the list's columns of one activity, by its ID
 
     // Inserts a row with the next activity id and returns that id.
     int insertActivity(int task, const Timestamp& start, const Timestamp& end);

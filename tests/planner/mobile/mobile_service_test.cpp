@@ -451,8 +451,9 @@ std::vector<std::string> listed(TDataSet& list) {
 }
 
 TEST_P(MobileServiceTest, AnUploadShowsItsRowsAsTheListReadsThem) {
-    exec("insert into activities (id, task, starttime, endtime) values "
-         "(1, 21, '2024-02-01 08:00:00.000', '2024-02-01 09:00:00.000')");
+    exec(
+        "insert into activities (id, task, starttime, endtime) values "
+        "(1, 21, '2024-02-01 08:00:00.000', '2024-02-01 09:00:00.000')");
     openActivityWindow(7, "anna");
     // Two blocks of a minute each, the later one first in the file, on anna's task with a
     // project (listed) and the one without (stored, not listed): more listed rows than the
