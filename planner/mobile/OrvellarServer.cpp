@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -245,7 +246,11 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     countLogin(id != -unauthorized);
     if (id < 0) return -id;
     const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
-    const std::string path = storeUpload(TempDir().toStdString(), id, body);
+    // The copy is written while the upload is read and booked (on this thread when no other
+    // can be had); whatever the outcome, it is there before the answer.
+    std::future<std::string> stored = std::async(std::launch::async | std::launch::deferred, [&body, id] {
+        return storeUpload(TempDir().toStdString(), id, body);
+    });
 
     std::istringstream copy(body);
     const RecordedActivities read = readRecordedActivities(copy);
@@ -255,8 +260,10 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     } catch (const std::exception& e) {
         // The planner quits, did not answer in time, or the database is busy or failed: the
         // booking was rolled back as a whole.
+        stored.wait();
         return unavailableBecause(e);
     }
+    const std::string path = stored.get();
     if (!report) return notFound;
     // The client learns which copy holds his upload, not where the server keeps it.
     const std::string answer =
