@@ -70,7 +70,7 @@ TEST_F(SqliteLogTest, ALargeCommitIsSeenByOthersAndReachesTheFileWithoutAnotherC
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (sizeOf(file_) < before + static_cast<std::uintmax_t>(pages) * pageSize &&
            std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(sizeOf(file_), before + static_cast<std::uintmax_t>(pages) * pageSize)
         << "the log is copied into the file";
     writer.reset();  // the thread ends with its connection
