@@ -7,8 +7,9 @@
 // The copy is the engine's passive one: it waits for no reader or writer. Like the engine's
 // own, it runs after each commit that leaves the log at logPages or more; a log is started anew
 // by the first write after everything in it was copied. Should the thread fall behind a stream
-// of commits, or be unable to open the database, the committing connection copies the log
-// itself once it holds mostLogPages: the log does not grow without bound.
+// of commits, the committing connection copies the log itself once it holds mostLogPages, and
+// from logPages on, as the engine would, when the thread cannot open the database: the log
+// does not grow without bound.
 //
 // The thread also hands a long transaction's log to the disk ahead of its commit (syncLogLater).
 // It starts with the first log to copy or sync and is joined when the object goes, before the
