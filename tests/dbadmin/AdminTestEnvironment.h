@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dbadmin/AdminForms.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

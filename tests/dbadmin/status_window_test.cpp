@@ -15,7 +15,7 @@
 #include "dbadmin/DescribeDatabase.h"
 #include "dbadmin/MemoText.h"
 #include "tests/platform/Screenshots.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "tests/vok/TemporaryDirectory.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "mobil/Mobilefrm.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/settings/TRegistry.h"
 #include "tests/vok/TemporaryDirectory.h"

@@ -6,15 +6,32 @@
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <ostream>
 
-#include "platform/app/Screenshot.h"
-
 // Colours in failure messages as "#rrggbb".
 inline void PrintTo(const QColor& colour, std::ostream* out) { *out << colour.name().toStdString(); }
+
+// Lays out the widget (shown or not) and gives what it shows.
+inline QImage screenshot(QWidget& widget) {
+    widget.ensurePolished();
+    if (!widget.isVisible()) {
+        // A window never shown has no layout yet; give it one without showing it.
+        widget.setAttribute(Qt::WA_DontShowOnScreen, true);
+        widget.show();
+    }
+    return widget.grab().toImage();
+}
+
+// Saves a picture as a PNG file, making its folder first; false when it could not be written.
+inline bool savePicture(const QImage& picture, const QString& pngPath) {
+    return QDir().mkpath(QFileInfo(pngPath).absolutePath()) && picture.save(pngPath, "PNG");
+}
 
 // What the shown window shows now, at the window's size; kept as $ORV_TEST_OUTPUT/name when the
 // variable is set (nothing is kept when a test program runs by hand without it).

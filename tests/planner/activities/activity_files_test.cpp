@@ -15,7 +15,7 @@
 #include "planner/activities/TaskFile.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"
 

@@ -19,7 +19,7 @@
 #include "planner/core/Dataunit.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"

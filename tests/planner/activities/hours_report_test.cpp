@@ -12,7 +12,7 @@
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
 #include "platform/app/QtText.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
 #include "platform/app/SystemInfo.h"

@@ -7,7 +7,7 @@
 
 #include "planner/activities/ProjectDlg.h"
 #include "planner/core/Dataunit.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/users/UserTableTest.h"

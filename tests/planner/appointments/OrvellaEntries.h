@@ -6,7 +6,7 @@
 #include <string>
 
 #include "planner/core/DateFormats.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "tests/platform/users/UserTableTest.h"
 

@@ -19,7 +19,7 @@
 #include "planner/calendar/MonthGrid.h"
 #include "planner/calendar/Orvellar.h"
 #include "platform/app/MdiChildren.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/db/DbTestEnvironment.h"
 #include "vok/holidays.h"

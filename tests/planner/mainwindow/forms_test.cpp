@@ -13,7 +13,7 @@
 #include "planner/startup/Setupdlg.h"
 #include "planner/users/Changepassworddlg.h"
 #include "planner/users/PermissionBits.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"

@@ -12,7 +12,7 @@
 #include "planner/calendar/Calendarfrm.h"
 #include "planner/mainwindow/PlannerForms.h"
 #include "platform/app/MdiChildren.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/SystemInfo.h"
 #include "tests/planner/activities/ActivityTestData.h"
 #include "tests/planner/appointments/OrvellaEntries.h"

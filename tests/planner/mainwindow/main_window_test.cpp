@@ -25,7 +25,7 @@
 #include "planner/mainwindow/PlannerForms.h"
 #include "planner/startup/OpenWindows.h"
 #include "platform/app/QtSeam.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"

@@ -33,7 +33,7 @@
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/MdiChildren.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"

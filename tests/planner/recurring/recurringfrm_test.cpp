@@ -19,7 +19,7 @@
 #include "planner/recurring/RecurringRule.h"
 #include "planner/recurring/Recurringfrm.h"
 #include "platform/app/MdiChildren.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/Screenshots.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "planner/startup/StartupSequence.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/Logindlg.h"
 #include "planner/users/LoginLoop.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/users/UserTableTest.h"
 #include "platform/users/login.h"
 #include "platform/users/rights.h"

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "planner/users/Permissionsfrm.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/users/UserTableTest.h"
 

@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "planner/users/UserDlg.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "tests/platform/Screenshots.h"

@@ -8,7 +8,7 @@
 
 #include "platform/app/QtSeam.h"
 #include "platform/app/QtTranslations.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/app/QtTranslations.h"
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
 #include "platform/db/Reconnect.h"

@@ -1,4 +1,4 @@
-#include "platform/app/ScriptedSeam.h"
+#include "tests/platform/app/ScriptedSeam.h"
 
 #include <QDialog>
 
