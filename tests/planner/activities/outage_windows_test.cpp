@@ -1,0 +1,231 @@
+// The activity windows on the team server when the network fails, driven with clicks
+// (tests/planner/OutageFixture.h): a start whose answer was lost records into one row when Start
+// is pressed again; windows whose timers meet the same outage show one box for it at a time;
+// on a stalled link the timers try the server briefly, at most once an interval.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+#include <chrono>
+
+#include "planner/activities/Activityfrm.h"
+#include "planner/activities/Exportactivitiesdlg.h"
+#include "planner/core/ActivityTimes.h"
+#include "planner/core/Dataunit.h"
+#include "tests/planner/OutageFixture.h"
+
+namespace {
+
+// Anna's and Bert's activity windows, shown, each recording on the user's task.
+struct RecordingWindows {
+    TtheDataModule module;
+    QCheckBox autoActivity;
+    TExportActivitiesDialog exportDialog;
+    TActivityForm anna{module, autoActivity, exportDialog};
+    TActivityForm bert{module, autoActivity, exportDialog};
+    RecordingWindows() {
+        anna.setUser(7, "anna", -1);
+        bert.setUser(8, "bert", -1);
+        for (TActivityForm* window : {&anna, &bert}) {
+            window->show();
+            window->StartButtonClick();
+        }
+    }
+};
+
+}  // namespace
+
+class OutageWindowsTest : public OutageTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, OutageWindowsTest, ::testing::Values("postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(OutageWindowsTest, AStartWhoseAnswerWasLostRecordsIntoOneRowWhenStartIsPressedAgain) {
+    addProject(1, "Kunde A");
+    add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    const std::string count = "select count(*) from " + schema_ + ".activities";
+    for (const LostAnswerCase& c : lostAnswerCases) {
+        shortTimeOut();
+        server_->connection().prepare("delete from " + schema_ + ".activities")->execute({});
+        boxes.boxes.clear();
+        TtheDataModule module;
+        QCheckBox autoActivity;
+        TExportActivitiesDialog exportDialog;
+        TActivityForm activities(module, autoActivity, exportDialog);
+        activities.setUser(7, "anna", -1);
+        showForTyping(activities);
+        boxes.setNow(march(4, 12));
+        c.breakLink(*relay_);
+        QTest::mouseClick(activities.StartButton, Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
+        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
+        EXPECT_LT(activities.recordingId, 0) << c.name << ": nothing records";
+        EXPECT_EQ(stored(count), c.landed ? "1" : "0") << c.name;
+        relay_->cut();
+        mend();
+        // The id the first attempt tried is the next after every stored one.
+        if (c.otherTakes)
+            server_->connection()
+                .prepare("insert into " + schema_ +
+                         ".activities (id, task, starttime, endtime) values "
+                         "(1, 99, '2024-03-04 11:00', '2024-03-04 11:30')")
+                ->execute({});
+
+        boxes.setNow(march(4, 12, 1));
+        QTest::mouseClick(activities.StartButton, Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), c.landed ? 2u : 1u) << c.name;
+        if (c.landed) {
+            EXPECT_EQ(boxes.boxes[1], storedBeforeLossMessage) << c.name;
+        }
+        ASSERT_GE(activities.recordingId, 0) << c.name;
+        EXPECT_EQ(stored(count + " where task = 20"), "1") << c.name;
+        EXPECT_EQ(stored(count), c.otherTakes ? "2" : "1") << c.name;
+        EXPECT_EQ(
+            stored("select id || ' ' || to_char(starttime, 'HH24:MI') from " + schema_ + ".activities where task = 20"),
+            std::to_string(activities.recordingId) + " 12:01")
+            << c.name << ": the recording starts at the click that stored it";
+        activities.StopButtonClick();
+    }
+}
+
+TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
+    addProject(1, "Kunde A");
+    add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    add({.id = 22, .user = 8, .title = "Dach", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    // A cut link: both windows find the connection ended and cannot open it again. A stalled
+    // one: the first save goes unanswered, the second cannot connect in time; the server's
+    // words differ, the cause is the same.
+    int minute = 0;
+    for (const LinkBreak& c : linkBreaks) {
+        // A statement without an answer is given up at the time-out.
+        shortTimeOut();
+        boxes.boxes.clear();
+        boxes.openedWhileOpen = 0;
+        boxes.setNow(march(4, 12, minute++));
+        RecordingWindows windows;
+        TActivityForm& anna = windows.anna;
+        TActivityForm& bert = windows.bert;
+        ASSERT_GE(anna.recordingId, 0) << c.name;
+        ASSERT_GE(bert.recordingId, 0) << c.name;
+
+        ((*relay_).*c.breakLink)();
+        int annasSaves = 0, bertsSaves = 0;
+        QObject::connect(&anna.AutoSaveTimer, &QTimer::timeout, [&] { ++annasSaves; });
+        QObject::connect(&bert.AutoSaveTimer, &QTimer::timeout, [&] { ++bertsSaves; });
+        // Anna's auto-save meets the outage first; while its box is open Bert's meets it too.
+        boxes.keepOpenMs = 4000;
+        const auto broken = std::chrono::steady_clock::now();
+        anna.AutoSaveTimer.start(50);
+        bert.AutoSaveTimer.start(300);
+        // A stalled link answers never; the 1 s statement time-out ends the wait.
+        for (int wait = 0; wait < 1000 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
+        EXPECT_LT(boxes.firstShown - broken, std::chrono::seconds(10))
+            << c.name << ": the window waits no longer than the time-out for an answer";
+        EXPECT_TRUE(anna.AutoSaveTimer.isActive()) << c.name << ": armed again for the next minute";
+        anna.AutoSaveTimer.stop();
+        bert.AutoSaveTimer.stop();
+        EXPECT_GE(annasSaves, 1) << c.name;
+        EXPECT_GE(bertsSaves, 1) << c.name << ": the other auto-save ran while the box was open";
+        EXPECT_EQ(boxes.openedWhileOpen, 0) << c.name << ": one box for the one cause";
+        ASSERT_FALSE(boxes.boxes.empty()) << c.name;
+        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
+
+        // Back on line, both go on (connected again first: a timer's brief attempt may not
+        // finish in time on a busy machine).
+        mend();
+        pg().prepare("select 1")->execute({});
+        boxes.keepOpenMs = 0;
+        boxes.boxes.clear();
+        boxes.setNow(march(4, 12, minute + 5));
+        anna.AutoSaveTimerTimer();
+        bert.AutoSaveTimerTimer();
+        EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
+        for (const TActivityForm* window : {&anna, &bert})
+            EXPECT_EQ(stored("select endtime from " + schema_ +
+                             ".activities where id = " + std::to_string(window->recordingId)),
+                      formatTimestamp(march(4, 12, minute + 5)))
+                << c.name;
+    }
+}
+
+TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerIntervalAndNeverHoldTheWindow) {
+    addProject(1, "Kunde A");
+    add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    add({.id = 22, .user = 8, .title = "Dach", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    // A server that takes its time to accept a connection is waited for as long as the user waits.
+    connectThroughRelay(8);
+    auto& connection = dynamic_cast<PgConnection&>(db_->connection());
+    // The statement time-out and the interval between the timers' attempts, at a small scale.
+    const auto timeout = std::chrono::seconds(10);
+    const auto interval = std::chrono::milliseconds(1000);
+    connection.statementTimeout(timeout);
+    connection.backgroundReconnectInterval(interval);
+    boxes.reconnects = [&] { return connection.traffic().reconnects; };
+    RecordingWindows windows;
+    TActivityForm& anna = windows.anna;
+    TActivityForm& bert = windows.bert;
+    ASSERT_GE(anna.recordingId, 0);
+    ASSERT_GE(bert.recordingId, 0);
+    int annasTicks = 0;
+    QObject::connect(&anna.AutoSaveTimer, &QTimer::timeout, [&] { ++annasTicks; });
+    int minute = 1;
+    // The clock at that many minutes past noon (a long stall on a busy machine takes hours of ticks).
+    auto at = [](int minutes) { return timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minutes); };
+    // One minute tick of both windows, as their timers give it.
+    auto tick = [&] {
+        boxes.setNow(at(minute++));
+        const int before = annasTicks;
+        anna.AutoSaveTimer.start(0);
+        bert.AutoSaveTimer.start(0);
+        for (int wait = 0; wait < 1000 && annasTicks == before; ++wait) QTest::qWait(10);
+    };
+
+    relay_->stall();
+    // The first tick's statement goes unanswered until the time-out; then the link counts as broken.
+    boxes.keepOpenMs = 300;
+    tick();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+
+    // The stall lasts: ticks come many times per interval. The window answers between them.
+    const std::uint64_t attemptsBefore = connection.traffic().reconnects;
+    auto last = std::chrono::steady_clock::now();
+    const auto stalled = last;
+    std::chrono::steady_clock::duration longestGap{};
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    probe.start(20);
+    while (std::chrono::steady_clock::now() - stalled < 4 * interval) tick();
+    probe.stop();
+    const auto lasted = std::chrono::steady_clock::now() - stalled;
+    const std::uint64_t attempts = connection.traffic().reconnects - attemptsBefore;
+    EXPECT_GE(attempts, 1u) << "the timers do try again";
+    EXPECT_LE(attempts, static_cast<std::uint64_t>(lasted / (interval * 19 / 20)) + 1) << "at most one per interval";
+    EXPECT_EQ(boxes.reconnectsWhileOpen, 0u) << "none while the outage is reported";
+    // A tick that waited for the server would hold the window for the connect or statement
+    // time-out (8 s, 10 s); one that tries briefly holds it half a second.
+    EXPECT_LT(longestGap, std::chrono::seconds(6));
+
+    // Back on line: a tick that tries again reaches the server and stores the recording. (On a
+    // busy machine a brief attempt may not finish its connection in time; the next one tries.)
+    relay_->mend();
+    boxes.keepOpenMs = 0;
+    bool reconnected = false;
+    for (int n = 0; n < 3000 && !reconnected; ++n) {
+        const std::uint64_t before = connection.traffic().reconnects;
+        const std::size_t shown = boxes.boxes.size();
+        tick();
+        reconnected = connection.traffic().reconnects != before && boxes.boxes.size() == shown;
+    }
+    ASSERT_TRUE(reconnected) << "no tick reached the server again";
+    const std::size_t shown = boxes.boxes.size();
+    tick();
+    EXPECT_EQ(boxes.boxes.size(), shown);
+    for (const TActivityForm* window : {&anna, &bert})
+        EXPECT_EQ(
+            stored("select endtime from " + schema_ + ".activities where id = " + std::to_string(window->recordingId)),
+            formatTimestamp(at(minute - 1)));
+}
