@@ -56,7 +56,7 @@ void planned(const std::string& alias, int rows) {
     db.DatabaseName("fill");
     db.AliasName(alias);
     db.LoginPrompt(false);
-    vok::vcl::createPlannerTablesIfEmpty(db);
+    vok::vcl::preparePlannerDatabase(db);
     if (rows == 0) return;
     const std::string n = std::to_string(rows), tasks = std::to_string(rows / 10);
     if (db.DriverName() == "sqlite") {

@@ -77,7 +77,7 @@ void measure() {
     db.DatabaseName(plannerDatabaseName);
     db.AliasName("SERVER");
     db.LoginPrompt(false);
-    vok::vcl::createPlannerTablesIfEmpty(db);
+    vok::vcl::preparePlannerDatabase(db);
     fill();
     TtheDataModule module;
     const double alone = report(module, false);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "tests/vok/repeatedText.h"
-#include "vok/css/Rules.h"
 #include "vok/css/Styles.h"
 #include "vok/css/parse.h"
 #include "vok/xml/Parser.h"
@@ -58,9 +57,6 @@ const std::vector<std::pair<const char*, Maker>>& cssKinds() {
         {"brackets", [](std::size_t n) { return "color: 'x' " + repeatedText("(", n); }},
         {"long value", [](std::size_t n) { return "color: " + repeatedText("b", n); }},
         {"colons", [](std::size_t n) { return repeatedText(":;", n); }},
-        {"selector group", [](std::size_t n) { return repeatedText("a,", n) + "a{color:red}"; }},
-        {"rules", [](std::size_t n) { return repeatedText("a{color:red}", n); }},
-        {"empty rules", [](std::size_t n) { return repeatedText("a{}", n); }},
     };
     return kinds;
 }
@@ -113,11 +109,9 @@ void HostileCss(benchmark::State& state) {
     for (auto _ : state) {
         vok::css::Styles styles;
         vok::css::parseStyle(styles, text, false);
-        vok::css::Rules rules;
-        vok::css::parseRules(rules, text);
         benchmark::DoNotOptimize(styles);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * text.length() * 2);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * text.length());
     reportPeak(state, text.length());
 }
 

@@ -76,7 +76,7 @@ void fill(const std::string& alias, bool postgres, int stored) {
     setup.DatabaseName("Setup");
     setup.AliasName(alias);
     setup.LoginPrompt(false);
-    vok::vcl::createPlannerTablesIfEmpty(setup);
+    vok::vcl::preparePlannerDatabase(setup);
     const std::string digest = vok::vcl::passwordDigest("geheim").c_str();
     run("Setup", "insert into user_tab (id, type, username, permissions, md5_passwd) values (1, 0, 'maria', -1, '" +
                      digest + "')");

@@ -50,7 +50,7 @@ void measure(const char* backend, bool postgres) {
     db.DatabaseName("OrvellarDB");
     db.AliasName(postgres ? "SERVER" : "FILE");
     db.LoginPrompt(false);
-    vok::vcl::createPlannerTablesIfEmpty(db);
+    vok::vcl::preparePlannerDatabase(db);
     fill(postgres);
     const auto start = std::chrono::steady_clock::now();
     const long deleted = deleteOldEntries("OrvellarDB", 1, Timestamp{2024, 1, 1});

@@ -141,7 +141,7 @@ double measure(const char* backend, bool postgres, int appointments, int activit
     db.DatabaseName(plannerDatabaseName);
     db.AliasName(postgres ? "SERVER" : "FILE");
     db.LoginPrompt(false);
-    vok::vcl::createPlannerTablesIfEmpty(db);
+    vok::vcl::preparePlannerDatabase(db);
     fill(postgres, appointments, activities);
 
     EditDialog editDialog;

@@ -46,10 +46,6 @@ void createPlannerTables(TDatabase& database) {
     schema.createTables(database);
 }
 
-void createPlannerTablesIfEmpty(TDatabase& database) {
-    if (database.connection().listTables().empty()) createPlannerTables(database);
-}
-
 void preparePlannerDatabase(TDatabase& database) {
     const std::vector<std::string> present = database.connection().listTables();
     if (present.empty()) return createPlannerTables(database);

@@ -13,9 +13,6 @@ void readPlannerSchema(DatabaseSchema& schema);
 // Creates the planner's tables and the version row in one transaction, in the SQL of the
 // database's backend.
 void createPlannerTables(TDatabase& database);
-// The same for a database that holds no tables yet (a first start); one with tables is left
-// as it is.
-void createPlannerTablesIfEmpty(TDatabase& database);
 // What the planner does with its database when it opens it: an empty one gets the tables as
 // above; one that holds every planner table but no version row (made by an older planner) is
 // given what the schema file added since, as Check gives it (indexes, an automatic key), and

@@ -64,7 +64,6 @@ public:
 
     const TaskEntries& tasks() const { return taskEntries; }
     int currentTask() const { return currentTaskId; }
-    bool trayIconShown() const { return notifyIconData.visible(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +87,6 @@ private:
     std::int64_t startClock = 0;
     // The activity file the running task's start record went to.
     std::string recordingFile;
-    TrayIcon notifyIconData;
+    TrayIcon notifyIconData{*this};
     bool shownOnce = false;
 };

@@ -45,7 +45,7 @@ public:
     QAction* ToolButton1;
     QLabel* StatusPanels[4];
     MinuteTimer theTimer;
-    TrayIcon trayIcon;
+    TrayIcon trayIcon{*this};
 
     // How each kind of user window is made; a kind without a maker is not created.
     std::map<UserWindowKind, UserWindowMaker> userWindowMakers;

@@ -71,10 +71,6 @@ QGroupBox* TPermissionsForm::makeRadioGroup(const char* caption, RightsGroup gro
 
 QButtonGroup* TPermissionsForm::buttonsOf(RightsGroup group) const { return buttons_[static_cast<int>(group)]; }
 
-RightsLevel TPermissionsForm::ItemIndex(RightsGroup group) const {
-    return static_cast<RightsLevel>(buttonsOf(group)->checkedId());
-}
-
 void TPermissionsForm::ItemIndex(RightsGroup group, RightsLevel level) {
     buttonsOf(group)->button(level)->setChecked(true);
 }

@@ -31,10 +31,6 @@ public:
     // A level chosen in one of the groups goes into the current row.
     void RadioGroupClick(RightsGroup group, RightsLevel level);
 
-    // The level a group shows (for tests and the scroll handler).
-    RightsLevel ItemIndex(RightsGroup group) const;
-    void ItemIndex(RightsGroup group, RightsLevel level);
-
 protected:
     void FormShow() override;
     void FormClose() override;
@@ -42,5 +38,7 @@ protected:
 private:
     QGroupBox* makeRadioGroup(const char* caption, RightsGroup group);
     QButtonGroup* buttonsOf(RightsGroup group) const;
+    // Shows the level in the group.
+    void ItemIndex(RightsGroup group, RightsLevel level);
     QButtonGroup* buttons_[3] = {};
 };

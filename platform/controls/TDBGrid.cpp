@@ -122,20 +122,12 @@ void TDBGrid::DataSource(TDataSource* source) { model_->DataSource(source); }
 
 void TDBGrid::Columns(std::vector<TColumn> columns) { model_->Columns(std::move(columns)); }
 
-const std::vector<TColumn>& TDBGrid::Columns() const { return model_->Columns(); }
-
 void TDBGrid::ReadOnly(bool v) {
     readOnly_ = v;
     model_->ReadOnly(v);
     setEditTriggers(v ? QAbstractItemView::NoEditTriggers
                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
-}
-
-int TDBGrid::currentRow() const { return model_->current(); }
-
-QString TDBGrid::cellText(int row, int column) const {
-    return model_->data(model_->index(row, column), Qt::DisplayRole).toString();
 }
 
 void TDBGrid::handOver() {

@@ -54,18 +54,12 @@ public:
     void DataSource(TDataSource* source);
     // Replaces the columns; without columns the grid shows every visible field.
     void Columns(std::vector<TColumn> columns);
-    const std::vector<TColumn>& Columns() const;
     // A read-only grid never edits.
     bool ReadOnly() const { return readOnly_; }
     void ReadOnly(bool v);
 
     // Called for every cell; without it every cell is drawn the default way.
     std::function<void(TDrawCellInfo&)> OnDrawColumnCell;
-
-    // The model row of the dataset's current record, -1 when none (for tests and forms).
-    int currentRow() const;
-    // The shown text of a cell.
-    QString cellText(int row, int column) const;
 
     TDataSource* controlSource() const override { return DataSource(); }
     // Writes an open cell editor's text into the record and closes it.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/db/Exception.h"
-#include "platform/db/SqlText.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TextSize.h"
 #include "vok/STRING.h"
@@ -152,13 +151,6 @@ double TField::AsFloat() const {
     }
     if (v.timestamp()) DatabaseError("Field '" + name_ + "' cannot be read as a number");
     return 0;
-}
-
-bool TField::AsBoolean() const {
-    const FieldValue v = Value();
-    if (auto s = v.text()) return sameName(*s, "t") || sameName(*s, "true") || sameName(*s, "y") || *s == "1";
-    if (v.isNull() || v.timestamp()) return false;
-    return AsFloat() != 0;
 }
 
 std::string TField::AsUtf8() const { return textOf(Value()); }

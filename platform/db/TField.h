@@ -66,8 +66,6 @@ public:
     void AsInteger(int v) { Value(FieldValue(v)); }
     double AsFloat() const;
     void AsFloat(double v) { Value(FieldValue(v)); }
-    bool AsBoolean() const;
-    void AsBoolean(bool v) { Value(FieldValue(v)); }
     // Text as UTF-8 (what the database and the widgets speak).
     std::string AsUtf8() const;
     // The value and the text of this field in one of the dataset's buffered records

@@ -23,7 +23,6 @@ public:
 
     void AsInteger(int v) { value_ = FieldValue(v); }
     void AsFloat(double v) { value_ = FieldValue(v); }
-    void AsBoolean(bool v) { value_ = FieldValue(v); }
     void AsUtf8(std::string v) { value_ = FieldValue(std::move(v)); }
     void AsTimestamp(const Timestamp& v) { value_ = FieldValue(v); }
     // Text of the library's strings is converted to UTF-8 with the string's own conversion.

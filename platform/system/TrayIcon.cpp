@@ -8,7 +8,7 @@
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 
-TrayIcon::TrayIcon() : icon_(std::make_unique<QSystemTrayIcon>()) {
+TrayIcon::TrayIcon(QObject& window) : icon_(std::make_unique<QSystemTrayIcon>(&window)) {
     QIcon icon = QApplication::windowIcon();
     icon_->setIcon(icon.isNull() ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon) : icon);
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
@@ -19,13 +19,9 @@ TrayIcon::~TrayIcon() { Remove(); }
 
 void TrayIcon::Tip(const vok::STRING& tip, int maxChars) { icon_->setToolTip(toQString(tip).left(maxChars)); }
 
-QString TrayIcon::Tip() const { return icon_->toolTip(); }
-
 void TrayIcon::Show() { icon_->show(); }
 
 void TrayIcon::Remove() { icon_->hide(); }
-
-bool TrayIcon::visible() const { return icon_->isVisible(); }
 
 bool TrayIcon::hideInto(QWidget& window) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;

@@ -12,15 +12,15 @@ class QWidget;
 
 class TrayIcon {
 public:
-    TrayIcon();
+    // The icon is a child of the window it belongs to (where it can be found), which must
+    // outlive this object; a member of the window does.
+    explicit TrayIcon(QObject& window);
     ~TrayIcon();
 
     // The tip is cut to maxChars characters (127 for the planner, 63 for the recorder).
     void Tip(const vok::STRING& tip, int maxChars = 127);
-    QString Tip() const;
     void Show();
     void Remove();
-    bool visible() const;
 
     // Shows the icon and hides the window into it; false (and nothing hidden) when the
     // desktop has no notification area.

@@ -10,7 +10,7 @@ class PlannerSchemaTest : public DbTest {};
 
 TEST_P(PlannerSchemaTest, TablesAreCreatedOnlyInAnEmptyDatabase) {
     exec("insert into user_tab ( id, type, username, permissions ) values ( 1, 0, 'anna', -1 )");
-    vok::vcl::createPlannerTablesIfEmpty(*db_);  // the tables are there: nothing happens
+    vok::vcl::preparePlannerDatabase(*db_);  // the tables are there: nothing happens
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");
     EXPECT_THROW(vok::vcl::createPlannerTables(*db_), EDatabaseError);
     EXPECT_EQ(scalar("select count(*) from user_tab"), "1");  // the failed creation left nothing behind

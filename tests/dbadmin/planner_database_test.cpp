@@ -18,7 +18,7 @@ protected:
         db.DatabaseName("planner_" + alias);
         db.AliasName(alias);
         db.LoginPrompt(false);
-        vok::vcl::createPlannerTablesIfEmpty(db);
+        vok::vcl::preparePlannerDatabase(db);
     }
 
     // The differences of one database's schema from another's.

@@ -183,6 +183,8 @@ TEST_F(RecorderTest, RestoringFromTheTrayRepeatsNoStartUpStep) {
     TMobileForm& f = start();
     f.StartButton->click();
     f.hide();
+    const QSystemTrayIcon* tray = f.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
     const long ignored = 0x0200;  // a mouse move over the icon
     Application().Perform(WM_TRAYNOTIFY, 0, ignored);
     EXPECT_FALSE(f.isVisible());
@@ -190,7 +192,7 @@ TEST_F(RecorderTest, RestoringFromTheTrayRepeatsNoStartUpStep) {
         f.hide();
         Application().Perform(WM_TRAYNOTIFY, 0, button);
         EXPECT_TRUE(f.isVisible());
-        EXPECT_FALSE(f.trayIconShown());
+        EXPECT_FALSE(tray->isVisible());
     }
     EXPECT_EQ(activity(), activityHeader + start17);
     EXPECT_EQ(f.currentTask(), 17);

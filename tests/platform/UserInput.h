@@ -40,6 +40,11 @@ inline void typeAndEnter(const QString& text) {
     press(Qt::Key_Return);
 }
 
+// The text a cell of the view shows.
+inline QString shownText(const QAbstractItemView& view, int row, int column) {
+    return view.model()->index(row, column).data().toString();
+}
+
 // The first row whose cell in the column shows the text, -1 when none does.
 inline int rowShowing(const QAbstractItemView& view, int column, const QString& text) {
     const QAbstractItemModel& model = *view.model();

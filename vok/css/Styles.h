@@ -71,9 +71,6 @@ public:
     Value& operator[](int member) { return values.at(static_cast<std::size_t>(member)); }
     const Value& operator[](int member) const { return values.at(static_cast<std::size_t>(member)); }
 
-    // The value of a property by its name (any case); null for an unknown name.
-    const Value* find(const char* propertyName) const;
-
     std::array<Value, PROPERTY_COUNT> values;
 };
 

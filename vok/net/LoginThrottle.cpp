@@ -13,15 +13,14 @@ constexpr std::size_t mostAddresses = 10000;
 
 }  // namespace
 
-std::chrono::seconds LoginThrottle::delayFor(std::uint32_t address) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return delayLocked(address);
+std::chrono::seconds LoginThrottle::delayAfter(int failures) {
+    const int over = failures - freeFailures + 1;
+    return over <= 0 ? std::chrono::seconds{0} : std::min<std::chrono::seconds>(over * step, longest);
 }
 
 std::chrono::seconds LoginThrottle::delayLocked(std::uint32_t address) const {
     const auto found = addresses_.find(address);
-    const int over = found == addresses_.end() ? 0 : found->second.failures - freeFailures + 1;
-    return over <= 0 ? std::chrono::seconds{0} : std::min<std::chrono::seconds>(over * step, longest);
+    return delayAfter(found == addresses_.end() ? 0 : found->second.failures);
 }
 
 bool LoginThrottle::admit(std::uint32_t address) {

@@ -27,8 +27,8 @@ public:
     // Returns the number of failed logins counted since the start or restart.
     long finished(std::uint32_t address, bool succeeded);
 
-    // The wait an attempt from address has before it now.
-    std::chrono::seconds delayFor(std::uint32_t address) const;
+    // The wait of an attempt from an address with that many failed logins counted.
+    static std::chrono::seconds delayAfter(int failures);
 
     // Ends every wait at once (the attempts are turned away) until restart.
     void stop();

@@ -34,7 +34,7 @@ TEST_P(ProjectDialogTest, TheProjectDialogEditsTheDataModulesProjects) {
         TTable& t = dataModule.ProjectTable;
         ASSERT_TRUE(t.Active());
         EXPECT_EQ(projects.DBGrid1->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Name");
-        EXPECT_EQ(projects.DBGrid1->Columns().size(), 1u) << "the id stays hidden";
+        EXPECT_EQ(projects.DBGrid1->model()->columnCount(), 1) << "the id stays hidden";
         showForTyping(projects);
         QTest::mouseClick(projects.DBNavigator->button(nbInsert), Qt::LeftButton);
         settle();

@@ -12,6 +12,7 @@
 #include "planner/core/PlannerDateRange.h"
 #include "platform/app/MdiChildren.h"
 #include "tests/platform/Screenshots.h"
+#include "tests/platform/UserInput.h"
 
 TEST(AlarmPrompt, SnoozePresetFollowsTheTimeToTheStart) {
     setPlannerDateFormats();
@@ -548,7 +549,7 @@ TEST_P(OrvellaFormTest, ScreenshotColoursPastAndRunningAppointments) {
     f.show();
     ASSERT_TRUE(f.datesQuery.Locate("ID", {FieldValue(3)}));
     const QImage picture = keptScreenshot(f, "appointments/orvellafrm.png");
-    ASSERT_EQ(f.OrvellaGrid->cellText(0, 0).toStdString(), "01.03.2024 08:00:00") << "the ended one's alarm";
+    ASSERT_EQ(shownText(*f.OrvellaGrid, 0, 0).toStdString(), "01.03.2024 08:00:00") << "the ended one's alarm";
     EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 0, 0), QColor(255, 0, 0)) << "ended";
     EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 1, 0), QColor(0, 128, 0)) << "running";
     EXPECT_EQ(cellColour(picture, f, *f.OrvellaGrid, 2, 0), f.OrvellaGrid->palette().color(QPalette::Highlight))

@@ -115,7 +115,9 @@ TEST_P(MainWindowTest, FirstStartLogsTheSystemUserInAndShowsTheMainWindow) {
     EXPECT_TRUE(main().theDatabase().Connected());
     EXPECT_EQ(main().windowTitle().toStdString(), "Morvanta " + user);
     EXPECT_EQ(application_->Title().toStdString(), "Morvanta " + user);
-    EXPECT_EQ(main().trayIcon.Tip().toStdString(), "Morvanta " + user);
+    const QSystemTrayIcon* tray = main().findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->toolTip().toStdString(), "Morvanta " + user);
     EXPECT_EQ(panel(0), "Hints");
     EXPECT_EQ(panel(1), user);
     EXPECT_EQ(panel(2), user);

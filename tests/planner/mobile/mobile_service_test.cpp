@@ -39,7 +39,6 @@
 #include "platform/db/TSession.h"
 #include "tests/platform/db/DbTestEnvironment.h"
 #include "platform/users/users.h"
-#include "vok/net/LoginThrottle.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 TEST(MobilePath, NameAndPasswordFromThePath) {
@@ -302,42 +301,35 @@ TEST_P(MobileServiceTest, LogsInWhomTheDesktopLogsIn) {
 
 TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     const CapturedLog log;
-    vok::net::LoginThrottle& throttle = OrvellarServer::loginThrottle();
-    const auto address = [](const char* text) {
-        in_addr a{};
-        ::inet_pton(AF_INET, text, &a);
-        return a.s_addr;
-    };
-    // The wait the next attempt from an address has, as the service counts it, and the time an
-    // attempt took at least: a busy machine may only make it longer.
-    using std::chrono::seconds;
+    // The time an attempt took at least: a busy machine may only make it longer. (The waits
+    // themselves, and that the first three failures cost none, are the throttle's own test.)
     QElapsedTimer clock;
     auto attempt = [&](const std::string& path, const std::string& status, const std::string& from = "127.0.0.1") {
         clock.start();
         EXPECT_EQ(curl(path, "--interface " + from).status, status) << path << " from " << from;
         return clock.elapsed();
     };
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(0)) << "three are free";
-        attempt("/anna/falsch" + std::to_string(i), "401");
-    }
-    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(1));
+    for (int i = 0; i < 3; ++i) attempt("/anna/falsch" + std::to_string(i), "401");
     EXPECT_GE(attempt("/anna/falsch3", "401"), 1000);
-    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(2));
     EXPECT_GE(attempt("/anna/falsch4", "401"), 2000);
-    EXPECT_EQ(throttle.delayFor(address("127.0.0.2")), seconds(0)) << "another address is not slowed";
+    // Another address logs in: the failures are counted by address, so the first one's stay.
     attempt("/anna/geheim", "200", "127.0.0.2");
     openActivityWindow(7, "anna");
-    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(3)) << "also the right password waits";
     clock.start();
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200");
-    EXPECT_GE(clock.elapsed(), 3000);
+    EXPECT_GE(clock.elapsed(), 3000) << "also the right password waits";
     EXPECT_EQ(activities(), 1) << "the upload after the wait still counts";
-    EXPECT_EQ(throttle.delayFor(address("127.0.0.1")), seconds(0)) << "a login forgets the failures";
-    attempt("/anna/falsch5", "401");
+    // A login forgets the failures: two attempts at once are both answered. An address that
+    // still had to wait would turn the second away (429) while the first waits.
+    EXPECT_EQ(curl("/anna/falsch5",
+                   "--parallel --parallel-immediate -o /dev/null 'http://127.0.0.1:" + port_ + "/anna/falsch6'")
+                  .status,
+              "401401")
+        << "a login forgets the failures";
 
     const std::string lines = log.str();
     EXPECT_NE(lines.find("127.0.0.1 abgelehnt (6 abgelehnte Anmeldungen)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("127.0.0.1 abgelehnt (7 abgelehnte Anmeldungen)"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("falsch"), std::string::npos) << "no password in the log: " << lines;
 }
 
@@ -598,8 +590,6 @@ TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
             EXPECT_EQ(answer.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << request << "\n" << answer;
         }
     EXPECT_EQ(log.str(), "") << "no attempt was counted";
-    EXPECT_EQ(OrvellarServer::loginThrottle().delayFor(htonl(INADDR_LOOPBACK)).count(), 0)
-        << "the user's login is not slowed down";
     EXPECT_EQ(curl("/anna/geheim").status, "200");
 }
 

@@ -21,6 +21,7 @@
 #include "platform/app/MdiChildren.h"
 #include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/Screenshots.h"
+#include "tests/platform/UserInput.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_P(RecurringFormTest, OpeningExpandsTheUsersRulesAndShowsThem) {
     EXPECT_EQ(count("recurringid = 2"), 366);
     EXPECT_EQ(count("recurringid = 3"), 0);
     // Ordered by kind: the daily rule first.
-    EXPECT_EQ(f->DBGridTitleList->cellText(0, 0).toStdString(), "Standup");
+    EXPECT_EQ(shownText(*f->DBGridTitleList, 0, 0).toStdString(), "Standup");
     EXPECT_EQ(f->DBEditLetzterEintrag->text().toStdString(), "16.01.2026");
     EXPECT_TRUE(f->DBEditLetzterEintrag->isReadOnly());
     keptScreenshot(*f, "recurring/rules_" + QString(GetParam()) + ".png");

@@ -35,10 +35,17 @@ protected:
         form.ShowModal();
         EXPECT_FALSE(form.TableACLs.Active()) << "closed with the form";
     }
+    // The level each group shows, in the order of the groups: the place of its checked button
+    // ("Kein Recht" 0, "Lesen" 1, "Schreiben" 2), '-' when none is checked.
     static std::string levels(TPermissionsForm& f) {
         std::string out;
-        for (RightsGroup g : {RightsGroup::Appointments, RightsGroup::Recurring, RightsGroup::Activities})
-            out += std::to_string(f.ItemIndex(g));
+        for (QGroupBox* group : {f.RadioGroupOrvellas, f.RadioGroupRecurring, f.RadioGroupActivities}) {
+            const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+            char shown = '-';
+            for (qsizetype i = 0; i < buttons.size(); ++i)
+                if (buttons[i]->isChecked()) shown = static_cast<char>('0' + i);
+            out += shown;
+        }
         return out;
     }
 };
@@ -105,7 +112,7 @@ TEST_P(PermissionsFormTest, RightsAreGrantedChangedAndTakenBackThroughTheGrid) {
         button(nbInsert);
         typeAndEnter("c");
         EXPECT_EQ(f.TableACLs.State(), dsBrowse);
-        EXPECT_EQ(grid.cellText(grid.currentRow(), 0), "carla");
+        EXPECT_EQ(shownText(grid, grid.currentIndex().row(), 0), "carla");
         level(f.RadioGroupOrvellas, "Schreiben");
         button(nbPost);
         // Changing who receives a grant: the cell's drop-down.

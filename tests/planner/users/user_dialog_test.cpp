@@ -268,7 +268,7 @@ TEST_P(UserDialogTest, ScreenshotsShowTheUsersThenTheGroups) {
     const auto listed = [](TUserDialog& d) {
         std::string out;
         for (int row = 0; row < d.DBGridUser->model()->rowCount(); ++row)
-            out += d.DBGridUser->cellText(row, 0).toStdString() + ";";
+            out += shownText(*d.DBGridUser, row, 0).toStdString() + ";";
         return out;
     };
     whileShown(0x8, [&](TUserDialog& d) {

@@ -64,7 +64,7 @@ TEST_F(GridTypingTest, ALookupCellIsChosenFromItsDropDownByTypingAndEnterPostsIt
     typeAndEnter("Pf");
     EXPECT_EQ(stored("select project from task where id = 1"), "2") << "the key field is set";
     EXPECT_EQ(tasks.State(), dsBrowse) << "Enter posted the row";
-    EXPECT_EQ(grid->cellText(0, 1), "Pflege");
+    EXPECT_EQ(shownText(*grid, 0, 1), "Pflege");
 
     // F2 opens the drop-down on the value the row has; the arrow keys move in it.
     goTo(1, 1);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "tests/platform/UserInput.h"
 #include "tests/platform/controls/SqliteDataSet.h"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
         ASSERT_GE(first, 0);
         for (int r = first; r <= last; ++r)
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(grid.cellText(r, c).toStdString(),
+                EXPECT_EQ(shownText(grid, r, c).toStdString(),
                           rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
                     << "row " << r << " column " << c;
         EXPECT_EQ(viewRow(), tasks.BufferIndex());
@@ -77,8 +78,8 @@ TEST_F(GridTest, ShowsTheColumnsWithTitlesWidthsAndRows) {
     EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "effort");  // the field's label
     EXPECT_EQ(grid.columnWidth(0), 150);
     EXPECT_GT(grid.columnWidth(1), 0);
-    EXPECT_EQ(grid.cellText(1, 0), "Rechnung");
-    EXPECT_EQ(grid.cellText(2, 1), "8");
+    EXPECT_EQ(shownText(grid, 1, 0), "Rechnung");
+    EXPECT_EQ(shownText(grid, 2, 1), "8");
     Qt::ItemFlags title = grid.model()->flags(grid.model()->index(0, 0));
     Qt::ItemFlags id = grid.model()->flags(grid.model()->index(0, 2));
     EXPECT_TRUE(title & Qt::ItemIsEditable);
@@ -88,7 +89,7 @@ TEST_F(GridTest, ShowsTheColumnsWithTitlesWidthsAndRows) {
 }
 
 TEST_F(GridTest, CurrentRowFollowsTheDatasetAndTheDatasetFollowsTheGrid) {
-    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(viewRow(), 0);
     tasks.Next();
     EXPECT_EQ(viewRow(), 1);
     tasks.Last();
@@ -121,12 +122,12 @@ TEST_F(GridTest, ReadingTheRowsLeavesTheDatasetAsItWas) {
 TEST_F(GridTest, EditInPlacePostsWhenTheRowChanges) {
     ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, 0), "Angebot neu", Qt::EditRole));
     EXPECT_EQ(tasks.State(), dsEdit);
-    EXPECT_EQ(grid.cellText(0, 0), "Angebot neu");
+    EXPECT_EQ(shownText(grid, 0, 0), "Angebot neu");
     EXPECT_EQ(stored("select title from task where id = 1"), "Angebot");
     choose(2);
     EXPECT_EQ(tasks.State(), dsBrowse);
     EXPECT_EQ(stored("select title from task where id = 1"), "Angebot neu");
-    EXPECT_EQ(grid.cellText(0, 0), "Angebot neu");
+    EXPECT_EQ(shownText(grid, 0, 0), "Angebot neu");
     EXPECT_EQ(viewRow(), 2);
 }
 
@@ -148,12 +149,12 @@ TEST_F(GridTest, InsertRowAppearsAtTheCursorAndGoesOnCancel) {
     tasks.Insert();
     ASSERT_EQ(grid.model()->rowCount(), 4);
     EXPECT_EQ(viewRow(), 1);
-    EXPECT_EQ(grid.cellText(1, 0), "");
+    EXPECT_EQ(shownText(grid, 1, 0), "");
     tasks.FieldByName("title").AsUtf8("Neu");
-    EXPECT_EQ(grid.cellText(1, 0), "Neu");
+    EXPECT_EQ(shownText(grid, 1, 0), "Neu");
     tasks.Cancel();
     EXPECT_EQ(grid.model()->rowCount(), 3);
-    EXPECT_EQ(grid.cellText(1, 0), "Rechnung");
+    EXPECT_EQ(shownText(grid, 1, 0), "Rechnung");
 }
 
 TEST_F(GridTest, DisabledControlsHearNothingUntilEnabled) {
@@ -200,7 +201,7 @@ TEST_F(GridTest, WithoutColumnsEveryVisibleFieldShows) {
 TEST_F(GridTest, ClosingTheDatasetEmptiesTheGrid) {
     tasks.Close();
     EXPECT_EQ(grid.model()->rowCount(), 0);
-    EXPECT_EQ(grid.currentRow(), -1);
+    EXPECT_EQ(viewRow(), -1);
 }
 
 }  // namespace
@@ -242,17 +243,17 @@ TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
     const int at = tasks.BufferIndex();
     EXPECT_EQ(viewRow(), at);
     EXPECT_EQ(grid.model()->rowCount(), 200);
-    EXPECT_EQ(grid.cellText(at, 0), "");
+    EXPECT_EQ(shownText(grid, at, 0), "");
     tasks.FieldByName("title").AsUtf8("Neu");
     tasks.FieldByName("effort").AsInteger(4);
-    EXPECT_EQ(grid.cellText(at, 0), "Neu");
-    EXPECT_EQ(grid.cellText(at + 1, 2).toInt(), before);
+    EXPECT_EQ(shownText(grid, at, 0), "Neu");
+    EXPECT_EQ(shownText(grid, at + 1, 2).toInt(), before);
     key(Qt::Key_Down);  // posts, and the new row stays where it was shown until the list is read again
     EXPECT_EQ(tasks.State(), dsBrowse);
     EXPECT_EQ(stored("select count(*) from task where title = 'Neu'"), "1");
     EXPECT_EQ(viewRow(), at + 1);
     EXPECT_EQ(currentId(), before);
-    EXPECT_EQ(grid.cellText(at, 0), "Neu");
+    EXPECT_EQ(shownText(grid, at, 0), "Neu");
     tasks.Refresh();
     expectShownAsStored();
 
@@ -276,7 +277,7 @@ TEST_F(LongGridTest, TheViewFollowsDeleteInsertPostAndAnotherStatement) {
     tasks.SQL().Clear();
     tasks.SQL().Add("select * from task where effort > 4 order by title desc");
     tasks.Open();
-    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(viewRow(), 0);
     EXPECT_EQ(grid.rowAt(0), 0);
     expectShownAsStored();
 }
@@ -311,6 +312,6 @@ TEST_F(VeryLongGridTest, TheEmbeddedDatabaseReadsTheWholeListWhenItOpens) {
     tasks.Last();
     QCoreApplication::processEvents();
     EXPECT_EQ(viewRow(), 19999);
-    EXPECT_EQ(grid.cellText(19999, 0).toStdString(), "Aufgabe 20000");
-    EXPECT_EQ(grid.cellText(19999, 2).toStdString(), "20000");
+    EXPECT_EQ(shownText(grid, 19999, 0).toStdString(), "Aufgabe 20000");
+    EXPECT_EQ(shownText(grid, 19999, 2).toStdString(), "20000");
 }

@@ -32,23 +32,21 @@ TEST_P(FieldTest, ValuesReadAsEveryKind) {
         int asInteger;
         double asFloat;
         const char* asText;
-        bool asBoolean;
         bool isNull;
     } cases[] = {
-        {"ESTEFFORT", true, 3, 2.5, "2,5", true, false},  // rounds to the nearest integer
-        {"PERCENTCOMPLETED", true, 80, 80.0, "80", true, false},
-        {"TITLE", true, 42, 42.0, "42", false, false},  // text that holds a number
-        {"EFFORTUNIT", false, 0, 0.0, "h", false, false},
-        {"ALARMBEFORE", true, 0, 0.0, "", false, true},
-        {"DESCRIPTION", true, 0, 0.0, "", false, true},
-        {"ENDDATE", false, 0, 0.0, "05.03.2024 10:30:00", false, false},
-        {"STARTDATE", false, 0, 0.0, "05.03.2024", false, false},  // midnight shows the date alone
+        {"ESTEFFORT", true, 3, 2.5, "2,5", false},  // rounds to the nearest integer
+        {"PERCENTCOMPLETED", true, 80, 80.0, "80", false},
+        {"TITLE", true, 42, 42.0, "42", false},  // text that holds a number
+        {"EFFORTUNIT", false, 0, 0.0, "h", false},
+        {"ALARMBEFORE", true, 0, 0.0, "", true},
+        {"DESCRIPTION", true, 0, 0.0, "", true},
+        {"ENDDATE", false, 0, 0.0, "05.03.2024 10:30:00", false},
+        {"STARTDATE", false, 0, 0.0, "05.03.2024", false},  // midnight shows the date alone
     };
     for (const auto& c : cases) {
         TField& f = table.FieldByName(c.field);
         EXPECT_EQ(f.IsNull(), c.isNull) << c.field;
         EXPECT_EQ(f.AsUtf8(), c.asText) << c.field;
-        EXPECT_EQ(f.AsBoolean(), c.asBoolean) << c.field;
         if (!c.number) {
             EXPECT_THROW(f.AsInteger(), EDatabaseError) << c.field;
             EXPECT_THROW(f.AsFloat(), EDatabaseError) << c.field;

@@ -27,7 +27,8 @@ TEST(TrayIcon, ClickReachesTheMainWindowHandlerFromTheEventLoop) {
     TApplication app;
     std::vector<TMessage> received;
     app.WindowProc = [&](TMessage& m) { received.push_back(m); };
-    TrayIcon icon;
+    QWidget window;
+    TrayIcon icon(window);
     icon.activated(QSystemTrayIcon::Context);
     icon.activated(QSystemTrayIcon::MiddleClick);
     EXPECT_TRUE(received.empty());  // posted, not sent
@@ -38,20 +39,23 @@ TEST(TrayIcon, ClickReachesTheMainWindowHandlerFromTheEventLoop) {
 }
 
 TEST(TrayIcon, TipIsCutToTheGivenLength) {
-    TrayIcon icon;
+    QWidget window;
+    TrayIcon icon(window);
+    const QSystemTrayIcon* shown = window.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(shown, nullptr) << "the window's icon";
     std::string longTip = "Morvanta " + std::string(200, 'x');
     icon.Tip(vok::STRING::fromUtf8(longTip));
-    EXPECT_EQ(icon.Tip().size(), 127);
+    EXPECT_EQ(shown->toolTip().size(), 127);
     icon.Tip(vok::STRING::fromUtf8(longTip), 63);
-    EXPECT_EQ(icon.Tip().size(), 63);
+    EXPECT_EQ(shown->toolTip().size(), 63);
     icon.Tip(vok::STRING::fromUtf8("Mobile Zeiterfassung"), 63);
-    EXPECT_EQ(icon.Tip(), "Mobile Zeiterfassung");
+    EXPECT_EQ(shown->toolTip(), "Mobile Zeiterfassung");
 }
 
 TEST(TrayIcon, WithoutANotificationAreaTheWindowIsNotHidden) {
     if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a notification area";
-    TrayIcon icon;
     QWidget window;
+    TrayIcon icon(window);
     window.show();
     EXPECT_FALSE(icon.hideInto(window));
     EXPECT_TRUE(window.isVisible());

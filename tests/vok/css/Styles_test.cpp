@@ -10,7 +10,6 @@
 #include "../xml/Node.h"
 #include "../xml/texts.h"
 #include "vok/STRINGstream.h"
-#include "vok/css/Rules.h"
 #include "vok/css/parse.h"
 #include "vok/css/propertyTable.h"
 #include "vok/css/reader.h"
@@ -289,11 +288,5 @@ TEST(CssReader, HostileInputOnASmallStack) {
             EXPECT_TRUE(color.starts_with(c.color)) << c.what;
             EXPECT_GE(color.size(), c.atLeast) << c.what;
         }
-    }
-    // The rule reader over the same kind of text.
-    for (const std::string& text : {repeatedText("@a;", size), repeatedText("{", size), repeatedText("a", size)}) {
-        Rules rules;
-        vok::testing::onASmallStack([&] { parseRules(rules, text.c_str()); });
-        EXPECT_LE(rules.getCount(), 1u);
     }
 }

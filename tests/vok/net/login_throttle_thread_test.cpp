@@ -28,19 +28,27 @@ std::future<bool> waitingAttempt(LoginThrottle& t, std::uint32_t address) {
 }  // namespace
 
 TEST(LoginThrottle, EachFailureBeyondThreeAddsASecondUpToAMinute) {
-    LoginThrottle t(5);
     std::vector<long> waits;
-    for (int failures = 0; failures <= 70; ++failures) {
-        waits.push_back(t.delayFor(alice).count());
-        t.finished(alice, false);
-    }
+    for (int failures = 0; failures <= 70; ++failures) waits.push_back(LoginThrottle::delayAfter(failures).count());
     EXPECT_EQ(std::vector<long>(waits.begin(), waits.begin() + 7), (std::vector<long>{0, 0, 0, 1, 2, 3, 4}));
     EXPECT_EQ(waits[62], 60);
     EXPECT_EQ(waits[70], 60) << "a minute at most";
-    EXPECT_EQ(t.delayFor(mallory).count(), 0) << "counted by address";
-    EXPECT_EQ(t.finished(mallory, false), 72) << "every failure counted";
+}
+
+// With no room for a waiting attempt, one that would have to wait is turned away at once: what
+// the throttle holds against an address shows without waiting.
+TEST(LoginThrottle, FailuresAreCountedByAddressAndASuccessForgetsThem) {
+    LoginThrottle t(0);
+    for (int failures = 0; failures < 3; ++failures) {
+        EXPECT_TRUE(t.admit(alice)) << "three are free";
+        t.finished(alice, false);
+    }
+    EXPECT_FALSE(t.admit(alice)) << "the fourth waits";
+    fail(t, alice, 67);
+    EXPECT_TRUE(t.admit(mallory)) << "counted by address";
+    EXPECT_EQ(t.finished(mallory, false), 71) << "every failure counted";
     t.finished(alice, true);
-    EXPECT_EQ(t.delayFor(alice).count(), 0) << "a success forgets the failures";
+    EXPECT_TRUE(t.admit(alice)) << "a success forgets the failures";
 }
 
 TEST(LoginThrottle, WaitingAttemptsAreFewAndEndAtAStop) {
