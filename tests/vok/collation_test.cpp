@@ -81,4 +81,32 @@ TEST(CompareText, NulInsideTheTextEndsIt) {
     }
 }
 
+// A NUL in either text, before, at or after the first difference, at every length up to 70
+// bytes: the scans test the bytes' equality first and look for a NUL only where they differ.
+TEST(CompareText, NulInEitherTextEndsItWhereverTheFirstDifferenceFalls) {
+    const std::string base = "Mustermann, Erika; Projekt Orvellar 0042 und Stra\xDF" "e 17, 80331 M\xFC" "nchen, Bayern";
+    ASSERT_GE(base.size(), 70u);
+    for (size_t length = 1; length <= 70; ++length) {
+        for (size_t nul = 0; nul < length; ++nul) {
+            std::string a = base.substr(0, length);
+            a[nul] = '\0';
+            for (size_t position = 0; position <= length; ++position) {
+                std::string b = a;
+                if (position < length)
+                    b[position] = '~';
+                else
+                    b += 'x';  // longer, otherwise alike
+                for (const auto& [own, other] : {std::pair(a, b), std::pair(b, a)}) {
+                    ASSERT_EQ(sign(vok::compareText(own.data(), own.size(), other.data(), other.size())),
+                              sign(reference(vok::collationTable, own, other)))
+                        << length << " " << nul << " " << position;
+                    ASSERT_EQ(sign(vok::compareTextIgnoreCase(own.data(), own.size(), other.data(), other.size())),
+                              sign(reference(vok::collationTableIgnoreCase, own, other)))
+                        << length << " " << nul << " " << position;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
