@@ -14,8 +14,6 @@ namespace vok::net {
 namespace {
 
 constexpr std::size_t readPiece = 16 * 1024;
-// Connections accepted in one turn, so that reading is not starved by a flood of them.
-constexpr int acceptsPerTurn = 64;
 constexpr int eventsPerTurn = 256;
 // The epoll data of the two descriptors that are no connection.
 constexpr std::uint64_t listeningMark = ~std::uint64_t{0};
@@ -55,12 +53,14 @@ void RequestCollector::closeLater(int socket) noexcept {
 
 // A socket handed to a worker stays registered (with nothing armed) until it is closed; when it
 // comes back to linger, its addition finds it there and arms it again.
-void RequestCollector::watch(Connection& connection, std::uint32_t events, int operation) {
+void RequestCollector::watch(Connection& connection, std::uint32_t events) {
     epoll_event event{};
     event.events = events;
     event.data.u64 = static_cast<std::uint64_t>(connection.socket);
+    const int operation = connection.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
     if (::epoll_ctl(epoll_.get(), operation, connection.socket, &event) != 0 && errno == EEXIST)
         (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, connection.socket, &event);
+    connection.registered = true;
     connection.armed = true;
 }
 
@@ -91,7 +91,7 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
             const std::uint64_t data = events[i].data.u64;
             if (data == stopMark) return;
             if (data == listeningMark) {
-                acceptAll(listeningSocket);
+                acceptOne(listeningSocket, handover);
             } else if (data == givenBackMark) {
                 takeGivenBack();
             } else if (auto found = connections_.find(static_cast<int>(data)); found != connections_.end()) {
@@ -119,26 +119,27 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
     }
 }
 
-void RequestCollector::acceptAll(int listeningSocket) {
-    for (int n = 0; n < acceptsPerTurn; ++n) {
-        sockaddr_in address{};
-        socklen_t length = sizeof address;
-        const int socket =
-            ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (socket < 0) {
-            if (isDescriptorShortage(errno)) pauseAccepting(listeningSocket);
-            return;  // none left, or a failure that the next turn sees again
-        }
-        const auto count = perAddress_.find(address.sin_addr.s_addr);
-        if (count != perAddress_.end() && count->second >= caps_.perAddress) {
-            ::close(socket);
-            continue;
-        }
-        makeRoomFor();
-        // A request that came with the connection is reported by the next wait, as the
-        // socket is readable already; mostly it comes a moment later.
-        add(socket, address, State::reading, Clock::now());
+// One connection per turn: the listening socket is reported again while more wait, and an
+// accept that finds none left would cost a call on every turn. So a flood of connections also
+// never starves the reading of those already accepted.
+void RequestCollector::acceptOne(int listeningSocket, const Handover& handover) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    const int socket =
+        ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (socket < 0) {
+        if (isDescriptorShortage(errno)) pauseAccepting(listeningSocket);
+        return;  // none after all, or a failure that the next turn sees again
     }
+    const auto count = perAddress_.find(address.sin_addr.s_addr);
+    if (count != perAddress_.end() && count->second >= caps_.perAddress) {
+        ::close(socket);
+        return;
+    }
+    makeRoomFor();
+    // The request has mostly come with the connection already: it is read at once, and only a
+    // connection whose request is not whole yet is watched.
+    read(add(socket, address, State::reading, Clock::now()), handover);
 }
 
 void RequestCollector::pauseAccepting(int listeningSocket) {
@@ -155,7 +156,8 @@ void RequestCollector::makeRoomFor() {
         forget(connections_.at(byActivity_.front()), true);
 }
 
-void RequestCollector::add(int socket, const sockaddr_in& address, State state, Clock::time_point now) {
+RequestCollector::Connection& RequestCollector::add(int socket, const sockaddr_in& address, State state,
+                                                    Clock::time_point now) {
     Connection& connection = connections_[socket];
     connection.socket = socket;
     connection.address = address;
@@ -169,17 +171,19 @@ void RequestCollector::add(int socket, const sockaddr_in& address, State state, 
     connection.byActivity = byActivity_.insert(byActivity_.end(), socket);
     ++perAddress_[address.sin_addr.s_addr];
     openCount_ = connections_.size();
-    // A connection being read is armed for one event at a time: once its request is whole,
-    // the worker owns the socket and the listener hears nothing more of it, without a
-    // further call to unregister it.
-    watch(connection, EPOLLIN | EPOLLRDHUP | (state == State::reading ? EPOLLONESHOT : 0u));
+    // A connection being read is armed for one event at a time, once a read found its request
+    // not whole: when it is, the worker owns the socket and the listener hears nothing more of
+    // it, without a further call to unregister it.
+    if (state == State::lingering) watch(connection, EPOLLIN | EPOLLRDHUP);
+    return connection;
 }
 
 void RequestCollector::forget(Connection& connection, bool closeSocket) {
     const int socket = connection.socket;
     // Handed over after its event, nothing is armed: it stays registered until the worker
     // closes it, which saves a call on every request.
-    if (connection.armed || closeSocket) (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
+    if (connection.registered && (connection.armed || closeSocket))
+        (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
     byActivity_.erase(connection.byActivity);
     if (const auto count = perAddress_.find(connection.address.sin_addr.s_addr);
         count != perAddress_.end() && --count->second <= 0)
@@ -225,7 +229,7 @@ void RequestCollector::read(Connection& connection, const Handover& handover) {
         return;
     }
     byActivity_.splice(byActivity_.end(), byActivity_, connection.byActivity);
-    watch(connection, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT, EPOLL_CTL_MOD);
+    watch(connection, EPOLLIN | EPOLLRDHUP | EPOLLONESHOT);
 }
 
 void RequestCollector::handOver(Connection& connection, const Handover& handover) {

@@ -80,14 +80,15 @@ private:
         RequestFraming framing;
         Clock::time_point idleEnd, deadline;
         bool bodyAllowed = false;  // the deadline already includes the body's time
+        bool registered = false;   // known to the epoll
         bool armed = false;        // its events may still be reported
         std::size_t drained = 0;
         std::list<int>::iterator byActivity;
     };
 
-    void acceptAll(int listeningSocket);
+    void acceptOne(int listeningSocket, const Handover& handover);
     void pauseAccepting(int listeningSocket);
-    void add(int socket, const sockaddr_in& address, State state, Clock::time_point now);
+    Connection& add(int socket, const sockaddr_in& address, State state, Clock::time_point now);
     void read(Connection& connection, const Handover& handover);
     void drain(Connection& connection);
     void handOver(Connection& connection, const Handover& handover);
@@ -95,7 +96,7 @@ private:
     void takeGivenBack();
     void forget(Connection& connection, bool closeSocket);
     void makeRoomFor();
-    void watch(Connection& connection, std::uint32_t events, int operation = EPOLL_CTL_ADD);
+    void watch(Connection& connection, std::uint32_t events);
 
     const HTTPserverBase::RequestLimits limits_;
     const Caps caps_;

@@ -141,16 +141,25 @@ int SocketStreambuf::close() {
 
 // Ends our side and reads what the peer still sends, within bounds: closing a socket with
 // unread input makes the system answer with a reset, which can cost the peer our answer.
+// With the request read whole, only input that has already come is waited for: a first receive
+// that finds none ends the drain at once.
 void SocketStreambuf::drain() noexcept {
     if (::shutdown(socket_, SHUT_WR) != 0) return;
     const std::int64_t deadline = nowMs() + drainMs;
-    std::int64_t wait = inputComplete_ ? 0 : drainMs;
+    bool wait = !inputComplete_;
     char sink[4096];
-    for (int left = drainBytes; left > 0; wait = deadline - nowMs()) {
-        if (wait < 0 || waitFor(POLLIN, static_cast<int>(wait)) != Wait::ready) return;
+    for (int left = drainBytes; left > 0;) {
+        if (wait) {
+            const std::int64_t ms = deadline - nowMs();
+            if (ms < 0 || waitFor(POLLIN, static_cast<int>(ms)) != Wait::ready) return;
+        }
         const ssize_t n = ::recv(socket_, sink, sizeof sink, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
-        if (n > 0) left -= static_cast<int>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !wait) return;
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return;
+        if (n > 0) {
+            left -= static_cast<int>(n);
+            wait = true;
+        }
     }
 }
 
