@@ -18,7 +18,9 @@ namespace vok {
 // block has a NUL; and where the blocks differ or a has a NUL.
 inline ByteBlock agreeing(ByteBlock x, ByteBlock y) noexcept { return reinterpret_cast<ByteBlock>(x == y); }
 inline unsigned nulBytes(ByteBlock x) noexcept { return topBits(reinterpret_cast<ByteBlock>(x == 0)); }
-inline unsigned flaggedBytes(ByteBlock x, ByteBlock y) noexcept { return (topBits(agreeing(x, y)) ^ 0xFFFFu) | nulBytes(x); }
+inline unsigned flaggedBytes(ByteBlock x, ByteBlock y) noexcept {
+    return (topBits(agreeing(x, y)) ^ 0xFFFFu) | nulBytes(x);
+}
 inline ByteBlock lowest(ByteBlock x, ByteBlock y) noexcept { return x < y ? x : y; }
 
 inline std::size_t firstBit(unsigned mask) noexcept { return static_cast<std::size_t>(std::countr_zero(mask)); }
@@ -37,8 +39,10 @@ inline ByteBlock loadTwoWords(const char* bytes, std::size_t m) noexcept {
     Word first, second;
     std::memcpy(&first, bytes, W);
     std::memcpy(&second, bytes + m - W, W);
-    if constexpr (W == 8) return reinterpret_cast<ByteBlock>(WordPair{first, second});
-    else return reinterpret_cast<ByteBlock>(HalfWordPair{first, second, 0, 0});
+    if constexpr (W == 8)
+        return reinterpret_cast<ByteBlock>(WordPair{first, second});
+    else
+        return reinterpret_cast<ByteBlock>(HalfWordPair{first, second, 0, 0});
 }
 
 // m bytes, W <= m <= 2W, as two words that overlap. A byte that both words hold is flagged in
@@ -54,7 +58,8 @@ template <std::size_t W>
 
 // m bytes, 16 <= m <= 32, as two blocks: at 0 and at m - 16. Where they do not agree, the first
 // difference decides unless a has a NUL, which is rare; only then is each block searched for it.
-[[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoBlocks(const char* a, const char* b, std::size_t m) noexcept {
+[[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoBlocks(const char* a, const char* b,
+                                                                  std::size_t m) noexcept {
     const std::size_t last = m - 16;
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
     const ByteBlock x1 = loadByteBlock(a + last), y1 = loadByteBlock(b + last);
@@ -68,7 +73,8 @@ template <std::size_t W>
 }
 
 // m bytes, 32 < m <= 64, as four blocks: at 0, 16, m - 32 and m - 16; the same way.
-[[gnu::always_inline]] inline std::size_t firstFlaggedOfFourBlocks(const char* a, const char* b, std::size_t m) noexcept {
+[[gnu::always_inline]] inline std::size_t firstFlaggedOfFourBlocks(const char* a, const char* b,
+                                                                   std::size_t m) noexcept {
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
     const ByteBlock x1 = loadByteBlock(a + 16), y1 = loadByteBlock(b + 16);
     const ByteBlock x2 = loadByteBlock(a + m - 32), y2 = loadByteBlock(b + m - 32);
@@ -98,7 +104,8 @@ template <std::size_t W>
         if (m > 64) {
             std::size_t i = 0;
             for (; i + 16 < m; i += 16) {
-                if (const unsigned mask = flaggedBytes(loadByteBlock(a + i), loadByteBlock(b + i))) return i + firstBit(mask);
+                if (const unsigned mask = flaggedBytes(loadByteBlock(a + i), loadByteBlock(b + i)))
+                    return i + firstBit(mask);
             }
             return m - 16 + firstBit(flaggedBytes(loadByteBlock(a + m - 16), loadByteBlock(b + m - 16)));
         }

@@ -33,18 +33,22 @@ int reference(const vok::CharTable& weights, const std::string& a, const std::st
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-// Texts of every length up to 70 bytes (across the 16- and 32-byte blocks the
-// comparison skips at once), differing at every position.
+// The texts below are beginnings of this one, up to 70 bytes: across the words and the 16-byte
+// blocks that the comparison tests at once.
+constexpr char kLongText[] =
+    "Mustermann, Erika; Projekt Orvellar 0042 \xC4rger \xDF und Stra\xDF"
+    "e 17, 80331 M\xFC"
+    "nchen";
+constexpr std::size_t kLongest = 70;
+static_assert(sizeof kLongText - 1 >= kLongest);
+const std::string base = kLongText;
+
+// Texts of every length, differing at every position.
 TEST(CompareText, AgreesWithTheDefinitionAtEveryLengthAndPosition) {
-    const std::string base =
-        "Mustermann, Erika; Projekt Orvellar 0042 \xC4rger \xDF und Stra\xDF"
-        "e 17, 80331 M\xFC"
-        "nchen";
-    ASSERT_GE(base.size(), 70u);
     struct Variant {
         char replacement;
     } variants[] = {{'a'}, {'\xE4'}, {'A'}, {'~'}, {'0'}};
-    for (size_t length = 1; length <= 70; ++length) {
+    for (size_t length = 1; length <= kLongest; ++length) {
         const std::string a = base.substr(0, length);
         for (size_t position = 0; position <= length; ++position) {
             for (const Variant& v : variants) {
@@ -81,12 +85,10 @@ TEST(CompareText, NulInsideTheTextEndsIt) {
     }
 }
 
-// A NUL in either text, before, at or after the first difference, at every length up to 70
-// bytes: the scans test the bytes' equality first and look for a NUL only where they differ.
+// A NUL in either text, before, at or after the first difference, at every length: the scans
+// test the bytes' equality first and look for a NUL only where they differ.
 TEST(CompareText, NulInEitherTextEndsItWhereverTheFirstDifferenceFalls) {
-    const std::string base = "Mustermann, Erika; Projekt Orvellar 0042 und Stra\xDF" "e 17, 80331 M\xFC" "nchen, Bayern";
-    ASSERT_GE(base.size(), 70u);
-    for (size_t length = 1; length <= 70; ++length) {
+    for (size_t length = 1; length <= kLongest; ++length) {
         for (size_t nul = 0; nul < length; ++nul) {
             std::string a = base.substr(0, length);
             a[nul] = '\0';
