@@ -140,26 +140,26 @@ int SocketStreambuf::close() {
 }
 
 // Ends our side and reads what the peer still sends, within bounds: closing a socket with
-// unread input makes the system answer with a reset, which can cost the peer our answer.
-// With the request read whole, only input that has already come is waited for: a first receive
-// that finds none ends the drain at once.
+// unread input makes the system answer with a reset, which can cost the peer our answer. After a
+// request read whole, mostly nothing more has come: then the close alone ends our side.
 void SocketStreambuf::drain() noexcept {
+    char sink[4096];
+    int left = drainBytes;
+    if (inputComplete_) {
+        ssize_t n;
+        do n = ::recv(socket_, sink, sizeof sink, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return;  // nothing came, the peer has ended its side, or the socket failed
+        left -= static_cast<int>(n);
+    }
     if (::shutdown(socket_, SHUT_WR) != 0) return;
     const std::int64_t deadline = nowMs() + drainMs;
-    bool wait = !inputComplete_;
-    char sink[4096];
-    for (int left = drainBytes; left > 0;) {
-        if (wait) {
-            const std::int64_t ms = deadline - nowMs();
-            if (ms < 0 || waitFor(POLLIN, static_cast<int>(ms)) != Wait::ready) return;
-        }
+    while (left > 0) {
+        const std::int64_t wait = deadline - nowMs();
+        if (wait < 0 || waitFor(POLLIN, static_cast<int>(wait)) != Wait::ready) return;
         const ssize_t n = ::recv(socket_, sink, sizeof sink, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !wait) return;
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return;
-        if (n > 0) {
-            left -= static_cast<int>(n);
-            wait = true;
-        }
+        if (n > 0) left -= static_cast<int>(n);
     }
 }
 
