@@ -38,6 +38,14 @@ const char* listStatement(ListFilter filter) {
            "project.name, Orvella.title";
 }
 
+std::vector<OrderKey> listOrder() {
+    return {{"Orvella.enddate", "ENDDATE", false},
+            {"Orvella.startdate", "STARTDATE", false},
+            {"project.name", "ProjectName", true},
+            {"Orvella.title", "TITLE", false},
+            {"Orvella.id", "ID", false}};
+}
+
 long deleteOldEntries(const std::string& databaseName, int userId, const Timestamp& today) {
     // Written without an alias for the deleted table: not every backend accepts one there.
     auto query =

@@ -43,6 +43,8 @@ TOrvellaForm::TOrvellaForm(TEditDateDialog& editDialog, TAlarmDialog& alarmDialo
     setWindowTitle("Termine");
     datesQuery.DatabaseName(plannerDatabaseName);
     datesQuery.SQL().Add(listStatement(ListFilter::All));
+    // Years of entries show at once, and the window holds no statement open while it waits.
+    datesQuery.ReadInPages(listOrder());
     // Deleting from the list names the row by the values it was read with.
     datesQuery.RequestLive(true);
     datesQuery.UpdateTable("orvella");

@@ -90,6 +90,8 @@ public:
     // Whether a statement whose rows are not all read yet keeps a read transaction open (an
     // SQLite snapshot), which the connection's own writes then fail on once others wrote.
     virtual bool unreadRowsHoldSnapshot() const { return false; }
+    // Whether an ascending ORDER BY puts null before every value (SQLite) or after (PostgreSQL).
+    virtual bool nullsSortFirst() const = 0;
     // An ORDER BY term that sorts a text column without regard to case.
     virtual std::string caseInsensitiveOrder(const std::string& column) const = 0;
 

@@ -65,6 +65,7 @@ public:
     void rollback() override;
     std::int64_t lastInsertKey() override;
     bool supportsReturning() const override { return true; }
+    bool nullsSortFirst() const override { return false; }
     std::string caseInsensitiveOrder(const std::string& column) const override { return "lower(" + column + ")"; }
 
     std::vector<std::string> listTables() override;

@@ -1,6 +1,7 @@
 #include "platform/db/SqlText.h"
 
 #include <cctype>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -41,6 +42,7 @@ std::size_t skipOpaque(std::string_view sql, std::size_t pos) {
 struct Token {
     std::string text;  // words in lower case
     int depth;
+    std::size_t at;  // where it begins in the statement
 };
 
 std::vector<Token> tokenize(std::string_view sql) {
@@ -48,20 +50,20 @@ std::vector<Token> tokenize(std::string_view sql) {
     int depth = 0;
     for (std::size_t i = 0; i < sql.size();) {
         if (std::size_t n = skipOpaque(sql, i)) {
-            tokens.push_back({std::string(sql.substr(i, n)), depth});
+            tokens.push_back({std::string(sql.substr(i, n)), depth, i});
             i += n;
         } else if (isNameChar(sql[i])) {
             std::size_t j = i;
             std::string word;
             while (j < sql.size() && (isNameChar(sql[j]) || sql[j] == '.'))
                 word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[j++])));
-            tokens.push_back({word, depth});
+            tokens.push_back({word, depth, i});
             i = j;
         } else if (std::isspace(static_cast<unsigned char>(sql[i]))) {
             ++i;
         } else {
             if (sql[i] == ')') --depth;
-            tokens.push_back({std::string(1, sql[i]), depth});
+            tokens.push_back({std::string(1, sql[i]), depth, i});
             if (sql[i] == '(') ++depth;
             ++i;
         }
@@ -125,6 +127,39 @@ std::string singleTableOf(std::string_view sql) {
     for (const auto& t : tokens)
         if (t.depth == 0 && (t.text == "union" || t.text == "intersect" || t.text == "except")) return {};
     return tokens[from + 1].text;  // in lower case: names match without regard to case
+}
+
+std::optional<OrderedSelect> splitOrderedSelect(std::string_view sql) {
+    const auto tokens = tokenize(sql);
+    if (tokens.empty() || tokens[0].text != "select") return std::nullopt;
+    OrderedSelect out;
+    std::size_t where = 0, order = 0;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.depth != 0) continue;
+        if (t.text == "where" && !order) where = i;
+        if (t.text == "order" && i + 1 < tokens.size() && tokens[i + 1].text == "by") order = i;
+        // clauses a further condition could not simply be added before
+        if (t.text == "group" || t.text == "having" || t.text == "union" || t.text == "intersect" ||
+            t.text == "except" || t.text == "limit" || t.text == "offset" || t.text == "fetch" || t.text == "for")
+            return std::nullopt;
+    }
+    if (!order) return std::nullopt;
+    const std::size_t end = order + 2;
+    for (std::size_t i = end, from = end; i <= tokens.size(); ++i) {
+        if (i < tokens.size() && !(tokens[i].depth == 0 && tokens[i].text == ",")) continue;
+        if (i == from) return std::nullopt;  // an empty term
+        const std::size_t stop = i < tokens.size() ? tokens[i].at : sql.size();
+        std::string_view term = sql.substr(tokens[from].at, stop - tokens[from].at);
+        while (!term.empty() && std::isspace(static_cast<unsigned char>(term.back()))) term.remove_suffix(1);
+        out.order.emplace_back(term);
+        from = i + 1;
+    }
+    std::string_view head = sql.substr(0, tokens[order].at);
+    while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.remove_suffix(1);
+    out.head = std::string(head);
+    if (where) out.conditionAt = tokens[where].at + 5;
+    return out;
 }
 
 std::string bareTableName(std::string_view engineName) {

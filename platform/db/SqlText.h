@@ -1,5 +1,6 @@
 #pragma once
 // Reading statement texts: named parameters and the one table of a simple select.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,17 @@ PositionalSql rewriteParams(std::string_view sql, char mark);
 // The table a select reads when it reads exactly one (no join, no second table, no
 // union); "" otherwise.
 std::string singleTableOf(std::string_view sql);
+
+// A select taken apart so that a further condition can be added to it: the text before its ORDER
+// BY, where its WHERE condition begins in that text, and the terms it orders by as written. None
+// for a statement that does not end in an ORDER BY, or that groups, joins selects or limits its
+// rows. Only clauses outside parentheses count.
+struct OrderedSelect {
+    std::string head;
+    std::size_t conditionAt = std::string::npos;  // npos: the select has no WHERE clause
+    std::vector<std::string> order;
+};
+std::optional<OrderedSelect> splitOrderedSelect(std::string_view sql);
 
 // "project.db" → "project", "C:\DATA\ACLS.DB" → "ACLS".
 std::string bareTableName(std::string_view engineName);

@@ -38,6 +38,7 @@ public:
     std::int64_t lastInsertKey() override;
     bool supportsReturning() const override { return false; }
     bool unreadRowsHoldSnapshot() const override { return true; }
+    bool nullsSortFirst() const override { return true; }
     std::string caseInsensitiveOrder(const std::string& column) const override { return column + " collate nocase"; }
 
     std::vector<std::string> listTables() override;

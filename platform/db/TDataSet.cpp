@@ -1,6 +1,7 @@
 #include "platform/db/TDataSet.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/db/Exception.h"
@@ -10,6 +11,15 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "platform/db/ValueCompare.h"
+
+namespace {
+
+constexpr std::size_t kAllRecords = std::numeric_limits<std::size_t>::max();
+// A first page fills a screen many times over; the later ones grow with what was read, up to
+// what the slowest backend reads in a moment.
+constexpr std::size_t kFirstPage = 1000, kLargestPage = 50000;
+
+}  // namespace
 
 TDataSet::TDataSet() = default;
 
@@ -76,20 +86,31 @@ void TDataSet::Open() {
 void TDataSet::openCursor() {
     Select select = selectStatement();
     cursor_.reset();
+    pages_.reset();
     exhausted_ = true;
     rows_.clear();
     cur_ = 0;
     writable_.clear();
-    cursor_ = executeNamed(Database().connection(), select.sql, select.names, select.values);
-    columns_ = cursor_->columns();
-    exhausted_ = false;
+    columns_.clear();
+    keyColumns_.clear();
     firstSerial_ = nextSerial_;
-    bool any = fetchOne();
-    // A cursor still reading may hold a read transaction (SQLite's snapshot): a window waiting
-    // for its user with one open would have its own later writes fail once other programs
-    // wrote. There, only a unidirectional dataset, read through while nobody waits, reads as
-    // it goes.
-    if (!uniDirectional() && Database().connection().unreadRowsHoldSnapshot()) fetchAll();
+    bool any = false;
+    if (!select.keys.empty() && !uniDirectional()) {
+        pages_ = std::make_unique<KeyedPages>(select.sql, std::move(select.keys));
+        pageSelect_ = std::move(select);
+        exhausted_ = false;
+        any = readPage(1);
+    } else {
+        cursor_ = executeNamed(Database().connection(), select.sql, select.names, select.values);
+        columns_ = cursor_->columns();
+        exhausted_ = false;
+        any = fetchOne();
+        // A cursor still reading may hold a read transaction (SQLite's snapshot): a window
+        // waiting for its user with one open would have its own later writes fail once other
+        // programs wrote. There, only a unidirectional dataset, read through while nobody
+        // waits, reads as it goes; pages hold nothing open between them.
+        if (!uniDirectional() && Database().connection().unreadRowsHoldSnapshot()) fetchAll();
+    }
     eof_ = !any;
     bof_ = true;
     bindFields();
@@ -111,16 +132,57 @@ bool TDataSet::fetchOne() {
     return true;
 }
 
+bool TDataSet::fetchMore(std::size_t wanted) {
+    if (pages_) return !exhausted_ && readPage(wanted);
+    bool any = false;
+    for (std::size_t i = 0; i < wanted && fetchOne(); ++i) any = true;
+    return any;
+}
+
+bool TDataSet::readPage(std::size_t wanted) {
+    const std::size_t limit =
+        wanted == kAllRecords ? 0 : std::max(wanted, std::clamp(rows_.size(), kFirstPage, kLargestPage));
+    std::vector<FieldValue> after;
+    if (!rows_.empty())
+        for (std::size_t column : keyColumns_) after.push_back(rows_.at(rows_.size() - 1, column));
+    Connection& connection = Database().connection();
+    std::vector<std::string> names = pageSelect_.names;
+    std::vector<FieldValue> values = pageSelect_.values;
+    const std::string sql = pages_->page(after, connection.nullsSortFirst(), limit, names, values);
+    const auto page = executeNamed(connection, sql, names, values);
+    if (columns_.empty()) {
+        columns_ = page->columns();
+        for (const OrderKey& key : pages_->keys()) {
+            auto it = std::find_if(columns_.begin(), columns_.end(),
+                                   [&](const ColumnInfo& c) { return sameName(c.name, key.column); });
+            if (it == columns_.end()) DatabaseError("Field '" + key.column + "' not found");
+            keyColumns_.push_back(static_cast<std::size_t>(it - columns_.begin()));
+        }
+    }
+    std::size_t read = 0;
+    for (; page->fetch(); ++read) {
+        page->packRow(fetched_);
+        rows_.append(nextSerial_++, fetched_);
+    }
+    // The page ends here: the statement goes before the caller goes on.
+    exhausted_ = limit == 0 || read < limit;
+    return read > 0;
+}
+
 void TDataSet::FetchRecords(int count) {
     checkActive();
     if (uniDirectional()) return;
-    while (static_cast<int>(rows_.size()) < count && fetchOne()) {
+    while (static_cast<int>(rows_.size()) < count && fetchMore(static_cast<std::size_t>(count) - rows_.size())) {
     }
 }
 
 void TDataSet::fetchAll() {
-    while (fetchOne()) {
+    while (fetchMore(kAllRecords)) {
     }
+}
+
+void TDataSet::readPagesBeforeWriting() {
+    if (pages_) fetchAll();
 }
 
 void TDataSet::bindFields() {
@@ -171,6 +233,7 @@ void TDataSet::Close() {
     state_ = dsInactive;
     modified_ = false;
     cursor_.reset();
+    pages_.reset();
     rows_.clear();
     eof_ = bof_ = true;
     notify(deDataSetChange);
@@ -200,7 +263,7 @@ void TDataSet::Refresh() {
     std::size_t at = cur_;
     requery();
     if (!uniDirectional()) {  // back to the same place, as far as the rows still reach
-        while (rows_.size() <= at && fetchOne()) {
+        while (rows_.size() <= at && fetchMore(at + 1 - rows_.size())) {
         }
         if (!rows_.empty()) {
             cur_ = std::min(at, rows_.size() - 1);
@@ -254,6 +317,7 @@ void TDataSet::GotoBufferIndex(int index) {
 bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
                             const std::vector<std::pair<std::string, FieldValue>>& values) {
     checkActive();
+    readPagesBeforeWriting();
     const auto keyColumn = columnsOf(keyField).at(0);
     std::size_t at = 0;
     while (at < rows_.size() && !(rows_.at(at, keyColumn) == key)) ++at;
@@ -272,6 +336,7 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
     checkBidirectional();
     CheckBrowseMode();
     if (records.empty()) return;
+    readPagesBeforeWriting();
     std::vector<PackedRows::Record> added;
     added.reserve(records.size());
     // The records of a list name their fields alike: each name is looked up once.
@@ -325,10 +390,11 @@ void TDataSet::Next() {
     if (eof_) return;
     fire(BeforeScroll, *this);
     bof_ = false;
-    if (cur_ + 1 < rows_.size())
+    const std::size_t read = rows_.size();
+    if (cur_ + 1 < read)
         ++cur_;
-    else if (fetchOne())
-        cur_ = rows_.size() - 1;
+    else if (fetchMore(1))
+        cur_ = std::min(read, rows_.size() - 1);  // the first record read
     else
         eof_ = true;
     afterMove();
@@ -386,7 +452,7 @@ std::size_t TDataSet::findRecord(const std::string& keyFields, const std::vector
     checkBidirectional();
     auto cols = columnsOf(keyFields);
     if (cols.size() != values.size()) DatabaseError("Locate needs one value per key field");
-    for (std::size_t i = 0; i < rows_.size() || fetchOne(); ++i) {
+    for (std::size_t i = 0; i < rows_.size() || fetchMore(1); ++i) {
         bool all = true;
         for (std::size_t k = 0; all && k < cols.size(); ++k)
             all = valuesMatch(rows_.at(i, cols[k]), values[k], options & loCaseInsensitive, options & loPartialKey);
@@ -546,7 +612,8 @@ void TDataSet::Post() {
     if (state_ != dsEdit && state_ != dsInsert) return;
     fire(BeforePost, *this);
     checkRequired();
-    // A cursor still reading would meet the written row again (SQLite reads the live table).
+    // A cursor still reading would meet the written row again (SQLite reads the live table), and
+    // so would a page read after the write.
     fetchAll();
     storedBeforeLoss_ = false;
     const bool inserting = state_ == dsInsert;
@@ -590,7 +657,8 @@ void TDataSet::Delete() {
     fire(BeforeDelete, *this);
     fire(BeforeScroll, *this);
     try {
-        fetchAll();
+        // A deleted row is met by no later page.
+        if (!pages_) fetchAll();
         deleteRecord(unpacked(cur_));
     } catch (...) {
         fire(OnDeleteError, *this);
@@ -599,7 +667,7 @@ void TDataSet::Delete() {
     state_ = dsBrowse;
     modified_ = false;
     rows_.erase(cur_);
-    if (cur_ >= rows_.size() && !fetchOne()) {
+    if (cur_ >= rows_.size() && !fetchMore(1)) {
         cur_ = rows_.empty() ? 0 : rows_.size() - 1;
         eof_ = true;
         bof_ = rows_.empty();

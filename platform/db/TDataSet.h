@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/KeyedPages.h"
 #include "platform/db/PackedRows.h"
 #include "platform/db/TField.h"
 #include "platform/db/UnansweredWrite.h"
@@ -149,6 +150,9 @@ protected:
         std::string sql;                 // with ":name" parameters
         std::vector<FieldValue> values;  // for the names in order of their first use
         std::vector<std::string> names;
+        // Keys that order the rows and tell every one apart: a dataset that can move backwards
+        // then reads its rows a page at a time (KeyedPages.h). None: in one statement.
+        std::vector<OrderKey> keys = {};
     };
     virtual Select selectStatement() = 0;
     // The one table whose rows this dataset may write, "" when it writes none.
@@ -176,7 +180,16 @@ private:
     void requery();
     void bindFields();
     bool fetchOne();
+    // Reads at least `wanted` more records where there are as many (kAllRecords: every one
+    // left); false when none came.
+    bool fetchMore(std::size_t wanted);
+    // Reads the next page: `wanted` records and, to keep the number of statements small, about
+    // as many as are buffered already.
+    bool readPage(std::size_t wanted);
     void fetchAll();
+    // Before the program writes to the database itself: a page read after the write could meet
+    // the written row again.
+    void readPagesBeforeWriting();
     void afterMove();
     void checkBidirectional() const;
     void checkCanModify() const;
@@ -209,6 +222,11 @@ private:
     TDatabase* database_ = nullptr;
     TDataSetState state_ = dsInactive;
     std::unique_ptr<Statement> cursor_;
+    // A dataset read in pages: how its pages are asked for, with the select's own parameters,
+    // and the columns that hold the keys.
+    std::unique_ptr<KeyedPages> pages_;
+    Select pageSelect_;
+    std::vector<std::size_t> keyColumns_;
     std::vector<ColumnInfo> columns_;
     std::vector<bool> writable_;  // columns that belong to the table written to
     PackedRows rows_;             // a unidirectional dataset keeps only the current one

@@ -18,7 +18,7 @@ TParams& TQuery::Params() {
 
 TDataSet::Select TQuery::selectStatement() {
     syncParams();
-    Select select{sql_.Text(), {}, {}};
+    Select select{sql_.Text(), {}, {}, pageKeys_};
     for (int i = 0; i < params_.Count(); ++i) {
         select.names.push_back(params_[i].Name());
         select.values.push_back(params_[i].Value());

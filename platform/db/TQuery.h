@@ -28,6 +28,9 @@ public:
     // (and name the row by their values as read); the others are only shown.
     const std::string& UpdateTable() const { return updateTable_; }
     void UpdateTable(const std::string& table) { updateTable_ = table; }
+    // Reads the rows a page at a time (KeyedPages.h): the statement ends in an ORDER BY of the
+    // first of these keys; the others tell apart the rows it leaves tied. None: in one go.
+    void ReadInPages(std::vector<OrderKey> keys) { pageKeys_ = std::move(keys); }
 
 protected:
     Select selectStatement() override;
@@ -42,6 +45,7 @@ private:
     std::string updateTable_;
     TParams params_;
     std::vector<std::string> paramNames_;
+    std::vector<OrderKey> pageKeys_;
     // ExecSQL keeps its statement prepared while text and connection stay the same.
     std::unique_ptr<NamedStatement> prepared_;
     long rowsAffected_ = -1;

@@ -3,6 +3,7 @@
 // clock, including a read-only window that changes and starts nothing.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <fstream>
 #include <iterator>
 
@@ -284,6 +285,53 @@ TEST_P(OrvellaFormTest, AfterADeleteTheNextRowByEndIsCurrent) {
     f.TerminLschenClick();
     EXPECT_EQ(currentTitle(), "c");
     EXPECT_EQ(titles(), "a;c;d;");
+}
+
+// Years of entries: the list shows its first rows at once and reads on as the user scrolls,
+// holding no statement open while it waits; its own delete succeeds after another planner wrote.
+TEST_P(OrvellaFormTest, AListOfYearsShowsItsFirstRowsAndReadsOnAsTheUserScrolls) {
+    addProject(1, "Alpha");
+    addProject(2, "Beta");
+    constexpr int entries = 2500;
+    db_->StartTransaction();
+    for (int i = 1; i <= entries; ++i)  // ties of five on the dates, every third without a project
+        add({.id = i,
+             .title = "Termin " + std::to_string(i % 7) + " Nr. " + std::to_string(i),
+             .start = Timestamp{2023 + i / 5 / 360, 1 + i / 5 / 30 % 12, 1 + i / 5 % 28, 9, 0, 0, 0},
+             .end = Timestamp{2023 + i / 5 / 360, 1 + i / 5 / 30 % 12, 1 + i / 5 % 28, 10, 0, 0, 0},
+             .project = i % 3 ? std::optional<int>(1 + i % 2) : std::nullopt});
+    db_->Commit();
+    TOrvellaForm& f = open();
+    f.show();
+    QCoreApplication::processEvents();
+    TDBGrid& grid = *f.OrvellaGrid;
+    const int firstShown = grid.model()->rowCount();
+    EXPECT_GT(firstShown, 0);
+    EXPECT_LT(firstShown, entries) << "the first rows only";
+
+    // Another planner writes; then this window deletes its first row.
+    const auto other = otherConnection("OtherPlanner");
+    execOn("OtherPlanner", "update orvella set title = 'von nebenan' where id = 2000");
+    const int first = f.datesQuery.FieldByName("ID").AsInteger();
+    script.expectMessage("Wollen Sie den Termin löschen?", "Achtung", MB_YESNO | MB_ICONQUESTION, IDYES);
+    QTest::mouseClick(f.BitBtnDelete, Qt::LeftButton);
+    EXPECT_EQ(row(first, "title"), "(none)");
+
+    // The user goes to the end, again and again while more rows come.
+    grid.setFocus();
+    for (int shown = -1, rounds = 0; shown != grid.model()->rowCount() && rounds < 100; ++rounds) {
+        shown = grid.model()->rowCount();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    auto q = query({"select orvella.title from orvella left outer join project on (project.id = orvella.project) "
+                    "where orvella.userid = 7 order by orvella.enddate, orvella.startdate, project.name, "
+                    "orvella.title, orvella.id"});
+    std::vector<std::string> stored, shown;
+    for (q->Open(); !q->Eof(); q->Next()) stored.push_back(q->Fields(0).AsUtf8());
+    for (int r = 0; r < grid.model()->rowCount(); ++r) shown.push_back(grid.cellText(r, 3).toStdString());
+    EXPECT_EQ(stored.size(), static_cast<std::size_t>(entries - 1));
+    EXPECT_EQ(shown, stored) << "every row once, in the list's order";
 }
 
 TEST_P(OrvellaFormTest, ADeleteOfARowAnotherPlannerChangedSinceItWasListedIsRefused) {

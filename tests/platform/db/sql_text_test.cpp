@@ -51,6 +51,42 @@ TEST(SingleTableOf, OnlyASelectFromExactlyOneTable) {
     for (const auto& c : cases) EXPECT_EQ(singleTableOf(c.sql), c.table) << c.sql;
 }
 
+TEST(SplitOrderedSelect, TheHeadItsConditionAndTheOrderOutsideParentheses) {
+    struct Case {
+        const char* sql;
+        const char* head;       // "" when the statement cannot be taken apart
+        const char* condition;  // the head from its WHERE condition on; "" without one
+        std::vector<std::string> order;
+    } cases[] = {
+        {"select * from a where x = 1 order by y, z", "select * from a where x = 1", " x = 1", {"y", "z"}},
+        {"select a.*, b.name as n from a left outer join b on (b.id = a.b) where a.u = :u or a.v = 2\n"
+         "order by a.e,  lower(b.name) , a.t",
+         "select a.*, b.name as n from a left outer join b on (b.id = a.b) where a.u = :u or a.v = 2",
+         " a.u = :u or a.v = 2",
+         {"a.e", "lower(b.name)", "a.t"}},
+        {"select * from a order by y", "select * from a", "", {"y"}},
+        {"select * from a where x in (select y from b where z = 1 order by y) order by 'where', x",
+         "select * from a where x in (select y from b where z = 1 order by y)",
+         " x in (select y from b where z = 1 order by y)",
+         {"'where'", "x"}},
+        {"select * from a where x = 1", "", "", {}},
+        {"select x, count(*) from a group by x order by x", "", "", {}},
+        {"select x from a union select x from b order by x", "", "", {}},
+        {"select x from a order by x limit 10", "", "", {}},
+        {"select x from a order by x, ", "", "", {}},
+        {"update a set x = 1 where y = 2", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        const auto parts = splitOrderedSelect(c.sql);
+        ASSERT_EQ(parts.has_value(), *c.head != 0) << c.sql;
+        if (!parts) continue;
+        EXPECT_EQ(parts->head, c.head) << c.sql;
+        EXPECT_EQ(parts->conditionAt == std::string::npos ? "" : parts->head.substr(parts->conditionAt), c.condition)
+            << c.sql;
+        EXPECT_EQ(parts->order, c.order) << c.sql;
+    }
+}
+
 TEST(BareTableName, EngineNamesLoseDirectoryAndExtension) {
     struct Case {
         const char* engine;
