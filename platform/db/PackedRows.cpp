@@ -5,7 +5,7 @@
 
 #include "platform/db/PackedValues.h"
 
-FieldValue PackedRows::at(std::size_t row, std::size_t column) const { return packed::at(rows_[row].bytes, column); }
+FieldValue PackedRows::at(std::size_t row, std::size_t column) const { return reader_.at(rows_[row].bytes, column); }
 
 std::vector<FieldValue> PackedRows::unpack(std::size_t row) const { return packed::unpack(rows_[row].bytes); }
 
@@ -82,6 +82,7 @@ void PackedRows::erase(std::size_t row) {
 }
 
 void PackedRows::clear() {
+    reader_.forget();
     rows_.clear();
     blocks_.clear();
     live_ = left_ = 0;
@@ -95,6 +96,7 @@ std::size_t PackedRows::blockBytes() const {
 
 void PackedRows::compactWhenMostlyLeft() {
     if (left_ <= live_ || left_ < kSmallBlock) return;
+    reader_.forget();
     std::vector<Block> old = std::exchange(blocks_, {});
     live_ = left_ = 0;
     for (Row& row : rows_) {

@@ -69,4 +69,5 @@ private:
     std::vector<Row, rowMemory::Allocator<Row>> rows_;
     std::size_t live_ = 0, left_ = 0;  // bytes of records in rows_, and bytes left behind
     packed::Writer writer_;
+    mutable packed::Reader reader_;
 };

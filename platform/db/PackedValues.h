@@ -1,7 +1,8 @@
 #pragma once
 // A record's values packed into one run of bytes: the count of values, then per value a tag byte
-// and its bytes (8 for a number, 9 for an ordinary date-time, the length and the bytes for a
-// text). A record read for a list takes about a third of the room its values take one by one.
+// that tells its kind and size and its bytes (an integer in 1 to 8, a date-time mostly in 7, a
+// text's length in 1 byte mostly, then the text). A record read for a list takes about a quarter
+// of the room its values take one by one.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -49,6 +50,21 @@ struct OneValue {
 
 // The value of one column of a packed record; null past the last.
 FieldValue at(const unsigned char* record, std::size_t column);
+
+// Reads the values of records where it read last: the columns of a record read one after the
+// other are found without a search from the record's start each time.
+class Reader {
+public:
+    // The value of one column of the record; null past the last.
+    FieldValue at(const unsigned char* record, std::size_t column);
+    // Forgets the record read last: its bytes may go, and others come to the same place.
+    void forget() { record_ = nullptr; }
+
+private:
+    const unsigned char* record_ = nullptr;
+    const unsigned char* value_ = nullptr;  // where the value of column_ begins
+    std::size_t column_ = 0, count_ = 0;
+};
 std::vector<FieldValue> unpack(const unsigned char* record);
 // The bytes a packed record takes.
 std::size_t length(const unsigned char* record);

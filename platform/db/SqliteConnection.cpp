@@ -85,17 +85,18 @@ private:
     // Gives the column's value of the current row to out, by its kind.
     template <class Out>
     void read(std::size_t column, Out& out) const {
-        const int c = static_cast<int>(column);
-        switch (sqlite3_column_type(stmt_, c)) {
+        // The column's value once; the value's own getters skip the statement's checks per call.
+        sqlite3_value* value = sqlite3_column_value(stmt_, static_cast<int>(column));
+        switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER:
-                return out.integer(sqlite3_column_int64(stmt_, c));
+                return out.integer(sqlite3_value_int64(value));
             case SQLITE_FLOAT:
-                return out.real(sqlite3_column_double(stmt_, c));
+                return out.real(sqlite3_value_double(value));
             case SQLITE_NULL:
                 return out.null();
             default: {
-                const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-                const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
+                const char* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const std::string_view text(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value)));
                 // Date-times in the one stored form become values; anything else stays text as it is,
                 // so that a row found again by its original values matches byte for byte.
                 if ((columns_[column].type == ftDateTime || columns_[column].type == ftDate) &&

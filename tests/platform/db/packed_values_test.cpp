@@ -22,6 +22,17 @@ TEST(PackedValues, EveryKindOfValueComesBackAsItWasAtItsPlace) {
         FieldValue(Timestamp{99999, 1, 1, 0, 0, 0, 0}),  // beyond the short form
         FieldValue(Timestamp{-40000, 12, 31, 1, 2, 3, 4}),
         FieldValue(),
+        // each size an integer, a text and a date-time may take, on both sides of its edges
+        FieldValue(0), FieldValue(-128), FieldValue(127), FieldValue(128), FieldValue(-129),
+        FieldValue(32767), FieldValue(-32768), FieldValue(32768), FieldValue(-32769),
+        FieldValue(2147483647LL), FieldValue(-2147483648LL), FieldValue(2147483648LL), FieldValue(-2147483649LL),
+        FieldValue(std::string(255, 'k')), FieldValue(std::string(256, 'l')),
+        FieldValue(Timestamp{-32768, 15, 31, 31, 63, 63, 1023}),
+        FieldValue(Timestamp{32767, 0, 0, 0, 0, 0, 0}),
+        FieldValue(Timestamp{32768, 1, 1, 0, 0, 0, 0}),
+        FieldValue(Timestamp{2024, 16, 1, 0, 0, 0, 0}),
+        FieldValue(Timestamp{2024, 1, 32, 24, 64, 64, 1024}),
+        FieldValue(Timestamp{2024, 1, 1, -1, 0, 0, 0}),
     };
     packed::Writer writer;
     writer.values(values);
