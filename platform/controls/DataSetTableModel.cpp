@@ -23,6 +23,7 @@ TField* DataSetTableModel::fieldOf(int column) const {
 }
 
 void DataSetTableModel::reset() {
+    readFailed_ = false;
     beginResetModel();
     TDataSet* ds = link_.activeDataSet();
     columns_ = given_;
@@ -37,6 +38,7 @@ void DataSetTableModel::reset() {
 }
 
 void DataSetTableModel::dataEvent(TDataEvent event) {
+    readFailed_ = false;
     TDataSet* ds = link_.activeDataSet();
     if (event == deDataSetChange || !ds) return reset();
     const int count = ds->BufferCount(), at = ds->BufferIndex();
@@ -66,13 +68,19 @@ void DataSetTableModel::grow() {
 
 bool DataSetTableModel::canFetchMore(const QModelIndex& parent) const {
     TDataSet* ds = link_.activeDataSet();
-    return !parent.isValid() && ds && !ds->AllFetched();
+    return !parent.isValid() && ds && !ds->AllFetched() && !readFailed_;
 }
 
 void DataSetTableModel::fetchMore(const QModelIndex& parent) {
     TDataSet* ds = link_.activeDataSet();
     if (parent.isValid() || !ds) return;
-    ds->FetchRecords(rows_ + kMoreRecords);
+    try {
+        ds->FetchRecords(rows_ + kMoreRecords);
+    } catch (...) {
+        // The rows read so far stay; the user is told once, and the next move tries again.
+        readFailed_ = true;
+        showException(std::current_exception());
+    }
     grow();
 }
 

@@ -62,5 +62,6 @@ private:
     DataLinkFn link_;
     std::vector<TColumn> given_, columns_;
     int rows_ = 0;  // as the view was last told
+    bool readFailed_ = false;  // reading more failed: none is asked for until the dataset moves
     bool readOnly_ = false;
 };

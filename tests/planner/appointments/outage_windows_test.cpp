@@ -2,7 +2,8 @@
 // keys and clicks (tests/planner/OutageFixture.h): a dialog keeps what the user typed through an
 // outage and stores it once when the server is back; a statement held up by another planner's
 // lock is given up after the statement time-out and the dialog goes on; the list's minute check
-// reports an outage and checks again when the server is back.
+// reports an outage and checks again when the server is back; a page of the list that cannot be
+// read is told once, and read on when the server is back.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -129,6 +130,48 @@ TEST_P(OutageWindowsTest, AStoreHeldUpByAnotherPlannersLockIsGivenUpAfterTheTime
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(row(5, "title"), "Planung");
+}
+
+// The list reads its rows a page at a time: a page that cannot be read is told once, the rows
+// shown stay, and the user's next move reads on once the server is back.
+TEST_P(OutageWindowsTest, AListPageThatCannotBeReadIsToldOnceAndReadWhenTheServerIsBack) {
+    constexpr int entries = 1500;
+    db_->StartTransaction();
+    for (int i = 1; i <= entries; ++i)
+        add({.id = i, .title = "Termin " + std::to_string(i), .start = march(1 + i % 28, 9),
+             .end = march(1 + i % 28, 10)});
+    db_->Commit();
+    TEditDateDialog editDialog;
+    TAlarmDialog alarmDialog;
+    TOrvellaForm list(editDialog, alarmDialog);
+    list.theTimer.stop();
+    list.setUser(7, "anna", -1);
+    list.show();
+    QCoreApplication::processEvents();
+    TDBGrid& grid = *list.OrvellaGrid;
+    const int firstShown = grid.model()->rowCount();
+    ASSERT_LT(firstShown, entries);
+
+    shortTimeOut();
+    relay_->cut();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "one box, not one per layout of the view";
+    EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+    EXPECT_EQ(grid.model()->rowCount(), firstShown) << "the rows read so far stay";
+
+    mend();
+    pg().prepare("select 1")->execute({});
+    boxes.boxes.clear();
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int shown = -1, rounds = 0; shown != grid.model()->rowCount() && rounds < 100; ++rounds) {
+        shown = grid.model()->rowCount();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+    EXPECT_EQ(grid.model()->rowCount(), entries);
 }
 
 // The list's minute check meets an outage: a box says so, the window waits no longer than the
