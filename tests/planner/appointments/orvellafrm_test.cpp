@@ -329,7 +329,7 @@ TEST_P(OrvellaFormTest, AListOfYearsShowsItsFirstRowsAndReadsOnAsTheUserScrolls)
                     "orvella.title, orvella.id"});
     std::vector<std::string> stored, shown;
     for (q->Open(); !q->Eof(); q->Next()) stored.push_back(q->Fields(0).AsUtf8());
-    for (int r = 0; r < grid.model()->rowCount(); ++r) shown.push_back(grid.cellText(r, 3).toStdString());
+    for (int r = 0; r < grid.model()->rowCount(); ++r) shown.push_back(shownText(grid, r, 3).toStdString());
     EXPECT_EQ(stored.size(), static_cast<std::size_t>(entries - 1));
     EXPECT_EQ(shown, stored) << "every row once, in the list's order";
 }
