@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "planner/core/ActivityTimes.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/UnansweredWrite.h"
 #include "tests/planner/appointments/OrvellaEntries.h"
@@ -119,6 +123,82 @@ protected:
         pg().statementTimeout(std::chrono::seconds(30));
     }
     PgConnection& pg() { return dynamic_cast<PgConnection&>(db_->connection()); }
+
+    // The interval between the attempts of work that timers do on their own, at a small scale.
+    static constexpr std::chrono::milliseconds stallInterval{1000};
+    // Connects for tickThroughAStall: a server that takes its time to accept a connection is
+    // waited for as long as the user waits (8 s), a statement as long as 10 s.
+    void connectForStalls() {
+        connectThroughRelay(8);
+        pg().statementTimeout(std::chrono::seconds(10));
+        pg().backgroundReconnectInterval(stallInterval);
+        boxes.reconnects = [this] { return pg().traffic().reconnects; };
+    }
+    // Gives the timers their minute ticks (all at once, as at a full minute; the first timer's
+    // tick is waited for) while the link stalls for four intervals, then once it is mended. On the
+    // stalled link the ticks try the server again, at most once per interval, never while the
+    // box that reports the outage is open, and never hold the window; once mended, a tick reaches
+    // the server again and the next shows no box. The seam's clock is left at the last tick.
+    void tickThroughAStall(const std::vector<QTimer*>& timers) {
+        int firstTimersTicks = 0;
+        const QObject counting;
+        QObject::connect(timers.front(), &QTimer::timeout, &counting, [&] { ++firstTimersTicks; });
+        // The clock at that many minutes past noon (a long stall on a busy machine takes hours of ticks).
+        int minute = 1;
+        const auto tick = [&] {
+            boxes.setNow(timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minute++));
+            const int before = firstTimersTicks;
+            for (QTimer* timer : timers) timer->start(0);
+            for (int wait = 0; wait < 1000 && firstTimersTicks == before; ++wait) QTest::qWait(10);
+        };
+
+        relay_->stall();
+        // The first tick's statement goes unanswered until the time-out; then the link counts as broken.
+        boxes.keepOpenMs = 300;
+        tick();
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+
+        // The stall lasts: ticks come many times per interval. The window answers between them.
+        const std::uint64_t attemptsBefore = pg().traffic().reconnects;
+        auto last = std::chrono::steady_clock::now();
+        const auto stalled = last;
+        std::chrono::steady_clock::duration longestGap{};
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+        });
+        probe.start(20);
+        while (std::chrono::steady_clock::now() - stalled < 4 * stallInterval) tick();
+        probe.stop();
+        const auto lasted = std::chrono::steady_clock::now() - stalled;
+        const std::uint64_t attempts = pg().traffic().reconnects - attemptsBefore;
+        EXPECT_GE(attempts, 1u) << "the timers do try again";
+        EXPECT_LE(attempts, static_cast<std::uint64_t>(lasted / (stallInterval * 19 / 20)) + 1)
+            << "at most one per interval";
+        EXPECT_EQ(boxes.reconnectsWhileOpen, 0u) << "none while the outage is reported";
+        // A tick that waited for the server would hold the window for the connect or statement
+        // time-out (8 s, 10 s); one that tries briefly holds it half a second.
+        EXPECT_LT(longestGap, std::chrono::seconds(6));
+
+        // Back on line: a tick that tries again reaches the server. (On a busy machine a brief
+        // attempt may not finish its connection in time; the next one tries.)
+        relay_->mend();
+        boxes.keepOpenMs = 0;
+        bool reconnected = false;
+        for (int n = 0; n < 3000 && !reconnected; ++n) {
+            const std::uint64_t before = pg().traffic().reconnects;
+            const std::size_t shown = boxes.boxes.size();
+            tick();
+            reconnected = pg().traffic().reconnects != before && boxes.boxes.size() == shown;
+        }
+        ASSERT_TRUE(reconnected) << "no tick reached the server again";
+        const std::size_t shown = boxes.boxes.size();
+        tick();
+        EXPECT_EQ(boxes.boxes.size(), shown) << boxes.boxes.back();
+    }
 
     std::unique_ptr<TcpRelay> relay_;
     BoxRecorder boxes;

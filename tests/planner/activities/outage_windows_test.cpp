@@ -151,81 +151,14 @@ TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerInte
     addProject(1, "Kunde A");
     add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
     add({.id = 22, .user = 8, .title = "Dach", .start = march(1), .end = march(29), .effort = 8, .project = 1});
-    // A server that takes its time to accept a connection is waited for as long as the user waits.
-    connectThroughRelay(8);
-    auto& connection = dynamic_cast<PgConnection&>(db_->connection());
-    // The statement time-out and the interval between the timers' attempts, at a small scale.
-    const auto timeout = std::chrono::seconds(10);
-    const auto interval = std::chrono::milliseconds(1000);
-    connection.statementTimeout(timeout);
-    connection.backgroundReconnectInterval(interval);
-    boxes.reconnects = [&] { return connection.traffic().reconnects; };
+    connectForStalls();
     RecordingWindows windows;
-    TActivityForm& anna = windows.anna;
-    TActivityForm& bert = windows.bert;
-    ASSERT_GE(anna.recordingId, 0);
-    ASSERT_GE(bert.recordingId, 0);
-    int annasTicks = 0;
-    QObject::connect(&anna.AutoSaveTimer, &QTimer::timeout, [&] { ++annasTicks; });
-    int minute = 1;
-    // The clock at that many minutes past noon (a long stall on a busy machine takes hours of ticks).
-    auto at = [](int minutes) { return timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minutes); };
-    // One minute tick of both windows, as their timers give it.
-    auto tick = [&] {
-        boxes.setNow(at(minute++));
-        const int before = annasTicks;
-        anna.AutoSaveTimer.start(0);
-        bert.AutoSaveTimer.start(0);
-        for (int wait = 0; wait < 1000 && annasTicks == before; ++wait) QTest::qWait(10);
-    };
-
-    relay_->stall();
-    // The first tick's statement goes unanswered until the time-out; then the link counts as broken.
-    boxes.keepOpenMs = 300;
-    tick();
-    ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
-
-    // The stall lasts: ticks come many times per interval. The window answers between them.
-    const std::uint64_t attemptsBefore = connection.traffic().reconnects;
-    auto last = std::chrono::steady_clock::now();
-    const auto stalled = last;
-    std::chrono::steady_clock::duration longestGap{};
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = std::chrono::steady_clock::now();
-        longestGap = std::max(longestGap, now - last);
-        last = now;
-    });
-    probe.start(20);
-    while (std::chrono::steady_clock::now() - stalled < 4 * interval) tick();
-    probe.stop();
-    const auto lasted = std::chrono::steady_clock::now() - stalled;
-    const std::uint64_t attempts = connection.traffic().reconnects - attemptsBefore;
-    EXPECT_GE(attempts, 1u) << "the timers do try again";
-    EXPECT_LE(attempts, static_cast<std::uint64_t>(lasted / (interval * 19 / 20)) + 1) << "at most one per interval";
-    EXPECT_EQ(boxes.reconnectsWhileOpen, 0u) << "none while the outage is reported";
-    // A tick that waited for the server would hold the window for the connect or statement
-    // time-out (8 s, 10 s); one that tries briefly holds it half a second.
-    EXPECT_LT(longestGap, std::chrono::seconds(6));
-
-    // Back on line: a tick that tries again reaches the server and stores the recording. (On a
-    // busy machine a brief attempt may not finish its connection in time; the next one tries.)
-    relay_->mend();
-    boxes.keepOpenMs = 0;
-    bool reconnected = false;
-    for (int n = 0; n < 3000 && !reconnected; ++n) {
-        const std::uint64_t before = connection.traffic().reconnects;
-        const std::size_t shown = boxes.boxes.size();
-        tick();
-        reconnected = connection.traffic().reconnects != before && boxes.boxes.size() == shown;
-    }
-    ASSERT_TRUE(reconnected) << "no tick reached the server again";
-    const std::size_t shown = boxes.boxes.size();
-    tick();
-    EXPECT_EQ(boxes.boxes.size(), shown);
-    for (const TActivityForm* window : {&anna, &bert})
+    ASSERT_GE(windows.anna.recordingId, 0);
+    ASSERT_GE(windows.bert.recordingId, 0);
+    ASSERT_NO_FATAL_FAILURE(tickThroughAStall({&windows.anna.AutoSaveTimer, &windows.bert.AutoSaveTimer}));
+    // The tick that reached the server stored both recordings.
+    for (const TActivityForm* window : {&windows.anna, &windows.bert})
         EXPECT_EQ(
             stored("select endtime from " + schema_ + ".activities where id = " + std::to_string(window->recordingId)),
-            formatTimestamp(at(minute - 1)));
+            formatTimestamp(boxes.now()));
 }

@@ -2,8 +2,9 @@
 // keys and clicks (tests/planner/OutageFixture.h): a dialog keeps what the user typed through an
 // outage and stores it once when the server is back; a statement held up by another planner's
 // lock is given up after the statement time-out and the dialog goes on; the list's minute check
-// reports an outage and checks again when the server is back; a page of the list that cannot be
-// read is told once, and read on when the server is back.
+// reports an outage and checks again when the server is back, and on a stalled link tries the
+// server briefly, at most once an interval; a page of the list that cannot be read is told once,
+// and read on when the server is back.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -211,4 +212,17 @@ TEST_P(OutageWindowsTest, AMinuteCheckThatMeetsAnOutageSaysSoAndChecksAgainWhenT
         list.theTimerTimer();
         EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
     }
+}
+
+TEST_P(OutageWindowsTest, MinuteChecksOnAStalledLinkTryTheServerAtMostOncePerIntervalAndNeverHoldTheList) {
+    // An alarm due before the stall: the check that reaches the server once it is mended shows it, once.
+    add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
+    connectForStalls();
+    TEditDateDialog editDialog;
+    TAlarmDialog alarmDialog;
+    TOrvellaForm list{editDialog, alarmDialog};
+    list.setUser(7, "anna", -1);
+    list.show();
+    boxes.expectModal("Besprechung", mrCancel);
+    tickThroughAStall({&list.theTimer});
 }
