@@ -109,24 +109,23 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const R
 
     // Only what could equal an interval of the upload: its cost follows the upload's span,
     // not the user's history.
-    std::optional<Timestamp> first, last;
-    for (const RecordedInterval& interval : read.intervals) {
-        if (interval.unfinished) continue;
-        uploadStarts_.insert(millisecondsOf(interval.start));
-        if (!first || interval.start < *first) first = interval.start;
-        if (!last || *last < interval.start) last = interval.start;
-    }
-    if (first) {
-        searchFrom_ = first;
-        searchLast_ = *last;
+    for (const RecordedInterval& interval : read.intervals)
+        if (!interval.unfinished) uploadStarts_.push_back(millisecondsOf(interval.start));
+    std::sort(uploadStarts_.begin(), uploadStarts_.end());
+    uploadStarts_.erase(std::unique(uploadStarts_.begin(), uploadStarts_.end()), uploadStarts_.end());
+    if (!uploadStarts_.empty()) {
+        searchFrom_ = timestampOfMilliseconds(uploadStarts_.front());
+        searchLast_ = timestampOfMilliseconds(uploadStarts_.back());
     }
     const std::string columns = "select task, starttime, endtime from activities where ";
     prepare(storedPage_, (columns + "starttime >= :first and starttime <= :last order by starttime limit " +
                           std::to_string(storedRowsPerPage))
                              .c_str());
-    prepare(storedAt_, (columns + "starttime = :at").c_str());
+    std::string among = columns + "starttime in (:s0";
+    for (int i = 1; i < startsPerLookup; ++i) among += ", :s" + std::to_string(i);
+    prepare(storedAmong_, (among + ")").c_str());
     storedPage_.UniDirectional(true);
-    storedAt_.UniDirectional(true);
+    storedAmong_.UniDirectional(true);
 
     database_.StartTransaction();
     open_ = true;
@@ -151,7 +150,9 @@ std::pair<int, std::optional<Timestamp>> ActivityBooking::remember(TQuery& store
         const int task = stored.Fields(0).AsInteger();
         const long long start = millisecondsOf(*lastStart);
         // Only a row that starts with an interval of the upload can equal one.
-        if (!ownTasks_.contains(task) || stored.Fields(2).IsNull() || !uploadStarts_.contains(start)) continue;
+        if (!ownTasks_.contains(task) || stored.Fields(2).IsNull() ||
+            !std::binary_search(uploadStarts_.begin(), uploadStarts_.end(), start))
+            continue;
         known_.insert({task, start, millisecondsOf(stored.Fields(2).AsTimestamp())});
     }
     stored.Close();
@@ -161,19 +162,34 @@ std::pair<int, std::optional<Timestamp>> ActivityBooking::remember(TQuery& store
 bool ActivityBooking::findStored(std::chrono::milliseconds budget) {
     const auto started = std::chrono::steady_clock::now();
     while (searchFrom_) {
-        storedPage_.ParamByName("first").AsTimestamp(*searchFrom_);
-        storedPage_.ParamByName("last").AsTimestamp(searchLast_);
-        const auto [rows, lastStart] = remember(storedPage_);
-        if (rows < storedRowsPerPage) {
-            searchFrom_.reset();
-        } else if (*lastStart != *searchFrom_) {
-            // The rows of the last start may go on in the next page: they are read again there.
-            searchFrom_ = lastStart;
+        if (!nextLookup_) {
+            storedPage_.ParamByName("first").AsTimestamp(*searchFrom_);
+            storedPage_.ParamByName("last").AsTimestamp(searchLast_);
+            const auto [rows, lastStart] = remember(storedPage_);
+            if (rows < storedRowsPerPage) {
+                searchFrom_.reset();
+            } else {
+                // The rows of the last start may go on in the next page: they are read again.
+                const auto at = [&](const Timestamp& t) {
+                    return static_cast<std::size_t>(
+                        std::lower_bound(uploadStarts_.begin(), uploadStarts_.end(), millisecondsOf(t)) -
+                        uploadStarts_.begin());
+                };
+                const std::size_t covered = at(*lastStart) - at(*searchFrom_);
+                if (static_cast<std::size_t>(rows) > crowdedRowsPerStart * covered)
+                    nextLookup_ = at(*lastStart);
+                else
+                    searchFrom_ = lastStart;
+            }
         } else {
-            // A whole page of one start: all of them at once, then on after it.
-            storedAt_.ParamByName("at").AsTimestamp(*lastStart);
-            remember(storedAt_);
-            searchFrom_ = timestampOfMilliseconds(millisecondsOf(*lastStart) + 1);
+            // A group of starts; the last group repeats its last start where it falls short.
+            const std::size_t first = *nextLookup_, end = std::min(uploadStarts_.size(), first + startsPerLookup);
+            for (int i = 0; i < startsPerLookup; ++i)
+                storedAmong_.Params()[i].AsTimestamp(
+                    timestampOfMilliseconds(uploadStarts_[std::min(first + static_cast<std::size_t>(i), end - 1)]));
+            remember(storedAmong_);
+            nextLookup_ = end;
+            if (end == uploadStarts_.size()) searchFrom_.reset();
         }
         if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >= budget)
             break;
@@ -220,6 +236,8 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
     rows->finish();
     return next;
 }
+
+std::shared_future<void> ActivityBooking::writtenAhead() { return database_.connection().writtenAhead(); }
 
 std::string ActivityBooking::finish(const RecordedActivities& read) {
     database_.Commit();

@@ -8,6 +8,7 @@
 // user counts as present. A failing statement ends the booking, which stores nothing then.
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -73,6 +74,11 @@ class ActivityBooking {
 public:
     // Rows of stored intervals read at a time while looking for those already there.
     static constexpr int storedRowsPerPage = 2000;
+    // A span is crowded where a page holds more stored rows than this for each start of the
+    // upload within it: looking those starts up reads less then.
+    static constexpr int crowdedRowsPerStart = 4;
+    // Starts of the upload looked up at a time in a crowded span.
+    static constexpr int startsPerLookup = 500;
 
     // Reads the user's tasks and opens the transaction.
     ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read);
@@ -82,14 +88,19 @@ public:
     ~ActivityBooking();
 
     // Reads the intervals stored within the span of those read (through the index on their
-    // start), page by page in the order of their start, until all are read or `budget` has
-    // passed; true when all are read.
+    // start), page by page in the order of their start; once a page shows the span crowded,
+    // the rest is looked up by the upload's own starts, a group at a time. So the rows read
+    // follow the upload's size, not the history. Until all are read or `budget` has passed;
+    // true when all are read.
     bool findStored(std::chrono::milliseconds budget = std::chrono::milliseconds::max());
     // Books the intervals from `next` on until all are booked, `budget` has passed or a piece
     // is full (2,000); returns the index of the first interval not booked yet. The stored intervals not read yet are
     // read first. A database error is raised, and the booking is then rolled back as it goes.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());
+    // Ready once what was booked so far is on the disk ahead of the commit: waited for off the
+    // window's thread, it leaves the commit only its own last writes to sync.
+    std::shared_future<void> writtenAhead();
     // Commits; then the report (Windows-1252), counting the reading's refusals and unfinished
     // line as well.
     std::string finish(const RecordedActivities& read);
@@ -119,14 +130,16 @@ private:
     bool unfinishedCreated_ = false;
     int nextId_ = 1;
     std::unordered_set<int> ownTasks_;
-    std::unordered_set<long long> uploadStarts_;  // of the intervals searched for
-    std::unordered_set<Key, KeyHash> known_;      // the stored ones among them
+    std::vector<long long> uploadStarts_;     // of the intervals searched for, ascending, each once
+    std::unordered_set<Key, KeyHash> known_;  // the stored ones among them
     CreatedActivities created_;
     // The start from which on stored intervals are still to be read, up to searchLast_; none
     // when all are read.
     std::optional<Timestamp> searchFrom_;
     Timestamp searchLast_;
-    TQuery storedPage_, storedAt_;
+    // Once the span is crowded: the first of uploadStarts_ still to look up.
+    std::optional<std::size_t> nextLookup_;
+    TQuery storedPage_, storedAmong_;
 };
 
 // Reads and books a whole stream for the user at once; a database error stores nothing.

@@ -15,3 +15,9 @@ void Statement::packRow(packed::Writer& out) const {
     out.begin(count);
     for (std::size_t i = 0; i < count; ++i) out.value(value(i));
 }
+
+std::shared_future<void> Connection::writtenAhead() {
+    std::promise<void> nothing;
+    nothing.set_value();
+    return nothing.get_future().share();
+}

@@ -30,14 +30,28 @@ int SqliteCheckpointer::committed(void* self, sqlite3* db, const char* schema, i
     return SQLITE_OK;  // the commit stands whatever the copy did
 }
 
-void SqliteCheckpointer::copyLater() { wakeFor(wanted_); }
+void SqliteCheckpointer::copyLater() {
+    wake([this] { wanted_ = true; });
+}
 
-void SqliteCheckpointer::syncLogLater() { wakeFor(syncWanted_); }
+std::shared_future<void> SqliteCheckpointer::syncLogLater() {
+    std::shared_future<void> synced;
+    wake([&] {
+        std::promise<void> sync;
+        synced = sync.get_future().share();
+        if (failed_)
+            sync.set_value();  // nobody here to sync it: the commit does
+        else
+            syncs_.push_back(std::move(sync));
+    });
+    return synced;
+}
 
-void SqliteCheckpointer::wakeFor(bool& wanted) {
+template <class Ask>
+void SqliteCheckpointer::wake(Ask ask) {
     {
         std::lock_guard guard(lock_);
-        wanted = true;
+        ask();
     }
     wake_.notify_one();
     if (!thread_.joinable()) thread_ = std::thread(&SqliteCheckpointer::run, this);
@@ -51,7 +65,10 @@ void SqliteCheckpointer::run() {
             SQLITE_OK ||
         sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
+        std::lock_guard guard(lock_);
         failed_ = true;
+        for (std::promise<void>& sync : syncs_) sync.set_value();
+        syncs_.clear();
         return;
     }
     // The log's own name; the engine takes no locks on that file, so a descriptor of it can
@@ -59,16 +76,18 @@ void SqliteCheckpointer::run() {
     const std::string log = sqlite3_filename_wal(sqlite3_db_filename(db, "main"));
     std::unique_lock guard(lock_);
     while (true) {
-        wake_.wait(guard, [this] { return wanted_ || syncWanted_ || ending_; });
+        wake_.wait(guard, [this] { return wanted_ || !syncs_.empty() || ending_; });
         if (ending_) break;
-        const bool copy = std::exchange(wanted_, false), sync = std::exchange(syncWanted_, false);
+        const bool copy = std::exchange(wanted_, false);
+        std::vector<std::promise<void>> syncs = std::exchange(syncs_, {});
         guard.unlock();
-        if (sync) {
+        if (!syncs.empty()) {
             const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0) {
                 ::fdatasync(fd);
                 ::close(fd);
             }
+            for (std::promise<void>& sync : syncs) sync.set_value();
         }
         if (copy) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         guard.lock();

@@ -16,9 +16,11 @@
 // watched connection is closed.
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 
@@ -36,20 +38,25 @@ public:
     // Takes over the copying of db's log: the engine's automatic copy is off from now on.
     void watch(sqlite3* db);
     // Hands what a long transaction wrote to the log so far to the disk on the thread, so that
-    // its commit has only the rest to wait for.
-    void syncLogLater();
+    // its commit has only the rest to wait for. Ready, for a wait on any thread, once that is on
+    // the disk; also when the thread cannot sync it (it could not open the database, or the
+    // object goes): the commit then syncs it itself.
+    std::shared_future<void> syncLogLater();
 
 private:
     // The engine's call after each commit of a watched connection (in the committing thread).
     static int committed(void* self, sqlite3* db, const char* schema, int pages);
     void copyLater();
-    void wakeFor(bool& wanted);
+    // The thread is woken with the lock held by `ask`, and started when it is not running yet.
+    template <class Ask>
+    void wake(Ask ask);
     void run();
 
     const std::string path_;
     std::mutex lock_;
     std::condition_variable wake_;
-    bool wanted_ = false, syncWanted_ = false, ending_ = false;
+    bool wanted_ = false, ending_ = false;
+    std::vector<std::promise<void>> syncs_;  // asked for since the thread's last sync
     std::atomic<bool> failed_{false};  // the thread could not open the database
     std::thread thread_;
 };

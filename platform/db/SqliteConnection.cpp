@@ -147,8 +147,12 @@ private:
 class SqliteBulkInsert : public BulkInsert {
 public:
     SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
-                     Connection::Traffic& traffic, SqliteCheckpointer* checkpointer)
-        : db_(db), statement_(db, insertStatement(table, columns), traffic), checkpointer_(checkpointer) {}
+                     Connection::Traffic& traffic, SqliteCheckpointer* checkpointer,
+                     std::shared_future<void>& writtenAhead)
+        : db_(db),
+          statement_(db, insertStatement(table, columns), traffic),
+          checkpointer_(checkpointer),
+          writtenAhead_(writtenAhead) {}
     void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
     // Many rows make a long log: within a transaction, what they changed is written to it now
     // and goes to the disk meanwhile, so that the commit has little left to write and wait for.
@@ -156,7 +160,7 @@ public:
     void finish() override {
         if (!checkpointer_) return;
         if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY) fail(db_);
-        checkpointer_->syncLogLater();
+        writtenAhead_ = checkpointer_->syncLogLater();
     }
 
 private:
@@ -171,6 +175,7 @@ private:
     sqlite3* db_;
     SqliteStatement statement_;
     SqliteCheckpointer* checkpointer_;
+    std::shared_future<void>& writtenAhead_;  // the connection's
 };
 
 int hexDigit(char c) {
@@ -253,7 +258,11 @@ void SqliteConnection::run(const std::string& sql) {
 
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
                                                          const std::vector<std::string>& columns) {
-    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, checkpointer_.get());
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, checkpointer_.get(), writtenAhead_);
+}
+
+std::shared_future<void> SqliteConnection::writtenAhead() {
+    return writtenAhead_.valid() ? writtenAhead_ : Connection::writtenAhead();
 }
 
 void SqliteConnection::beginSnapshot() {

@@ -27,6 +27,7 @@ public:
     char placeholder() const override { return '?'; }
     std::unique_ptr<Statement> prepare(const std::string& sql) override;
     std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
+    std::shared_future<void> writtenAhead() override;
     void beginSnapshot() override;
     void lockTimeout(int milliseconds) override;
     // The file by device and inode, so that links, URIs and other spellings of its path count
@@ -54,4 +55,5 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::unique_ptr<SqliteCheckpointer> checkpointer_;  // none for a database in memory or held exclusively
+    std::shared_future<void> writtenAhead_;             // the sync of the last bulk insert's finish
 };

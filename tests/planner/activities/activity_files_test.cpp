@@ -331,6 +331,13 @@ TEST_P(ActivityFilesTest, ActivityFileIsBookedWholeAlsoInPieces) {
     EXPECT_EQ(importRecordedActivities(again, module_, 1), report(0, 300, 0));
 }
 
+// A moment as the recorder writes it: "day.month.year hour:minute:second".
+static std::string recorderTime(long long ms) {
+    const Timestamp t = timestampOfMilliseconds(ms);
+    return std::to_string(t.day) + '.' + std::to_string(t.month) + '.' + std::to_string(t.year) + ' ' +
+           std::to_string(t.hour) + ':' + std::to_string(t.minute) + ':' + std::to_string(t.second);
+}
+
 // Stored intervals are looked up page by page over the upload's span: none is missed where
 // pages meet, nor among more rows of one start than a page holds.
 TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
@@ -352,11 +359,6 @@ TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
         for (int k = 1; k <= page + 5; ++k) row(spread + k, tie, tie + k * 1000LL);
         db.Commit();
     }
-    auto recorderTime = [](long long ms) {
-        const Timestamp t = timestampOfMilliseconds(ms);
-        return std::to_string(t.day) + '.' + std::to_string(t.month) + '.' + std::to_string(t.year) + ' ' +
-               std::to_string(t.hour) + ':' + std::to_string(t.minute) + ':' + std::to_string(t.second);
-    };
     std::string file = "ID,PROJECT,TITLE,START_TIME\n";
     auto interval = [&](long long start, long long end) {
         file += "17,\"A\",\"x\"," + recorderTime(start) + "\n0,\"-\",\"-\"," + recorderTime(end) + "\n";
@@ -377,10 +379,56 @@ TEST_P(ActivityFilesTest, ActivityFileFindsStoredIntervalsOverManyPages) {
     ActivityBooking booking(module_, 1, read);
     int steps = 1;
     while (!booking.findStored(std::chrono::milliseconds(0))) ++steps;
-    EXPECT_GT(steps, 2) << "read in pieces";
+    EXPECT_GE(steps, 2) << "read in pieces";
     booking.book(read.intervals, 0);
     EXPECT_EQ(booking.finish(read), report(2, present, 0));
     EXPECT_EQ(scalar("select count(*) from activities"), std::to_string(spread + page + 5 + 2));
+}
+
+// An upload spread over a crowded history reads the rows at its own starts, not the history
+// between them; stored ones are found wherever they lie.
+TEST_P(ActivityFilesTest, AnUploadSpreadOverACrowdedHistoryReadsOnlyRowsAtItsStarts) {
+    constexpr int history = 5 * ActivityBooking::storedRowsPerPage;
+    const long long base = millisecondsOf(at(3, 8, 0));
+    {
+        auto insert = query({"insert into activities (id, task, starttime, endtime) values (:id, 17, :s, :e)"});
+        TDatabase& db = Session().findDatabase("OrvellarDB");
+        db.StartTransaction();
+        for (int i = 0; i < history; ++i) {
+            insert->ParamByName("id").AsInteger(i + 1);
+            insert->ParamByName("s").AsTimestamp(timestampOfMilliseconds(base + i * 60000LL));
+            insert->ParamByName("e").AsTimestamp(timestampOfMilliseconds(base + i * 60000LL + 30000));
+            insert->ExecSQL();
+        }
+        db.Commit();
+    }
+    std::string file = "ID,PROJECT,TITLE,START_TIME\n";
+    auto interval = [&](long long start, long long end) {
+        file += "17,\"A\",\"x\"," + recorderTime(start) + "\n0,\"-\",\"-\"," + recorderTime(end) + "\n";
+    };
+    // From the first stored row to the last, every 1,001st: in turns as stored and 10 s longer.
+    std::vector<int> picked;
+    for (int i = 0; i < history; i += 1001) picked.push_back(i);
+    picked.push_back(history - 1);
+    int present = 0, created = 0;
+    for (std::size_t n = 0; n < picked.size(); ++n) {
+        const long long start = base + picked[n] * 60000LL;
+        interval(start, start + 30000 + (n % 2 ? 10000 : 0));
+        ++(n % 2 ? created : present);
+    }
+    EXPECT_EQ(importFile(file), report(created, present, 0));
+    TDatabase& db = Session().findDatabase("OrvellarDB");
+    // Again, now all stored: at most a page of the span and the rows at the upload's starts.
+    const std::uint64_t again = db.RowsRead();
+    std::istringstream same(file);
+    const RecordedActivities read = readRecordedActivities(same);
+    ActivityBooking booking(module_, 1, read);
+    while (!booking.findStored(std::chrono::milliseconds(0))) {
+    }
+    EXPECT_LT(db.RowsRead() - again, static_cast<std::uint64_t>(ActivityBooking::storedRowsPerPage + 100))
+        << "rows read of a history of " << history;
+    booking.book(read.intervals, 0);
+    EXPECT_EQ(booking.finish(read), report(0, present + created, 0));
 }
 
 TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -91,6 +92,34 @@ TEST_F(SqliteLogTest, RowsOfABulkInsertWrittenAheadStayTheTransactionsOwn) {
     EXPECT_EQ(count(reader), 0);
     commitPages(writer, 1);
     EXPECT_EQ(count(reader), 1) << "the log goes on after the rolled-back rows";
+}
+
+// What a bulk insert wrote ahead goes to the disk on the connection's thread; another thread
+// waits for that before it has the commit run, also on a connection that is gone by then.
+TEST_F(SqliteLogTest, TheSyncOfRowsWrittenAheadCanBeAwaitedOnAnyThread) {
+    auto writer = std::make_unique<SqliteConnection>(file_, false);
+    SqliteConnection reader(file_, false);
+    EXPECT_EQ(writer->writtenAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "nothing written ahead: nothing to wait for";
+    const auto writeAhead = [&](int pages) {
+        writer->begin();
+        const auto rows = writer->bulkInsert("t", {"b"});
+        for (int i = 0; i < pages; ++i) rows->add({std::string(pageSize - 100, 'x')});
+        rows->finish();
+        return writer->writtenAhead();
+    };
+    const std::shared_future<void> synced = writeAhead(SqliteCheckpointer::logPages);
+    std::thread([synced] { synced.wait(); }).join();
+    writer->commit();
+    EXPECT_EQ(count(reader), SqliteCheckpointer::logPages);
+
+    const std::shared_future<void> abandoned = writeAhead(SqliteCheckpointer::logPages);
+    writer.reset();  // rolled back, its thread ended
+    std::thread([abandoned] { abandoned.wait(); }).join();
+    EXPECT_EQ(count(reader), SqliteCheckpointer::logPages);
+
+    SqliteConnection inMemory(":memory:", false);
+    EXPECT_EQ(inMemory.writtenAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
 
 TEST_F(SqliteLogTest, TheLogStaysBoundedWhileLargeCommitsFollowEachOther) {
