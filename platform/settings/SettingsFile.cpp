@@ -162,11 +162,6 @@ SettingsContent parseSettings(const std::string& text) {
     return content;
 }
 
-bool SettingsFile::exists() const {
-    struct stat st {};
-    return ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::optional<SettingsContent> SettingsFile::read() const {
     std::ifstream in(path_, std::ios::binary);
     if (!in) return std::nullopt;

@@ -26,7 +26,6 @@ public:
     explicit SettingsFile(std::string path) : path_(std::move(path)) {}
     const std::string& path() const { return path_; }
 
-    bool exists() const;
     // The whole file; nothing when it does not exist or cannot be read.
     std::optional<SettingsContent> read() const;
     // Locks, reads the file afresh (empty when missing), lets change alter it, and writes it
