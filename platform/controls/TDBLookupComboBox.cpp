@@ -28,11 +28,6 @@ void TDBLookupComboBox::showField() {
     showing_ = false;
 }
 
-FieldValue TDBLookupComboBox::KeyValue() const {
-    int at = currentIndex();
-    return at >= 0 && at < rows_.count() ? rows_.keys(at).front() : FieldValue();
-}
-
 void TDBLookupComboBox::chosen(int index) {
     if (showing_ || index < 0 || index >= rows_.count()) return;
     guarded([&] { link_.write(rows_.keys(index).front()); });

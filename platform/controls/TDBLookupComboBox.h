@@ -15,9 +15,6 @@ public:
     void ListSource(TDataSource* source) { list_.DataSource(source); }
     std::string KeyField, ListField;
 
-    // The key of the row shown, null when none.
-    FieldValue KeyValue() const;
-
 private:
     void showField() override;
     void loadList();

@@ -142,12 +142,10 @@ TEST_F(LookupTest, ShowsTheListTextOfTheStoredKey) {
     EXPECT_EQ(lookup.currentText(), "Kunde A");
     tasks.Last();
     EXPECT_EQ(lookup.currentText(), "Pflege");
-    EXPECT_EQ(lookup.KeyValue().toSqlText(), "2");
     // A key the list does not hold shows nothing chosen.
     tasks.Edit();
     tasks.FieldByName("project").AsInteger(77);
     EXPECT_EQ(lookup.currentIndex(), -1);
-    EXPECT_TRUE(lookup.KeyValue().isNull());
 }
 
 TEST_F(LookupTest, ChoosingARowStoresItsKey) {
