@@ -449,12 +449,6 @@ void TActivityForm::showAddedActivities(const std::vector<std::vector<std::pair<
     if (!readOnly) leaveRecording();
 }
 
-std::string TActivityForm::importActivityFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(path), errno);
-    return importActivityFile(in);
-}
-
 void TActivityForm::deleteActivities(const vok::STRING& project, const Timestamp& from, const Timestamp& to) {
     ::deleteActivities(userId, project, from, to);
 }

@@ -78,8 +78,6 @@ public:
     // recording and returns the report (Windows-1252). A non-numeric ID raises the library's
     // numeric-format error.
     std::string importActivityFile(std::istream& in);
-    // The same for a stored file; a file that cannot be opened raises vok::OpenReadError.
-    std::string importActivityFile(const std::string& path);
     // Shows activities stored for the window's user elsewhere (an upload) on top of the list,
     // without reading the list again; a running recording ends, as after "Neustart".
     void showAddedActivities(const std::vector<std::vector<std::pair<std::string, FieldValue>>>& records);

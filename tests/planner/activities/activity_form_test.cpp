@@ -505,8 +505,9 @@ TEST_P(ActivityFormTest, RecorderFileImportThroughTheMenuAndTheServiceEntry) {
     EXPECT_EQ(key.ReadString("ActivityPath").toStdString(), dir_);
     EXPECT_EQ(script_.calls().at(0).file.fileName, "Activity.csv");
 
-    EXPECT_EQ(f.importActivityFile(file), "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n");
-    EXPECT_THROW(f.importActivityFile(path("missing.csv")), vok::OpenReadError);
+    script_.expectOpenFile(file).expectMessage("0 Tätigkeiten erzeugt.\n1 Tätigkeiten schon vorhanden.\n0 Fehler\n",
+                                               "Import", MB_OK);
+    f.ImportTtigkeiten1Click();
 
     script_.expectOpenFile(path("missing.csv")).expectMessage("Datei konnte nicht geöffnet werden.", "Fehler", MB_OK);
     f.ImportTtigkeiten1Click();
