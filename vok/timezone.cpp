@@ -51,11 +51,6 @@ bool daylightSavingAtInit() {
     return zone.daylightAtInit;
 }
 
-long timeZoneWest() {
-    initTimeZone();
-    return zone.west;
-}
-
 bool isDaylightSaving(const Date& date) { return localNoon(date).tm_isdst > 0; }
 
 std::int32_t getUtcOffset(const Date& date) { return std::int32_t(localNoon(date).tm_gmtoff); }

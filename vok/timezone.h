@@ -12,8 +12,6 @@ namespace vok {
 void initTimeZone();
 // Whether daylight saving time was in force when the zone was first read.
 bool daylightSavingAtInit();
-// The zone's standard offset in seconds west of UTC, as read at initialisation.
-long timeZoneWest();
 
 // Whether daylight saving time is in force at noon of the local date.
 bool isDaylightSaving(const Date& date);

@@ -38,7 +38,7 @@ std::string referenceText(std::time_t t) {
 TEST(TimeZone, BerlinStateAtInitialisation) {
     ASSERT_TRUE(berlinZone);
     vok::initTimeZone();
-    EXPECT_EQ(vok::timeZoneWest(), -3600);
+    EXPECT_EQ(vok::getUtcOffset(vok::Date(15, 1, 2024)), 3600);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -14,7 +14,7 @@ namespace {
 TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
     setenv("TZ", "Europe/Berlin", 1);
     std::atomic<int> waiting{2};
-    long west[2] = {1, 1};
+    std::int32_t januaryOffset[2] = {};
     bool daylight[2] = {};
     std::int32_t julyOffset[2] = {};
     auto body = [&](int i) {
@@ -22,7 +22,7 @@ TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
         while (waiting.load() > 0) {
         }
         vok::initTimeZone();
-        west[i] = vok::timeZoneWest();
+        januaryOffset[i] = vok::getUtcOffset(vok::Date(15, 1, 2024));
         daylight[i] = vok::daylightSavingAtInit();
         julyOffset[i] = vok::getUtcOffset(vok::Date(15, 7, 2024));
     };
@@ -35,7 +35,7 @@ TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
     std::tm local{};
     localtime_r(&now, &local);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(west[i], -3600);
+        EXPECT_EQ(januaryOffset[i], 3600);
         EXPECT_EQ(daylight[i], local.tm_isdst > 0);
         EXPECT_EQ(julyOffset[i], 7200);
     }
