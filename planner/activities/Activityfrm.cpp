@@ -34,7 +34,6 @@
 #include "platform/app/WaitCursor.h"
 #include "platform/db/Exception.h"
 #include "platform/settings/FolderSettings.h"
-#include "vok/exceptions.h"
 #include "platform/users/rights.h"
 
 namespace {

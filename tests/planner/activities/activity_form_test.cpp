@@ -26,7 +26,6 @@
 #include "platform/app/SystemInfo.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/Screenshots.h"
-#include "vok/exceptions.h"
 
 class ActivityFormTest : public ActivityDbTest {
 protected:
