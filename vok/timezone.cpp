@@ -9,7 +9,6 @@ namespace vok {
 namespace {
 
 struct ZoneState {
-    bool daylightAtInit = false;
     long west = 0;
 };
 
@@ -38,17 +37,8 @@ std::tm localNoon(const Date& date) {
 void initTimeZone() {
     std::call_once(zoneOnce, [] {
         tzset();
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        zone.daylightAtInit = local.tm_isdst > 0;
         zone.west = ::timezone;
     });
-}
-
-bool daylightSavingAtInit() {
-    initTimeZone();
-    return zone.daylightAtInit;
 }
 
 bool isDaylightSaving(const Date& date) { return localNoon(date).tm_isdst > 0; }

@@ -10,8 +10,6 @@ namespace vok {
 
 // Reads the zone setting once per process; safe to call first from several threads.
 void initTimeZone();
-// Whether daylight saving time was in force when the zone was first read.
-bool daylightSavingAtInit();
 
 // Whether daylight saving time is in force at noon of the local date.
 bool isDaylightSaving(const Date& date);

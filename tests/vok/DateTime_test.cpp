@@ -39,10 +39,6 @@ TEST(TimeZone, BerlinStateAtInitialisation) {
     ASSERT_TRUE(berlinZone);
     vok::initTimeZone();
     EXPECT_EQ(vok::getUtcOffset(vok::Date(15, 1, 2024)), 3600);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(vok::daylightSavingAtInit(), local.tm_isdst > 0);
 }
 
 TEST(TimeZone, DaylightSavingAndOffsetByDate) {

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 
 namespace {
@@ -15,7 +14,6 @@ TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
     setenv("TZ", "Europe/Berlin", 1);
     std::atomic<int> waiting{2};
     std::int32_t januaryOffset[2] = {};
-    bool daylight[2] = {};
     std::int32_t julyOffset[2] = {};
     auto body = [&](int i) {
         waiting.fetch_sub(1);
@@ -23,7 +21,6 @@ TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
         }
         vok::initTimeZone();
         januaryOffset[i] = vok::getUtcOffset(vok::Date(15, 1, 2024));
-        daylight[i] = vok::daylightSavingAtInit();
         julyOffset[i] = vok::getUtcOffset(vok::Date(15, 7, 2024));
     };
     std::thread first(body, 0);
@@ -31,12 +28,8 @@ TEST(TimeZoneThreads, FirstCallsFromTwoThreadsAtOnce) {
     first.join();
     second.join();
 
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(januaryOffset[i], 3600);
-        EXPECT_EQ(daylight[i], local.tm_isdst > 0);
         EXPECT_EQ(julyOffset[i], 7200);
     }
 }
