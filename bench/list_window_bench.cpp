@@ -151,7 +151,8 @@ void readQuery(const std::string& sql, int user) {
     q.SQL().Add(sql);
     q.ParamByName("theUser").AsInteger(user);
     q.Open();
-    benchmark::DoNotOptimize(q.RecordCount());
+    q.FetchAll();
+    benchmark::DoNotOptimize(q.BufferCount());
 }
 
 // Times the query alone and the window made, filled and painted; the window's memory is what

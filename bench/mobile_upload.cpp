@@ -260,7 +260,10 @@ void measure(const char* backend, const std::string& alias, bool postgres, int s
     std::printf("  %d records among the history: %s\n", kRecords, counts(among.answer).c_str());
     verdict("50,000 records among the history", among.ms, 500);
     verdict("  window blocked at most", among.gapMs, 50);
-    std::printf("  (the window lists %d activities)\n", window ? window->ActivityQuery.RecordCount() : -1);
+    if (window) {
+        window->ActivityQuery.FetchAll();
+        std::printf("  (the window lists %d activities)\n", window->ActivityQuery.BufferCount());
+    }
     stopMobileService();
 }
 

@@ -9,11 +9,6 @@ FieldValue PackedRows::at(std::size_t row, std::size_t column) const { return re
 
 std::vector<FieldValue> PackedRows::unpack(std::size_t row) const { return packed::unpack(rows_[row].bytes); }
 
-std::size_t PackedRows::find(std::uint64_t serial) const {
-    auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.serial == serial; });
-    return static_cast<std::size_t>(it - rows_.begin());
-}
-
 std::size_t PackedRows::nextBlockSize(std::size_t recordSize) const {
     // A record larger than a block gets a block of its own size.
     const std::size_t size = live_ + left_ < rowMemory::kLarge ? kSmallBlock : rowMemory::kHugePage;
@@ -52,10 +47,6 @@ void PackedRows::leave(const Row& row) {
 
 void PackedRows::append(std::uint64_t serial, const packed::Writer& record) {
     rows_.push_back({serial, store(record)});
-}
-
-void PackedRows::append(std::uint64_t serial, const std::vector<FieldValue>& values) {
-    append(serial, packedValues(values));
 }
 
 void PackedRows::insert(std::size_t row, const std::vector<Record>& records) {

@@ -1,7 +1,7 @@
 #pragma once
 // The records a dataset buffers, in their order: each record's values packed (PackedValues.h)
 // one after the other into large shared blocks, so that reading a record costs no allocation of
-// its own. Each record carries the serial that bookmarks name it by.
+// its own. Each record carries a serial that tells it apart while it is buffered.
 //
 // The first blocks are small, so that a dataset of a few records takes little room; once the
 // records fill a huge page, each block is one (RowMemory.h).
@@ -30,11 +30,8 @@ public:
     std::vector<FieldValue> unpack(std::size_t row) const;
     // The record's packed bytes.
     const unsigned char* record(std::size_t row) const { return rows_[row].bytes; }
-    // The place of the record with this serial; size() when there is none.
-    std::size_t find(std::uint64_t serial) const;
 
     void append(std::uint64_t serial, const packed::Writer& record);
-    void append(std::uint64_t serial, const std::vector<FieldValue>& values);
     // Puts the records before the one at row, in their order.
     void insert(std::size_t row, const std::vector<Record>& records);
     void replace(std::size_t row, std::uint64_t serial, const packed::Writer& record);

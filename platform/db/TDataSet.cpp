@@ -426,13 +426,6 @@ void TDataSet::Last() {
     afterMove();
 }
 
-int TDataSet::RecordCount() {
-    checkActive();
-    checkBidirectional();
-    fetchAll();
-    return static_cast<int>(rows_.size());
-}
-
 std::vector<std::size_t> TDataSet::columnsOf(const std::string& fieldNames) {
     std::vector<std::size_t> cols;
     std::size_t start = 0;
@@ -479,19 +472,6 @@ FieldValue TDataSet::Lookup(const std::string& keyFields, const std::vector<Fiel
     if (at == rows_.size()) return FieldValue();
     int col = FieldByName(resultField).column();
     return col < 0 ? FieldValue() : rows_.at(at, static_cast<std::size_t>(col));
-}
-
-TBookmark TDataSet::GetBookmark() const { return TBookmark{Active() && !rows_.empty() ? rows_.serial(cur_) : 0}; }
-
-void TDataSet::GotoBookmark(const TBookmark& bookmark) {
-    checkActive();
-    CheckBrowseMode();
-    const std::size_t at = rows_.find(bookmark.serial);
-    if (!bookmark.valid() || at == rows_.size()) DatabaseError("Record not found");
-    fire(BeforeScroll, *this);
-    cur_ = at;
-    eof_ = bof_ = false;
-    afterMove();
 }
 
 // ---- fields

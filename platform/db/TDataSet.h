@@ -1,6 +1,6 @@
 #pragma once
 // The dataset: a cursor over rows with the states browse, edit and insert, the events the
-// forms hook into, fields, bookmarks, and writing back the rows of one table.
+// forms hook into, fields, and writing back the rows of one table.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,12 +21,6 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TDataEvent { deDataSetChange, deDataSetScroll, deRecordChange, deUpdateState };
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
-
-// Names a record of a dataset; stays valid while the record is buffered.
-struct TBookmark {
-    std::uint64_t serial = 0;
-    bool valid() const { return serial != 0; }
-};
 
 using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
 
@@ -56,15 +50,12 @@ public:
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     bool IsEmpty() const;
-    int RecordCount();
     // Finds the first record whose key fields (names separated by ';') hold these values
     // and moves there; false leaves the cursor where it was.
     bool Locate(const std::string& keyFields, const std::vector<FieldValue>& values, TLocateOptions options = 0);
     // The result field of the first such record, without moving; null when none.
     FieldValue Lookup(const std::string& keyFields, const std::vector<FieldValue>& values,
                       const std::string& resultField);
-    TBookmark GetBookmark() const;
-    void GotoBookmark(const TBookmark& bookmark);
     // Reads the rows again, staying on the same record where it is still there.
     void Refresh();
     // Puts values the program has just written to the database itself into the buffered record

@@ -26,6 +26,7 @@
 #include "platform/app/SystemInfo.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/Screenshots.h"
+#include "tests/platform/db/shownRecords.h"
 
 class ActivityFormTest : public ActivityDbTest {
 protected:
@@ -669,7 +670,7 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
             "Morvanta", MB_ICONINFORMATION);
     f.ImportCSVClick();
     EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
-    EXPECT_EQ(f.ActivityQuery.RecordCount(), 5);
+    EXPECT_EQ(shownRecords(f.ActivityQuery), 5);
 
     script_.expectOpenFile(path("none.csv"))
         .expectMessage("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
@@ -906,7 +907,7 @@ TEST_P(ActivityFormByHandTest, ARecordingWhoseRowWasDeletedIsOfferedToBeStoredAg
         EXPECT_EQ(activities(), c.rows);
         EXPECT_EQ(f.recordingId, -1);
         EXPECT_FALSE(f.AutoSaveTimer.isActive());
-        EXPECT_EQ(f.ActivityQuery.RecordCount(), static_cast<int>(c.rows.size())) << "the list shows what is stored";
+        EXPECT_EQ(shownRecords(f.ActivityQuery), static_cast<int>(c.rows.size())) << "the list shows what is stored";
     }
 }
 

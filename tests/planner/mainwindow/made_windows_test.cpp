@@ -18,6 +18,7 @@
 #include "tests/planner/appointments/OrvellaEntries.h"
 #include "tests/planner/mainwindow/PlannerFormsTest.h"
 #include "tests/planner/mainwindow/madeUserWindow.h"
+#include "tests/platform/db/shownRecords.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_P(MadeAppointmentWindowsTest, TheAppointmentListGetsTheSharedDialogsAndItsM
     planner_->MainForm->children.add(made);
     EXPECT_EQ(Tag(made), 74);
     EXPECT_EQ(made->windowTitle(), "Termine anna");
-    EXPECT_EQ(made->datesQuery.RecordCount(), 1);
+    EXPECT_EQ(shownRecords(made->datesQuery), 1);
     EXPECT_EQ(made->datesQuery.FieldByName("Title").AsUtf8(), "Termin");
     EXPECT_TRUE(menusOf(*planner_->MainForm).contains("&Termin"))
         << menusOf(*planner_->MainForm).join(",").toStdString();

@@ -39,6 +39,7 @@
 #include "platform/db/TSession.h"
 #include "tests/platform/db/DbTestEnvironment.h"
 #include "platform/users/users.h"
+#include "tests/platform/db/shownRecords.h"
 #include "tests/vok/TemporaryDirectory.h"
 
 TEST(MobilePath, NameAndPasswordFromThePath) {
@@ -411,7 +412,7 @@ TEST_P(MobileServiceTest, ALargeUploadLetsTheWindowPaintWhileItIsBooked) {
     EXPECT_FALSE(partly.empty()) << "booked in pieces, the window painting between them";
     TActivityForm* window = planner_->children.find<TActivityForm>(7);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->ActivityQuery.RecordCount(), records) << "the window shows every new row";
+    EXPECT_EQ(shownRecords(window->ActivityQuery), records) << "the window shows every new row";
     window->ActivityQuery.First();
     EXPECT_EQ(window->ActivityQuery.FieldByName("StartTime").AsTimestamp(), (Timestamp{2024, 1, 6, 13, 19, 0, 0}))
         << "the latest on top";
@@ -697,13 +698,13 @@ TEST_P(MobileServiceTest, AnUploadReadsNeitherTheHistoryNorTheWholeListAgain) {
     openActivityWindow(7, "anna");
     TActivityForm* window = planner_->children.find<TActivityForm>(7);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->ActivityQuery.RecordCount(), history);
+    ASSERT_EQ(shownRecords(window->ActivityQuery), history);
     TDatabase& db = Session().findDatabase("OrvellarDB");
     const std::uint64_t rowsBefore = db.RowsRead();
     const Answer a = post("/anna/geheim", oneInterval);
     EXPECT_EQ(a.status, "200");
     EXPECT_LT(db.RowsRead() - rowsBefore, 100u) << "rows read for an upload of one interval";
-    EXPECT_EQ(window->ActivityQuery.RecordCount(), history + 1);
+    EXPECT_EQ(shownRecords(window->ActivityQuery), history + 1);
     window->ActivityQuery.First();
     EXPECT_EQ(window->ActivityQuery.FieldByName("StartTime").AsTimestamp(), (Timestamp{2024, 3, 4, 10, 0, 0, 0}))
         << "the new row is on top";

@@ -22,6 +22,7 @@
 #include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/UserInput.h"
+#include "tests/platform/db/shownRecords.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_P(RecurringFormTest, OpeningExpandsTheUsersRulesAndShowsThem) {
     EXPECT_EQ(f->windowTitle().toStdString(), "Regelmäßge Termine anna");
     EXPECT_EQ(Tag(f.get()), 73);
     EXPECT_FALSE(f->readOnly);
-    EXPECT_EQ(f->RecurringQuery.RecordCount(), 2) << "only the user's own rules";
+    EXPECT_EQ(shownRecords(f->RecurringQuery), 2) << "only the user's own rules";
     EXPECT_EQ(count("recurringid = 1"), 13);
     EXPECT_EQ(count("recurringid = 2"), 366);
     EXPECT_EQ(count("recurringid = 3"), 0);
@@ -328,12 +329,12 @@ TEST_P(RecurringFormTest, AStoredRuleRequeriesTheUsersAppointmentList) {
     list->setUser(7, "anna", -1);
     children.add(list);
     children.add(f);
-    const int before = list->datesQuery.RecordCount();
+    const int before = shownRecords(list->datesQuery);
     f->RecurringQuery.Append();
     f->RecurringQuery.FieldByName("TITLE").AsUtf8("Neu");
     f->RecurringQuery.Post();
-    EXPECT_EQ(list->datesQuery.RecordCount(), before + 366);
+    EXPECT_EQ(shownRecords(list->datesQuery), before + 366);
     f->RecurringQuery.Delete();
-    EXPECT_EQ(list->datesQuery.RecordCount(), before);
+    EXPECT_EQ(shownRecords(list->datesQuery), before);
     children.closeAll();
 }

@@ -8,6 +8,7 @@
 #include "planner/users/Permissionsfrm.h"
 #include "tests/platform/app/ScriptedSeam.h"
 #include "tests/platform/UserInput.h"
+#include "tests/platform/db/shownRecords.h"
 #include "tests/platform/users/UserTableTest.h"
 
 class PermissionsFormTest : public UserTableTest {
@@ -54,7 +55,7 @@ ORV_BOTH_BACKENDS(PermissionsFormTest);
 TEST_P(PermissionsFormTest, ShowsOnlyTheOwnGrantsWithTheirLevels) {
     whileShown([](TPermissionsForm& f) {
         TTable& t = f.TableACLs;
-        ASSERT_EQ(t.RecordCount(), 2);
+        ASSERT_EQ(shownRecords(t), 2);
         std::map<std::string, std::string> shown;
         for (t.First(); !t.Eof(); t.Next()) {
             EXPECT_EQ(t.FieldByName("ORVELLAR_ID").AsInteger(), 7);

@@ -23,6 +23,14 @@ struct Rows {
     PackedRows packed;
     std::deque<std::pair<std::uint64_t, std::vector<FieldValue>>> expected;
 
+    // A record after the last, as the dataset adds a record it has read.
+    void add(std::uint64_t serial, const std::vector<FieldValue>& values) {
+        packed::Writer record;
+        record.values(values);
+        packed.append(serial, record);
+        expected.emplace_back(serial, values);
+    }
+
     void expectSame() const {
         ASSERT_EQ(packed.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -30,7 +38,6 @@ struct Rows {
             ASSERT_EQ(packed.unpack(i), expected[i].second) << "row " << i;
             ASSERT_EQ(packed.at(i, 1), expected[i].second[1]) << "row " << i;
         }
-        for (std::size_t i = 0; i < expected.size(); i += 499) ASSERT_EQ(packed.find(expected[i].first), i);
     }
 };
 
@@ -42,12 +49,10 @@ TEST(PackedRows, RecordsKeepTheirValuesAcrossBlocksOfEverySize) {
     Rows rows;
     for (int n = 0; n < 60000; ++n) {
         const std::size_t textSize = n % 20000 == 19999 ? 3 * 1024 * 1024 : n % 997 == 0 ? 40000 : n % 7;
-        rows.packed.append(static_cast<std::uint64_t>(n + 1), valuesOf(n, textSize));
-        rows.expected.emplace_back(n + 1, valuesOf(n, textSize));
+        rows.add(static_cast<std::uint64_t>(n + 1), valuesOf(n, textSize));
     }
     rows.expectSame();
     EXPECT_TRUE(rows.packed.at(0, 5).isNull());  // past the last column
-    EXPECT_EQ(rows.packed.find(999999), rows.packed.size());
     rows.packed.clear();
     EXPECT_TRUE(rows.packed.empty());
     EXPECT_EQ(rows.packed.blockBytes(), 0u);
@@ -56,8 +61,7 @@ TEST(PackedRows, RecordsKeepTheirValuesAcrossBlocksOfEverySize) {
 TEST(PackedRows, ReplacedInsertedAndRemovedRecordsStayInOrder) {
     Rows rows;
     for (int n = 0; n < 3000; ++n) {
-        rows.packed.append(static_cast<std::uint64_t>(n + 1), valuesOf(n, 10));
-        rows.expected.emplace_back(n + 1, valuesOf(n, 10));
+        rows.add(static_cast<std::uint64_t>(n + 1), valuesOf(n, 10));
     }
     // an edit that makes a record longer, one that makes it shorter, one that keeps it
     for (auto [row, textSize] : {std::pair{0, 5000}, {1500, 0}, {2999, 10}}) {
@@ -88,8 +92,7 @@ TEST(PackedRows, ReplacedInsertedAndRemovedRecordsStayInOrder) {
 TEST(PackedRows, BytesLeftBehindByEditsAndDeletesAreGivenBack) {
     Rows rows;
     for (int n = 0; n < 2000; ++n) {
-        rows.packed.append(static_cast<std::uint64_t>(n + 1), valuesOf(n, 100));
-        rows.expected.emplace_back(n + 1, valuesOf(n, 100));
+        rows.add(static_cast<std::uint64_t>(n + 1), valuesOf(n, 100));
     }
     const std::size_t filled = rows.packed.blockBytes();
     // a window left open while one record is edited over and over, as the minute check does

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DbTestEnvironment.h"
+#include "shownRecords.h"
 #include "vok/STRING.h"
 #include "vok/charset.h"
 
@@ -84,7 +85,7 @@ TEST_P(QueryTest, MixedCaseTableAndColumnNamesConcatenationAndOuterJoin) {
                     "order by Orvella.ID"});
     q->ParamByName("theUser").AsInteger(1);
     q->Open();
-    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(shownRecords(*q), 1);
     EXPECT_EQ(q->FieldByName("LABEL").AsUtf8(), "Haus-Dach");
     auto all =
         query({"select o.title, p.name from orvella o left outer join project p on p.id = o.project order by o.id"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DbTestEnvironment.h"
+#include "shownRecords.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
 
@@ -56,7 +57,7 @@ TEST_P(TableTest, EngineNamesDropTheExtensionAndIgnoreCase) {
         TTable t;
         onTestDatabase(t, name);
         t.Open();
-        EXPECT_EQ(t.RecordCount(), 3) << name;
+        EXPECT_EQ(shownRecords(t), 3) << name;
     }
 }
 
@@ -95,14 +96,14 @@ TEST_P(TableTest, FilterChangesApplyToAnOpenTable) {
     onTestDatabase(t, "user_tab");
     t.IndexName("USERNAME_IDX");
     t.Open();
-    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(shownRecords(t), 4);
     t.Filter("TYPE=0");
     t.Filtered(true);
     EXPECT_EQ(rows(t, {"USERNAME"}), "anna;bert;");
     t.Filter("TYPE=1");
     EXPECT_EQ(rows(t, {"USERNAME"}), "board;team;");
     t.Filtered(false);
-    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(shownRecords(t), 4);
 }
 
 TEST_P(TableTest, DetailFollowsTheMasterAndNewDetailRowsTakeItsKey) {
