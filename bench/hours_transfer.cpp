@@ -67,8 +67,8 @@ double report(TtheDataModule& module, bool transfer) {
     options.monthName = "Juli";
     options.year = 2001;
     std::ostringstream out;
-    HoursReport(data.activityRows(), options)
-        .write(out, "Alle", Timestamp{2001, 7, 1, 0, 0, 0, 0}, Timestamp{2001, 8, 1, 0, 0, 0, 0});
+    const Timestamp from{2001, 7, 1, 0, 0, 0, 0}, to{2001, 8, 1, 0, 0, 0, 0};
+    HoursReport(data.periodActivities(from, to), options).write(out, "Alle", from, to);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

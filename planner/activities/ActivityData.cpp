@@ -232,12 +232,6 @@ void ActivityData::forEachActivity(const std::function<void(const ActivityRow&)>
     if (ActivityQuery.Active()) walkRecords(ActivityQuery, [&] { each(currentActivity()); });
 }
 
-std::vector<ActivityRow> ActivityData::activityRows() {
-    std::vector<ActivityRow> rows;
-    forEachActivity([&](const ActivityRow& row) { rows.push_back(row); });
-    return rows;
-}
-
 std::vector<ActivityRow> ActivityData::listedActivities() {
     TQuery listed;
     listed.DatabaseName(plannerDatabaseName);

@@ -64,7 +64,6 @@ public:
     // Walks the activity list from its first row (latest start) to its end, quietly: the
     // window hears only of the last row.
     void forEachActivity(const std::function<void(const ActivityRow&)>& each);
-    std::vector<ActivityRow> activityRows();
     // The rows of the activity list, latest start first, read by a query of their own: the
     // list itself does not move.
     std::vector<ActivityRow> listedActivities();

@@ -91,7 +91,7 @@ protected:
         ActivityData data(module_);
         data.ActivityQuery.ParamByName("theUser").AsInteger(1);
         data.ActivityQuery.Open();
-        return data.activityRows();
+        return data.listedActivities();
     }
 
     std::string report(const char* project, const Timestamp& from, const Timestamp& to, int rounding = 0,
