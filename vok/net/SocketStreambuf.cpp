@@ -191,15 +191,15 @@ int SocketStreambuf::listen(std::uint16_t port) {
     return 0;
 }
 
-ClientConnection SocketStreambuf::accept(int wakeDescriptor) {
+ClientConnection SocketStreambuf::accept() {
     ClientConnection connection;
     lastError_ = 0;
     if (!listening_) return connection;
-    pollfd watch[2] = {{socket_, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+    pollfd watch{socket_, POLLIN, 0};
     int ready;
-    while ((ready = ::poll(watch, wakeDescriptor >= 0 ? 2 : 1, waitMs_)) < 0 && errno == EINTR) {
+    while ((ready = ::poll(&watch, 1, waitMs_)) < 0 && errno == EINTR) {
     }
-    if (ready <= 0 || (watch[1].revents & POLLIN) || !(watch[0].revents & POLLIN)) return connection;
+    if (ready <= 0 || !(watch.revents & POLLIN)) return connection;
     socklen_t length = sizeof connection.clientAddress;
     connection.socket =
         ::accept4(socket_, reinterpret_cast<sockaddr*>(&connection.clientAddress), &length, SOCK_CLOEXEC);

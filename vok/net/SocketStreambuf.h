@@ -70,9 +70,8 @@ public:
     // last error, 0 when listening.
     int listen(std::uint16_t port);
     // Waits up to the wait time for a connection and accepts it; socket -1 when none came
-    // or the accept failed. With a wake descriptor, its becoming readable ends the wait at
-    // once (socket -1, last error 0).
-    ClientConnection accept(int wakeDescriptor = -1);
+    // or the accept failed.
+    ClientConnection accept();
     // The local port of the socket (the one a listen on port 0 got); 0 when there is none.
     std::uint16_t getLocalPort() const noexcept;
 

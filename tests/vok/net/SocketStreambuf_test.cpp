@@ -14,7 +14,6 @@
 
 #include "TestServer.h"
 #include "vok/exceptions.h"
-#include "vok/net/WakeEvent.h"
 
 namespace {
 
@@ -179,21 +178,14 @@ TEST(SocketStreambufUnconnectedTest, FailedConnectAndListenSayWhy) {
     EXPECT_EQ(client.getSocket(), -1) << "the failed attempt's descriptor is closed";
 }
 
-TEST(SocketStreambufUnconnectedTest, AcceptWaitsForItsTimeOrItsWakeUp) {
+TEST(SocketStreambufUnconnectedTest, AcceptWaitsForItsTime) {
     SocketStreambuf listener;
     ASSERT_EQ(listener.listen(0), 0);
     listener.setWaitTime(200);
-    auto started = steady_clock::now();
+    const auto started = steady_clock::now();
     EXPECT_EQ(listener.accept().socket, -1);
     EXPECT_GE(steady_clock::now() - started, milliseconds(190));
     EXPECT_EQ(listener.getLastError(), 0);
-
-    listener.setWaitTime(SocketStreambuf::defaultWaitMs);
-    vok::net::WakeEvent wake;
-    wake.signal();
-    started = steady_clock::now();
-    EXPECT_EQ(listener.accept(wake.descriptor()).socket, -1);
-    EXPECT_LT(steady_clock::now() - started, milliseconds(1000));
 }
 
 TEST(GetHostAddressTest, ResolvesNamesAndDottedAddresses) {
