@@ -67,8 +67,7 @@ void SqliteCheckpointer::run() {
         sqlite3_close(db);
         std::lock_guard guard(lock_);
         failed_ = true;
-        for (std::promise<void>& sync : syncs_) sync.set_value();
-        syncs_.clear();
+        answer(syncs_);
         return;
     }
     // The log's own name; the engine takes no locks on that file, so a descriptor of it can
@@ -87,11 +86,19 @@ void SqliteCheckpointer::run() {
                 ::fdatasync(fd);
                 ::close(fd);
             }
-            for (std::promise<void>& sync : syncs) sync.set_value();
+            answer(syncs);
         }
         if (copy) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         guard.lock();
     }
+    // Syncs still asked for as the object goes: their transaction was committed (the commit
+    // synced it) or is rolled back as its connection closes. Their waiters go on.
+    answer(syncs_);
     guard.unlock();
     sqlite3_close(db);
+}
+
+void SqliteCheckpointer::answer(std::vector<std::promise<void>>& syncs) {
+    for (std::promise<void>& sync : syncs) sync.set_value();
+    syncs.clear();
 }

@@ -51,6 +51,8 @@ private:
     template <class Ask>
     void wake(Ask ask);
     void run();
+    // Makes the syncs asked for ready, and forgets them.
+    static void answer(std::vector<std::promise<void>>& syncs);
 
     const std::string path_;
     std::mutex lock_;

@@ -122,6 +122,19 @@ TEST_F(SqliteLogTest, TheSyncOfRowsWrittenAheadCanBeAwaitedOnAnyThread) {
     EXPECT_EQ(inMemory.writtenAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
 
+// A sync asked for just before the log's thread is told to end still answers its waiters: none
+// of them is left with a broken promise.
+TEST_F(SqliteLogTest, ASyncAskedForAsTheLogsThreadEndsIsAnswered) {
+    for (int i = 0; i < 20; ++i) {
+        std::shared_future<void> synced;
+        {
+            SqliteCheckpointer checkpointer(file_);
+            synced = checkpointer.syncLogLater();
+        }
+        EXPECT_NO_THROW(synced.get()) << "round " << i;
+    }
+}
+
 TEST_F(SqliteLogTest, TheLogStaysBoundedWhileLargeCommitsFollowEachOther) {
     {
         SqliteConnection writer(file_, false);
