@@ -237,7 +237,7 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
     return next;
 }
 
-std::shared_future<void> ActivityBooking::writtenAhead() { return database_.connection().writtenAhead(); }
+std::shared_future<void> ActivityBooking::writeAhead() { return database_.connection().writeAhead(); }
 
 std::string ActivityBooking::finish(const RecordedActivities& read) {
     database_.Commit();

@@ -98,9 +98,9 @@ public:
     // read first. A database error is raised, and the booking is then rolled back as it goes.
     std::size_t book(const std::vector<RecordedInterval>& intervals, std::size_t next,
                      std::chrono::milliseconds budget = std::chrono::milliseconds::max());
-    // Ready once what was booked so far is on the disk ahead of the commit: waited for off the
-    // window's thread, it leaves the commit only its own last writes to sync.
-    std::shared_future<void> writtenAhead();
+    // Writes what was booked to the database's log ahead of the commit; ready once that is on
+    // the disk. Waited for off the window's thread, it leaves the commit little to write and sync.
+    std::shared_future<void> writeAhead();
     // Commits; then the report (Windows-1252), counting the reading's refusals and unfinished
     // line as well.
     std::string finish(const RecordedActivities& read);

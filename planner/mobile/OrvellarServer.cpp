@@ -342,9 +342,9 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     }
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
-    // The rows' log goes to the disk while the window goes on; the commit then syncs only its
-    // own last writes.
-    onGuiThread<std::shared_future<void>>([&] { return booking->writtenAhead(); }).wait();
+    // The rows go to the log in one step and from there to the disk while the window goes on;
+    // the commit then has little left to write and sync.
+    onGuiThread<std::shared_future<void>>([&] { return booking->writeAhead(); }).wait();
     CreatedActivities created;
     const std::string report = onGuiThread<std::string>([&] {
         std::string finished = booking->finish(read);

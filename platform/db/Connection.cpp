@@ -16,7 +16,7 @@ void Statement::packRow(packed::Writer& out) const {
     for (std::size_t i = 0; i < count; ++i) out.value(value(i));
 }
 
-std::shared_future<void> Connection::writtenAhead() {
+std::shared_future<void> Connection::writeAhead() {
     std::promise<void> nothing;
     nothing.set_value();
     return nothing.get_future().share();

@@ -76,11 +76,11 @@ public:
     virtual std::unique_ptr<Statement> prepareStreaming(const std::string& sql) { return prepare(sql); }
     virtual std::unique_ptr<BulkInsert> bulkInsert(const std::string& table,
                                                    const std::vector<std::string>& columns) = 0;
-    // Ready once what the transaction wrote ahead of its commit (the last bulk insert's finish)
-    // is on the disk, so that the commit has only its own last writes to sync then. It may be
-    // waited for on any thread, also after the connection is gone; ready at once where nothing
-    // is written ahead.
-    virtual std::shared_future<void> writtenAhead();
+    // Writes what the open transaction changed so far to where its commit will take it from,
+    // and has that handed to the disk off this thread: ready once it is there, or at once where
+    // nothing is written ahead. Waited for (on any thread, also after the connection is gone)
+    // before the commit, it leaves the commit only its last writes to sync.
+    virtual std::shared_future<void> writeAhead();
     // A read-only transaction that sees the database as it was when it began.
     virtual void beginSnapshot() = 0;
     // How long a statement waits for a lock another session holds before it fails with

@@ -147,20 +147,13 @@ private:
 class SqliteBulkInsert : public BulkInsert {
 public:
     SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
-                     Connection::Traffic& traffic, SqliteCheckpointer* checkpointer,
-                     std::shared_future<void>& writtenAhead)
-        : db_(db),
-          statement_(db, insertStatement(table, columns), traffic),
-          checkpointer_(checkpointer),
-          writtenAhead_(writtenAhead) {}
+                     Connection::Traffic& traffic, SqliteChangedPages* changes)
+        : statement_(db, insertStatement(table, columns), traffic), changes_(changes) {
+        if (changes_) changes_->hold();
+    }
     void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
-    // Many rows make a long log: within a transaction, what they changed is written to it now
-    // and goes to the disk meanwhile, so that the commit has little left to write and wait for.
-    // Uncommitted, it stays the transaction's own.
     void finish() override {
-        if (!checkpointer_) return;
-        if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY) fail(db_);
-        writtenAhead_ = checkpointer_->syncLogLater();
+        if (changes_) changes_->inserted();
     }
 
 private:
@@ -172,10 +165,8 @@ private:
         }
         return "insert into " + table + " (" + names + ") values (" + values + ")";
     }
-    sqlite3* db_;
     SqliteStatement statement_;
-    SqliteCheckpointer* checkpointer_;
-    std::shared_future<void>& writtenAhead_;  // the connection's
+    SqliteChangedPages* changes_;
 };
 
 int hexDigit(char c) {
@@ -235,6 +226,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
         if (!file.inMemory && !exclusive) {
             checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
             checkpointer_->watch(db_);
+            changes_ = std::make_unique<SqliteChangedPages>(db_);
         }
     } catch (...) {
         sqlite3_close(db_);
@@ -258,11 +250,14 @@ void SqliteConnection::run(const std::string& sql) {
 
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
                                                          const std::vector<std::string>& columns) {
-    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, checkpointer_.get(), writtenAhead_);
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, changes_.get());
 }
 
-std::shared_future<void> SqliteConnection::writtenAhead() {
-    return writtenAhead_.valid() ? writtenAhead_ : Connection::writtenAhead();
+std::shared_future<void> SqliteConnection::writeAhead() {
+    if (!checkpointer_ || sqlite3_get_autocommit(db_)) return Connection::writeAhead();
+    // Uncommitted, what is written stays the transaction's own.
+    if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY) fail(db_);
+    return checkpointer_->syncLogLater();
 }
 
 void SqliteConnection::beginSnapshot() {
@@ -285,8 +280,16 @@ std::string SqliteConnection::fileIdentity(const std::string& path) {
 }
 
 void SqliteConnection::begin() { run("BEGIN"); }
-void SqliteConnection::commit() { run("COMMIT"); }
-void SqliteConnection::rollback() { run("ROLLBACK"); }
+void SqliteConnection::commit() {
+    run("COMMIT");
+    if (changes_) changes_->ended();
+}
+
+void SqliteConnection::rollback() {
+    run("ROLLBACK");
+    if (changes_) changes_->ended();
+}
+
 std::int64_t SqliteConnection::lastInsertKey() { return sqlite3_last_insert_rowid(db_); }
 
 std::vector<std::vector<std::string>> SqliteConnection::rows(const std::string& sql, const std::string& param) {

@@ -1,10 +1,12 @@
 #pragma once
 // The embedded backend over libsqlite3. Foreign keys are enforced on every connection. A
 // connection belongs to the thread that uses the database, so SQLite's own locking is off. A
-// commit leaves the copy of the write-ahead log into the file to a thread of the connection's.
+// commit leaves the copy of the write-ahead log into the file to a thread of the connection's; a
+// long transaction's changes go to the log once (SqliteChangedPages.h).
 #include <memory>
 
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteChangedPages.h"
 #include "platform/db/SqliteCheckpointer.h"
 
 struct sqlite3;
@@ -27,7 +29,7 @@ public:
     char placeholder() const override { return '?'; }
     std::unique_ptr<Statement> prepare(const std::string& sql) override;
     std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
-    std::shared_future<void> writtenAhead() override;
+    std::shared_future<void> writeAhead() override;
     void beginSnapshot() override;
     void lockTimeout(int milliseconds) override;
     // The file by device and inode, so that links, URIs and other spellings of its path count
@@ -54,6 +56,7 @@ private:
     std::string tableSql(const std::string& table);
     sqlite3* db_ = nullptr;
     std::string path_;
-    std::unique_ptr<SqliteCheckpointer> checkpointer_;  // none for a database in memory or held exclusively
-    std::shared_future<void> writtenAhead_;             // the sync of the last bulk insert's finish
+    // Both none for a database in memory or held exclusively.
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;
+    std::unique_ptr<SqliteChangedPages> changes_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/db/SqliteChangedPages.h"
 #include "platform/db/SqliteCheckpointer.h"
 #include "platform/db/SqliteConnection.h"
 #include "tests/vok/TemporaryDirectory.h"
@@ -78,13 +79,29 @@ TEST_F(SqliteLogTest, ALargeCommitIsSeenByOthersAndReachesTheFileWithoutAnotherC
     EXPECT_EQ(count(reader), pages);
 }
 
-TEST_F(SqliteLogTest, RowsOfABulkInsertWrittenAheadStayTheTransactionsOwn) {
+// Rows of `pieces` bulk inserts of `pages` rows each (a row about a page), in the open transaction.
+void insertPieces(Connection& connection, int pieces, int pages) {
+    for (int piece = 0; piece < pieces; ++piece) {
+        const auto rows = connection.bulkInsert("t", {"b"});
+        for (int i = 0; i < pages; ++i) rows->add({std::string(pageSize - 100, 'x')});
+        rows->finish();
+    }
+}
+
+std::int64_t cacheSize(Connection& connection) {
+    const auto size = connection.prepare("pragma cache_size");
+    size->execute({});
+    size->fetch();
+    return *size->value(0).integer();
+}
+
+TEST_F(SqliteLogTest, RowsWrittenAheadStayTheTransactionsOwn) {
     SqliteConnection writer(file_, false), reader(file_, false);
     const int pages = 2 * SqliteCheckpointer::logPages;
     writer.begin();
-    const auto rows = writer.bulkInsert("t", {"b"});
-    for (int i = 0; i < pages; ++i) rows->add({std::string(pageSize - 100, 'x')});
-    rows->finish();  // written to the log ahead of the commit
+    insertPieces(writer, 1, pages);
+    writer.writeAhead().wait();
+    EXPECT_GE(sizeOf(log_), static_cast<std::uintmax_t>(pages) * pageSize) << "written to the log";
     EXPECT_EQ(count(writer), pages);
     EXPECT_EQ(count(reader), 0) << "not committed: nobody else sees them";
     writer.rollback();
@@ -94,19 +111,61 @@ TEST_F(SqliteLogTest, RowsOfABulkInsertWrittenAheadStayTheTransactionsOwn) {
     EXPECT_EQ(count(reader), 1) << "the log goes on after the rolled-back rows";
 }
 
-// What a bulk insert wrote ahead goes to the disk on the connection's thread; another thread
-// waits for that before it has the commit run, also on a connection that is gone by then.
+// A page logged and changed again would be rewritten in the log, and the commit would read back
+// and seal anew everything logged from there on: pieces of a transaction stay out of the log
+// until it is written ahead at once, and the commit then adds only its own last frame.
+TEST_F(SqliteLogTest, AChangedPageGoesToTheLogOnceAheadOfTheCommit) {
+    SqliteConnection writer(file_, false), reader(file_, false);
+    const std::int64_t usualCache = cacheSize(writer);
+    const std::uintmax_t frame = pageSize + 24;
+    const int pieces = 5, pages = SqliteChangedPages::flushPages / 20;
+    writer.begin();
+    const std::uintmax_t before = sizeOf(log_);
+    insertPieces(writer, pieces, pages);
+    EXPECT_EQ(sizeOf(log_), before) << "the pieces' pages are still the cache's";
+    EXPECT_GT(cacheSize(writer), usualCache) << "the cache holds the transaction's changes";
+    const std::shared_future<void> synced = writer.writeAhead();
+    const std::uintmax_t ahead = sizeOf(log_);
+    EXPECT_GE(ahead, before + static_cast<std::uintmax_t>(pieces * pages) * frame);
+    std::thread([synced] { synced.wait(); }).join();
+    writer.commit();
+    EXPECT_LE(sizeOf(log_), ahead + 2 * frame) << "the commit wrote no page again";
+    EXPECT_EQ(count(reader), pieces * pages);
+    EXPECT_EQ(cacheSize(writer), usualCache) << "the transaction's cache ends with it";
+
+    // Nothing open, or nothing to write to: nothing to wait for.
+    EXPECT_EQ(writer.writeAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    SqliteConnection inMemory(":memory:", false);
+    inMemory.begin();
+    EXPECT_EQ(inMemory.writeAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
+// However large a transaction grows, what it holds back from the log stays bounded, so that no
+// single write-out of it is long; a rollback ends its cache too.
+TEST_F(SqliteLogTest, ALargeTransactionsChangesGoToTheLogBeforeTheyPassABound) {
+    SqliteConnection writer(file_, false);
+    const std::int64_t usualCache = cacheSize(writer);
+    const int piece = SqliteChangedPages::flushPages / 10, pieces = 40;
+    writer.begin();
+    const std::uintmax_t before = sizeOf(log_);
+    insertPieces(writer, pieces, piece);
+    const std::uintmax_t held = before + static_cast<std::uintmax_t>(pieces * piece) * pageSize - sizeOf(log_);
+    EXPECT_LE(held, static_cast<std::uintmax_t>(SqliteChangedPages::flushPages + piece) * pageSize)
+        << "held back from the log";
+    writer.rollback();
+    EXPECT_EQ(count(writer), 0);
+    EXPECT_EQ(cacheSize(writer), usualCache);
+}
+
+// What was written ahead goes to the disk on the connection's thread; another thread waits for
+// that before it has the commit run, also on a connection that is gone by then.
 TEST_F(SqliteLogTest, TheSyncOfRowsWrittenAheadCanBeAwaitedOnAnyThread) {
     auto writer = std::make_unique<SqliteConnection>(file_, false);
     SqliteConnection reader(file_, false);
-    EXPECT_EQ(writer->writtenAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready)
-        << "nothing written ahead: nothing to wait for";
     const auto writeAhead = [&](int pages) {
         writer->begin();
-        const auto rows = writer->bulkInsert("t", {"b"});
-        for (int i = 0; i < pages; ++i) rows->add({std::string(pageSize - 100, 'x')});
-        rows->finish();
-        return writer->writtenAhead();
+        insertPieces(*writer, 1, pages);
+        return writer->writeAhead();
     };
     const std::shared_future<void> synced = writeAhead(SqliteCheckpointer::logPages);
     std::thread([synced] { synced.wait(); }).join();
@@ -115,11 +174,8 @@ TEST_F(SqliteLogTest, TheSyncOfRowsWrittenAheadCanBeAwaitedOnAnyThread) {
 
     const std::shared_future<void> abandoned = writeAhead(SqliteCheckpointer::logPages);
     writer.reset();  // rolled back, its thread ended
-    std::thread([abandoned] { abandoned.wait(); }).join();
+    std::thread([abandoned] { abandoned.get(); }).join();
     EXPECT_EQ(count(reader), SqliteCheckpointer::logPages);
-
-    SqliteConnection inMemory(":memory:", false);
-    EXPECT_EQ(inMemory.writtenAhead().wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }
 
 // A sync asked for just before the log's thread is told to end still answers its waiters: none
