@@ -160,8 +160,11 @@ std::pair<int, std::optional<Timestamp>> ActivityBooking::remember(TQuery& store
 }
 
 bool ActivityBooking::findStored(std::chrono::milliseconds budget) {
-    const auto started = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    Clock::duration longestRead{};
     while (searchFrom_) {
+        const auto reading = Clock::now();
         if (!nextLookup_) {
             storedPage_.ParamByName("first").AsTimestamp(*searchFrom_);
             storedPage_.ParamByName("last").AsTimestamp(searchLast_);
@@ -191,8 +194,10 @@ bool ActivityBooking::findStored(std::chrono::milliseconds budget) {
             nextLookup_ = end;
             if (end == uploadStarts_.size()) searchFrom_.reset();
         }
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >= budget)
-            break;
+        // Another read is left for the next call when it could pass the budget.
+        const auto now = Clock::now();
+        longestRead = std::max(longestRead, now - reading);
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(now - started + longestRead) > budget) break;
     }
     return !searchFrom_;
 }

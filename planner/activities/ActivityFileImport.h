@@ -90,8 +90,8 @@ public:
     // Reads the intervals stored within the span of those read (through the index on their
     // start), page by page in the order of their start; once a page shows the span crowded,
     // the rest is looked up by the upload's own starts, a group at a time. So the rows read
-    // follow the upload's size, not the history. Until all are read or `budget` has passed;
-    // true when all are read.
+    // follow the upload's size, not the history. Until all are read or another read could pass
+    // `budget` (at least one read a call); true when all are read.
     bool findStored(std::chrono::milliseconds budget = std::chrono::milliseconds::max());
     // Books the intervals from `next` on until all are booked, `budget` has passed or a piece
     // is full (2,000); returns the index of the first interval not booked yet. The stored intervals not read yet are

@@ -55,8 +55,9 @@ public:
     // How long a worker waits for the GUI thread to take a step.
     static constexpr int guiStepTimeoutMs = 60000;
 
-    // The longest step of an upload's booking on the GUI thread.
-    static constexpr std::chrono::milliseconds guiPiece{25};
+    // The longest step of an upload's booking on the GUI thread. The window's timers wait while
+    // calls are queued for it: two steps may follow each other without a tick between them.
+    static constexpr std::chrono::milliseconds guiPiece{20};
     // Attempts that wait for their login at once, over all addresses; the service's other
     // workers stay free.
     static constexpr int mostWaitingLogins = 5;
