@@ -8,18 +8,21 @@ jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 
-# The ThreadSanitizer build of the thread tests and the optimised build the run command makes
-# (programs and benchmarks; the optimiser finds warnings the sanitizer builds do not) use the
-# processors the tests leave idle while they wait for servers and windows: at a lower priority,
-# beside the tests.
+# The ThreadSanitizer build and run of the thread tests, then the optimised build the run command
+# makes (programs and benchmarks; the optimiser finds warnings the sanitizer builds do not), use
+# the processors the tests leave idle while they wait for servers and windows: the builds at a
+# lower priority, all of it beside the tests.
 mkdir -p build
 side_log=build/side-builds.log
 set -m  # a process group of their own, to end them as one
 (
   cmake --preset tsan >/dev/null
   nice -n 10 cmake --build --preset tsan -j "$jobs" --target thread_tests
+  thread_tests=0
+  ctest --preset tsan -j "$jobs" || thread_tests=$?
   cmake --preset default >/dev/null
   nice -n 10 cmake --build --preset default -j "$jobs"
+  exit "$thread_tests"
 ) > "$side_log" 2>&1 &
 side=$!
 set +m
@@ -29,15 +32,15 @@ trap 'kill -- -"$side" 2>/dev/null || true' EXIT
 # the PostgreSQL tests run against a throw-away cluster
 tests=0
 bash scripts/with-postgres.sh ctest --preset asan -j "$jobs" || tests=$?
-builds=0
-wait "$side" || builds=$?
+side_status=0
+wait "$side" || side_status=$?
 trap - EXIT
-echo "--- the ThreadSanitizer and optimised builds ($side_log):"
-if [ "$builds" -ne 0 ]; then
+echo "--- the ThreadSanitizer tests and the optimised build ($side_log):"
+if [ "$side_status" -ne 0 ]; then
   cat "$side_log"
-  echo "the ThreadSanitizer or the optimised build failed" >&2
-  exit "$builds"
+  echo "a ThreadSanitizer test, or the ThreadSanitizer or the optimised build failed" >&2
+  exit "$side_status"
 fi
-tail -n 3 "$side_log"
-[ "$tests" -eq 0 ] || exit "$tests"
-ctest --preset tsan -j "$jobs"
+grep -E "tests passed|Total Test time" "$side_log" || true
+tail -n 1 "$side_log"
+exit "$tests"
