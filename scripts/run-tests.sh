@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the sanitizer builds and runs every test, then makes the
-# optimised build of the run command.
+# Installs what is needed, builds the sanitizer builds and runs every test, and makes the
+# optimised build of the run command beside the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
