@@ -8,50 +8,39 @@ jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 
-# Beside the tests, on the processors they leave idle while they wait for servers and windows:
-# the ThreadSanitizer build and run of the thread tests, and the optimised build the run command
-# makes (programs and benchmarks; the optimiser finds warnings the sanitizer builds do not). The
-# builds run at a lower priority, the optimised one the lowest, so that it fills the gaps the
-# thread tests leave once their build is done.
+# The ThreadSanitizer build and run of the thread tests, then the optimised build the run command
+# makes (programs and benchmarks; the optimiser finds warnings the sanitizer builds do not), use
+# the processors the tests leave idle while they wait for servers and windows: the builds at a
+# lower priority, all of it beside the tests.
 mkdir -p build
-thread_log=build/thread-tests.log
-optimised_log=build/optimised-build.log
-set -m  # process groups of their own, to end them as one
+side_log=build/side-builds.log
+set -m  # a process group of their own, to end them as one
 (
   cmake --preset tsan >/dev/null
   nice -n 10 cmake --build --preset tsan -j "$jobs" --target thread_tests
-  ctest --preset tsan -j "$jobs"
-) > "$thread_log" 2>&1 &
-threads=$!
-(
+  thread_tests=0
+  ctest --preset tsan -j "$jobs" || thread_tests=$?
   cmake --preset default >/dev/null
-  nice -n 19 cmake --build --preset default -j "$jobs"
-) > "$optimised_log" 2>&1 &
-optimised=$!
+  nice -n 10 cmake --build --preset default -j "$jobs"
+  exit "$thread_tests"
+) > "$side_log" 2>&1 &
+side=$!
 set +m
-# Whatever ends this script ends them too.
-trap 'kill -- -"$threads" -"$optimised" 2>/dev/null || true' EXIT
+# Whatever ends this script ends the side builds too.
+trap 'kill -- -"$side" 2>/dev/null || true' EXIT
 
 # the PostgreSQL tests run against a throw-away cluster
 tests=0
 bash scripts/with-postgres.sh ctest --preset asan -j "$jobs" || tests=$?
-thread_status=0
-wait "$threads" || thread_status=$?
-optimised_status=0
-wait "$optimised" || optimised_status=$?
+side_status=0
+wait "$side" || side_status=$?
 trap - EXIT
-echo "--- the thread tests under ThreadSanitizer ($thread_log):"
-if [ "$thread_status" -ne 0 ]; then
-  cat "$thread_log"
-else
-  grep -E "tests passed|Total Test time" "$thread_log" || true
+echo "--- the ThreadSanitizer tests and the optimised build ($side_log):"
+if [ "$side_status" -ne 0 ]; then
+  cat "$side_log"
+  echo "a ThreadSanitizer test, or the ThreadSanitizer or the optimised build failed" >&2
+  exit "$side_status"
 fi
-echo "--- the optimised build ($optimised_log):"
-if [ "$optimised_status" -ne 0 ]; then
-  cat "$optimised_log"
-else
-  tail -n 1 "$optimised_log"
-fi
-for status in "$tests" "$thread_status" "$optimised_status"; do
-  [ "$status" -eq 0 ] || exit "$status"
-done
+grep -E "tests passed|Total Test time" "$side_log" || true
+tail -n 1 "$side_log"
+exit "$tests"
