@@ -9,16 +9,18 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 
 # The tests leave about a third of the processors idle while they wait for servers and windows:
-# the ThreadSanitizer build and run of the thread tests use those, a third of the jobs at a lower
-# priority. More jobs beside the tests would not help: every process on an over-full machine runs
-# slower, the tests too, and the whole takes longer than the same work one part after the other.
+# the ThreadSanitizer build and run of the thread tests use those, with a third of the jobs. More
+# jobs beside the tests would not help: every process on an over-full machine runs slower, the
+# tests too, and the whole takes longer than the same work one part after the other. A lower
+# priority would not help either: the build would hardly move while the tests run, and on a busy
+# machine not at all.
 mkdir -p build
 side_log=build/side-builds.log
 side_jobs=$(( (jobs + 1) / 3 ))
 set -m  # a process group of their own, to end them as one
 (
   cmake --preset tsan >/dev/null
-  nice -n 10 cmake --build --preset tsan -j "$side_jobs" --target thread_tests
+  cmake --build --preset tsan -j "$side_jobs" --target thread_tests
   ctest --preset tsan -j "$side_jobs"
 ) > "$side_log" 2>&1 &
 side=$!
