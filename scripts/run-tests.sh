@@ -5,45 +5,37 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+# One part after the other, each with all the processors: builds or tests run beside others
+# made every process slower, the tests too, and the whole took longer than this.
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-
-# The tests leave about a third of the processors idle while they wait for servers and windows:
-# the ThreadSanitizer build and run of the thread tests use those, with a third of the jobs. More
-# jobs beside the tests would not help: every process on an over-full machine runs slower, the
-# tests too, and the whole takes longer than the same work one part after the other. A lower
-# priority would not help either: the build would hardly move while the tests run, and on a busy
-# machine not at all.
-mkdir -p build
-side_log=build/side-builds.log
-side_jobs=$(( (jobs + 1) / 3 ))
-set -m  # a process group of their own, to end them as one
-(
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$side_jobs" --target thread_tests
-  ctest --preset tsan -j "$side_jobs"
-) > "$side_log" 2>&1 &
-side=$!
-set +m
-# Whatever ends this script ends the side builds too.
-trap 'kill -- -"$side" 2>/dev/null || true' EXIT
-
 # the PostgreSQL tests run against a throw-away cluster
 tests=0
 bash scripts/with-postgres.sh ctest --preset asan -j "$jobs" || tests=$?
-side_status=0
-wait "$side" || side_status=$?
-trap - EXIT
-echo "--- the ThreadSanitizer build and tests ($side_log):"
-if [ "$side_status" -ne 0 ]; then
-  cat "$side_log"
-  echo "a ThreadSanitizer test or the ThreadSanitizer build failed" >&2
-  exit "$side_status"
-fi
-grep -E "tests passed|Total Test time" "$side_log" || true
 
-# The optimised build the run command starts, programs and benchmarks: the optimiser finds
-# warnings the sanitizer builds do not.
+# The thread tests again under ThreadSanitizer. They leave the processors nearly idle, so they
+# run beside the optimised build the run command starts (programs and benchmarks; the optimiser
+# finds warnings the sanitizer builds do not).
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target thread_tests
+mkdir -p build
+thread_log=build/thread-tests.log
+set -m  # a process group of their own, to end them as one
+ctest --preset tsan -j "$jobs" > "$thread_log" 2>&1 &
+thread_tests=$!
+set +m
+# Whatever ends this script ends the thread tests too.
+trap 'kill -- -"$thread_tests" 2>/dev/null || true' EXIT
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+thread_status=0
+wait "$thread_tests" || thread_status=$?
+trap - EXIT
+echo "--- the thread tests under ThreadSanitizer ($thread_log):"
+if [ "$thread_status" -ne 0 ]; then
+  cat "$thread_log"
+  echo "a thread test failed under ThreadSanitizer" >&2
+  exit "$thread_status"
+fi
+grep -E "tests passed|Total Test time" "$thread_log" || true
 exit "$tests"
