@@ -45,9 +45,13 @@ long SqliteChangedPages::heldPages() {
 
 void SqliteChangedPages::inserted() {
     if (!holding_ || heldPages() < flushPages) return;
+    writeOut();
+    sqlite3_db_release_memory(db_);
+}
+
+void SqliteChangedPages::writeOut() {
     if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY)
         DatabaseError(sqlite3_errmsg(db_));
-    sqlite3_db_release_memory(db_);
 }
 
 void SqliteChangedPages::ended() {

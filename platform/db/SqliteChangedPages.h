@@ -23,6 +23,9 @@ public:
     // A bulk insert's rows are in: the pages it only read leave the cache, and the changed ones
     // are written to the log once they are flushPages or more.
     void inserted();
+    // Writes the changed pages to the log now; uncommitted, they stay the transaction's own. A
+    // page that another connection's read keeps from being written stays in the cache.
+    void writeOut();
     // The transaction ended (committed or rolled back): the cache is as large as before.
     void ended();
 

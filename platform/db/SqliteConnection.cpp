@@ -255,8 +255,7 @@ std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& tabl
 
 std::shared_future<void> SqliteConnection::writeAhead() {
     if (!checkpointer_ || sqlite3_get_autocommit(db_)) return Connection::writeAhead();
-    // Uncommitted, what is written stays the transaction's own.
-    if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY) fail(db_);
+    changes_->writeOut();
     return checkpointer_->syncLogLater();
 }
 
