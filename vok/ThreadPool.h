@@ -130,6 +130,8 @@ public:
     }
 
     std::uint32_t getWorkerCount() const noexcept { return workers_.getCount(); }
+    // Items in the queue now, not yet taken by the dispatcher.
+    std::uint32_t getQueuedCount() { return queue_.getCount(); }
     Worker& worker(std::uint32_t i) { return workers_[i]; }
 
 private:

@@ -134,22 +134,26 @@ protected:
         pg().backgroundReconnectInterval(stallInterval);
         boxes.reconnects = [this] { return pg().traffic().reconnects; };
     }
-    // Gives the timers their minute ticks (all at once, as at a full minute; the first timer's
-    // tick is waited for) while the link stalls for four intervals, then once it is mended. On the
+    // Gives the timers their minute ticks (all at once, as at a full minute; every timer's tick
+    // is waited for) while the link stalls for four intervals, then once it is mended. On the
     // stalled link the ticks try the server again, at most once per interval, never while the
-    // box that reports the outage is open, and never hold the window; once mended, a tick reaches
-    // the server again and the next shows no box. The seam's clock is left at the last tick.
+    // box that reports the outage is open, and never hold the window; once mended, the ticks
+    // reach the server again and show no box. The seam's clock is left at the last tick.
     void tickThroughAStall(const std::vector<QTimer*>& timers) {
-        int firstTimersTicks = 0;
+        std::vector<int> ticks(timers.size());
         const QObject counting;
-        QObject::connect(timers.front(), &QTimer::timeout, &counting, [&] { ++firstTimersTicks; });
+        for (std::size_t i = 0; i < timers.size(); ++i)
+            QObject::connect(timers[i], &QTimer::timeout, &counting, [&ticks, i] { ++ticks[i]; });
         // The clock at that many minutes past noon (a long stall on a busy machine takes hours of ticks).
         int minute = 1;
         const auto tick = [&] {
             boxes.setNow(timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minute++));
-            const int before = firstTimersTicks;
+            const std::vector<int> before = ticks;
+            const auto allTicked = [&] {
+                return std::ranges::equal(ticks, before, [](int now, int then) { return now > then; });
+            };
             for (QTimer* timer : timers) timer->start(0);
-            for (int wait = 0; wait < 1000 && firstTimersTicks == before; ++wait) QTest::qWait(10);
+            for (int wait = 0; wait < 1000 && !allTicked(); ++wait) QTest::qWait(10);
         };
 
         relay_->stall();
@@ -183,18 +187,21 @@ protected:
         // time-out (8 s, 10 s); one that tries briefly holds it half a second.
         EXPECT_LT(longestGap, std::chrono::seconds(6));
 
-        // Back on line: a tick that tries again reaches the server. (On a busy machine a brief
-        // attempt may not finish its connection in time; the next one tries.)
+        // Back on line: the ticks try again and reach the server. Until one has, each tick shows the
+        // outage: a tick within the interval of the last attempt does not try, and on a busy machine
+        // a brief attempt may not finish its connection in time. (Which timer's work makes the
+        // attempt that succeeds is chance: the others of that tick may have met the interval.)
         relay_->mend();
         boxes.keepOpenMs = 0;
-        bool reconnected = false;
-        for (int n = 0; n < 3000 && !reconnected; ++n) {
-            const std::uint64_t before = pg().traffic().reconnects;
+        const std::uint64_t attemptsAtMend = pg().traffic().reconnects;
+        bool boxFree = false;
+        for (int n = 0; n < 3000 && !boxFree; ++n) {
             const std::size_t shown = boxes.boxes.size();
             tick();
-            reconnected = pg().traffic().reconnects != before && boxes.boxes.size() == shown;
+            boxFree = boxes.boxes.size() == shown;
         }
-        ASSERT_TRUE(reconnected) << "no tick reached the server again";
+        ASSERT_TRUE(boxFree) << "no tick reached the server again: " << boxes.boxes.back();
+        EXPECT_GT(pg().traffic().reconnects, attemptsAtMend) << "a tick connected again";
         const std::size_t shown = boxes.boxes.size();
         tick();
         EXPECT_EQ(boxes.boxes.size(), shown) << boxes.boxes.back();

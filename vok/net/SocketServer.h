@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <mutex>
 
 #include "vok/ClientConnection.h"
 #include "vok/PoolThread.h"
@@ -53,6 +54,12 @@ public:
         std::size_t getCollectedCount() const noexcept { return collector_.getOpenCount(); }
         // Requests handed to the workers' queue since the start.
         std::size_t getHandedOverCount() const noexcept { return collector_.getHandedOverCount(); }
+        // Requests waiting in the queue now; one the dispatcher holds for the next idle worker
+        // and those being served are not counted. 0 while the listener does not run.
+        std::uint32_t getQueuedCount() {
+            std::lock_guard guard(poolLock_);
+            return pool_ ? pool_->getQueuedCount() : 0;
+        }
 
         // The stop also ends a wait for a connection at once.
         void stop() override {
@@ -62,7 +69,8 @@ public:
 
     protected:
         void ExecuteThread() override {
-            ThreadPool<ClientConnection, PoolThread<T>> pool(static_cast<std::uint32_t>(poolSize_));
+            Pool pool(static_cast<std::uint32_t>(poolSize_));
+            const PoolInView inView(*this, pool);
             // The stop's wake ends every wait of the workers' connections too, so that no client
             // holds the stop up.
             for (std::uint32_t i = 0; i < pool.getWorkerCount(); ++i) {
@@ -79,12 +87,33 @@ public:
         }
 
     private:
+        using Pool = ThreadPool<ClientConnection, PoolThread<T>>;
+        // getQueuedCount sees the pool while it lives.
+        class PoolInView {
+        public:
+            PoolInView(ListenerThread& listener, Pool& pool) : listener_(listener) {
+                std::lock_guard guard(listener_.poolLock_);
+                listener_.pool_ = &pool;
+            }
+            ~PoolInView() {
+                std::lock_guard guard(listener_.poolLock_);
+                listener_.pool_ = nullptr;
+            }
+            PoolInView(const PoolInView&) = delete;
+            PoolInView& operator=(const PoolInView&) = delete;
+
+        private:
+            ListenerThread& listener_;
+        };
+
         std::uint16_t port_;
         const std::int32_t poolSize_;
         const std::uint32_t queueLimit_;
         SocketStreambuf socket_;
         WakeEvent wake_;
         RequestCollector collector_;
+        std::mutex poolLock_;
+        Pool* pool_ = nullptr;  // while the listener runs
     };
 
     // Starts the server unless it runs: a listener that has ended is stopped, joined and

@@ -518,7 +518,8 @@ TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port_)));
     ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const std::string head = "POST /anna/geheim HTTP/1.1\r\nContent-Length: 12\r\n\r\nI";
+    // The body would take half a minute at that pace.
+    const std::string head = "POST /anna/geheim HTTP/1.1\r\nContent-Length: 150\r\n\r\nI";
     ASSERT_EQ(::send(client, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
     std::atomic<bool> quit{false};
     std::thread trickle([&] {
@@ -536,7 +537,7 @@ TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
     quit = true;
     trickle.join();
     ::close(client);
-    EXPECT_LT(took, 1000);
+    EXPECT_LT(took, 5000) << "the quit waited for the client";
     EXPECT_FALSE(mobileServiceRunning());
     EXPECT_EQ(activities(), 0);
 }

@@ -246,7 +246,7 @@ TEST_F(HTTPserverBaseTest, CloseWaitsForThePeerOnlyWhenItsInputWasNotReadToItsEn
         if (c.waits)
             EXPECT_GE(took, std::chrono::milliseconds(vok::net::SocketStreambuf::drainMs - 50)) << c.name;
         else
-            EXPECT_LT(took, std::chrono::milliseconds(200)) << c.name;
+            EXPECT_LT(took, std::chrono::milliseconds(vok::net::SocketStreambuf::drainMs - 50)) << c.name;
     }
 }
 

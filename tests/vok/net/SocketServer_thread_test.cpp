@@ -235,10 +235,11 @@ TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce) {
     for (std::size_t i = 0; i < 5; ++i) {
         waiting.push_back(std::make_unique<Client>(port));
         ASSERT_TRUE(waiting.back()->send("GET /hello HTTP/1.1\r\n\r\n"));
-        // Queued in this order: each is handed over before the next comes; the dispatcher has
-        // room to take the first out of the queue.
+        // Queued in this order: each is handed over before the next comes; the dispatcher takes
+        // the first out of the queue to wait for the worker.
         while (server->getListener()->getHandedOverCount() != i + 2) std::this_thread::sleep_for(milliseconds(10));
-        if (i == 0) std::this_thread::sleep_for(milliseconds(100));
+        if (i == 0)
+            while (server->getListener()->getQueuedCount() != 0) std::this_thread::sleep_for(milliseconds(10));
     }
     // The first waits in the dispatcher for the worker, the next two in the queue; the last
     // two find the queue full.
@@ -310,11 +311,12 @@ TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker) {
         for (int i = 0; i < 20; ++i) {
             const auto started = steady_clock::now();
             EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n")) << i;
-            EXPECT_LT(steady_clock::now() - started, seconds(1)) << i;
+            // A worker held by them would keep the request waiting for their 30 s deadline.
+            EXPECT_LT(steady_clock::now() - started, seconds(10)) << i;
         }
         const auto started = steady_clock::now();
         patient.stop();
-        EXPECT_LT(steady_clock::now() - started, seconds(1)) << "quitting is not held up by them";
+        EXPECT_LT(steady_clock::now() - started, seconds(5)) << "quitting is not held up by them";
     }
     (void)vok::Thread::sweepRegistry();
 }
