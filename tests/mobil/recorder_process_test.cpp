@@ -99,10 +99,15 @@ protected:
                             {{"XDG_CONFIG_HOME", dir.path("config")}, {"XDG_RUNTIME_DIR", dir.path("runtime")}},
                             QProcess::ForwardedChannels);
     }
+    // The value as the file holds it at one moment: asking whether it exists and then reading it
+    // would read the file twice, and the recorder may remove it in between.
     std::optional<std::string> setting(const char* name) const {
         TRegistry registry;
-        if (!registry.OpenKeyReadOnly(orvellarKey) || !registry.ValueExists(name)) return std::nullopt;
-        return registry.ReadString(name).toStdString();
+        if (!registry.OpenKeyReadOnly(orvellarKey)) return std::nullopt;
+        const vok::STRING absent("\x01");
+        const vok::STRING value = registry.ReadString(name, absent);
+        if (value == absent) return std::nullopt;
+        return value.toStdString();
     }
     std::vector<std::string> recorded() const { return linesOf(readFile(activityPath)); }
 
