@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "mobil/ActivityFile.h"
 #include "mobil/ActivityRecord.h"
@@ -49,12 +51,32 @@ void storeChoice(const char* fileValue, const char* folderValue, const std::stri
 constexpr const char* lastAliveValue = "lastAlive";
 constexpr const char* lastAliveFileValue = "lastAliveFile";
 
-void forgetLastAlive() {
-    writeSettings([](TRegistry& registry) {
-        registry.DeleteValue(lastAliveValue);
-        registry.DeleteValue(lastAliveFileValue);
+constexpr std::array<const char*, 2> lastAliveValues{lastAliveValue, lastAliveFileValue};
+
+// Their values as they stand, in that order; nothing for one that is not there.
+using LastAlive = std::array<std::optional<vok::STRING>, lastAliveValues.size()>;
+
+LastAlive readLastAlive() {
+    LastAlive values;
+    TRegistry registry;
+    if (!registry.OpenKeyReadOnly(orvellarKey)) return values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (registry.ValueExists(lastAliveValues[i])) values[i] = registry.ReadString(lastAliveValues[i]);
+    return values;
+}
+
+// Sets both; one without a value is removed.
+void writeLastAlive(const LastAlive& values) {
+    writeSettings([&values](TRegistry& registry) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i])
+                registry.WriteString(lastAliveValues[i], *values[i]);
+            else
+                registry.DeleteValue(lastAliveValues[i]);
     });
 }
+
+void forgetLastAlive() { writeLastAlive({}); }
 
 // Whether two names reach one file, also through links or another spelling of the path.
 bool sameFile(const std::string& a, const std::string& b) {
@@ -302,7 +324,17 @@ void TMobileForm::StartButtonClick() {
     if (sameAsTaskFile(file, toUtf8(TaskFileEdit->text()))) return;
     stopIfFileChanged(file);
     const vok::Timestamp now = seam().now();
-    if (!appendActivityRecord(file, startRecord(entry, now), true)) return;
+    // The settings name the run before its start record is written: a recorder killed in
+    // between leaves the next start a stop record to write, which closes the run before or
+    // nothing, never a start record that nothing closes until the next start.
+    // A start that cannot write its record leaves them as they were: a run still open, or one
+    // the start could not close, keeps its values.
+    const LastAlive before = readLastAlive();
+    writeLastAlive({vok::STRING::fromUtf8(lastAliveText(now)), vok::STRING::fromUtf8(file)});
+    if (!appendActivityRecord(file, startRecord(entry, now), true)) {
+        writeLastAlive(before);
+        return;
+    }
     currentTaskId = entry.id;
     recordingFile = file;
     StopButton->setEnabled(true);
@@ -310,11 +342,7 @@ void TMobileForm::StartButtonClick() {
     startClock = seam().tickCount();
     ClockTimer.start();
     AliveTimer.start();
-    writeSettings([id = entry.id, &now, &file](TRegistry& registry) {
-        registry.WriteInteger("currentTask", id);
-        registry.WriteString(lastAliveFileValue, vok::STRING::fromUtf8(file));
-        registry.WriteString(lastAliveValue, vok::STRING::fromUtf8(lastAliveText(now)));
-    });
+    writeSettings([id = entry.id](TRegistry& registry) { registry.WriteInteger("currentTask", id); });
 }
 
 void TMobileForm::StopButtonClick(QObject* Sender) {

@@ -1,3 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "RecorderFixture.h"
 
 namespace {
@@ -159,6 +167,37 @@ TEST_F(RecorderTest, AnActivityFileThatDoesNotOpenChangesNothingAtStart) {
     EXPECT_FALSE(f.StopButton->isEnabled());
     EXPECT_FALSE(f.ClockTimer.isActive());
     EXPECT_EQ(currentTaskSetting(), std::nullopt);
+    EXPECT_EQ(setting("lastAlive"), std::nullopt) << "no run for the next start to close";
+    EXPECT_EQ(setting("lastAliveFile"), std::nullopt);
+}
+
+TEST_F(RecorderTest, TheSettingsNameTheRunBeforeItsStartRecordIsWritten) {
+    // The activity file is a pipe: the start blocks in opening it until the reader below opens
+    // it, and the reader looks at the settings then, as a kill at that moment would leave them.
+    const std::string pipe = dir.path("Activity.pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    settings(true, false);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString("ActivityFile", vok::STRING::fromUtf8(pipe));
+    TMobileForm& f = start();
+    std::optional<std::string> alive, aliveFile;
+    std::string written;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        alive = setting("lastAlive");
+        aliveFile = setting("lastAliveFile");
+        written.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    ASSERT_TRUE(f.StartButton->isEnabled());
+    f.StartButton->click();
+    // A start that never opened the pipe leaves the reader waiting: a writer that comes and goes
+    // lets it end.
+    if (const int end = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); end >= 0) ::close(end);
+    reader.join();
+    EXPECT_EQ(written, activityHeader + start17);
+    EXPECT_EQ(alive, "2001-07-03 08:05:09");
+    EXPECT_EQ(aliveFile, pipe);
 }
 
 TEST_F(RecorderTest, StopEndsTheRecordingEvenWhenTheFileIsGone) {

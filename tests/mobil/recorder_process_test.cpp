@@ -154,7 +154,7 @@ TEST_F(RecorderProgramTest, KilledWhileRecordingTheNextStartClosesTheRunAtItsLas
 
     // Started again: the killed run ends at its last alive time, not at this start.
     recorder = startRecorder();
-    // (The old time is forgotten before the new start record is written, the new one kept after it.)
+    // (The old time is forgotten once its run is closed; the new one is kept before the new start record.)
     ASSERT_TRUE(waitUntil([&] { return recorded().size() == 6 && setting("lastAlive"); })) << readFile(activityPath);
     lines = recorded();
     EXPECT_EQ(lines[4], "0,\"-\",\"-\"," + recordTime(*aliveAt) + "\r\n");
