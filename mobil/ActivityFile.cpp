@@ -9,19 +9,14 @@
 #include "mobil/ActivityRecord.h"
 #include "vok/WinHandle.h"
 
-bool appendActivityRecord(const std::string& path, const std::string& record, bool withHeader) {
-    const vok::windows::WinHandle file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-    if (file.get() < 0) return false;
-    std::string text;
-    struct stat status {};
-    // Whether the header is due is decided on the open file, so that no other writer can slip
-    // in between the test and the write.
-    if (withHeader && ::fstat(file.get(), &status) == 0 && status.st_size == 0) text = activityFileHeader();
-    text += record;
+namespace {
+
+// Writes all of text; false with errno set when a write failed before.
+bool writeAll(int file, const std::string& text) {
     const char* next = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        const ssize_t written = ::write(file.get(), next, left);
+        const ssize_t written = ::write(file, next, left);
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -30,4 +25,45 @@ bool appendActivityRecord(const std::string& path, const std::string& record, bo
         left -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// Whether the file's last byte ends a line.
+bool endsWithLineEnd(int file, off_t size) {
+    char last = 0;
+    return ::pread(file, &last, 1, size - 1) == 1 && last == '\n';
+}
+
+}  // namespace
+
+Appended appendActivityRecord(const std::string& path, const std::string& record) {
+    // Read and write: the last byte tells whether the file ends with a line end.
+    const vok::windows::WinHandle file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (file.get() < 0) return {Appended::Outcome::notOpened, errno};
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return {Appended::Outcome::notOpened, errno};
+    // What the file needs before the record is decided on the open file, so that no other
+    // writer can slip in between the test and the write.
+    std::string text;
+    if (status.st_size == 0)
+        text = activityFileHeader();
+    else if (!endsWithLineEnd(file.get(), status.st_size))
+        text = "\r\n";
+    text += record;
+    if (writeAll(file.get(), text)) return {};
+    const int error = errno;
+    // A part of the record would glue the next one to it: the file goes back to what it held.
+    while (::ftruncate(file.get(), status.st_size) != 0 && errno == EINTR) {
+    }
+    return {Appended::Outcome::notWritten, error};
+}
+
+std::string whyNotWritten(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:  // the size the system allows this program is reached
+            return "kein Platz auf dem Datentr\xc3\xa4ger";
+        default:
+            return "Schreibfehler (Fehlernummer " + std::to_string(error) + ")";
+    }
 }

@@ -270,8 +270,17 @@ void TMobileForm::closeLastRun(const TRegistry& registry) {
     const std::string file =
         registry.ValueExists(lastAliveFileValue) ? registry.ReadString(lastAliveFileValue).toStdString() : "";
     // A file out of reach keeps the values: the next start closes the run there.
-    if (alive && !file.empty() && !appendActivityRecord(file, stopRecord(*alive), false)) return;
+    if (alive && !file.empty() && !append(file, stopRecord(*alive))) return;
     forgetLastAlive();
+}
+
+Appended TMobileForm::append(const std::string& file, const std::string& record, bool tell) {
+    const Appended result = appendActivityRecord(file, record);
+    if (result.outcome == Appended::Outcome::notWritten && tell)
+        seam().messageBox(
+            "Die T\xc3\xa4tigkeit konnte nicht in " + file + " geschrieben werden: " + whyNotWritten(result.error),
+            "Fehler", MB_ICONERROR);
+    return result;
 }
 
 bool TMobileForm::sameAsTaskFile(const std::string& activityFile, const std::string& taskFile) {
@@ -305,14 +314,15 @@ void TMobileForm::Button2Click() {
                 "angeh\xc3\xa4ngt; was sie enth\xc3\xa4lt, bleibt.\nSoll sie die T\xc3\xa4tigkeitendatei sein?",
             caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    stopIfFileChanged(*chosen);
+    if (!stopIfFileChanged(*chosen)) return;
     ActivityFileEdit->setText(toQString(*chosen));
     storeChoice("ActivityFile", "ActivityPath", *chosen);
     enableStart();
 }
 
-void TMobileForm::stopIfFileChanged(const std::string& activityFile) {
+bool TMobileForm::stopIfFileChanged(const std::string& activityFile) {
     if (currentTaskId != 0 && activityFile != recordingFile) StopButtonClick(StopButton);
+    return currentTaskId == 0 || activityFile == recordingFile;
 }
 
 void TMobileForm::StartButtonClick() {
@@ -321,8 +331,7 @@ void TMobileForm::StartButtonClick() {
     const TASK_ENTRY& entry = taskEntries[static_cast<std::uint32_t>(index)];
     if (entry.id == currentTaskId) return;
     const std::string file = toUtf8(ActivityFileEdit->text());
-    if (sameAsTaskFile(file, toUtf8(TaskFileEdit->text()))) return;
-    stopIfFileChanged(file);
+    if (sameAsTaskFile(file, toUtf8(TaskFileEdit->text())) || !stopIfFileChanged(file)) return;
     const vok::Timestamp now = seam().now();
     // The settings name the run before its start record is written: a recorder killed in
     // between leaves the next start a stop record to write, which closes the run before or
@@ -331,7 +340,7 @@ void TMobileForm::StartButtonClick() {
     // the start could not close, keeps its values.
     const LastAlive before = readLastAlive();
     writeLastAlive({vok::STRING::fromUtf8(lastAliveText(now)), vok::STRING::fromUtf8(file)});
-    if (!appendActivityRecord(file, startRecord(entry, now), true)) {
+    if (!append(file, startRecord(entry, now))) {
         writeLastAlive(before);
         return;
     }
@@ -347,7 +356,12 @@ void TMobileForm::StartButtonClick() {
 
 void TMobileForm::StopButtonClick(QObject* Sender) {
     if (currentTaskId == 0) return;
-    const bool written = appendActivityRecord(recordingFile, stopRecord(seam().now()), false);
+    // At the end of the session nobody answers a message: a run whose stop record is not
+    // written is closed by the next start, at the moment it was last alive.
+    const Appended result = append(recordingFile, stopRecord(seam().now()), Sender != qApp);
+    const bool written = bool(result);
+    // The run stays open: the next record that can be written closes it.
+    if (result.outcome == Appended::Outcome::notWritten && Sender == StopButton) return;
     StopButton->setEnabled(false);
     ClockTimer.stop();
     AliveTimer.stop();

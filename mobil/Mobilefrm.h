@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mobil/ActivityFile.h"
 #include "mobil/TASK_ENTRY.h"
 #include "platform/app/Seam.h"
 #include "platform/system/TrayIcon.h"
@@ -75,8 +76,11 @@ private:
     // "Start" is offered when there are tasks and an activity file is named.
     void enableStart();
     // Ends a recording whose file is not the one now named, so that its stop record goes
-    // where its start record is.
-    void stopIfFileChanged(const std::string& activityFile);
+    // where its start record is; false when it runs on, its stop record not written.
+    bool stopIfFileChanged(const std::string& activityFile);
+    // Appends the record to the file; a record the file could not take is reported when `tell`
+    // (at the end of the session nobody is there to answer).
+    Appended append(const std::string& file, const std::string& record, bool tell = true);
     // True, after saying so, when the two files are one: records would go into the task file.
     bool sameAsTaskFile(const std::string& activityFile, const std::string& taskFile);
     // A run that ended without its stop record gets it now, at the last moment it was alive.

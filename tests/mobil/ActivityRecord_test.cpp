@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <optional>
 #include <sstream>
 
 #include "mobil/ActivityFile.h"
@@ -78,31 +80,33 @@ protected:
     const std::string path = dir.path("Activity.csv");
 };
 
-TEST_F(ActivityFileTest, HeaderOnlyWhenTheFileIsEmptyAndAHeaderIsDue) {
+// Every record lands on a line of its own, after the header in a file that is new or empty
+// (moved away or emptied while the recorder runs).
+TEST_F(ActivityFileTest, TheHeaderComesFirstInAFileThatIsNewOrEmptyAndEveryRecordStartsALine) {
     const struct {
         const char* name;
-        bool exists;
-        std::string before;
-        bool withHeader;
+        std::optional<std::string> before;  // nothing: no file
         std::string after;
     } cases[] = {
-        {"new file", false, "", true, "ID,PROJECT,TITLE,START_TIME\r\nR\r\n"},
-        {"existing empty file", true, "", true, "ID,PROJECT,TITLE,START_TIME\r\nR\r\n"},
-        {"file with records", true, "H\r\nA\r\n", true, "H\r\nA\r\nR\r\n"},
-        {"no header wanted", false, "", false, "R\r\n"},
+        {"new file", std::nullopt, "ID,PROJECT,TITLE,START_TIME\r\nR\r\n"},
+        {"existing empty file", "", "ID,PROJECT,TITLE,START_TIME\r\nR\r\n"},
+        {"file with records", "H\r\nA\r\n", "H\r\nA\r\nR\r\n"},
+        {"file with LF line ends", "H\nA\n", "H\nA\nR\r\n"},
+        {"last record cut off", "H\r\n0,\"-\",\"-\",15.12.2026 2", "H\r\n0,\"-\",\"-\",15.12.2026 2\r\nR\r\n"},
+        {"last record cut after its CR", "H\r\nA\r", "H\r\nA\r\r\nR\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
-        if (c.exists) writeFile(path, c.before);
-        EXPECT_TRUE(appendActivityRecord(path, "R\r\n", c.withHeader));
+        if (c.before) writeFile(path, *c.before);
+        EXPECT_TRUE(appendActivityRecord(path, "R\r\n"));
         EXPECT_EQ(readFile(path), c.after);
     }
 }
 
 TEST_F(ActivityFileTest, NewFileIsReadableAndWritableForAllTheUmaskAllows) {
     const mode_t saved = ::umask(0);
-    const bool written = appendActivityRecord(path, "R\r\n", true);
+    const bool written = bool(appendActivityRecord(path, "R\r\n"));
     ::umask(saved);
     ASSERT_TRUE(written);
     struct stat status {};
@@ -119,11 +123,41 @@ TEST_F(ActivityFileTest, FailsWithoutWritingWhereNoFileCanBeOpened) {
         {"missing folder", dir.path("missing/Activity.csv")},
         {"a folder", dir.getRoot()},
     };
-    for (const auto& c : cases) EXPECT_FALSE(appendActivityRecord(c.path, "R\r\n", true)) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(appendActivityRecord(c.path, "R\r\n").outcome, Appended::Outcome::notOpened) << c.name;
 }
 
-TEST_F(ActivityFileTest, AFailedWriteIsReported) {
-    writeFile(path, "H\r\n");
-    const FileSizeLimit limit(4);
-    EXPECT_FALSE(appendActivityRecord(path, "0,\"-\",\"-\",3.7.2001 12:30:00\r\n", true));
+// A full disk (here the size the system allows the process): a record that does not fit, in
+// part or at all, leaves the file as it was and says why; once there is room it goes in whole.
+TEST_F(ActivityFileTest, ARecordIsWrittenWholeOrNotAtAll) {
+    const std::string stop = "0,\"-\",\"-\",3.7.2001 12:30:00\r\n";
+    const std::string before = "H\r\n17,\"A\",\"x\",3.7.2001 8:00:00\r\n";
+    const struct {
+        const char* name;
+        std::string before;
+        rlim_t room;  // bytes the file may grow by
+    } cases[] = {
+        {"part of the record fits", before, 10},
+        {"nothing fits", before, 0},
+        {"only the header fits", "", 30},
+        {"only the line end of a cut record fits", "H\r\n17", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.before);
+        Appended result;
+        {
+            const FileSizeLimit limit(c.before.size() + c.room);
+            result = appendActivityRecord(path, stop);
+        }
+        EXPECT_EQ(result.outcome, Appended::Outcome::notWritten);
+        EXPECT_EQ(whyNotWritten(result.error), "kein Platz auf dem Datentr\xc3\xa4ger");
+        EXPECT_EQ(readFile(path), c.before) << "cut back to its length before";
+        EXPECT_TRUE(appendActivityRecord(path, stop));
+        const std::string after = readFile(path);
+        EXPECT_EQ(after.substr(after.size() - stop.size()), stop);
+        EXPECT_EQ(after.substr(0, c.before.size()), c.before);
+    }
+    EXPECT_EQ(whyNotWritten(ENOSPC), "kein Platz auf dem Datentr\xc3\xa4ger");
+    EXPECT_EQ(whyNotWritten(EIO), "Schreibfehler (Fehlernummer " + std::to_string(EIO) + ")");
 }

@@ -316,3 +316,96 @@ TEST_F(RecorderTest, ARunThatEndedWithoutItsStopRecordIsClosedAtItsLastAliveTime
     start();
     EXPECT_EQ(setting("lastAlive"), "2001-07-03 11:01:00");
 }
+
+// The activity file moved away or emptied while a task runs: the record that follows starts a
+// new file with the header, so that the planner reads it as a record.
+TEST_F(RecorderTest, AFileMovedAwayOrEmptiedWhileRecordingGetsTheHeaderBeforeTheNextRecord) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> tidy;
+    } cases[] = {
+        {"moved away", [this](const std::string& file) { std::filesystem::rename(file, dir.path("moved.csv")); }},
+        {"emptied", [](const std::string& file) { std::filesystem::resize_file(file, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(activityPath);
+        settings(true, true);
+        TMobileForm& f = start();
+        at(8, 5, 9);
+        f.StartButton->click();
+        c.tidy(activityPath);
+        at(9, 0, 0);
+        f.TasksComboBox->setCurrentIndex(1);
+        f.StartButton->click();
+        at(10, 0, 0);
+        f.StopButton->click();
+        EXPECT_EQ(activity(), activityHeader +
+                                  "18,\"Kunde B\",\"Wartung\",3.7.2001 9:00:00\r\n"
+                                  "0,\"-\",\"-\",3.7.2001 10:00:00\r\n");
+        // Only a stop record after the tidying: it still comes after the header.
+        f.TasksComboBox->setCurrentIndex(0);
+        f.StartButton->click();
+        c.tidy(activityPath);
+        at(11, 0, 0);
+        f.StopButton->click();
+        EXPECT_EQ(activity(), activityHeader + "0,\"-\",\"-\",3.7.2001 11:00:00\r\n");
+    }
+}
+
+// A full disk (here the size the system allows the process): a record that does not fit leaves
+// the file as it was and says so; the run stays open until a record can be written.
+TEST_F(RecorderTest, ARecordThatDoesNotFitLeavesTheFileAsItWasAndTheRunOpen) {
+    settings(true, true);
+    TMobileForm& f = start();
+    f.StartButton->click();
+    const std::string before = activity();
+    const std::string message = "Die T\xc3\xa4tigkeit konnte nicht in " + activityPath +
+                                " geschrieben werden: kein Platz auf dem Datentr\xc3\xa4ger";
+    {
+        const FileSizeLimit full(before.size() + 10);  // room for part of a record
+        at(9, 0, 0);
+        script.expectMessage(message, "Fehler", MB_ICONERROR);
+        f.StopButton->click();
+        EXPECT_EQ(activity(), before);
+        EXPECT_EQ(f.currentTask(), 17) << "the run stays open";
+        EXPECT_TRUE(f.StopButton->isEnabled());
+        EXPECT_TRUE(f.ClockTimer.isActive());
+        EXPECT_EQ(currentTaskSetting(), 17);
+        EXPECT_EQ(setting("lastAlive"), "2001-07-03 08:05:09") << "a kill now still closes the run";
+
+        // Another task neither: the running one goes on.
+        at(9, 30, 0);
+        f.TasksComboBox->setCurrentIndex(1);
+        script.expectMessage(message, "Fehler", MB_ICONERROR);
+        f.StartButton->click();
+        EXPECT_EQ(activity(), before);
+        EXPECT_EQ(f.currentTask(), 17);
+        EXPECT_EQ(currentTaskSetting(), 17);
+    }
+    // Room again: the next record is written whole, on a line of its own.
+    at(10, 0, 0);
+    f.StopButton->click();
+    EXPECT_EQ(activity(), before + "0,\"-\",\"-\",3.7.2001 10:00:00\r\n");
+    EXPECT_EQ(f.currentTask(), 0);
+    EXPECT_EQ(setting("lastAlive"), std::nullopt);
+
+    // Ended with the session on a full disk: no box waits for an answer nobody gives; the next
+    // start closes the run at its last alive time.
+    f.TasksComboBox->setCurrentIndex(0);
+    at(11, 0, 0);
+    f.StartButton->click();
+    const std::string running = activity();
+    {
+        const FileSizeLimit full(running.size());
+        at(12, 0, 0);
+        Application().Perform(WM_ENDSESSION, 0, 0);
+    }
+    EXPECT_EQ(activity(), running);
+    EXPECT_EQ(setting("lastAlive"), "2001-07-03 11:00:00");
+    at(13, 0, 0);
+    start();
+    EXPECT_EQ(activity(), running +
+                              "0,\"-\",\"-\",3.7.2001 11:00:00\r\n"
+                              "17,\"Kunde A\",\"Angebot\",3.7.2001 13:00:00\r\n");
+}
