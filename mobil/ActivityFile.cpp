@@ -35,7 +35,7 @@ bool endsWithLineEnd(int file, off_t size) {
 
 }  // namespace
 
-Appended appendActivityRecord(const std::string& path, const std::string& record) {
+Appended appendActivityRecord(const std::string& path, const std::string& record, const std::string& runningStart) {
     // Read and write: the last byte tells whether the file ends with a line end.
     const vok::windows::WinHandle file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0) return {Appended::Outcome::notOpened, errno};
@@ -45,7 +45,7 @@ Appended appendActivityRecord(const std::string& path, const std::string& record
     // writer can slip in between the test and the write.
     std::string text;
     if (status.st_size == 0)
-        text = activityFileHeader();
+        text = activityFileHeader() + runningStart;
     else if (!endsWithLineEnd(file.get(), status.st_size))
         text = "\r\n";
     text += record;

@@ -275,7 +275,8 @@ void TMobileForm::closeLastRun(const TRegistry& registry) {
 }
 
 Appended TMobileForm::append(const std::string& file, const std::string& record, bool tell) {
-    const Appended result = appendActivityRecord(file, record);
+    // A run goes on only in the file it started in.
+    const Appended result = appendActivityRecord(file, record, file == recordingFile ? runningStart : "");
     if (result.outcome == Appended::Outcome::notWritten && tell)
         seam().messageBox(
             "Die T\xc3\xa4tigkeit konnte nicht in " + file + " geschrieben werden: " + whyNotWritten(result.error),
@@ -340,10 +341,12 @@ void TMobileForm::StartButtonClick() {
     // the start could not close, keeps its values.
     const LastAlive before = readLastAlive();
     writeLastAlive({vok::STRING::fromUtf8(lastAliveText(now)), vok::STRING::fromUtf8(file)});
-    if (!append(file, startRecord(entry, now))) {
+    const std::string record = startRecord(entry, now);
+    if (!append(file, record)) {
         writeLastAlive(before);
         return;
     }
+    runningStart = record;
     currentTaskId = entry.id;
     recordingFile = file;
     StopButton->setEnabled(true);
@@ -367,6 +370,7 @@ void TMobileForm::StopButtonClick(QObject* Sender) {
     AliveTimer.stop();
     currentTaskId = 0;
     recordingFile.clear();
+    runningStart.clear();
     // The run has its stop record: nothing is left for the next start to close.
     if (written) forgetLastAlive();
     if (Sender == StopButton) writeSettings([](TRegistry& registry) { registry.DeleteValue("currentTask"); });

@@ -91,6 +91,8 @@ private:
     std::int64_t startClock = 0;
     // The activity file the running task's start record went to.
     std::string recordingFile;
+    // The running task's start record, as written.
+    std::string runningStart;
     TrayIcon notifyIconData{*this};
     bool shownOnce = false;
 };

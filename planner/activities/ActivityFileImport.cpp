@@ -23,14 +23,8 @@ struct Record {
     std::optional<Timestamp> time;
 };
 
-// False at the end of the input. The recorder appends to the file while it runs, so a last line
-// without its line end is a record it is still writing: not read, and counted in `unfinished`.
-// An empty ID is a stop record (0).
-bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out, int& unfinished) {
-    vok::FieldSet fields;
-    const vok::CSVLine line = vok::nextCSVRecord(in, header, fields, vok::CSVLastLine::Pending);
-    if (line == vok::CSVLine::Unfinished) ++unfinished;
-    if (line != vok::CSVLine::Read) return false;
+// The ID and the time of a record's fields. An empty ID is a stop record (0).
+void readFields(const vok::FieldSet& fields, Record& out) {
     const vok::STRING id = vok::csvFieldText(fields, "ID");
     try {
         out.id = id.isEmpty() ? 0 : vok::checkedTextToValue<int>(id.c_str());
@@ -41,7 +35,38 @@ bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out
     out.time = readDayMonthYearTime(std::string_view(time.c_str(), static_cast<std::size_t>(time.length())), true);
     // A time outside the planner's dates is refused like one that cannot be read.
     if (out.time && !isPlannerDate(*out.time)) out.time.reset();
+}
+
+// False at the end of the input. The recorder appends to the file while it runs, so a last line
+// without its line end is a record it is still writing: not read, and counted in `unfinished`.
+// An empty ID is a stop record (0).
+bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out, int& unfinished) {
+    vok::FieldSet fields;
+    const vok::CSVLine line = vok::nextCSVRecord(in, header, fields, vok::CSVLastLine::Pending);
+    if (line == vok::CSVLine::Unfinished) ++unfinished;
+    if (line != vok::CSVLine::Read) return false;
+    readFields(fields, out);
     return true;
+}
+
+// Whether a first line is a record rather than the header: a record begins with its ID, a
+// whole number, where a header names the field. The recorder of older versions started a new
+// or emptied file without the header.
+bool isRecordLine(const vok::ArrayOfStrings& line) {
+    if (line.getCount() == 0) return false;
+    try {
+        vok::checkedTextToValue<int>(line[0].c_str());
+        return true;
+    } catch (const vok::LibraryException&) {
+        return false;
+    }
+}
+
+// The header the recorder writes.
+vok::ArrayOfStrings recorderHeader() {
+    vok::ArrayOfStrings header;
+    for (const char* name : {"ID", "PROJECT", "TITLE", "START_TIME"}) header.push(name);
+    return header;
 }
 
 void prepare(TQuery& query, const char* sql) {
@@ -59,7 +84,16 @@ constexpr std::size_t intervalsPerPiece = 2000;
 RecordedActivities readRecordedActivities(std::istream& in) {
     RecordedActivities read;
     vok::ArrayOfStrings header;
-    vok::readCSVLine(in, header);
+    // A first line that is a record is read as one, under the recorder's header.
+    std::optional<Record> first;
+    if (vok::nextCSVLine(in, header, vok::CSVLastLine::Pending) == vok::CSVLine::Unfinished) ++read.unfinishedLines;
+    if (isRecordLine(header)) {
+        vok::FieldSet fields;
+        const vok::ArrayOfStrings values = header;
+        header = recorderHeader();
+        vok::makeFieldSet(header, values, fields);
+        readFields(fields, first.emplace());
+    }
     int openId = 0;  // 0: no start record is open
     std::optional<Timestamp> openTime;
     Record record;
@@ -67,15 +101,25 @@ RecordedActivities readRecordedActivities(std::istream& in) {
     // whose ID cannot be read opens nothing (its own interval is refused).
     auto close = [&](const std::optional<Timestamp>& end, bool unfinished) {
         if (openId == 0) return;
-        if (openTime && end)
-            read.intervals.push_back({openId, *openTime, *end, unfinished});
-        else
+        if (!openTime || !end)
             read.refused.refuse(ImportCounts::Refusal::unreadableTime);
+        else if (*end < *openTime)
+            read.refused.refuse(ImportCounts::Refusal::endBeforeStart);
+        else
+            read.intervals.push_back({openId, *openTime, *end, unfinished});
     };
-    while (readRecord(in, header, record, read.unfinishedLines)) {
+    auto next = [&] {
+        if (!first) return readRecord(in, header, record, read.unfinishedLines);
+        record = *first;
+        first.reset();
+        return true;
+    };
+    while (next()) {
+        // A stop record that ends nothing holds a run whose start went elsewhere.
+        if (openId == 0 && record.id == 0) read.refused.refuse(ImportCounts::Refusal::stopAlone);
         close(record.time, false);
         if (!record.id) read.refused.refuse(ImportCounts::Refusal::unreadableId);
-        // A stop record closes the open interval; one that closes nothing is dropped.
+        // A stop record closes the open interval and opens none.
         openId = record.id.value_or(0);
         openTime = record.time;
     }

@@ -10,6 +10,8 @@ constexpr const char* refusalTexts[] = {
     "Zeit nicht lesbar oder au\xdf"
     "erhalb 1.1.1900 bis 31.12.9999",
     "nicht eine eigene Aufgabe",
+    "Endezeit vor Startzeit",
+    "Stopp ohne vorherigen Start",
 };
 
 }  // namespace

@@ -11,6 +11,8 @@ public:
         unreadableId,    // the ID is no decimal number
         unreadableTime,  // the time cannot be read or lies outside the planner's dates
         foreignTask,     // the task is not one of the user's own
+        endBeforeStart,  // the interval ends before it starts (a clock set back)
+        stopAlone,       // a stop record that ends no run: its start is not in the input
     };
 
     void refuse(Refusal reason) { ++refusals_[static_cast<std::size_t>(reason)]; }
@@ -26,5 +28,5 @@ public:
     int created = 0, present = 0;
 
 private:
-    std::array<int, 3> refusals_{};
+    std::array<int, 5> refusals_{};
 };

@@ -102,6 +102,11 @@ TEST_F(ActivityFileTest, TheHeaderComesFirstInAFileThatIsNewOrEmptyAndEveryRecor
         EXPECT_TRUE(appendActivityRecord(path, "R\r\n"));
         EXPECT_EQ(readFile(path), c.after);
     }
+    // The start record of a run the record ends goes after the header, and only there.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(appendActivityRecord(path, "0\r\n", "17\r\n"));
+    EXPECT_TRUE(appendActivityRecord(path, "0\r\n", "18\r\n"));
+    EXPECT_EQ(readFile(path), "ID,PROJECT,TITLE,START_TIME\r\n17\r\n0\r\n0\r\n");
 }
 
 TEST_F(ActivityFileTest, NewFileIsReadableAndWritableForAllTheUmaskAllows) {

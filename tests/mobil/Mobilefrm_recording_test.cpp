@@ -318,7 +318,8 @@ TEST_F(RecorderTest, ARunThatEndedWithoutItsStopRecordIsClosedAtItsLastAliveTime
 }
 
 // The activity file moved away or emptied while a task runs: the record that follows starts a
-// new file with the header, so that the planner reads it as a record.
+// new file with the header and the running task's start record, so that the planner reads the
+// run whole from this file.
 TEST_F(RecorderTest, AFileMovedAwayOrEmptiedWhileRecordingGetsTheHeaderBeforeTheNextRecord) {
     const struct {
         const char* name;
@@ -340,16 +341,29 @@ TEST_F(RecorderTest, AFileMovedAwayOrEmptiedWhileRecordingGetsTheHeaderBeforeThe
         f.StartButton->click();
         at(10, 0, 0);
         f.StopButton->click();
-        EXPECT_EQ(activity(), activityHeader +
+        EXPECT_EQ(activity(), activityHeader + start17 +
                                   "18,\"Kunde B\",\"Wartung\",3.7.2001 9:00:00\r\n"
                                   "0,\"-\",\"-\",3.7.2001 10:00:00\r\n");
-        // Only a stop record after the tidying: it still comes after the header.
+        // Only a stop record after the tidying.
         f.TasksComboBox->setCurrentIndex(0);
         f.StartButton->click();
         c.tidy(activityPath);
         at(11, 0, 0);
         f.StopButton->click();
-        EXPECT_EQ(activity(), activityHeader + "0,\"-\",\"-\",3.7.2001 11:00:00\r\n");
+        EXPECT_EQ(activity(), activityHeader +
+                                  "17,\"Kunde A\",\"Angebot\",3.7.2001 10:00:00\r\n"
+                                  "0,\"-\",\"-\",3.7.2001 11:00:00\r\n");
+        // A new run in the tidied file starts without its predecessor's record.
+        at(12, 0, 0);
+        f.StartButton->click();
+        c.tidy(activityPath);
+        at(13, 0, 0);
+        f.StopButton->click();
+        at(14, 0, 0);
+        c.tidy(activityPath);
+        f.StartButton->click();
+        EXPECT_EQ(activity(), activityHeader + "17,\"Kunde A\",\"Angebot\",3.7.2001 14:00:00\r\n");
+        f.StopButton->click();
     }
 }
 

@@ -205,10 +205,28 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
          std::string(header) + "17,\"A\",\"x\",31.4.2001 8:00:00\n0,\"-\",\"-\",1.5.2001 9:00:00\n",
          report(0, 0, 1, false, badTimes(1)),
          {}},
-        {"no header: the first record is lost",
+        {"no header: the first line is a record",
          "17,\"A\",\"x\",3.7.2001 8:00:00\n0,\"-\",\"-\",3.7.2001 9:00:00\n",
-         report(0, 0, 0),
+         report(1, 0, 0),
+         {"17 2001-07-03 08:00:00-09:00:00"}},
+        {"no header: a stop record first, semicolons",
+         "0;\"-\";\"-\";3.7.2001 7:00:00\r\n17;\"A\";\"x\";3.7.2001 8:00:00\r\n0;\"-\";\"-\";3.7.2001 9:00:00\r\n",
+         report(1, 0, 1, false, "  davon 1: Stopp ohne vorherigen Start\n"),
+         {"17 2001-07-03 08:00:00-09:00:00"}},
+        {"no header: a first record cut off is counted",
+         "17,\"A\",\"x\",3.7.2001 8\r\n18,\"A\",\"x\",3.7.2001 9:00:00\r\n0,\"-\",\"-\",3.7.2001 10:00:00\r\n",
+         report(1, 0, 1, false, badTimes(1)),
+         {"18 2001-07-03 09:00:00-10:00:00"}},
+        {"no header, one record still being written",
+         "17,\"A\",\"x\",3.7.2001 8:00",
+         report(0, 0, 0) + stillWritten,
          {}},
+        {"an end before its start: the clock set back",
+         std::string(header) +
+             "17,\"A\",\"x\",25.10.2026 2:50:00\n0,\"-\",\"-\",25.10.2026 2:20:00\n"
+             "18,\"A\",\"x\",25.10.2026 2:30:00\n17,\"A\",\"x\",25.10.2026 2:10:00\n0,\"-\",\"-\",25.10.2026 4:00:00\n",
+         report(1, 0, 2, false, "  davon 2: Endezeit vor Startzeit\n"),
+         {"17 2026-10-25 02:10:00-04:00:00"}},
         {"last record without line end: still being written",
          std::string(header) + "17,\"A\",\"x\",3.7.2001 8:00:00\n"
                                "0,\"-\",\"-\",3.7.2001 9:00:00",
@@ -232,14 +250,14 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
         {"stop records that close nothing",
          std::string(header) + "0,\"-\",\"-\",3.7.2001 7:00:00\n17,\"A\",\"x\",3.7.2001 8:00:00\n"
                                "0,\"-\",\"-\",3.7.2001 9:00:00\n,\"-\",\"-\",3.7.2001 9:10:00\n",
-         report(1, 0, 0),
+         report(1, 0, 2, false, "  davon 2: Stopp ohne vorherigen Start\n"),
          {"17 2001-07-03 08:00:00-09:00:00"}},
         {"two-digit years in the planner's window",
          std::string(header) +
              "17,\"A\",\"x\",9.1.01 8:00:00\n"
              "18,\"A\",\"x\",9.1.01 9:00:00\n17,\"A\",\"x\",31.12.99 23:00:00\n0,\"-\",\"-\",31.12.99 23:30:00\n",
-         report(3, 0, 0),
-         {"17 1999-12-31 23:00:00-23:30:00", "17 2001-01-09 08:00:00-09:00:00", "18 2001-01-09 09:00:00-23:00:00"}},
+         report(2, 0, 1, false, "  davon 1: Endezeit vor Startzeit\n"),  // 18: from 2001 back to 1999
+         {"17 1999-12-31 23:00:00-23:30:00", "17 2001-01-09 08:00:00-09:00:00"}},
         {"years outside the planner's range, row by row",
          std::string(header) +
              "17,\"A\",\"x\",1.1.1899 8:00:00\n"

@@ -379,6 +379,21 @@ TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
     EXPECT_EQ(activities(), 2);
 }
 
+// A recorder stopped in the repeated hour of the autumn clock change ends its run before it
+// began: refused and counted; a file the recorder began without its header loses no record.
+TEST_P(MobileServiceTest, PostRefusesAnEndBeforeItsStartAndReadsAFirstLineThatIsARecord) {
+    openActivityWindow(7, "anna");
+    const Answer a = post("/anna/geheim",
+                          "21,\"P\",\"T\",25.10.2026 1:30:00\n0,\"-\",\"-\",25.10.2026 2:10:00\n"
+                          "21,\"P\",\"T\",25.10.2026 2:50:00\n0,\"-\",\"-\",25.10.2026 2:20:00\n");
+    EXPECT_EQ(a.status, "200");
+    EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
+              "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n1 Fehler\n"
+              "  davon 1: Endezeit vor Startzeit\n");
+    EXPECT_EQ(activities(), 1);
+    EXPECT_EQ(scalar("select count(*) from activities where endtime < starttime"), "0");
+}
+
 // One interval a minute for anna's task 21, from 1.1.2024 on.
 std::string largeUpload(int records) {
     std::string upload = "\"ID\",\"START_TIME\"\n";
