@@ -49,6 +49,8 @@ protected:
         ActivityDbTest::SetUp();
         if (IsSkipped()) return;
         addMariasTasks();
+        taskPath = path("Tasks.csv");
+        activityPath = path("Activity.csv");
         writeFile(taskPath, "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n");
     }
     void TearDown() override {
@@ -77,8 +79,8 @@ protected:
 
     std::string path(const char* name) { return dir_ + "/" + name; }
 
-    const std::string taskPath = path("Tasks.csv");
-    const std::string activityPath = path("Activity.csv");
+    // In the test's folder, known once it is set up.
+    std::string taskPath, activityPath;
     TtheDataModule module_;
     QCheckBox autoActivity_;
     TExportActivitiesDialog exportDialog_;
