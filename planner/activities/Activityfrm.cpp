@@ -28,6 +28,7 @@
 #include "planner/core/StatusClock.h"
 #include "planner/core/TaskListChanges.h"
 #include "planner/core/UserWindows.h"
+#include "platform/app/ListedLines.h"
 #include "platform/app/MdiChildren.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
@@ -208,11 +209,11 @@ int TActivityForm::getLastTask() { return readLastTask(userId); }
 
 void TActivityForm::setLastTask(int taskId) { writeLastTask(userId, taskId); }
 
-bool TActivityForm::checkTimes(bool reportSuccess) {
+bool TActivityForm::checkTimes(bool reportSuccess, bool passEndBeforeStart) {
     TimeProblem problem;
     {
         WaitCursor wait;
-        problem = findTimeProblem(listedActivities());
+        problem = findTimeProblem(listedActivities(), passEndBeforeStart);
     }
     switch (problem) {
         case TimeProblem::overlap:
@@ -342,8 +343,15 @@ void TActivityForm::SaveButtonClick() {
     }
     const int task = selectedTaskId();
     if (task == 0) return;
-    const Saved saved = updateActivity(row, task, timestampOf(StartDatePicker->date(), StartTimePicker->time()),
-                                       timestampOf(EndDatePicker->date(), EndTimePicker->time()));
+    const Timestamp start = timestampOf(StartDatePicker->date(), StartTimePicker->time());
+    const Timestamp end = timestampOf(EndDatePicker->date(), EndTimePicker->time());
+    if (end < start) {
+        // Such a row would count negative hours; the typed values stay to be mended.
+        seam().messageBox("Endezeit vor Startzeit: die T\xc3\xa4tigkeit wurde nicht gespeichert.", "Fehler",
+                          MB_ICONERROR);
+        return;
+    }
+    const Saved saved = updateActivity(row, task, start, end);
     if (saved != Saved::saved) {
         // Nothing was written; the typed values stay for the user to compare or type again.
         seam().messageBox(ERecordChanged().Message(), "Fehler", MB_ICONERROR);
@@ -456,7 +464,8 @@ void TActivityForm::ExportProtocolClick() {
     setPlannerDateFormats();
     const ActivityRow current = currentActivity();
     if (exportDialog_.execute(current.projectName, current.start.value_or(seam().now())) != mrOk) return;
-    if (checkTimes(false)) return;
+    // A row that ends before it starts stops no report: the report leaves it out and names it.
+    if (checkTimes(false, true)) return;
     const vok::STRING project = ansiOfUtf8(toUtf8(exportDialog_.ProjectCombo->currentText()));
     const auto [from, to] = exportDialog_.getRange();
     // Opened by the desktop later: a name alone would be read against some other folder.
@@ -484,12 +493,27 @@ void TActivityForm::ExportProtocolClick() {
     options.readOnly = readOnly;
     options.monthName = ansiOfUtf8(monthName(exportDialog_.MonthCombo->currentIndex() + 1));
     options.year = exportDialog_.YearSelect->value();
+    HoursReport report(periodActivities(from, to), options);
     {
         WaitCursor wait;
-        HoursReport(periodActivities(from, to), options).write(out, project, from, to);
+        report.write(out, project, from, to);
         out.close();
     }
-    seam().openDocument(path);
+    if (!report.refused().empty()) {
+        std::string rows;
+        for (const ActivityRow& row : report.refused())
+            rows += formatDateAndTime(*row.start, Midnight::toTheSecond) + " bis " +
+                    formatDateAndTime(*row.end, Midnight::toTheSecond) + ": " + utf8OfAnsi(row.title.c_str()) + '\n';
+        seam().messageBox(std::to_string(report.refused().size()) +
+                              " T\xc3\xa4tigkeit(en) enden vor ihrem Beginn und fehlen in der Stundenabrechnung:\n" +
+                              listedLines(rows),
+                          "Hinweis", MB_ICONEXCLAMATION);
+    }
+    if (!seam().openDocument(path))
+        seam().messageBox("Die Stundenabrechnung wurde in " + path +
+                              " geschrieben.\nEs gibt kein Programm, das sie \xc3\xb6"
+                              "ffnen kann.",
+                          "Hinweis", MB_ICONINFORMATION);
     if (exportDialog_.DeleteCheckBox->isChecked() && !readOnly) {
         deleteActivities(project, from, to);
         requery(false);
@@ -539,9 +563,9 @@ void TActivityForm::ImportCSVClick() {
             throw;
         }
         if (!import.duplicates.empty())
-            seam().messageBox(utf8OfAnsi(import.duplicates), "Morvanta", MB_ICONEXCLAMATION);
+            seam().messageBox(listedLines(utf8OfAnsi(import.duplicates)), "Morvanta", MB_ICONEXCLAMATION);
         if (!import.ambiguities.empty())
-            seam().messageBox(utf8OfAnsi(import.ambiguities), "Morvanta", MB_ICONEXCLAMATION);
+            seam().messageBox(listedLines(utf8OfAnsi(import.ambiguities)), "Morvanta", MB_ICONEXCLAMATION);
         seam().messageBox(utf8OfAnsi(import.summary()), "Morvanta", MB_ICONINFORMATION);
         restore();
     }

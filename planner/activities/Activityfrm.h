@@ -72,8 +72,10 @@ public:
     void selectTask(int taskId);
     int getLastTask();
     void setLastTask(int taskId);
-    // Walks the list from the latest start; true when it found (and reported) a problem.
-    bool checkTimes(bool reportSuccess);
+    // Walks the list from the latest start; true when it found (and reported) a problem. With
+    // passEndBeforeStart a row that ends before it starts is passed over (the hours report
+    // leaves such rows out and names them).
+    bool checkTimes(bool reportSuccess, bool passEndBeforeStart = false);
     // Imports the recorder's activity records into the user's activities, ends a running
     // recording and returns the report (Windows-1252). A non-numeric ID raises the library's
     // numeric-format error.

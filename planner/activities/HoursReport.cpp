@@ -14,7 +14,6 @@
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
-#include "vok/checked_math.h"
 #include "vok/formatDateTime.h"
 
 namespace {
@@ -35,6 +34,12 @@ void line(std::ostream& out, std::initializer_list<std::string> cells) {
 }
 
 std::string hourMinute(const Timestamp& t) { return label(vok::formatDateTime("hh:nn", t)); }
+
+// part / whole in percent; an empty cell where there is no whole (a project without an
+// estimated task, new estimates of 0).
+std::string percentCell(double part, double whole) { return whole == 0 ? "" : reportNumber(part / whole * 100); }
+
+bool endsBeforeItStarts(const ActivityRow& row) { return row.start && row.end && *row.end < *row.start; }
 
 std::unique_ptr<TQuery> query(const char* sql) {
     auto q = std::make_unique<TQuery>();
@@ -92,7 +97,7 @@ void HoursReport::transfer(const vok::STRING& project, const Timestamp& from, co
     try {
         std::string sql =
             "update activities set Transfered = :Transfered where (Transfered is null or Transfered = '') and "
-            "StartTime >= :minDate and StartTime < :maxDate and EndTime is not null and task in (select s.id from "
+            "StartTime >= :minDate and StartTime < :maxDate and EndTime >= StartTime and task in (select s.id from "
             "orvella s, project p where s.project = p.id and s.userId = :theUser";
         if (!(project == "Alle")) sql += " and p.name = :project";
         auto mark = query((sql + ")").c_str());
@@ -228,7 +233,7 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         const double s = soll();
         const double ist = tasks->FieldByName("ACTEFFORT").AsFloat() + untransferred.get(title);
         const double monat = period.get(title);
-        line(out, {reportNumber(s), reportNumber(ist), reportNumber(s - ist), reportNumber((s - ist) / s * 100),
+        line(out, {reportNumber(s), reportNumber(ist), reportNumber(s - ist), percentCell(s - ist, s),
                    reportNumber(monat), label(title.c_str())});
         period.set(title, ist);
         efforts_.push_back({tasks->FieldByName("ID").AsInteger(), tasks->FieldByName("ACTEFFORT").AsFloat(), ist});
@@ -238,8 +243,8 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         sumDiff += s - ist;
         sumMonat += monat;
     }
-    line(out, {reportNumber(sumSoll), reportNumber(sumIst), reportNumber(sumDiff),
-               reportNumber(vok::checkedResult(sumDiff / sumSoll * 100)), reportNumber(sumMonat), label("Summe")});
+    line(out, {reportNumber(sumSoll), reportNumber(sumIst), reportNumber(sumDiff), percentCell(sumDiff, sumSoll),
+               reportNumber(sumMonat), label("Summe")});
     if (!projection) {
         out << EOL << EOL;
         return sumMonat;
@@ -255,15 +260,16 @@ double HoursReport::writeProjectReport(std::ostream& out, const vok::STRING& pro
         const double ist = period.get(title);
         const double grad = tasks->FieldByName("PERCENTCOMPLETED").AsFloat();
         const double neu = grad == 0 ? ist + s : ist / grad * 100;
-        line(out, {reportNumber(s), reportNumber(ist), reportNumber(grad), reportNumber(neu),
-                   reportNumber((neu - s) / s * 100), label(title.c_str())});
+        line(out, {reportNumber(s), reportNumber(ist), reportNumber(grad), reportNumber(neu), percentCell(neu - s, s),
+                   label(title.c_str())});
         pSoll += s;
         pIst += ist;
         pNeu += neu;
     }
-    const double share = vok::checkedResult(pNeu / pSoll * 100);
-    line(out, {reportNumber(pSoll), reportNumber(pIst), reportNumber(vok::checkedResult(pIst / pNeu * 100)),
-               reportNumber(pNeu), reportNumber(share - 100), label("Summe")});
+    // Every task analysed here has an estimate above 0: pSoll is not 0.
+    const double share = pNeu / pSoll * 100;
+    line(out, {reportNumber(pSoll), reportNumber(pIst), percentCell(pIst, pNeu), reportNumber(pNeu),
+               reportNumber(share - 100), label("Summe")});
     out << EOL << EOL;
     if (pSoll >= pNeu)
         out << "\"Hinweis: Sie werden vsl. nur " << reportNumber(share) << "% ihres Budgets ben\xf6tigen.\"";
@@ -287,7 +293,14 @@ std::vector<vok::STRING> HoursReport::projectsOfPeriod(const Timestamp& from, co
 }
 
 void HoursReport::write(std::ostream& out, const vok::STRING& project, const Timestamp& from, const Timestamp& to) {
-    if (project == "Alle") {
+    // A row that ends before it starts would count negative hours: it is left out, and named
+    // at the end when it lies in the report's period and project.
+    const bool all = project == "Alle";
+    for (const ActivityRow& row : rows_)
+        if (endsBeforeItStarts(row) && !(*row.start < from) && *row.start < to && (all || row.projectName == project))
+            refused_.push_back(row);
+    std::erase_if(rows_, endsBeforeItStarts);
+    if (all) {
         double total = 0;
         for (const vok::STRING& name : projectsOfPeriod(from, to)) total += writeProjectReport(out, name, from, to);
         out << "Gesamtaufwand:" << LS << reportNumber(total) << EOL << EOL << EOL;
@@ -312,6 +325,17 @@ void HoursReport::write(std::ostream& out, const vok::STRING& project, const Tim
     };
     for (const auto& [name, meaning] : legend) line(out, {label(name), label(meaning)});
     out << EOL;
+    if (!refused_.empty()) {
+        out << label(
+                   "Nicht ber\xfc"
+                   "cksichtigt, Endezeit vor Startzeit:")
+            << EOL;
+        line(out, {label("Tag"), label("Anfang"), label("Ende"), label("Aufgabe")});
+        for (const ActivityRow& row : refused_)
+            line(out, {label(formatDate(*row.start)), hourMinute(*row.start), hourMinute(*row.end),
+                       label(row.title.c_str())});
+        out << EOL;
+    }
     if (options_.transfer && !options_.readOnly) transfer(project, from, to);
 }
 
@@ -319,6 +343,7 @@ void deleteActivities(int userId, const vok::STRING& project, const Timestamp& f
     const bool all = project == "Alle";
     std::string sql =
         "delete from activities where  activities.startTime >= :minDate and    activities.endTime < :maxDate and    "
+        "activities.endTime >= activities.startTime and "
         "activities.task in ( select orvella.id from   orvella where  orvella.userId = :theUser ";
     if (!all) sql += "and orvella.project = :selProject ";
     sql += ")";

@@ -52,10 +52,12 @@ public:
     HoursReport(std::vector<ActivityRow> rows, HoursReportOptions options);
 
     // The whole report for one project or, for "Alle", for every project with activities in
-    // [from, to), with the total and the legend; then, when asked, the transfer of the hours
-    // (refused as a whole when another planner changed the rows meanwhile). A divisor of 0 in a sums line raises the
-    // library's invalid-result error; what was written stays.
+    // [from, to), with the total and the legend; then the rows left out because they end before
+    // they start; then, when asked, the transfer of the hours (refused as a whole when another
+    // planner changed the rows meanwhile). A share whose whole is 0 is an empty cell.
     void write(std::ostream& out, const vok::STRING& project, const Timestamp& from, const Timestamp& to);
+    // After write: the rows of the period and project that end before they start, left out.
+    const std::vector<ActivityRow>& refused() const { return refused_; }
     // One project's part; returns the sum of its analysed tasks' hours in the period.
     double writeProjectReport(std::ostream& out, const vok::STRING& project, const Timestamp& from,
                               const Timestamp& to);
@@ -65,6 +67,7 @@ private:
     void transfer(const vok::STRING& project, const Timestamp& from, const Timestamp& to);
 
     std::vector<ActivityRow> rows_;
+    std::vector<ActivityRow> refused_;
     HoursReportOptions options_;
     // What a transfer writes: the count of counted activities not yet transferred, and each
     // analysed task's actual effort as read and as reported.
@@ -77,5 +80,5 @@ private:
 };
 
 // Deletes the user's activities that start at or after `from` and end before `to`, of one
-// project or, for "Alle", of all.
+// project or, for "Alle", of all; a row that ends before it starts, which no report counts, stays.
 void deleteActivities(int userId, const vok::STRING& project, const Timestamp& from, const Timestamp& to);

@@ -8,5 +8,6 @@
 
 enum class TimeProblem { none, overlap, endBeforeStart };
 
-// `rows`: latest start first. The first problem found.
-TimeProblem findTimeProblem(const std::vector<ActivityRow>& rows);
+// `rows`: latest start first. The first problem found; with passEndBeforeStart, rows that end
+// before they start are passed over as if they were not there.
+TimeProblem findTimeProblem(const std::vector<ActivityRow>& rows, bool passEndBeforeStart = false);

@@ -762,6 +762,41 @@ TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {
     f.ExportProtocolClick();
 }
 
+// Rows that end before they start (a clock set back) stop no report: it is written without
+// them, and a box names them, at most 20; a desktop without a program for the report says
+// where it was written.
+TEST_P(ActivityFormTest, HoursReportLeavesOutRowsThatEndBeforeTheyStartAndSaysWhereItWasWritten) {
+    activity(2, 17, at(3, 8, 0), at(3, 10, 0));
+    std::string named;
+    for (int day = 25; day >= 1; --day) {
+        activity(100 + day, 17, at(day, 10, 0), at(day, 9, 0));
+        if (day > 5) {
+            const std::string date = (day < 10 ? "0" : "") + std::to_string(day) + ".07.2001";
+            named += date + " 10:00:00 bis " + date + " 09:00:00: Angebot\n";
+        }
+    }
+    TActivityForm& f = open();
+    const std::string file = path("report.csv");
+    script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
+        static_cast<TExportActivitiesDialog&>(d).FileEdit->setText(toQString(file));
+    });
+    script_
+        .expectMessage("25 Tätigkeit(en) enden vor ihrem Beginn und fehlen in der Stundenabrechnung:\n" + named +
+                           "… und 5 weitere\n",
+                       "Hinweis", MB_ICONEXCLAMATION)
+        .expectOpenDocument(file, false)
+        .expectMessage(
+            "Die Stundenabrechnung wurde in " + file + " geschrieben.\nEs gibt kein Programm, das sie öffnen kann.",
+            "Hinweis", MB_ICONINFORMATION);
+    f.ExportProtocolClick();
+    const std::string text = readFile(file);
+    EXPECT_NE(text.find("\"Summe:\";;;;3,00\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"01.07.2001\";\"10:00\";\"09:00\";\"Angebot\"\r\n"), std::string::npos) << text;
+    // The time check itself still finds them.
+    script_.expectMessage("Endezeit vor Startzeit", "Fehler", MB_ICONERROR);
+    f.TestClick();
+}
+
 // What the user touches: the buttons clicked, the pickers typed into.
 class ActivityFormByHandTest : public ActivityFormTest {
 protected:
@@ -937,6 +972,21 @@ TEST_P(ActivityFormByHandTest, DatesBeforeThePlannersRangeCannotBeTyped) {
     const std::string stored = scalar("select starttime from activities where id = 1");
     EXPECT_GE(stored.substr(6, 4), "1900") << stored;
     EXPECT_GE(scalar("select endtime from activities where id = 1").substr(6, 4), "1900");
+}
+
+TEST_P(ActivityFormByHandTest, SaveRefusesAnEndBeforeItsStart) {
+    TActivityForm& f = shown();
+    typeInto(f.StartTimePicker, "10:00:00");
+    typeInto(f.EndTimePicker, "09:30:00");
+    script_.expectMessage("Endezeit vor Startzeit: die Tätigkeit wurde nicht gespeichert.", "Fehler", MB_ICONERROR);
+    click(f.SaveButton);
+    EXPECT_EQ(row(1), "18 08:00:00.000-09:00:00.000");
+    EXPECT_EQ(picked(f), "02.07.2001 10:00:00.000-02.07.2001 09:30:00.000") << "the typed values stay";
+    // An end on the next day is no end before the start.
+    typeInto(f.EndDatePicker, "03.07.2001");
+    click(f.SaveButton);
+    EXPECT_EQ(row(1), "18 10:00:00.000-09:30:00.000");
+    EXPECT_EQ(scalar("select endtime from activities where id = 1").substr(0, 10), "03.07.2001");
 }
 
 TEST_P(ActivityFormByHandTest, SaveOnATransferredRowSaysWhyNothingWasStored) {

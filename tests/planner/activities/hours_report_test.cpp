@@ -244,20 +244,67 @@ TEST_P(HoursReportTest, TransferTakesAsManyStatementsForManyActivitiesAsForFew) 
     EXPECT_EQ(scalar("select count(*) from activities where transfered = 'X'"), "403");
 }
 
-TEST_P(HoursReportTest, ProjectWithoutActivitiesStopsAtTheSums) {
+// A project whose tasks carry no estimate has no whole to take a share of: that cell stays empty,
+// and the report goes on with the projects after it.
+TEST_P(HoursReportTest, AProjectWithoutAnEstimatedTaskLeavesItsShareEmpty) {
     project(3, "Leer");
     task({21, 1, 0, "Ohne Projekt", 1});
     task({22, 1, 3, "Leere Aufgabe", 1});
     HoursReportOptions options;
     options.userId = 1;
     std::ostringstream out;
-    EXPECT_THROW(HoursReport(rows(), options).write(out, "Leer", at(1, 0, 0), at(1, 0, 0, 0, 8)),
-                 vok::InvalidResultError);
+    HoursReport(rows(), options).write(out, "Leer", at(1, 0, 0), at(1, 0, 0, 0, 8));
     // The analysis lists no task: neither one without a project nor one of the project.
-    EXPECT_TRUE(out.str().ends_with("\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"\r\n")) << out.str();
+    EXPECT_NE(out.str().find("\"Soll\";\"Ist\";\"Diff.\";\"Frei(%)\";\"Monat\";\"Aufgabe\"\r\n"
+                             "0,00;0,00;0,00;;0,00;\"Summe\"\r\n\r\n\r\n" +
+                             legend()),
+              std::string::npos)
+        << out.str();
     // A task without a project is never analysed under a project that has activities either.
     const std::string kundeA = report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8));
     EXPECT_EQ(kundeA.find("Ohne Projekt"), std::string::npos) << kundeA;
+
+    // "Alle" with a project whose only task has no estimate (an appointment booked on).
+    project(4, "Intern");
+    task({23, 1, 4, "Besprechung", 0});
+    activity(6, 23, at(5, 8, 0), at(5, 10, 0));
+    const std::string all = report("Alle", at(1, 0, 0), at(1, 0, 0, 0, 8));
+    for (const char* part : {"\"Projekt:\";Kunde A\r\n", "\"Projekt:\";Kunde B\r\n", "\"Projekt:\";Intern\r\n",
+                             "\"Do 5. \";\"08:00\";\"10:00\";0,00;2,00;\"Besprechung (2,00 h)\"\r\n",
+                             "0,00;0,00;0,00;;0,00;\"Summe\"\r\n", "Gesamtaufwand:;10,00\r\n"})
+        EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
+    EXPECT_EQ(all.substr(all.size() - legend().size()), legend());
+}
+
+// A row that ends before it starts (a clock set back) counts no negative hours and stops no
+// report: the others are reported, it is named at the end, and neither transferred nor deleted.
+TEST_P(HoursReportTest, ARowThatEndsBeforeItStartsIsLeftOutAndNamed) {
+    activity(6, 17, at(5, 2, 50), at(5, 2, 20));
+    activity(7, 19, at(6, 9, 0), at(6, 8, 0));  // Kunde B
+    const std::string head =
+        "\"Nicht ber\xfc"
+        "cksichtigt, Endezeit vor Startzeit:\"\r\n\"Tag\";\"Anfang\";\"Ende\";\"Aufgabe\"\r\n";
+    const std::string angebot = "\"05.07.2001\";\"02:50\";\"02:20\";\"Angebot\"\r\n";
+    const std::string named = head + angebot;
+    for (int rounding : {0, 15}) {
+        SCOPED_TRACE(rounding);
+        const std::string kundeA = report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8), rounding);
+        EXPECT_NE(kundeA.find("\"Summe:\";;;;9,00\r\n"), std::string::npos) << kundeA;
+        EXPECT_EQ(kundeA.find("\"Do 5. \""), std::string::npos) << kundeA;
+        EXPECT_EQ(kundeA.substr(kundeA.size() - named.size() - 2), named + "\r\n");
+    }
+    const std::string all = report("Alle", at(1, 0, 0), at(1, 0, 0, 0, 8));
+    EXPECT_NE(all.find(head + "\"06.07.2001\";\"09:00\";\"08:00\";\"Wartung\"\r\n" + angebot), std::string::npos)
+        << all;
+    // Rows outside the period are not named.
+    const std::string june = report("Kunde A", at(1, 0, 0, 0, 6), at(1, 0, 0, 0, 7));
+    EXPECT_EQ(june.find("Nicht ber"), std::string::npos) << june;
+
+    report("Kunde A", at(1, 0, 0), at(1, 0, 0, 0, 8), 0, true);
+    EXPECT_EQ(scalar("select count(*) from activities where transfered = 'X'"), "3");
+    EXPECT_EQ(scalar("select count(*) from activities where id = 6 and transfered is null"), "1");
+    deleteActivities(1, "Alle", at(1, 0, 0), at(1, 0, 0, 0, 8));
+    EXPECT_EQ(scalar("select count(*) from activities where id in (6, 7)"), "2");
 }
 
 TEST_P(HoursReportTest, DeletingAPeriodKeepsOtherProjectsAndUsers) {

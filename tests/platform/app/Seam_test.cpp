@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
+#include "platform/app/ListedLines.h"
 #include "platform/app/QtSeam.h"
 #include "platform/app/QtTranslations.h"
+#include "tests/platform/Screenshots.h"
 #include "tests/platform/app/ScriptedSeam.h"
 
 namespace {
@@ -151,4 +154,51 @@ TEST(QtSeam, TheProgramsQuestionsHaveGermanButtonsWhateverTheDesktopsLanguage) {
         wanted.sort();
         EXPECT_EQ(shown, wanted);
     }
+}
+
+TEST(ListedLines, AtMostTwentyLinesEachCutToItsWidthThenHowManyMore) {
+    std::string many;
+    for (int i = 1; i <= 2001; ++i) many += std::to_string(i) + ": T\xc3\xa4tigkeit schon gefunden\n";
+    std::string first20;
+    for (int i = 1; i <= 20; ++i) first20 += std::to_string(i) + ": T\xc3\xa4tigkeit schon gefunden\n";
+    const std::string wide = std::string(79, 'x') + "\xc3\xa4\xc3\xb6\xc3\xbc";
+    const struct {
+        const char* name;
+        std::string text, listed;
+    } cases[] = {
+        {"2,001 lines", many, first20 + "\xe2\x80\xa6 und 1981 weitere\n"},
+        {"20 lines", first20, first20},
+        {"21 lines, the last without its line end", first20 + "21", first20 + "\xe2\x80\xa6 und 1 weitere\n"},
+        {"a wide line, cut between characters", wide + "\nb\n", std::string(79, 'x') + "\xc3\xa4\xe2\x80\xa6\nb\n"},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(listedLines(c.text), c.listed) << c.name;
+}
+
+// A box that lists 2,001 lines, long ones among them, fits the screen: its OK button can be
+// clicked.
+TEST(QtSeam, ABoxListingManyLinesFitsTheScreen) {
+    QtTranslations texts;
+    QtSeam qtSeam;
+    std::string many;
+    // Rows as the planner names them, some with a title of one word far wider than a line.
+    for (int i = 1; i <= 2001; ++i) {
+        std::string title = "Angebot f\xc3\xbcr Kunde " + std::to_string(i);
+        if (i % 3 == 0)
+            for (int n = 0; n < 8; ++n) title += "Jahresabschlussvorbereitungsbesprechung";
+        many += "05.07.2001 10:00:00 bis 05.07.2001 09:00:00: " + title + "\n";
+    }
+    QRect box, screen;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        box = shown->frameGeometry();
+        screen = shown->screen()->availableGeometry();
+        keptScreenshot(*shown, "app/listed_lines_box.png");
+        shown->buttons().front()->click();
+    });
+    EXPECT_EQ(qtSeam.messageBox(listedLines(many), "Morvanta", MB_ICONEXCLAMATION), IDOK);
+    EXPECT_LE(box.height(), 1000) << box.height();
+    EXPECT_LE(box.width(), 1280) << box.width();
+    EXPECT_TRUE(screen.contains(box)) << box.width() << " x " << box.height();
 }
