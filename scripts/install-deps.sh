@@ -22,6 +22,7 @@ packages=(
   postgresql
   qt6-base-dev
   qt6-translations-l10n
+  xdg-utils # xdg-open: the planner opens the hours report with the desktop's program for it
   libgl-dev
   curl
   apache2-utils
