@@ -65,17 +65,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// Waits for a state the program shows: generous, as a loaded machine may be slow to start it.
-bool waitUntil(const std::function<bool()>& reached) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!reached()) {
-        if (clock.elapsed() > 60000) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 // The recorder on settings of its own, with a task file and a running task.
 class RecorderProgramTest : public ::testing::Test {
 protected:

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,4 +54,15 @@ inline std::string endBySignal(QProcess& process, int signal, int limitMs = 6000
     if (process.exitStatus() != QProcess::NormalExit) return "ended by a signal";
     if (process.exitCode() != 0) return "exit code " + std::to_string(process.exitCode());
     return {};
+}
+
+// Waits for a state the program shows: generous, as a loaded machine may be slow to start it.
+inline bool waitUntil(const std::function<bool()>& reached, int limitMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!reached()) {
+        if (clock.elapsed() > limitMs) return false;
+        QThread::msleep(20);
+    }
+    return true;
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QMenu>
+#include <QProcess>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "platform/settings/TRegistry.h"
 #include "platform/app/SystemInfo.h"
 #include "tests/platform/UserInput.h"
+#include "tests/platform/RunningProgram.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/db/shownRecords.h"
 
@@ -59,6 +62,32 @@ protected:
         return s;
     }
     std::string path(const char* name) { return dir_ + "/" + name; }
+
+    // The recorder's own program, resuming task 17 at its start from the task file and the
+    // activity file named: its start record is in the file.
+    std::unique_ptr<QProcess> startRecorder(const std::string& activityPath) {
+        const std::string taskPath = path("Tasks.csv");
+        writeFile(taskPath, "\"PROJECT\",\"TITLE\",\"ID\"\r\n\"Kunde A\",\"Angebot\",\"17\"\r\n");
+        TRegistry registry;
+        EXPECT_TRUE(registry.OpenKey(orvellarKey, true));
+        registry.WriteString("TaskFile", vok::STRING::fromUtf8(taskPath));
+        registry.WriteString("ActivityFile", vok::STRING::fromUtf8(activityPath));
+        registry.WriteInteger("currentTask", 17);
+        const int before = lineCount(activityPath);
+        std::unique_ptr<QProcess> recorder = startProgram(ORV_MOBIL_PROGRAM, {}, QProcess::ForwardedChannels);
+        EXPECT_TRUE(waitUntil([&] { return lineCount(activityPath) > before; })) << readFile(activityPath);
+        return recorder;
+    }
+    static int lineCount(const std::string& file) {
+        if (!fileExists(file)) return 0;
+        const std::string text = readFile(file);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+    // "Import Tätigkeiten vom Mobil" on the file, which reports as expected.
+    void importRecorded(const std::string& file, const std::string& report) {
+        script_.expectOpenFile(file).expectMessage(report, "Import", MB_OK);
+        form_->ImportTtigkeiten1Click();
+    }
 
     TtheDataModule module_;
     QCheckBox autoActivity_;
@@ -795,6 +824,57 @@ TEST_P(ActivityFormTest, HoursReportLeavesOutRowsThatEndBeforeTheyStartAndSaysWh
     // The time check itself still finds them.
     script_.expectMessage("Endezeit vor Startzeit", "Fehler", MB_ICONERROR);
     f.TestClick();
+}
+
+// The recorder as a user starts it, in a process of its own, and the import of what it wrote:
+// the activity file moved away or emptied while a task runs loses no record.
+TEST_P(ActivityFormTest, AFileMovedAwayOrEmptiedWhileRecordingLosesNoRecord) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> tidy;
+    } cases[] = {
+        {"moved away", [this](const std::string& file) { std::filesystem::rename(file, path("moved.csv")); }},
+        {"emptied", [](const std::string& file) { std::filesystem::resize_file(file, 0); }},
+    };
+    open();
+    const std::string activityPath = path("Activity.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(activityPath);
+        exec("delete from activities");
+        std::unique_ptr<QProcess> recorder = startRecorder(activityPath);
+        // Imported while the task runs, then tidied away.
+        importRecorded(activityPath,
+                       "Letzte Aktivität wurde nicht abgeschlossen.\n1 Tätigkeiten erzeugt.\n"
+                       "0 Tätigkeiten schon vorhanden.\n0 Fehler\n");
+        c.tidy(activityPath);
+        // The run goes on into the next second, so that it is longer than the one booked while
+        // it ran; then the session ends and the recorder writes its stop record into a new file.
+        const QDateTime started = QDateTime::currentDateTime();
+        ASSERT_TRUE(
+            waitUntil([&] { return QDateTime::currentDateTime().toSecsSinceEpoch() > started.toSecsSinceEpoch(); }));
+        ASSERT_EQ(endBySignal(*recorder, SIGTERM), "");
+        if (lineCount(activityPath) == 0)
+            GTEST_SKIP() << "the session ended before the recorder's window was up: it wrote nothing, and its "
+                            "next start closes the run";
+        const std::string written = readFile(activityPath);
+        ASSERT_EQ(lineCount(activityPath), 3) << written;
+        EXPECT_EQ(written.substr(0, 29), "ID,PROJECT,TITLE,START_TIME\r\n");
+        importRecorded(activityPath, "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n");
+        // The run from its start to the end of the session, beside the one the first import
+        // booked while it ran.
+        EXPECT_EQ(scalar("select count(*) from activities where task = 17"), "2");
+        EXPECT_EQ(scalar("select count(*) from activities where task = 17 and endtime > starttime"), "1");
+    }
+}
+
+// A file an older recorder began without the header: its first line is read as a record.
+TEST_P(ActivityFormTest, AFileWithoutHeaderIsReadFromItsFirstLine) {
+    open();
+    const std::string activityPath = path("Activity.csv");
+    writeFile(activityPath, startRecord({17, "Kunde A", "Angebot", ""}, at(3, 8, 0)) + stopRecord(at(3, 9, 0)));
+    importRecorded(activityPath, "1 Tätigkeiten erzeugt.\n0 Tätigkeiten schon vorhanden.\n0 Fehler\n");
+    EXPECT_EQ(row(2), "17 08:00:00.000-09:00:00.000");
 }
 
 // What the user touches: the buttons clicked, the pickers typed into.

@@ -364,34 +364,41 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
     EXPECT_EQ(activities(), 1);
 }
 
-TEST_P(MobileServiceTest, PostBooksOnlyOnTheUsersOwnTasks) {
+// What an upload cannot book is refused and counted by reason: a task that is not the user's
+// own; an end before its start (a recorder stopped in the repeated hour of the autumn clock
+// change). A file the recorder began without its header loses no record.
+TEST_P(MobileServiceTest, PostRefusesAndCountsWhatItCannotBook) {
     openActivityWindow(7, "anna");
-    // 23 is bert's task, 999 nobody's: refused and counted; 22 (no project) and 21 are anna's.
-    const Answer a = post("/anna/geheim",
-                          "\"ID\",\"START_TIME\"\n\"23\",\"04.03.2024 08:00:00\"\n"
-                          "\"999\",\"04.03.2024 09:00:00\"\n\"22\",\"04.03.2024 10:00:00\"\n"
-                          "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n");
-    EXPECT_EQ(a.status, "200");
-    EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
-              "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
-              "  davon 2: nicht eine eigene Aufgabe\n");
-    EXPECT_EQ(scalar("select count(*) from activities where task in (23, 999)"), "0");
-    EXPECT_EQ(activities(), 2);
-}
-
-// A recorder stopped in the repeated hour of the autumn clock change ends its run before it
-// began: refused and counted; a file the recorder began without its header loses no record.
-TEST_P(MobileServiceTest, PostRefusesAnEndBeforeItsStartAndReadsAFirstLineThatIsARecord) {
-    openActivityWindow(7, "anna");
-    const Answer a = post("/anna/geheim",
-                          "21,\"P\",\"T\",25.10.2026 1:30:00\n0,\"-\",\"-\",25.10.2026 2:10:00\n"
-                          "21,\"P\",\"T\",25.10.2026 2:50:00\n0,\"-\",\"-\",25.10.2026 2:20:00\n");
-    EXPECT_EQ(a.status, "200");
-    EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")),
-              "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n1 Fehler\n"
-              "  davon 1: Endezeit vor Startzeit\n");
-    EXPECT_EQ(activities(), 1);
-    EXPECT_EQ(scalar("select count(*) from activities where endtime < starttime"), "0");
+    const struct {
+        const char* name;
+        const char* upload;
+        const char* report;
+        int booked;
+    } cases[] = {
+        // 23 is bert's task, 999 nobody's; 22 (no project) and 21 are anna's.
+        {"other users' tasks",
+         "\"ID\",\"START_TIME\"\n\"23\",\"04.03.2024 08:00:00\"\n"
+         "\"999\",\"04.03.2024 09:00:00\"\n\"22\",\"04.03.2024 10:00:00\"\n"
+         "\"21\",\"04.03.2024 11:00:00\"\n\"\",\"04.03.2024 12:00:00\"\n",
+         "2 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n2 Fehler\n"
+         "  davon 2: nicht eine eigene Aufgabe\n",
+         2},
+        {"an end before its start, no header",
+         "21,\"P\",\"T\",25.10.2026 1:30:00\n0,\"-\",\"-\",25.10.2026 2:10:00\n"
+         "21,\"P\",\"T\",25.10.2026 2:50:00\n0,\"-\",\"-\",25.10.2026 2:20:00\n",
+         "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n1 Fehler\n"
+         "  davon 1: Endezeit vor Startzeit\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from activities");
+        const Answer a = post("/anna/geheim", c.upload);
+        EXPECT_EQ(a.status, "200");
+        EXPECT_EQ(a.body.substr(0, a.body.find("\nDaten")), c.report);
+        EXPECT_EQ(activities(), c.booked);
+        EXPECT_EQ(scalar("select count(*) from activities where task in (23, 999) or endtime < starttime"), "0");
+    }
 }
 
 // One interval a minute for anna's task 21, from 1.1.2024 on.
