@@ -40,11 +40,17 @@ void readFields(const vok::FieldSet& fields, Record& out) {
 // False at the end of the input. The recorder appends to the file while it runs, so a last line
 // without its line end is a record it is still writing: not read, and counted in `unfinished`.
 // An empty ID is a stop record (0).
+// An empty line holds no record and is passed over.
 bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out, int& unfinished) {
-    vok::FieldSet fields;
-    const vok::CSVLine line = vok::nextCSVRecord(in, header, fields, vok::CSVLastLine::Pending);
+    vok::ArrayOfStrings values;
+    vok::CSVLine line;
+    while ((line = vok::nextCSVLine(in, values, vok::CSVLastLine::Pending)) == vok::CSVLine::Read &&
+           values.getCount() == 0) {
+    }
     if (line == vok::CSVLine::Unfinished) ++unfinished;
     if (line != vok::CSVLine::Read) return false;
+    vok::FieldSet fields;
+    vok::makeFieldSet(header, values, fields);
     readFields(fields, out);
     return true;
 }

@@ -265,6 +265,10 @@ TEST_P(ActivityFilesTest, ActivityFileRecords) {
              "0,\"-\",\"-\",1.1.0100 9:00:00\n",
          report(1, 0, 2, false, badTimes(2)),
          {"17 1900-01-01 08:00:00-09:00:00"}},
+        {"empty lines hold no record",
+         std::string(header) + "\n17,\"A\",\"x\",3.7.2001 8:00:00\n\r\n0,\"-\",\"-\",3.7.2001 9:00:00\n\n",
+         report(1, 0, 0),
+         {"17 2001-07-03 08:00:00-09:00:00"}},
         {"header only", header, report(0, 0, 0), {}},
         {"empty", "", report(0, 0, 0), {}},
     };
