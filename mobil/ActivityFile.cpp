@@ -27,17 +27,20 @@ bool writeAll(int file, const std::string& text) {
     return true;
 }
 
-// Whether the file's last byte ends a line.
-bool endsWithLineEnd(int file, off_t size) {
-    char last = 0;
-    return ::pread(file, &last, 1, size - 1) == 1 && last == '\n';
+// Whether the last byte of the file (of that size) ends a line; a file that cannot be read is
+// taken to end with one.
+bool endsWithLineEnd(const std::string& path, off_t size) {
+    const vok::windows::WinHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char last = '\n';
+    if (file.get() >= 0 && ::pread(file.get(), &last, 1, size - 1) != 1) last = '\n';
+    return last == '\n';
 }
 
 }  // namespace
 
 Appended appendActivityRecord(const std::string& path, const std::string& record, const std::string& runningStart) {
-    // Read and write: the last byte tells whether the file ends with a line end.
-    const vok::windows::WinHandle file(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Write only: a pipe opened so waits for its reader.
+    const vok::windows::WinHandle file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0) return {Appended::Outcome::notOpened, errno};
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return {Appended::Outcome::notOpened, errno};
@@ -46,7 +49,7 @@ Appended appendActivityRecord(const std::string& path, const std::string& record
     std::string text;
     if (status.st_size == 0)
         text = activityFileHeader() + runningStart;
-    else if (!endsWithLineEnd(file.get(), status.st_size))
+    else if (S_ISREG(status.st_mode) && !endsWithLineEnd(path, status.st_size))
         text = "\r\n";
     text += record;
     if (writeAll(file.get(), text)) return {};
