@@ -39,7 +39,6 @@ void readFields(const vok::FieldSet& fields, Record& out) {
 
 // False at the end of the input. The recorder appends to the file while it runs, so a last line
 // without its line end is a record it is still writing: not read, and counted in `unfinished`.
-// An empty ID is a stop record (0).
 // An empty line holds no record and is passed over.
 bool readRecord(std::istream& in, const vok::ArrayOfStrings& header, Record& out, int& unfinished) {
     vok::ArrayOfStrings values;

@@ -499,16 +499,7 @@ void TActivityForm::ExportProtocolClick() {
         report.write(out, project, from, to);
         out.close();
     }
-    if (!report.refused().empty()) {
-        std::string rows;
-        for (const ActivityRow& row : report.refused())
-            rows += formatDateAndTime(*row.start, Midnight::toTheSecond) + " bis " +
-                    formatDateAndTime(*row.end, Midnight::toTheSecond) + ": " + utf8OfAnsi(row.title.c_str()) + '\n';
-        seam().messageBox(std::to_string(report.refused().size()) +
-                              " T\xc3\xa4tigkeit(en) enden vor ihrem Beginn und fehlen in der Stundenabrechnung:\n" +
-                              listedLines(rows),
-                          "Hinweis", MB_ICONEXCLAMATION);
-    }
+    if (!report.refused().empty()) seam().messageBox(report.refusedMessage(), "Hinweis", MB_ICONEXCLAMATION);
     if (!seam().openDocument(path))
         seam().messageBox("Die Stundenabrechnung wurde in " + path +
                               " geschrieben.\nEs gibt kein Programm, das sie \xc3\xb6"

@@ -11,6 +11,7 @@
 #include "planner/core/DateFormats.h"
 #include "planner/core/DateNames.h"
 #include "planner/core/PlannerDatabase.h"
+#include "platform/app/ListedLines.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
@@ -337,6 +338,15 @@ void HoursReport::write(std::ostream& out, const vok::STRING& project, const Tim
         out << EOL;
     }
     if (options_.transfer && !options_.readOnly) transfer(project, from, to);
+}
+
+std::string HoursReport::refusedMessage() const {
+    std::string rows;
+    for (const ActivityRow& row : refused_)
+        rows += formatDateAndTime(*row.start, Midnight::toTheSecond) + " bis " +
+                formatDateAndTime(*row.end, Midnight::toTheSecond) + ": " + utf8OfAnsi(row.title.c_str()) + '\n';
+    return std::to_string(refused_.size()) +
+           " T\xc3\xa4tigkeit(en) enden vor ihrem Beginn und fehlen in der Stundenabrechnung:\n" + listedLines(rows);
 }
 
 void deleteActivities(int userId, const vok::STRING& project, const Timestamp& from, const Timestamp& to) {

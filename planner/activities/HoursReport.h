@@ -58,6 +58,8 @@ public:
     void write(std::ostream& out, const vok::STRING& project, const Timestamp& from, const Timestamp& to);
     // After write: the rows of the period and project that end before they start, left out.
     const std::vector<ActivityRow>& refused() const { return refused_; }
+    // Those rows as a message box names them (UTF-8): the count, then at most 20 of them.
+    std::string refusedMessage() const;
     // One project's part; returns the sum of its analysed tasks' hours in the period.
     double writeProjectReport(std::ostream& out, const vok::STRING& project, const Timestamp& from,
                               const Timestamp& to);
