@@ -286,13 +286,12 @@ vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector, cons
         const auto database = connected(connector, false);
         const auto actual = createSchema();
         actual->readFromDatabase(database.get());
-        // what the schema file added since the database was made (indexes, a key's default)
-        // is a difference mended here and named
-        const vok::STRING mended = actual->mendSchema(reference);
+        // Check only reads: what the schema file added since the database was made (an index,
+        // a key's default) is reported here and given to the database by a copy into it
         const vok::STRING differences = actual->compare(reference);
-        if (differences.isEmpty()) return mended.isEmpty() ? vok::STRING("No errors") : mended;
+        if (differences.isEmpty()) return "No errors";
         vok::vcl::writeActualSchema(*actual, connector.alias);
-        return mended + differences;
+        return differences;
     } catch (...) {
         return errorResult(std::current_exception());
     }
