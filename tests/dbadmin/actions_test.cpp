@@ -3,6 +3,7 @@
 // its button.
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include "AdminTestEnvironment.h"
 #include "tests/platform/Screenshots.h"
@@ -73,21 +74,28 @@ TEST_P(ActionsTest, CreateBuildsTheMissingSchemasOnce) {
     databases(noTables, aliasAbsent, noTables);
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
-    const std::string hints = memo();
-    form.ButtonCreateClick();
+    for (QPushButton* waiting : {form.ButtonCheck, form.EmptyButton, form.BackupButton, form.RestoreButton})
+        EXPECT_FALSE(waiting->isEnabled()) << waiting->text().toStdString();
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
     EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Finish");
     EXPECT_FALSE(form.ButtonCreate->isEnabled());
-    EXPECT_EQ(memo(), hints) << "Create writes nothing into the text area";
     for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"}) {
         EXPECT_EQ(version(alias), "12") << alias;
         EXPECT_TRUE(rows(alias, "select id from project").empty()) << alias;
         for (const std::string suffix : {".sql", "_drop.sql", "_synonym.sql"})
             EXPECT_TRUE(std::filesystem::exists(temporaryFile(alias + suffix))) << alias << suffix;
     }
-    // The next start finds both databases ready.
+    // The window probes again and offers what the new tables allow, as the next start does.
+    for (QPushButton* ready : {form.ButtonCheck, form.EmptyButton, form.BackupButton, form.RestoreButton})
+        EXPECT_TRUE(ready->isEnabled()) << ready->text().toStdString();
+    const std::string hints = memo();
+    EXPECT_EQ(hints.rfind("Click on \"Check\"", 0), 0u) << hints;
+    QTest::mouseClick(form.BackupButton, Qt::LeftButton);
+    EXPECT_EQ(form.BackupButton->text().toStdString(), "Finish");
     program().FormShow();
     EXPECT_FALSE(forms_->MainForm->ButtonCreate->isEnabled());
     EXPECT_TRUE(forms_->MainForm->BackupButton->isEnabled());
+    EXPECT_EQ(memo(), hints);
 }
 
 TEST_P(ActionsTest, CreateThatFailsSaysSo) {
