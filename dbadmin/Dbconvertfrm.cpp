@@ -407,6 +407,8 @@ void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBcon
         open(*destinationDb, destination);
         log << "Source\n";
         describeDatabase(*sourceDb, log);
+        if (sourceDb->connection().readOnly())
+            log << source.alias.c_str() << ": the backup medium is read-only: the backup is read, not changed\n";
         log << "Destination\n";
         describeDatabase(*destinationDb, log);
         namingAlias(source.alias, [&] { sourceSchema->readFromDatabase(sourceDb.get()); });
