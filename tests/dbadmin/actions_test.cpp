@@ -385,6 +385,12 @@ TEST_P(ActionsTest, ARefusedSchemaFileLeavesNoDatabaseBehind) {
          "subType=\"0\" "
          "unit1=\"0\" unit2=\"0\"/></TABLE>",
          "The schema file " + file + ", line 25: the field name "},
+        {"a table named by a reserved word", "<TABLE name=\"ORDER\"/>",
+         "The schema file " + file + ", line 25: the table name ORDER is a reserved word of SQL"},
+        {"a field named by a reserved word",
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"GROUP\" type=\"6\" subType=\"0\" unit1=\"0\" "
+         "unit2=\"0\"/></TABLE>",
+         "The schema file " + file + ", line 25: the field name GROUP is a reserved word of SQL"},
         {"a link to fields its master lacks, which the database refuses",
          "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
          "<REFERENCES name=\"FLAGS_FK\" type=\"DEPENDENT\" refTable=\"PROJECT\"><FIELD thisFldNum=\"1\" "
