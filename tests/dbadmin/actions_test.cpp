@@ -90,6 +90,10 @@ TEST_P(ActionsTest, CreateBuildsTheMissingSchemasOnce) {
         EXPECT_TRUE(ready->isEnabled()) << ready->text().toStdString();
     const std::string hints = memo();
     EXPECT_EQ(hints.rfind("Click on \"Check\"", 0), 0u) << hints;
+    if (!isPostgres()) {
+        form.show();
+        keptScreenshot(form, "dbadmin/after_create.png");
+    }
     QTest::mouseClick(form.BackupButton, Qt::LeftButton);
     EXPECT_EQ(form.BackupButton->text().toStdString(), "Finish");
     program().FormShow();

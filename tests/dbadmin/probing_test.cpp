@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "AdminTestEnvironment.h"
+#include "tests/platform/Screenshots.h"
 
 namespace {
 
@@ -329,4 +330,6 @@ TEST_P(ProbingTest, ARefusedLoginIsAskedAgainAndNothingIsOfferedMeanwhile) {
         .expectMessage(refusalOf(""), "Orvellar DB Management", MB_OK | MB_ICONERROR);
     guarded([&again] { again.FormShow(); });
     EXPECT_EQ(offered(again), "");
+    again.show();
+    keptScreenshot(again, "dbadmin/login_cancelled.png");
 }
