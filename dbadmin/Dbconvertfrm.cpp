@@ -188,6 +188,10 @@ std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnec
     database.AliasName(alias);
     type = vok::vcl::getDatabaseType(vok::STRING::fromUtf8(Session().GetAliasDriverName(alias)));
     if (!database.DatabaseExists()) return -1;  // probing makes no database: it is as good as empty
+    // a login given for the alias before (probing again after Create) is not asked again
+    database.Params().Clear();
+    if (!connector.user.isEmpty()) database.Params().SetValue("USER NAME", connector.user.toStdString());
+    if (!connector.password.isEmpty()) database.Params().SetValue("PASSWORD", connector.password.toStdString());
     openAskingAgain(database, connector);
     config_.setDatabase(&database);
     const auto closed = [&] {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <QTest>
+
 #include "AdminTestEnvironment.h"
 #include "tests/platform/Screenshots.h"
 
@@ -271,10 +273,9 @@ TEST_P(ProbingTest, ARefusedLoginIsAskedAgainAndNothingIsOfferedMeanwhile) {
     std::string section = aliasSection("ORVELLA");
     section.erase(section.find("password="));
     useAliases(section + aliasSection("ORVELLA_BACKUP"));
-    for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"}) {
-        for (const auto& sql : testSchemaTables) exec(alias, sql);
-        exec(alias, "insert into config (entry_name, int_value) values ('dbVersion', 12)");
-    }
+    // the team database is still empty, the member's backup made
+    for (const auto& sql : testSchemaTables) exec("ORVELLA_BACKUP", sql);
+    exec("ORVELLA_BACKUP", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
     TOrvellarDbManagementForm& form = program();
     // what the server answers to a password, in the program's language
     const auto refusalOf = [&user](const char* typedPassword) {
@@ -308,9 +309,12 @@ TEST_P(ProbingTest, ARefusedLoginIsAskedAgainAndNothingIsOfferedMeanwhile) {
         });
     guarded([&form] { form.FormShow(); });  // as the program entry shows the window
     EXPECT_EQ(offeredDuringTheSecondLogin, "");
+    EXPECT_EQ(offered(form), "Create");
+    EXPECT_EQ(form.mainConnector.password.toStdString(), password);
+    // Create probes again with the login given: no box asks for it again
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
     EXPECT_EQ(form.mainVersion, 12);
     EXPECT_EQ(offered(form), "Check Empty Backup Restore Unlock");
-    EXPECT_EQ(form.mainConnector.password.toStdString(), password);
 
     // Cancel after a refusal: the server's answer to no password, and nothing offered
     struct NoPasswordFromTheEnvironment {
