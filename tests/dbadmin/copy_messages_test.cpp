@@ -11,15 +11,17 @@
 
 namespace {
 
+// A FIELD element of the schema file.
+std::string field(int number, const std::string& name, int type, int size) {
+    return "<FIELD fldNum=\"" + std::to_string(number) + "\" name=\"" + name + "\" type=\"" + std::to_string(type) +
+           "\" subType=\"0\" unit1=\"" + std::to_string(size) + "\" unit2=\"0\"/>";
+}
+
 // A table with a floating-point column and a text column, beside the test schema's.
-const char* const amountTable = R"(<TABLE name="AMOUNT">
-<FIELD fldNum="1" name="ID" type="6" subType="0" unit1="0" unit2="0"/>
-<FIELD fldNum="2" name="HOURS" type="7" subType="0" unit1="0" unit2="0"/>
-<FIELD fldNum="3" name="NOTE" type="1" subType="0" unit1="64" unit2="0"/>
-<INDEX name="" primary="PRIMARY" unique="UNIQUE" descending="ASC" maintained="true"><FIELD fldNum="1"/></INDEX>
-<VALIDITY fldNum="1" required="true"/>
-</TABLE>
-)";
+const std::string amountTable =
+    "<TABLE name=\"AMOUNT\">" + field(1, "ID", 6, 0) + field(2, "HOURS", 7, 0) + field(3, "NOTE", 1, 64) +
+    "<INDEX name=\"\" primary=\"PRIMARY\" unique=\"UNIQUE\" descending=\"ASC\" maintained=\"true\"><FIELD "
+    "fldNum=\"1\"/></INDEX><VALIDITY fldNum=\"1\" required=\"true\"/></TABLE>\n";
 const char* const amountSql = "CREATE TABLE AMOUNT (ID INTEGER NOT NULL PRIMARY KEY,HOURS FLOAT,NOTE VARCHAR(64))";
 
 const char* const caption = "Orvellar DB Management";
