@@ -210,14 +210,15 @@ private:
     SqliteChangedPages* changes_;
 };
 
-// Whether the process may not write the file or the folder that holds it (where the engine
-// keeps its log and index files); false for a file that is not there yet.
+// Whether the process may not write the file, or the folder that holds it where the engine
+// would have to make its log and index files; false for a file that is not there yet.
 bool cannotWrite(const std::string& name) {
     if (::access(name.c_str(), F_OK) != 0) return false;
     if (::access(name.c_str(), W_OK) != 0) return true;
     const std::size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    return ::access(folder.c_str(), W_OK) != 0;
+    if (::access(folder.c_str(), W_OK) == 0) return false;
+    return ::access((name + "-wal").c_str(), W_OK) != 0 || ::access((name + "-shm").c_str(), W_OK) != 0;
 }
 
 // The URI that opens the file for reading only. Immutable, the engine takes no locks and needs
