@@ -140,22 +140,20 @@ TDbConvertForm::TDbConvertForm(TConfigDataModule& config, TLoginForm& loginForm,
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setMinimumSize(665, 217);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(5);
-    for (QPushButton* b : {ButtonCreate, ButtonCheck, UpgradeButton, EmptyButton}) buttons->addWidget(b);
-    buttons->addSpacing(13);  // the copies stand apart from the actions on the main database
-    buttons->addWidget(BackupButton);
-    buttons->addWidget(RestoreButton);
-    buttons->addStretch();
-    buttons->addWidget(SessionButton);
-    for (QPushButton* b :
-         {ButtonCreate, ButtonCheck, UpgradeButton, EmptyButton, BackupButton, RestoreButton, SessionButton})
-        b->setFixedSize(75, 25);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(5);
+    for (QPushButton* b : {ButtonCreate, ButtonCheck, UpgradeButton, EmptyButton}) row->addWidget(b);
+    row->addSpacing(13);  // the copies stand apart from the actions on the main database
+    row->addWidget(BackupButton);
+    row->addWidget(RestoreButton);
+    row->addStretch();
+    row->addWidget(SessionButton);
+    for (QPushButton* b : buttons()) b->setFixedSize(75, 25);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(7);
     layout->addWidget(Memo, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(row);
     resize(682, 265);
 
     connectClick(ButtonCreate, &TDbConvertForm::ButtonCreateClick);
@@ -190,7 +188,11 @@ std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnec
     database.AliasName(alias);
     type = vok::vcl::getDatabaseType(vok::STRING::fromUtf8(Session().GetAliasDriverName(alias)));
     if (!database.DatabaseExists()) return -1;  // probing makes no database: it is as good as empty
-    open(database, connector);
+    // a login given for the alias before (probing again after Create) is not asked again
+    database.Params().Clear();
+    if (!connector.user.isEmpty()) database.Params().SetValue("USER NAME", connector.user.toStdString());
+    if (!connector.password.isEmpty()) database.Params().SetValue("PASSWORD", connector.password.toStdString());
+    openAskingAgain(database, connector);
     config_.setDatabase(&database);
     const auto closed = [&] {
         config_.setDatabase(nullptr);
@@ -208,7 +210,23 @@ std::int32_t TDbConvertForm::probe(TDatabase& database, const vok::vcl::DBconnec
     }
 }
 
+void TDbConvertForm::openAskingAgain(TDatabase& database, const vok::vcl::DBconnector& connector) {
+    for (;;) {
+        loginGiven_ = false;
+        try {
+            open(database, connector);
+            return;
+        } catch (const EDatabaseError&) {
+            if (!loginGiven_) throw;
+            showException(std::current_exception());
+        }
+    }
+}
+
 void TDbConvertForm::FormShow() {
+    // Nothing is offered until probing found what applies; a probe that fails leaves it so.
+    if (!unlockAvailable_) unlockAvailable_ = SessionButton->isEnabled() && !SessionButton->isHidden();
+    for (QPushButton* button : buttons()) button->setEnabled(false);
     TDatabase probing;
     probing.DatabaseName("theDatabaseDB");
     probing.OnLogin = [this](TDatabase& database, TStrings& loginParams) { databaseLogin(database, loginParams); };
@@ -232,17 +250,25 @@ void TDbConvertForm::FormShow() {
     found.backupVersion = backupVersion;
     found.schemaFileExists = fileExists(schemaFilePath());
     found.upgradeAsked = commandLineAsksUpgrade(commandLine);
-    found.unlockAvailable = SessionButton->isEnabled() && !SessionButton->isHidden();
+    found.unlockAvailable = *unlockAvailable_;
 
     const ActionOffer offer = offerActions(found);
     for (const vok::STRING& line : offer.lines) vok::vcl::addMemoLine(Memo, line);
-    ButtonCreate->setEnabled(offer.create);
+    // an action that ends by disabling its button is not offered again
+    const auto offered = [](QPushButton* button, bool offer) {
+        button->setEnabled(offer && button->text() != "Finish");
+    };
+    offered(ButtonCreate, offer.create);
     ButtonCheck->setEnabled(offer.check);
-    UpgradeButton->setEnabled(offer.upgrade);
+    offered(UpgradeButton, offer.upgrade);
     EmptyButton->setEnabled(offer.empty);
     BackupButton->setEnabled(offer.backup);
     RestoreButton->setEnabled(offer.restore);
-    SessionButton->setEnabled(offer.unlock);
+    offered(SessionButton, offer.unlock);
+}
+
+std::vector<QPushButton*> TDbConvertForm::buttons() const {
+    return {ButtonCreate, ButtonCheck, UpgradeButton, EmptyButton, BackupButton, RestoreButton, SessionButton};
 }
 
 void TDbConvertForm::databaseLogin(TDatabase& database, TStrings& loginParams) {
@@ -250,6 +276,7 @@ void TDbConvertForm::databaseLogin(TDatabase& database, TStrings& loginParams) {
     // The user the database's parameters name, else the one its alias names.
     loginForm_.EditUserName->setText(toQString(loginParams.Values("USER NAME")));
     if (loginForm_.ShowModal() != mrOk) return;
+    loginGiven_ = true;
     const vok::STRING user = loginForm_.userName(), password = loginForm_.password();
     // The layer reads the user under the name it is always given, "USER NAME".
     loginParams.SetValue("USER NAME", user.toStdString());
@@ -279,6 +306,8 @@ void TDbConvertForm::ButtonCreateClick() {
     }
     ButtonCreate->setText("Finish");
     ButtonCreate->setEnabled(false);
+    // what the new tables allow is offered now
+    FormShow();
 }
 
 vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector, const vok::vcl::DatabaseSchema& reference) {
@@ -286,13 +315,12 @@ vok::STRING TDbConvertForm::checkDatabase(vok::vcl::DBconnector& connector, cons
         const auto database = connected(connector, false);
         const auto actual = createSchema();
         actual->readFromDatabase(database.get());
-        // what the schema file added since the database was made (indexes, a key's default)
-        // is a difference mended here and named
-        const vok::STRING mended = actual->mendSchema(reference);
+        // Check only reads: what the schema file added since the database was made (an index,
+        // a key's default) is reported here and given to the database by a copy into it
         const vok::STRING differences = actual->compare(reference);
-        if (differences.isEmpty()) return mended.isEmpty() ? vok::STRING("No errors") : mended;
+        if (differences.isEmpty()) return "No errors";
         vok::vcl::writeActualSchema(*actual, connector.alias);
-        return mended + differences;
+        return differences;
     } catch (...) {
         return errorResult(std::current_exception());
     }
@@ -383,6 +411,8 @@ void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBcon
         open(*destinationDb, destination);
         log << "Source\n";
         describeDatabase(*sourceDb, log);
+        if (sourceDb->connection().readOnly())
+            log << source.alias.c_str() << ": the backup medium is read-only: the backup is read, not changed\n";
         log << "Destination\n";
         describeDatabase(*destinationDb, log);
         namingAlias(source.alias, [&] { sourceSchema->readFromDatabase(sourceDb.get()); });

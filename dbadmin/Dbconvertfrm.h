@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dbadmin/Statusfrm.h"
 #include "platform/schema/DBconnector.h"
@@ -63,6 +65,8 @@ public:
     // The schema file: the main alias + ".XML" beside the program.
     vok::STRING schemaFilePath() const;
 
+    // Probes the three databases and offers what applies; every button stays disabled until
+    // then, and when probing fails. A login the database refuses is asked for again.
     void FormShow();
     void ButtonCreateClick();
     void ButtonCheckClick();
@@ -88,7 +92,14 @@ private:
     // The reference schema from the schema file.
     std::unique_ptr<vok::vcl::DatabaseSchema> readReference() const;
     void connectClick(QPushButton* button, void (TDbConvertForm::*handler)());
+    // Opens the database; when a login was given and the database refuses it, says why and
+    // asks again (Cancel gives up with the database's error).
+    void openAskingAgain(TDatabase& database, const vok::vcl::DBconnector& connector);
+    std::vector<QPushButton*> buttons() const;
 
     TConfigDataModule& config_;
     TLoginForm& loginForm_;
+    bool loginGiven_ = false;  // the login dialog was answered with OK
+    // Unlock as it was made: enabled and visible (learnt at the first probe).
+    std::optional<bool> unlockAvailable_;
 };

@@ -13,6 +13,7 @@
 #include "platform/app/SingleInstance.h"
 #include "vok/ErrorReaders.h"
 #include "vok/exceptions.h"
+#include "vok/messageLanguage.h"
 
 namespace {
 TApplication* theApplication = nullptr;
@@ -124,7 +125,7 @@ std::optional<std::string> exceptionText(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return utf8Of(e.what());
     } catch (...) {
-        return "Unbekannter Fehler";
+        return vok::inMessageLanguage("Unbekannter Fehler", "unknown error");
     }
 }
 

@@ -96,6 +96,8 @@ public:
     // Whether a statement whose rows are not all read yet keeps a read transaction open (an
     // SQLite snapshot), which the connection's own writes then fail on once others wrote.
     virtual bool unreadRowsHoldSnapshot() const { return false; }
+    // The database could only be opened for reading (a file on a read-only medium).
+    virtual bool readOnly() const { return false; }
     // Whether an ascending ORDER BY puts null before every value (SQLite) or after (PostgreSQL).
     virtual bool nullsSortFirst() const = 0;
     // An ORDER BY term that sorts a text column without regard to case.

@@ -44,6 +44,13 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The storage under the database refused a write (the disk is full, the medium read-only); no
+// row or statement is at fault.
+class EStorageError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // An error of the layer whose message begins with the alias of the database it came from.
 class EAliasError : public EDatabaseError {
 public:

@@ -18,6 +18,7 @@
 #include "platform/db/RowMemory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
+#include "vok/messageLanguage.h"
 
 namespace {
 
@@ -451,6 +452,14 @@ std::vector<std::pair<std::string, std::string>> withNetworkDefaults(
     return keywords;
 }
 
+std::string noConnection() {
+    return vok::inMessageLanguage("Keine Verbindung zum Datenbankserver.", "No connection to the database server.");
+}
+
+std::string noAnswer() {
+    return vok::inMessageLanguage("Der Datenbankserver antwortet nicht.", "The database server does not answer.");
+}
+
 }  // namespace
 
 PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords) {
@@ -472,7 +481,7 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string message = trimmed(PQerrorMessage(conn_));
         PQfinish(conn_);
-        throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" + message);
+        throw EConnectionLost(noConnection() + "\n\n" + message);
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     try {
@@ -506,9 +515,13 @@ void PgConnection::statementTimeout(std::chrono::milliseconds timeout) {
 
 void PgConnection::connectionLost(const std::string& detail) {
     broken_ = true;
-    std::string text = inTransaction_ ? "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene Änderung "
-                                        "wurde nicht gespeichert."
-                                      : "Die Verbindung zum Datenbankserver ist unterbrochen.";
+    std::string text = inTransaction_ ? vok::inMessageLanguage(
+                                            "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene "
+                                            "Änderung wurde nicht gespeichert.",
+                                            "The connection to the database server is broken; the change begun was "
+                                            "not stored.")
+                                      : vok::inMessageLanguage("Die Verbindung zum Datenbankserver ist unterbrochen.",
+                                                               "The connection to the database server is broken.");
     if (!detail.empty()) text += "\n\n" + detail;
     throw EConnectionLost(text);
 }
@@ -552,8 +565,7 @@ void PgConnection::ensureConnected(std::chrono::steady_clock::time_point deadlin
 
 void PgConnection::unreachable() {
     const std::string reason = trimmed(PQerrorMessage(conn_));
-    throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" +
-                          (reason.empty() ? std::string("Der Datenbankserver antwortet nicht.") : reason));
+    throw EConnectionLost(noConnection() + "\n\n" + (reason.empty() ? noAnswer() : reason));
 }
 
 bool PgConnection::reconnect(std::chrono::steady_clock::time_point deadline) {
@@ -590,7 +602,7 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
         while (PQisBusy(conn_)) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) connectionLost("Der Datenbankserver antwortet nicht.");
+            if (left.count() <= 0) connectionLost(noAnswer());
             pollfd socket{PQsocket(conn_), POLLIN, 0};
             if (::poll(&socket, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
                 connectionLost(std::strerror(errno));
@@ -627,8 +639,10 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
     if (state == kUniqueViolation) throw EKeyViolation(message);
     if (state == kLockNotAvailable) throw ELockTimeout(message);
     if (state == kQueryCanceled)
-        throw EDatabaseError("Die Datenbank hat nicht rechtzeitig geantwortet; die Anweisung wurde abgebrochen.\n\n" +
-                             message);
+        throw EDatabaseError(std::string(vok::inMessageLanguage(
+                                 "Die Datenbank hat nicht rechtzeitig geantwortet; die Anweisung wurde abgebrochen.",
+                                 "The database did not answer in time; the statement was cancelled.")) +
+                             "\n\n" + message);
     DatabaseError(message);
 }
 

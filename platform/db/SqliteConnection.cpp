@@ -2,29 +2,70 @@
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/db/Exception.h"
 #include "vok/privateDirectory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
+#include "vok/messageLanguage.h"
 
 namespace {
 
 constexpr std::size_t kStoredTimestampLength = 23;  // YYYY-MM-DD HH:MM:SS.mmm
 
-// The engine's message for its (extended) result code; a clash on a unique key is told apart.
-[[noreturn]] void raise(int code, const std::string& message) {
+// Whether a write found no room: the file system holding the database is full, or a file of
+// it reached the process's file-size limit. The engine tells a full disk apart, but a write the
+// size limit refused (EFBIG) only as an I/O error, and the error number may be gone by then.
+bool noRoomLeft(sqlite3* db) {
+    const char* name = sqlite3_db_filename(db, "main");
+    if (!name || !*name) return false;
+    constexpr std::uintmax_t room = 64 * 1024;  // more than a write of the engine takes
+    struct statvfs system {};
+    if (::statvfs(name, &system) == 0 && std::uintmax_t{system.f_bavail} * system.f_frsize < room) return true;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        struct stat file {};
+        if (::stat((std::string(name) + suffix).c_str(), &file) == 0 &&
+            static_cast<std::uintmax_t>(file.st_size) + room > limit.rlim_cur)
+            return true;
+    }
+    return false;
+}
+
+// What the engine's (extended) result code means, in plain words where the engine's message
+// would hide the cause; empty otherwise.
+std::string plainCause(sqlite3* db, int code, int systemError) {
+    const int primary = code & 0xff;
+    const bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && (noRoom || noRoomLeft(db))))
+        return vok::inMessageLanguage("der Datenträger ist voll", "the disk is full");
+    if (primary == SQLITE_READONLY || (primary == SQLITE_IOERR && systemError == EROFS))
+        return vok::inMessageLanguage("die Datenbank ist schreibgeschützt", "the database is read-only");
+    return {};
+}
+
+// The engine's message for its result code; a clash on a unique key is told apart, and a
+// storage that refused a write is named.
+[[noreturn]] void raise(sqlite3* db, int code, int systemError, const std::string& message) {
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) throw EKeyViolation(message);
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) throw ELockTimeout(message);
+    if (std::string cause = plainCause(db, code, systemError); !cause.empty()) throw EStorageError(cause);
     DatabaseError(message);
 }
 
-[[noreturn]] void fail(sqlite3* db) { raise(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
+[[noreturn]] void fail(sqlite3* db) {
+    raise(db, sqlite3_extended_errcode(db), sqlite3_system_errno(db), sqlite3_errmsg(db));
+}
 
 // A new database file is made by hand first, readable by its user alone: the engine would
 // make it (and, after its mode, its journal and log files) readable by every user.
@@ -129,10 +170,10 @@ private:
             return true;
         }
         if (rc == SQLITE_DONE) return false;
-        const int code = sqlite3_extended_errcode(db_);
+        const int code = sqlite3_extended_errcode(db_), systemError = sqlite3_system_errno(db_);
         std::string message = sqlite3_errmsg(db_);
         sqlite3_reset(stmt_);
-        raise(code, message);
+        raise(db_, code, systemError, message);
     }
 
     sqlite3* db_;
@@ -168,6 +209,37 @@ private:
     SqliteStatement statement_;
     SqliteChangedPages* changes_;
 };
+
+// Whether the process may not write the file, or the folder that holds it where the engine
+// would have to make its log and index files; false for a file that is not there yet.
+bool cannotWrite(const std::string& name) {
+    if (::access(name.c_str(), F_OK) != 0) return false;
+    if (::access(name.c_str(), W_OK) != 0) return true;
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) == 0) return false;
+    return ::access((name + "-wal").c_str(), W_OK) != 0 || ::access((name + "-shm").c_str(), W_OK) != 0;
+}
+
+// The URI that opens the file for reading only. Immutable, the engine takes no locks and needs
+// no files beside it; only a log left with content beside the file must be read as well.
+std::string readOnlyUri(const std::string& name) {
+    std::string uri = "file:";
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c)) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    struct stat log {};
+    const bool logWithContent = ::stat((name + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    return uri + (logWithContent ? "?mode=ro" : "?mode=ro&immutable=1");
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -207,14 +279,20 @@ SqliteFile sqliteFile(const std::string& aliasPath) {
 SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : path_(path) {
     const SqliteFile file = sqliteFile(path);
     if (!file.inMemory) makeParentDirectoryAndFile(file.name);
-    if (sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
+    readOnly_ = !file.inMemory && cannotWrite(file.name);
+    const int opened = readOnly_ ? sqlite3_open_v2(readOnlyUri(file.name).c_str(), &db_,
+                                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr)
+                                 : sqlite3_open_v2(path.c_str(), &db_,
+                                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                                       SQLITE_OPEN_URI,
+                                                   nullptr);
+    if (opened != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         DatabaseError(message + ": " + path);
     }
     sqlite3_busy_timeout(db_, 5000);  // another program may be writing for a moment
+    if (readOnly_) return;  // nothing is written, so nothing is to be set up for writing
     try {
         run("PRAGMA foreign_keys = ON");
         if (exclusive) run("PRAGMA locking_mode = EXCLUSIVE");
@@ -285,7 +363,8 @@ void SqliteConnection::commit() {
 }
 
 void SqliteConnection::rollback() {
-    run("ROLLBACK");
+    // after a full disk or an I/O error the engine may have rolled the transaction back itself
+    if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
     if (changes_) changes_->ended();
 }
 

@@ -22,7 +22,9 @@ SqliteFile sqliteFile(const std::string& aliasPath);
 
 class SqliteConnection : public Connection {
 public:
-    // Creates the file (and its directory, mode 0700) when missing.
+    // Creates the file (and its directory, mode 0700) when missing. A file the process may not
+    // write, or in a folder it may not write, is opened for reading only, as a file nothing
+    // changes meanwhile.
     SqliteConnection(const std::string& path, bool exclusive);
     ~SqliteConnection() override;
 
@@ -41,6 +43,7 @@ public:
     std::int64_t lastInsertKey() override;
     bool supportsReturning() const override { return false; }
     bool unreadRowsHoldSnapshot() const override { return true; }
+    bool readOnly() const override { return readOnly_; }
     bool nullsSortFirst() const override { return true; }
     std::string caseInsensitiveOrder(const std::string& column) const override { return column + " collate nocase"; }
 
@@ -56,6 +59,7 @@ private:
     std::string tableSql(const std::string& table);
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool readOnly_ = false;
     // Both none for a database in memory or held exclusively.
     std::unique_ptr<SqliteCheckpointer> checkpointer_;
     std::unique_ptr<SqliteChangedPages> changes_;

@@ -1,11 +1,13 @@
 // Emptying and copying databases table by table, honouring their links: a table is emptied
 // after the tables depending on it and filled after the tables it depends on.
+#include <cmath>
 #include <limits>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
+#include "vok/charset.h"
 #include "vok/formatNumber.h"
 #include "platform/schema/DatabaseSchema.h"
 #include "platform/schema/ProgressLoger.h"
@@ -76,12 +78,19 @@ struct ColumnPlan {
         return text;
     }
 
-    // What the record holds that a column refusing values out of its range would not take:
-    // an integer beyond its width, a text longer than its size. Empty when everything fits.
-    std::string misfit() const {
+    // What the record holds that the destination would not keep as it is: on PostgreSQL an
+    // integer beyond its column's width, a text longer than its column's size, a NUL byte or
+    // bytes that are no UTF-8 (a server refuses them); on SQLite a NaN (it would become null).
+    // Empty when everything fits.
+    std::string misfit(bool postgres) const {
         for (std::size_t i = 0; i < record.values.size(); ++i) {
-            const Bde::FLDDesc& field = *destination[i];
             const FieldValue& value = record.values[i];
+            if (!postgres) {
+                if (const double* real = value.real(); real && std::isnan(*real))
+                    return "the column " + record.names[i] + " holds NaN (not a number), which SQLite cannot store";
+                continue;
+            }
+            const Bde::FLDDesc& field = *destination[i];
             const std::int64_t* integer = value.integer();
             const bool narrow = field.iFldType == Bde::fldINT16;
             if (integer && (field.iFldType == Bde::fldINT32 || narrow)) {
@@ -94,9 +103,17 @@ struct ColumnPlan {
                            record.names[i];
             }
             const std::string* text = value.text();
-            if (text && field.iFldType == Bde::fldZSTRING && field.iUnits1 > 0) {
-                std::size_t characters = 0;
-                for (char c : *text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if (!text) continue;
+            std::size_t characters = 0;
+            bool nul = false, invalid = false;
+            forEachUTF8Character(text->data(), text->data() + text->size(), [&](std::uint32_t code) {
+                ++characters;
+                nul = nul || code == 0;
+                invalid = invalid || code == invalidUTF8;
+            });
+            if (nul) return "the text of column " + record.names[i] + " holds a NUL byte, which PostgreSQL cannot store";
+            if (invalid) return "the text of column " + record.names[i] + " is not valid UTF-8";
+            if (field.iFldType == Bde::fldZSTRING && field.iUnits1 > 0) {
                 if (characters > static_cast<std::size_t>(field.iUnits1))
                     return "value too long for the column " + record.names[i] + " of " + std::to_string(field.iUnits1) +
                            " characters";
@@ -130,9 +147,8 @@ int DatabaseSchema::copyTable(DatabaseSchema& source, const STRING& physicalName
     }
     int count = 0;
     const std::string from = source.connection()->AliasName(), to = connection_->AliasName();
-    // a server that refuses values beyond a column's range is asked nothing it would refuse,
-    // so that the row is named
-    const bool checkValues = connection_->DriverName() == "postgresql";
+    // the destination is given no value it would refuse or change, so that the row is named
+    const bool postgres = connection_->DriverName() == "postgresql";
     try {
         inOwnTransaction(*connection_, [&] {
             const STRING name = getTableName(physicalName);
@@ -156,12 +172,13 @@ int DatabaseSchema::copyTable(DatabaseSchema& source, const STRING& physicalName
                     if (count % progressStep == 0) logger->showProgress();
                 }
                 try {
-                    if (checkValues)
-                        if (const std::string misfit = plan.misfit(); !misfit.empty())
-                            refused(to, physicalName, plan.rowKey(), misfit);
+                    if (const std::string misfit = plan.misfit(postgres); !misfit.empty())
+                        refused(to, physicalName, plan.rowKey(), misfit);
                     copyRecord(plan.record, *insert, physicalName);
                 } catch (const EAliasError&) {
                     throw;
+                } catch (const EStorageError& error) {
+                    refused(to, physicalName, std::string(), error.what());
                 } catch (const EDatabaseError& error) {
                     refused(to, physicalName, plan.rowKey(), error.what());
                 }

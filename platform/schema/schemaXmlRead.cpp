@@ -3,10 +3,14 @@
 // defined once.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/db/Exception.h"
@@ -110,6 +114,28 @@ bool isPlainName(const STRING& name) {
     return true;
 }
 
+// Words that SQLite or PostgreSQL do not take as a table, column, index or constraint name
+// written as it stands; sorted.
+constexpr std::string_view reservedWords[] = {
+    "ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION",
+    "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION", "COLUMN", "COMMIT",
+    "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG", "CURRENT_DATE", "CURRENT_ROLE",
+    "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DELETE", "DESC",
+    "DISTINCT", "DO", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT", "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN",
+    "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "ILIKE", "IN", "INDEX", "INITIALLY", "INNER", "INSERT",
+    "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME",
+    "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OUTER",
+    "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET", "SIMILAR",
+    "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRANSACTION", "TRUE", "UNION", "UNIQUE",
+    "UPDATE", "USER", "USING", "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
+static_assert(std::ranges::is_sorted(reservedWords));
+
+bool isReservedWord(const STRING& name) {
+    std::string upper = name.toStdString();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::binary_search(std::begin(reservedWords), std::end(reservedWords), std::string_view(upper));
+}
+
 // Names that reach SQL: each must be a plain name that fits its record, and each kind is
 // defined once in its scope (compared without regard to case, as the engines compare them).
 class NameCheck {
@@ -131,6 +157,8 @@ public:
             where_.refuse(element,
                           STRING("the ") + kind_ + " name \"" + name +
                               "\" is no plain name (letters, digits and underscores, not starting with a digit)");
+        if (isReservedWord(name))
+            where_.refuse(element, STRING("the ") + kind_ + " name " + name + " is a reserved word of SQL");
         if (static_cast<std::size_t>(name.length()) > longest_)
             where_.refuse(element, STRING("the ") + kind_ + " name " + name + " is longer than " +
                                        formatNumber(static_cast<int>(longest_)) + " characters");

@@ -3,6 +3,7 @@
 // its button.
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include "AdminTestEnvironment.h"
 #include "tests/platform/Screenshots.h"
@@ -73,21 +74,32 @@ TEST_P(ActionsTest, CreateBuildsTheMissingSchemasOnce) {
     databases(noTables, aliasAbsent, noTables);
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
-    const std::string hints = memo();
-    form.ButtonCreateClick();
+    for (QPushButton* waiting : {form.ButtonCheck, form.EmptyButton, form.BackupButton, form.RestoreButton})
+        EXPECT_FALSE(waiting->isEnabled()) << waiting->text().toStdString();
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
     EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Finish");
     EXPECT_FALSE(form.ButtonCreate->isEnabled());
-    EXPECT_EQ(memo(), hints) << "Create writes nothing into the text area";
     for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"}) {
         EXPECT_EQ(version(alias), "12") << alias;
         EXPECT_TRUE(rows(alias, "select id from project").empty()) << alias;
         for (const std::string suffix : {".sql", "_drop.sql", "_synonym.sql"})
             EXPECT_TRUE(std::filesystem::exists(temporaryFile(alias + suffix))) << alias << suffix;
     }
-    // The next start finds both databases ready.
+    // The window probes again and offers what the new tables allow, as the next start does.
+    for (QPushButton* ready : {form.ButtonCheck, form.EmptyButton, form.BackupButton, form.RestoreButton})
+        EXPECT_TRUE(ready->isEnabled()) << ready->text().toStdString();
+    const std::string hints = memo();
+    EXPECT_EQ(hints.rfind("Click on \"Check\"", 0), 0u) << hints;
+    if (!isPostgres()) {
+        form.show();
+        keptScreenshot(form, "dbadmin/after_create.png");
+    }
+    QTest::mouseClick(form.BackupButton, Qt::LeftButton);
+    EXPECT_EQ(form.BackupButton->text().toStdString(), "Finish");
     program().FormShow();
     EXPECT_FALSE(forms_->MainForm->ButtonCreate->isEnabled());
     EXPECT_TRUE(forms_->MainForm->BackupButton->isEnabled());
+    EXPECT_EQ(memo(), hints);
 }
 
 TEST_P(ActionsTest, CreateThatFailsSaysSo) {
@@ -377,6 +389,12 @@ TEST_P(ActionsTest, ARefusedSchemaFileLeavesNoDatabaseBehind) {
          "subType=\"0\" "
          "unit1=\"0\" unit2=\"0\"/></TABLE>",
          "The schema file " + file + ", line 25: the field name "},
+        {"a table named by a reserved word", "<TABLE name=\"ORDER\"/>",
+         "The schema file " + file + ", line 25: the table name ORDER is a reserved word of SQL"},
+        {"a field named by a reserved word",
+         "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"GROUP\" type=\"6\" subType=\"0\" unit1=\"0\" "
+         "unit2=\"0\"/></TABLE>",
+         "The schema file " + file + ", line 25: the field name GROUP is a reserved word of SQL"},
         {"a link to fields its master lacks, which the database refuses",
          "<TABLE name=\"FLAGS\"><FIELD fldNum=\"1\" name=\"ID\" type=\"6\" subType=\"0\" unit1=\"0\" unit2=\"0\"/>"
          "<REFERENCES name=\"FLAGS_FK\" type=\"DEPENDENT\" refTable=\"PROJECT\"><FIELD thisFldNum=\"1\" "

@@ -1,8 +1,11 @@
 // The database the planner makes on its first start is the one Create makes from the shipped
 // schema file, on both backends: Check finds nothing to report, Backup and Restore are
-// offered, and Check gives an older database the indexes the schema file added since.
+// offered, and Check reports what the schema file added since to an older database without
+// changing it.
 #include "AdminTestEnvironment.h"
 #include "common/PlannerSchema.h"
+
+#include <QTest>
 
 class PlannerDatabaseTest : public AdminTest {
 protected:
@@ -76,7 +79,7 @@ TEST_P(PlannerDatabaseTest, PlannersFreshDatabaseIsManagedLikeACreatedOne) {
     EXPECT_EQ(version("ORVELLA_BACKUP"), "1");
 }
 
-TEST_P(PlannerDatabaseTest, CheckGivesAnOlderDatabaseWhatTheSchemaFileAddedSince) {
+TEST_P(PlannerDatabaseTest, CheckReportsWhatTheSchemaFileAddedSinceAndChangesNothing) {
     databases(noTables, aliasAbsent, notThere);
     plannersFirstStart("ORVELLA");
     // as an older schema file made it: without the new indexes, project names unique with
@@ -88,17 +91,49 @@ TEST_P(PlannerDatabaseTest, CheckGivesAnOlderDatabaseWhatTheSchemaFileAddedSince
     if (isPostgres()) exec("ORVELLA", "alter table orvella alter column id drop default");
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
-    form.ButtonCheckClick();
-    EXPECT_EQ(memo(), "ORVELLA:\nIndex created: " + engineName("ACTIVITIES") +
-                          ".ACT_TASK_IDX\nIndex created: " + engineName("ORVELLA") + ".ORV_USER_ALARM_IDX\n" +
-                          (isPostgres() ? "Automatic key created: orvella.ID\n" : "") +
-                          "Index rebuilt: " + engineName("PROJECT") + ".ProjectNameIdx");
-    form.ButtonCheckClick();
-    EXPECT_EQ(memo(), "ORVELLA:\nNo errors");
+    const std::string report =
+        "ORVELLA:\nIndex count differ: " + engineName("ACTIVITIES") + "\nIndex missing: " + engineName("ACTIVITIES") +
+        ".ACT_TASK_IDX\n" + (isPostgres() ? "Automatic key missing: orvella.ID\n" : "") +
+        "Index count differ: " + engineName("ORVELLA") + "\nIndex missing: " + engineName("ORVELLA") +
+        ".ORV_USER_ALARM_IDX\nIndex definition is wrong: " + engineName("PROJECT") + ".ProjectNameIdx";
+    QTest::mouseClick(form.ButtonCheck, Qt::LeftButton);
+    EXPECT_EQ(memo(), report);
+    QTest::mouseClick(form.ButtonCheck, Qt::LeftButton);
+    EXPECT_EQ(memo(), report) << "the first Check made nothing";
+    // the old index still takes names that differ only in case, and an insert without ID needs one
     exec("ORVELLA", "insert into project (id, name) values (1, 'Alpha')");
-    EXPECT_THROW(exec("ORVELLA", "insert into project (id, name) values (2, 'ALPHA')"), EDatabaseError);
-    exec("ORVELLA",
-         "insert into orvella (userid, startdate, enddate, title) values (1, '2024-05-01 10:00:00.000', "
-         "'2024-05-01 11:00:00.000', 'imported')");
-    EXPECT_EQ(rows("ORVELLA", "select id from orvella"), (std::vector<std::string>{"1"}));
+    EXPECT_NO_THROW(exec("ORVELLA", "insert into project (id, name) values (2, 'ALPHA')"));
+    if (isPostgres()) {
+        EXPECT_THROW(exec("ORVELLA",
+                          "insert into orvella (userid, startdate, enddate, title) values (1, '2024-05-01 "
+                          "10:00:00.000', '2024-05-01 11:00:00.000', 'imported')"),
+                     EDatabaseError);
+    }
+}
+
+// A login that may read the team's tables but does not own them (the tables belong to whoever
+// pressed Create) checks them all the same.
+TEST_P(PlannerDatabaseTest, CheckWorksForALoginThatDoesNotOwnTheTables) {
+    if (!isPostgres()) GTEST_SKIP() << "an embedded database has no logins";
+    databases(noTables, aliasAbsent, notThere);
+    plannersFirstStart("ORVELLA");
+    exec("ORVELLA", "drop index ACT_TASK_IDX");
+    const std::string section = sections_["ORVELLA"];
+    const std::size_t at = section.find("search_path=") + 12;
+    const std::string schema = section.substr(at, section.find('\n', at) - at);
+    const std::string reader = TestServer::uniqueSchemaName("orvreader");
+    const auto admin = [&](const std::string& sql) { server_->connection().prepare(sql)->execute({}); };
+    admin("create role " + reader + " login password 'readerpw'");
+    admin("grant usage on schema " + schema + " to " + reader);
+    admin("grant select on all tables in schema " + schema + " to " + reader);
+    useAliases("[ORVELLA]\ndriver=postgresql\noptions=-csearch_path=" + schema + "\nuser=" + reader +
+               "\npassword=readerpw\n" + sections_["ORVELLA_BACKUP"]);
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    QTest::mouseClick(form.ButtonCheck, Qt::LeftButton);
+    EXPECT_EQ(memo(), "ORVELLA:\nIndex count differ: activities\nIndex missing: activities.ACT_TASK_IDX");
+    forms_.reset();
+    Session().Close();
+    admin("drop owned by " + reader);
+    admin("drop role " + reader);
 }

@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <optional>
 
+#include <QTest>
+
 #include "AdminTestEnvironment.h"
+#include "tests/platform/Screenshots.h"
 
 namespace {
 
@@ -136,8 +139,7 @@ TEST_P(ProbingTest, ADatabaseThatCannotBeOpenedEndsTheProbing) {
         EXPECT_EQ(std::string(e.what()).rfind("ORVELLA: ", 0), 0u) << "the message names the alias: " << e.what();
     }
     EXPECT_EQ(memo(), "");
-    // The buttons keep the states they were made with.
-    EXPECT_EQ(offered(form), "Create Check Empty Backup Restore Unlock");
+    EXPECT_EQ(offered(form), "") << "nothing is offered on a database that could not be probed";
 }
 
 TEST_P(ProbingTest, LoginIsKeptForTheDatabasesAlias) {
@@ -260,4 +262,78 @@ TEST_P(ProbingTest, ATeamFileNamingOnlyTheMainDatabaseKeepsTheDefaultBackup) {
     EXPECT_TRUE(std::filesystem::exists(data + "/orvella_backup.db"));
     program().FormShow();
     EXPECT_EQ(offered(*forms_->MainForm), "Check Empty Backup Restore Unlock");
+}
+
+// A login the server refuses is said in English and asked again; the buttons wait for a probe
+// that succeeds, and after Cancel nothing is offered.
+TEST_P(ProbingTest, ARefusedLoginIsAskedAgainAndNothingIsOfferedMeanwhile) {
+    if (!isPostgres()) GTEST_SKIP() << "the embedded database asks for no login";
+    const std::string user = std::getenv("PGUSER") ? std::getenv("PGUSER") : "";
+    const std::string password = serverPassword();
+    std::string section = aliasSection("ORVELLA");
+    section.erase(section.find("password="));
+    useAliases(section + aliasSection("ORVELLA_BACKUP"));
+    // the team database is still empty, the member's backup made
+    for (const auto& sql : testSchemaTables) exec("ORVELLA_BACKUP", sql);
+    exec("ORVELLA_BACKUP", "insert into config (entry_name, int_value) values ('dbVersion', 12)");
+    TOrvellarDbManagementForm& form = program();
+    // what the server answers to a password, in the program's language
+    const auto refusalOf = [&user](const char* typedPassword) {
+        try {
+            TDatabase refused;
+            refused.AliasName("ORVELLA");
+            refused.LoginPrompt(false);
+            refused.Params().SetValue("USER NAME", user);
+            if (*typedPassword) refused.Params().SetValue("PASSWORD", typedPassword);
+            refused.Open();
+        } catch (const EDatabaseError& e) {
+            return std::string("ORVELLA: ") + e.what();
+        }
+        return std::string("not refused");
+    };
+    const std::string refusal = refusalOf("wrong");
+    ASSERT_EQ(refusal.rfind("ORVELLA: No connection to the database server.\n\n", 0), 0u) << refusal;
+    const auto typed = [&user](const std::string& typedPassword) {
+        return [&user, typedPassword](QDialog& dialog) {
+            auto& login = dynamic_cast<TLoginForm&>(dialog);
+            login.EditUserName->setText(QString::fromStdString(user));
+            login.EditPassword->setText(QString::fromStdString(typedPassword));
+        };
+    };
+    std::string offeredDuringTheSecondLogin = "not asked";
+    seam_.expectModal("Login to ORVELLA", mrOk, typed("wrong"))
+        .expectMessage(refusal, "Orvellar DB Management", MB_OK | MB_ICONERROR)
+        .expectModal("Login to ORVELLA", mrOk, [&](QDialog& dialog) {
+            offeredDuringTheSecondLogin = offered(form);
+            typed(password)(dialog);
+        });
+    guarded([&form] { form.FormShow(); });  // as the program entry shows the window
+    EXPECT_EQ(offeredDuringTheSecondLogin, "");
+    EXPECT_EQ(offered(form), "Create");
+    EXPECT_EQ(form.mainConnector.password.toStdString(), password);
+    // Create probes again with the login given: no box asks for it again
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(form.mainVersion, 12);
+    EXPECT_EQ(offered(form), "Check Empty Backup Restore Unlock");
+
+    // Cancel after a refusal: the server's answer to no password, and nothing offered
+    struct NoPasswordFromTheEnvironment {
+        std::optional<std::string> kept;
+        NoPasswordFromTheEnvironment() {
+            if (const char* p = std::getenv("PGPASSWORD")) kept = p;
+            ::unsetenv("PGPASSWORD");
+        }
+        ~NoPasswordFromTheEnvironment() {
+            if (kept) ::setenv("PGPASSWORD", kept->c_str(), 1);
+        }
+    } noPassword;
+    TOrvellarDbManagementForm& again = program();
+    seam_.expectModal("Login to ORVELLA", mrOk, typed("wrong"))
+        .expectMessage(refusal, "Orvellar DB Management", MB_OK | MB_ICONERROR)
+        .expectModal("Login to ORVELLA", mrCancel)
+        .expectMessage(refusalOf(""), "Orvellar DB Management", MB_OK | MB_ICONERROR);
+    guarded([&again] { again.FormShow(); });
+    EXPECT_EQ(offered(again), "");
+    again.show();
+    keptScreenshot(again, "dbadmin/login_cancelled.png");
 }

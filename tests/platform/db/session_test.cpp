@@ -336,3 +336,36 @@ TEST_F(SessionTest, AnOpenCursorDoesNotBlockAnotherConnectionsWrites) {
     r.Next();
     EXPECT_EQ(r.Fields(0).AsInteger(), 2);
 }
+
+// A database that cannot grow (here its page limit, which the engine reports as a full disk)
+// says so in plain words; rolling back afterwards works whether or not the engine already
+// rolled the transaction back, and leaves what was there before.
+TEST_F(SessionTest, AFullDiskIsSaidAndTheTransactionRollsBack) {
+    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/full.db\n");
+    TDatabase db;
+    db.DatabaseName("full");
+    db.AliasName("LOCAL");
+    TQuery q;
+    q.DatabaseName("full");
+    for (const char* sql : {"create table t (id integer primary key, text varchar(2000))",
+                            "insert into t (id, text) values (0, 'kept')", "PRAGMA max_page_count = 12"}) {
+        q.SQL().Text(sql);
+        q.ExecSQL();
+    }
+    db.StartTransaction();
+    std::string refusal = "none";
+    try {
+        for (int id = 1; id < 1000; ++id) {
+            q.SQL().Text("insert into t (id, text) values (" + std::to_string(id) + ", '" + std::string(1500, 'x') +
+                         "')");
+            q.ExecSQL();
+        }
+    } catch (const EStorageError& e) {
+        refusal = e.what();
+    }
+    EXPECT_EQ(refusal, "der Datenträger ist voll");
+    EXPECT_NO_THROW(db.Rollback());
+    q.SQL().Text("select count(*) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
