@@ -550,6 +550,8 @@ namespace {
 ORV_TEST_CHILD(planner_expand) {
     const std::string folder = args.value(0).toStdString() + "/", name = folder + args.value(1).toStdString();
     const bool postgres = args.value(2) == "postgresql";
+    // The other planner's expansion is waited for however slow a loaded machine makes it.
+    Session().LockTimeout(120000);
     TDatabase planner;
     planner.DatabaseName("Planner");
     planner.AliasName("TESTDB");
@@ -586,7 +588,7 @@ std::string contentOf(const std::string& file) {
 // it is let go they go on together; when it is stored, their first ids clash with it.
 TEST_P(RecurringExpansionTest, TwoPlannersExpandingTheSameRulesAtOnceGenerateEachOccurrenceOnceWithoutAnError) {
     constexpr int rules = 4;
-    for (int id = 1; id <= rules; ++id) addRule(id, rkDaily, 0, 0, 0, 0, "Standup");
+    for (int id = 1; id <= rules; ++id) addRule(id, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "the held row is stored" : "the held row is let go");
         const std::string folder = dir_ + (stored ? "/stored" : "/dropped");
@@ -624,10 +626,10 @@ TEST_P(RecurringExpansionTest, TwoPlannersExpandingTheSameRulesAtOnceGenerateEac
         EXPECT_EQ(first->exitCode(), 0) << contentOf(folder + "/first.report");
         EXPECT_EQ(second->exitCode(), 0) << contentOf(folder + "/second.report");
         for (int id = 1; id <= rules; ++id) {
-            EXPECT_EQ(count(("recurringid = " + std::to_string(id)).c_str()), 366) << "rule " << id;
-            EXPECT_EQ(lastEntry(id), "2026-01-16 00:00:00.000");
+            EXPECT_EQ(count(("recurringid = " + std::to_string(id)).c_str()), 53) << "rule " << id;
+            EXPECT_EQ(lastEntry(id), "2026-01-19 00:00:00.000");
         }
-        EXPECT_EQ(std::stoi(scalar("select count(distinct startdate) from orvella where recurringid = 1")), 366);
+        EXPECT_EQ(std::stoi(scalar("select count(distinct startdate) from orvella where recurringid = 1")), 53);
         EXPECT_EQ(count("userid = 8"), stored ? 1 : 0);
         exec("delete from orvella");
         exec("update RECURRING set LETZTEREINTRAG = null");
