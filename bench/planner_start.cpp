@@ -73,8 +73,8 @@ void activities(int firstUser, int lastUser, int n, int userAppointments, long l
     const std::string count = std::to_string(n), tasks = std::to_string(userAppointments / kTaskEvery);
     run("insert into activities (id, task, starttime, endtime) select " + std::to_string(firstId) + " + (u - " +
         std::to_string(firstUser) + ") * " + count + " + i, " + std::to_string(firstTaskId) + " + (u - " +
-        std::to_string(firstUser) + ") * " + std::to_string(userAppointments) + " + " +
-        std::to_string(kTaskEvery) + " * (1 + i % " + tasks +
+        std::to_string(firstUser) + ") * " + std::to_string(userAppointments) + " + " + std::to_string(kTaskEvery) +
+        " * (1 + i % " + tasks +
         "), timestamp '2025-01-01' - i * interval '3 hours', timestamp '2025-01-01' - i * interval '3 hours' + "
         "interval '2 hours' from generate_series(" +
         std::to_string(firstUser) + ", " + std::to_string(lastUser) + ") u, generate_series(1, " + count + ") i");
@@ -82,8 +82,8 @@ void activities(int firstUser, int lastUser, int n, int userAppointments, long l
 
 void fill(int userAppointments, int userActivities) {
     for (int u = 1; u <= kUsers; ++u)
-        run("insert into user_tab (id, type, username, permissions) values (" + std::to_string(u) +
-            ", 0, 'user" + std::to_string(u) + "', -1)");
+        run("insert into user_tab (id, type, username, permissions) values (" + std::to_string(u) + ", 0, 'user" +
+            std::to_string(u) + "', -1)");
     for (int p = 1; p <= kProjects; ++p)
         run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
     appointments(kUser, kUser, userAppointments, 0);

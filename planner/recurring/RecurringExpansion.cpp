@@ -39,8 +39,7 @@ void bindRuleValues(TQuery& insert, TQuery& rule, int userId) {
 
 // Writes the occurrences of the rule that are due and its last entry, in the transaction that
 // took the rule; firstId is the first id it gives a row (stays 0 when none is due).
-void writeOccurrences(const std::string& databaseName, int ruleId, int userId, const vok::Date& today,
-                      int& firstId) {
+void writeOccurrences(const std::string& databaseName, int ruleId, int userId, const vok::Date& today, int& firstId) {
     auto rule = query(databaseName, "select * from RECURRING where ID = :id");
     rule->ParamByName("id").AsInteger(ruleId);
     rule->Open();
@@ -73,7 +72,8 @@ void writeOccurrences(const std::string& databaseName, int ruleId, int userId, c
         insert->ExecSQL();
     }
     auto mark = query(databaseName, "update RECURRING set LETZTEREINTRAG = :lastEntry where ID = :id");
-    mark->ParamByName("lastEntry").AsTimestamp(Timestamp{due->lastEntry.year, due->lastEntry.month, due->lastEntry.day});
+    mark->ParamByName("lastEntry")
+        .AsTimestamp(Timestamp{due->lastEntry.year, due->lastEntry.month, due->lastEntry.day});
     mark->ParamByName("id").AsInteger(ruleId);
     mark->ExecSQL();
 }

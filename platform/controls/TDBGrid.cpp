@@ -173,7 +173,8 @@ void TDBGrid::rowChosen(int row) {
     // A record that refused to be left (a check before storing it) keeps the grid on it, once
     // the click that chose the other row has done its selecting.
     if (model_->current() != row)
-        QMetaObject::invokeMethod(this, [this] { model_->onCurrentChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { model_->onCurrentChanged(); }, Qt::QueuedConnection);
 }
 
 void TDBGrid::applyWidths() {

@@ -597,8 +597,9 @@ TEST_P(RecurringExpansionTest, TwoPlannersExpandingTheSameRulesAtOnceGenerateEac
         auto second = startChild("planner_expand", {QString::fromStdString(folder), "second", GetParam()});
         ASSERT_TRUE(waitFor(folder + "/first.ready") && waitFor(folder + "/second.ready"));
         db_->StartTransaction();
-        exec("insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
-             "(1, 8, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Halter')");
+        exec(
+            "insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
+            "(1, 8, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Halter')");
         touch(folder + "/go");
         ASSERT_TRUE(waitFor(folder + "/first.going") && waitFor(folder + "/second.going"));
         if (isPostgres()) {
