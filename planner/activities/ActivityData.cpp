@@ -82,8 +82,11 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
            {"select\ts.id, p.name || '-' || s.title as title", "from\torvella s, project p",
             "where   p.id = s.project and", "\t\t(s.recurringid is null or s.recurringid <= 0) and",
             "\t\t(s.estEffort is not null and s.estEffort > 0) and", "\t\ts.userId = :theUser", "order by title"});
+    // The user's rows with a project are found through their index: another user's rows of the
+    // same projects are never visited.
     setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
-                           "\t\ts.userId = :theUser and", "\t\ts.project = p.id", "order by a.StartTime desc"});
+                           "\t\ts.userId = :theUser and s.project is not null and", "\t\ts.project = p.id",
+                           "order by a.StartTime desc"});
     setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                       "\t\ts.project = p.id and a.ID = :id"});
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")", "values",

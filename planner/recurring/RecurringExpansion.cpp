@@ -1,11 +1,13 @@
 #include "planner/recurring/RecurringExpansion.h"
 
 #include <memory>
+#include <vector>
 
 #include "planner/appointments/EditDateRules.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/PlannerDateRange.h"
 #include "planner/recurring/RecurringRule.h"
+#include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/users/rights.h"
@@ -24,50 +26,83 @@ std::unique_ptr<TQuery> query(const std::string& databaseName, const char* sql) 
     return q;
 }
 
-// Writes one rule's occurrences and its last entry; `rules` stands on the rule.
-void expandRule(TQuery& rules, TQuery& insert, const std::string& databaseName, int userId, const vok::Date& today) {
-    TField& lastEntry = rules.FieldByName("LETZTEREINTRAG");
-    const RecurringRule rule{rules.FieldByName("WIEDERHOLUNG").AsInteger(), rules.FieldByName("ZAEHLER").AsInteger(),
-                             rules.FieldByName("WOCHENTAG").AsInteger(), rules.FieldByName("MONATSTAG").AsInteger(),
-                             rules.FieldByName("MONAT").AsInteger()};
-    const auto due = recurringDates(
-        rule, lastEntry.IsNull() ? std::nullopt : std::optional<vok::Date>(dateOf(lastEntry.AsTimestamp())), today);
-    if (!due) return;
-
-    const int alarmBefore = rules.FieldByName("ALARMBEFORE").AsInteger();
+// The values of the insert that every occurrence of the rule shares; `rule` stands on it.
+void bindRuleValues(TQuery& insert, TQuery& rule, int userId) {
+    const int alarmBefore = rule.FieldByName("ALARMBEFORE").AsInteger();
     insert.ParamByName("theUser").AsInteger(userId);
-    insert.ParamByName("ruleId").Value(rules.FieldByName("ID").Value());
-    // The appointment's title is required: a rule without one gives rows with an empty title.
-    insert.ParamByName("title").AsUtf8(rules.FieldByName("TITLE").AsUtf8());
+    insert.ParamByName("ruleId").Value(rule.FieldByName("ID").Value());
+    insert.ParamByName("title").AsUtf8(rule.FieldByName("TITLE").AsUtf8());
     for (const char* column : {"LOCATION", "DESCRIPTION", "COMMAND", "ALARMUNIT"})
-        insert.ParamByName(column).Value(rules.FieldByName(column).Value());
+        insert.ParamByName(column).Value(rule.FieldByName(column).Value());
     insert.ParamByName("ALARMBEFORE").Value(alarmBefore != 0 ? FieldValue(alarmBefore) : FieldValue());
+}
 
-    // Every statement of one rule counts, or none: a half-written rule would get its rows again.
-    TDatabase& db = rules.Database();
-    const bool ownTransaction = !db.InTransaction();
-    if (ownTransaction) db.StartTransaction();
-    try {
-        int id = vok::vcl::getNextId(databaseName, "ORVELLA", "ID");
-        for (const vok::Date& date : due->dates) {
-            // A rule stored before its times were checked may leave the planner's dates: such
-            // an occurrence cannot be stored.
-            const auto times = occurrenceOfRule(rules, date);
-            if (!times) continue;
-            insert.ParamByName("id").AsInteger(id++);
-            insert.ParamByName("startDate").AsTimestamp(times->start);
-            insert.ParamByName("endDate").AsTimestamp(times->end);
-            insert.ParamByName("alarmDate").Value(times->alarm ? FieldValue(*times->alarm) : FieldValue());
-            insert.ExecSQL();
+// Writes the occurrences of the rule that are due and its last entry, in the transaction that
+// took the rule; firstId is the first id it gives a row (stays 0 when none is due).
+void writeOccurrences(const std::string& databaseName, int ruleId, int userId, const vok::Date& today, int& firstId) {
+    auto rule = query(databaseName, "select * from RECURRING where ID = :id");
+    rule->ParamByName("id").AsInteger(ruleId);
+    rule->Open();
+    if (rule->IsEmpty()) return;  // deleted meanwhile
+    TField& lastEntry = rule->FieldByName("LETZTEREINTRAG");
+    const RecurringRule kind{rule->FieldByName("WIEDERHOLUNG").AsInteger(), rule->FieldByName("ZAEHLER").AsInteger(),
+                             rule->FieldByName("WOCHENTAG").AsInteger(), rule->FieldByName("MONATSTAG").AsInteger(),
+                             rule->FieldByName("MONAT").AsInteger()};
+    const auto due = recurringDates(
+        kind, lastEntry.IsNull() ? std::nullopt : std::optional<vok::Date>(dateOf(lastEntry.AsTimestamp())), today);
+    if (!due || due->dates.empty()) return;
+
+    auto insert = query(databaseName,
+                        "insert into ORVELLA (ID, USERID, RECURRINGID, STARTDATE, ENDDATE, ALARMDATE, TITLE, "
+                        "LOCATION, DESCRIPTION, COMMAND, ALARMUNIT, ALARMBEFORE) values (:id, :theUser, :ruleId, "
+                        ":startDate, :endDate, :alarmDate, :title, :LOCATION, :DESCRIPTION, :COMMAND, :ALARMUNIT, "
+                        ":ALARMBEFORE)");
+    bindRuleValues(*insert, *rule, userId);
+    firstId = vok::vcl::getNextId(databaseName, "ORVELLA", "ID");
+    int id = firstId;
+    for (const vok::Date& date : due->dates) {
+        // A rule stored before its times were checked may leave the planner's dates: such an
+        // occurrence cannot be stored.
+        const auto times = occurrenceOfRule(*rule, date);
+        if (!times) continue;
+        insert->ParamByName("id").AsInteger(id++);
+        insert->ParamByName("startDate").AsTimestamp(times->start);
+        insert->ParamByName("endDate").AsTimestamp(times->end);
+        insert->ParamByName("alarmDate").Value(times->alarm ? FieldValue(*times->alarm) : FieldValue());
+        insert->ExecSQL();
+    }
+    auto mark = query(databaseName, "update RECURRING set LETZTEREINTRAG = :lastEntry where ID = :id");
+    mark->ParamByName("lastEntry")
+        .AsTimestamp(Timestamp{due->lastEntry.year, due->lastEntry.month, due->lastEntry.day});
+    mark->ParamByName("id").AsInteger(ruleId);
+    mark->ExecSQL();
+}
+
+// Expands one rule in a transaction of its own: every statement of it counts, or none (a
+// half-written rule would get its rows again). The rule's row is taken before it is read, so
+// that another planner expanding it at the same moment waits until this one is done and then
+// finds its rows generated. A clash on an appointment's id (another planner stored rows
+// meanwhile) writes the rule again with fresh ids.
+void expandRule(const std::string& databaseName, int ruleId, int userId, const vok::Date& today) {
+    auto take = query(databaseName, "update RECURRING set LETZTEREINTRAG = LETZTEREINTRAG where ID = :id");
+    take->ParamByName("id").AsInteger(ruleId);
+    TDatabase& db = take->Database();
+    for (;;) {
+        db.StartTransaction();
+        int firstId = 0;
+        try {
+            take->ExecSQL();
+            writeOccurrences(databaseName, ruleId, userId, today, firstId);
+            db.Commit();
+            return;
+        } catch (const EKeyViolation&) {
+            db.Rollback();
+            // Only a clash that fresh ids mend is met again.
+            if (firstId == 0 || vok::vcl::getNextId(databaseName, "ORVELLA", "ID") <= firstId) throw;
+        } catch (...) {
+            if (db.InTransaction()) db.Rollback();
+            throw;
         }
-        rules.Edit();
-        lastEntry.AsTimestamp(Timestamp{due->lastEntry.year, due->lastEntry.month, due->lastEntry.day});
-        rules.Post();
-        if (ownTransaction) db.Commit();
-    } catch (...) {
-        if (rules.State() != dsBrowse) rules.Cancel();
-        if (ownTransaction) db.Rollback();
-        throw;
     }
 }
 
@@ -99,18 +134,15 @@ void expandRecurringRules(const std::string& databaseName, int userId, const vok
     vok::Date limit = today;
     limit.addDays(recurringHorizonDays);
     auto rules = query(databaseName,
-                       "select * from RECURRING where (LETZTEREINTRAG is null or LETZTEREINTRAG < :maxDate) "
+                       "select ID from RECURRING where (LETZTEREINTRAG is null or LETZTEREINTRAG < :maxDate) "
                        "and USERID = :theUser");
-    rules->RequestLive(true);
+    rules->UniDirectional(true);
     rules->ParamByName("maxDate").AsTimestamp(Timestamp{limit.year, limit.month, limit.day});
     rules->ParamByName("theUser").AsInteger(userId);
-    auto insert = query(databaseName,
-                        "insert into ORVELLA (ID, USERID, RECURRINGID, STARTDATE, ENDDATE, ALARMDATE, TITLE, "
-                        "LOCATION, DESCRIPTION, COMMAND, ALARMUNIT, ALARMBEFORE) values (:id, :theUser, :ruleId, "
-                        ":startDate, :endDate, :alarmDate, :title, :LOCATION, :DESCRIPTION, :COMMAND, :ALARMUNIT, "
-                        ":ALARMBEFORE)");
-    rules->Open();
-    for (rules->First(); !rules->Eof(); rules->Next()) expandRule(*rules, *insert, databaseName, userId, today);
+    std::vector<int> ids;
+    for (rules->Open(); !rules->Eof(); rules->Next()) ids.push_back(rules->Fields(0).AsInteger());
+    rules->Close();
+    for (int id : ids) expandRule(databaseName, id, userId, today);
 }
 
 void deleteGeneratedRows(const std::string& databaseName, int ruleId) {

@@ -25,7 +25,8 @@ std::optional<OccurrenceTimes> occurrenceOfRule(TDataSet& rule, const vok::Date&
 
 // Generates the occurrences of every rule of the user that are missing after today (see
 // recurringDates) and records each rule's last generated date in LETZTEREINTRAG. Each rule
-// goes in one transaction: a failure leaves that rule as it was and is raised.
+// goes in one transaction: a failure leaves that rule as it was and is raised. Another planner
+// expanding the same rules at the same moment is waited for, and what it generated counts.
 void expandRecurringRules(const std::string& databaseName, int userId, const vok::Date& today);
 
 // Deletes every row the rule generated, past ones included.

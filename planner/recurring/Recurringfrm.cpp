@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <iterator>
@@ -96,6 +97,9 @@ TRecurringForm::TRecurringForm(QWidget* parent) : QWidget(parent) {
     DayMonthLabel = label("", this);
     layoutControls();
     updateVisibility();
+    // Escape drops a new or changed rule as the navigator's cancel does, wherever the cursor is.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(cancel, &QShortcut::activated, this, [this] { DBNavigator->BtnClick(nbCancel); });
 }
 
 TRecurringForm::~TRecurringForm() {
@@ -158,8 +162,9 @@ void TRecurringForm::openFor(const vok::vcl::UserOrGroup& user, int rights) {
     setWindowTitle(QString::fromUtf8(designCaption) + " " + toQString(user.userName));
     userId = user.id;
     readOnly = !(rights & vok::vcl::rightWriteRules);
-    // Expanding writes the owner's appointments: only a window that may write his rules does.
-    if (!readOnly) expandRecurringRules();
+    // Every opening generates what became due, also for a reader of the rules: the owner's
+    // appointments and alarms must not wait for a window that may change them.
+    expandRecurringRules();
     RecurringQuery.ParamByName("theUser").AsInteger(userId);
     RecurringQuery.RequestLive(!readOnly);
     // The bound controls follow the query; the unbound ones would show choices never stored.
@@ -232,6 +237,8 @@ void TRecurringForm::RecurringQueryBeforePost(TDataSet& dataSet) {
         seam().messageBox(message, "Fehler", MB_OK);
         Abort();
     };
+    // Every appointment the rule generates needs a title.
+    if (dataSet.FieldByName("Title").AsUtf8().empty()) refuse(ruleTitleMessage);
     // A day beyond 31 names no date in any month.
     const TField& monthDay = dataSet.FieldByName("MonatsTag");
     if (!MonthDayEdit->isHidden() && (monthDay.AsInteger() < 1 || monthDay.AsInteger() > 31))

@@ -18,6 +18,9 @@ class QComboBox;
 class QLabel;
 class QTimeEdit;
 
+// Refuses storing a rule without a title.
+inline constexpr const char* ruleTitleMessage = "Geben Sie einen Titel ein";
+
 class TRecurringForm : public QWidget {
 public:
     explicit TRecurringForm(QWidget* parent = nullptr);

@@ -170,6 +170,11 @@ void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
 
 void TDBGrid::rowChosen(int row) {
     guarded([&] { model_->moveTo(row); });
+    // A record that refused to be left (a check before storing it) keeps the grid on it, once
+    // the click that chose the other row has done its selecting.
+    if (model_->current() != row)
+        QMetaObject::invokeMethod(
+            this, [this] { model_->onCurrentChanged(); }, Qt::QueuedConnection);
 }
 
 void TDBGrid::applyWidths() {

@@ -18,6 +18,7 @@
 #include "planner/appointments/OrvellaData.h"
 #include "platform/db/TQuery.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/platform/SignalFiles.h"
 
 namespace {
 
@@ -122,17 +123,6 @@ TEST_P(SeveralPlannersTest, ACommandStartsOnlyForThePlannerThatClaimedItsRow) {
 }
 
 namespace {
-
-// Waits until the file is there; false when it has not come within 30 seconds.
-bool waitFor(const std::string& file) {
-    for (int wait = 0; wait < 6000; ++wait) {
-        if (std::filesystem::exists(file)) return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
-
-void touch(const std::string& file) { std::ofstream(file).flush(); }
 
 // A planner process of user 7 at 12:00 on its own connection. Once its connection is open it
 // writes "<name>.ready", waits for "<name>.go" and runs one minute check, writing each started

@@ -1,15 +1,20 @@
 // Recurring rules turned into appointments: the dates each kind of rule falls on, the times
 // of the generated rows, and the expansion on both backends (no duplicates on a second run,
-// catching up, rules that name no date, a failure half-way, deleting a rule's rows).
+// catching up, rules that name no date, a failure half-way, deleting a rule's rows, two planner
+// processes expanding the same rules at once).
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "RecurringTableTest.h"
 #include "planner/recurring/RecurringExpansion.h"
 #include "planner/recurring/RecurringRule.h"
+#include "tests/platform/ChildProcess.h"
+#include "tests/platform/SignalFiles.h"
 
 namespace {
 
@@ -534,4 +539,100 @@ TEST_P(RecurringExpansionTest, DeletingARulesRowsKeepsEveryOtherRow) {
     EXPECT_EQ(count("recurringid = 1"), 0);
     EXPECT_EQ(count("recurringid = 2"), 60);
     EXPECT_EQ(count("id = 9000"), 1);
+}
+
+namespace {
+
+// A planner process that expands user 7's rules on 15 January 2025 on a connection of its own.
+// Once that is open it writes its server process id (0 on SQLite) to "<name>.ready" and waits
+// for "go"; it writes "<name>.going" right before the expansion and what went wrong, if
+// anything, to "<name>.report".
+ORV_TEST_CHILD(planner_expand) {
+    const std::string folder = args.value(0).toStdString() + "/", name = folder + args.value(1).toStdString();
+    const bool postgres = args.value(2) == "postgresql";
+    // The other planner's expansion is waited for however slow a loaded machine makes it.
+    Session().LockTimeout(120000);
+    TDatabase planner;
+    planner.DatabaseName("Planner");
+    planner.AliasName("TESTDB");
+    planner.LoginPrompt(false);
+    planner.Open();
+    TQuery pid;
+    pid.DatabaseName("Planner");
+    pid.SQL().Add(postgres ? "select pg_backend_pid()" : "select 0");
+    pid.Open();
+    std::ofstream(name + ".ready") << pid.Fields(0).AsInteger() << "\n";
+    pid.Close();
+    if (!waitFor(folder + "go")) return 2;
+    touch(name + ".going");
+    try {
+        expandRecurringRules("Planner", 7, vok::Date(15, 1, 2025));
+    } catch (const std::exception& e) {
+        std::ofstream(name + ".report") << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+std::string contentOf(const std::string& file) {
+    std::ifstream in(file);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+}  // namespace
+
+// Both planners come to wait at once for a row this connection holds (on SQLite: for its write
+// lock): the first id a generated row would take, as another planner's new appointment. When
+// it is let go they go on together; when it is stored, their first ids clash with it.
+TEST_P(RecurringExpansionTest, TwoPlannersExpandingTheSameRulesAtOnceGenerateEachOccurrenceOnceWithoutAnError) {
+    constexpr int rules = 4;
+    for (int id = 1; id <= rules; ++id) addRule(id, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "the held row is stored" : "the held row is let go");
+        const std::string folder = dir_ + (stored ? "/stored" : "/dropped");
+        std::filesystem::create_directory(folder);
+        auto first = startChild("planner_expand", {QString::fromStdString(folder), "first", GetParam()});
+        auto second = startChild("planner_expand", {QString::fromStdString(folder), "second", GetParam()});
+        ASSERT_TRUE(waitFor(folder + "/first.ready") && waitFor(folder + "/second.ready"));
+        db_->StartTransaction();
+        exec(
+            "insert into orvella (ID, USERID, STARTDATE, ENDDATE, TITLE) values "
+            "(1, 8, '2025-01-01 09:00:00.000', '2025-01-01 10:00:00.000', 'Halter')");
+        touch(folder + "/go");
+        ASSERT_TRUE(waitFor(folder + "/first.going") && waitFor(folder + "/second.going"));
+        if (isPostgres()) {
+            auto watcher = otherConnection("Watcher");
+            TQuery waiting;
+            waiting.DatabaseName("Watcher");
+            waiting.SQL().Add(
+                "select count(*) from pg_stat_activity where wait_event_type = 'Lock' and pid in (:a, :b)");
+            waiting.ParamByName("a").AsInteger(std::stoi(contentOf(folder + "/first.ready")));
+            waiting.ParamByName("b").AsInteger(std::stoi(contentOf(folder + "/second.ready")));
+            bool bothWait = false;
+            for (int poll = 0; poll < 6000 && !bothWait; ++poll) {
+                waiting.Open();
+                bothWait = waiting.Fields(0).AsInteger() == 2;
+                waiting.Close();
+                if (!bothWait) QThread::msleep(5);
+            }
+            EXPECT_TRUE(bothWait) << "both planners wait for a lock";
+        }
+        if (stored)
+            db_->Commit();
+        else
+            db_->Rollback();
+        for (auto* child : {first.get(), second.get()}) ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(first->exitCode(), 0) << contentOf(folder + "/first.report");
+        EXPECT_EQ(second->exitCode(), 0) << contentOf(folder + "/second.report");
+        for (int id = 1; id <= rules; ++id) {
+            EXPECT_EQ(count(("recurringid = " + std::to_string(id)).c_str()), 53) << "rule " << id;
+            EXPECT_EQ(lastEntry(id), "2026-01-19 00:00:00.000");
+        }
+        EXPECT_EQ(std::stoi(scalar("select count(distinct startdate) from orvella where recurringid = 1")), 53);
+        EXPECT_EQ(count("userid = 8"), stored ? 1 : 0);
+        exec("delete from orvella");
+        exec("update RECURRING set LETZTEREINTRAG = null");
+    }
 }

@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QTest>
+#include <QToolButton>
 #include <QTimeEdit>
+#include <functional>
 #include <memory>
 
 #include "RecurringTableTest.h"
@@ -302,12 +305,12 @@ TEST_P(RecurringFormTest, DeletingARuleDeletesItsRows) {
     EXPECT_EQ(rowsOf("select ID from RECURRING"), "2;");
 }
 
-TEST_P(RecurringFormTest, WithoutTheWriteRightTheRulesAreShownOnly) {
+TEST_P(RecurringFormTest, WithoutTheWriteRightTheRulesAreExpandedAndShownOnly) {
     addRule(1, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
     auto f = open(0x10);
     EXPECT_TRUE(f->readOnly);
-    EXPECT_EQ(count("recurringid = 1"), 0) << "a window that may not write the rules expands nothing";
-    EXPECT_EQ(scalar("select count(*) from recurring where letzterEintrag is null"), "1") << "nor marks the rule";
+    EXPECT_EQ(count("recurringid = 1"), 53) << "opening expands the rules whatever the write right says";
+    EXPECT_EQ(lastEntry(1), "2026-01-19 00:00:00.000");
     EXPECT_FALSE(f->RecurringQuery.CanModify());
     choose(f->WeekDayComboBox, Tue - 1, *f);
     f->sTimePicker->setTime(QTime(7, 45));
@@ -316,6 +319,91 @@ TEST_P(RecurringFormTest, WithoutTheWriteRightTheRulesAreShownOnly) {
     EXPECT_FALSE(f->RepeatComboBox->isEnabled());
     EXPECT_FALSE(f->sTimePicker->isEnabled());
     EXPECT_TRUE(open()->RepeatComboBox->isEnabled());
+    EXPECT_EQ(count("recurringid = 1"), 53) << "a second opening adds nothing";
+}
+
+TEST_P(RecurringFormTest, ARuleWithoutTitleIsRefusedBeforeAnythingIsStored) {
+    addRule(1, rkDaily, 0, 0, 0, 0, "Standup");
+    addRule(2, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
+    auto f = open();
+    showForTyping(*f);
+    // "+", no title, then a click on another rule.
+    QTest::mouseClick(f->DBNavigator->button(nbInsert), Qt::LeftButton);
+    EXPECT_EQ(f->RecurringQuery.State(), dsInsert);
+    script.expectMessage(ruleTitleMessage, "Fehler", MB_OK);
+    clickCell(*f->DBGridTitleList, rowShowing(*f->DBGridTitleList, 0, "Wochenplan"), 0);
+    EXPECT_EQ(f->RecurringQuery.State(), dsInsert) << "the new rule stays for its title";
+    settle();
+    EXPECT_EQ(f->DBGridTitleList->currentIndex().row(), f->RecurringQuery.BufferIndex()) << "and the grid on it";
+    EXPECT_EQ(scalar("select count(*) from RECURRING"), "2");
+    EXPECT_EQ(count("title = '' or title is null"), 0);
+    keptScreenshot(*f, "recurring/untitled_" + QString(GetParam()) + ".png");
+    // With a title, ✓ stores it.
+    f->DBEditTitle->setFocus();
+    QTest::keyClicks(f->DBEditTitle, "Jour fixe");
+    QTest::mouseClick(f->DBNavigator->button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(f->RecurringQuery.State(), dsBrowse);
+    EXPECT_EQ(count("recurringid = 3 and title = 'Jour fixe'"), 366);
+    // An existing rule whose title is emptied keeps its title and its rows.
+    ASSERT_TRUE(f->RecurringQuery.Locate("ID", {FieldValue(1)}));
+    f->DBEditTitle->setFocus();
+    f->DBEditTitle->selectAll();
+    QTest::keyClick(f->DBEditTitle, Qt::Key_Backspace);
+    script.expectMessage(ruleTitleMessage, "Fehler", MB_OK);
+    QTest::mouseClick(f->DBNavigator->button(nbPost), Qt::LeftButton);
+    EXPECT_EQ(f->RecurringQuery.State(), dsEdit);
+    EXPECT_EQ(count("recurringid = 1 and title = 'Standup'"), 366) << "nothing deleted, nothing stored";
+    EXPECT_EQ(rowsOf("select TITLE from RECURRING where ID = 1"), "Standup;");
+}
+
+TEST_P(RecurringFormTest, EscapeDropsANewOrChangedRuleAsCancelDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(TRecurringForm&)> change;
+        std::function<QWidget*(TRecurringForm&)> where;  // has the cursor when Escape comes
+    } cases[] = {
+        {"new rule, in the title",
+         [](TRecurringForm& f) {
+             QTest::mouseClick(f.DBNavigator->button(nbInsert), Qt::LeftButton);
+             QTest::keyClicks(f.DBEditTitle, "Neu");
+         },
+         [](TRecurringForm& f) -> QWidget* { return f.DBEditTitle; }},
+        {"changed title, in the title",
+         [](TRecurringForm& f) {
+             f.DBEditTitle->setFocus();
+             QTest::keyClicks(f.DBEditTitle, " neu");
+         },
+         [](TRecurringForm& f) -> QWidget* { return f.DBEditTitle; }},
+        {"changed weekday, in the list",
+         [](TRecurringForm& f) {
+             f.WeekDayComboBox->setFocus();
+             QTest::keyClick(f.WeekDayComboBox, Qt::Key_Down);
+         },
+         [](TRecurringForm& f) -> QWidget* { return f.WeekDayComboBox; }},
+        {"changed start, in the rule list",
+         [](TRecurringForm& f) {
+             f.sTimePicker->setFocus();
+             QTest::keyClick(f.sTimePicker, Qt::Key_Up);
+         },
+         [](TRecurringForm& f) -> QWidget* { return f.DBGridTitleList; }},
+    };
+    addRule(1, rkWeekly, 0, Mon, 0, 0, "Wochenplan");
+    auto f = open();
+    showForTyping(*f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*f);
+        ASSERT_NE(f->RecurringQuery.State(), dsBrowse);
+        QWidget* target = c.where(*f);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(f->RecurringQuery.State(), dsBrowse);
+        EXPECT_EQ(f->DBEditTitle->text().toStdString(), "Wochenplan");
+        EXPECT_EQ(f->WeekDayComboBox->currentIndex(), Mon - 1);
+        EXPECT_EQ(f->sTimePicker->time(), QTime(8, 0));
+        EXPECT_EQ(rowsOf("select ID, TITLE, WOCHENTAG from RECURRING"), "1,Wochenplan,2;");
+        EXPECT_EQ(count("recurringid = 1"), 53);
+    }
 }
 
 TEST_P(RecurringFormTest, AStoredRuleRequeriesTheUsersAppointmentList) {
