@@ -91,12 +91,33 @@ bool validUtf8(const std::string& bytes) {
     return true;
 }
 
+// A byte below the blank or DEL, or in UTF-8 text a character U+0080 to U+009F: no name or
+// password holds one, and a NUL would cut the text short before the database sees it.
+bool holdsControl(const std::string& text) {
+    const bool utf8 = validUtf8(text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (utf8 && c == 0xC2 && next >= 0x80 && next < 0xA0) return true;
+    }
+    return false;
+}
+
 // Clients send UTF-8 or Windows-1252: text that is valid UTF-8 is taken as such (and so
 // converted as the login dialog's text is), any other as Windows-1252.
 vok::STRING credentialText(const std::string& bytes) {
     vok::STRING text(bytes.c_str(), static_cast<int>(bytes.size()));
     if (validUtf8(bytes)) text.setCharset(vok::CHARSET_UTF8);
     return text;
+}
+
+// The user an attempt names, as the throttle counts him: one key for every case and either
+// encoding of the name, as the database finds him by any of them.
+std::string throttledUser(const std::string& name) {
+    vok::STRING key = vok::encodeUTF8(credentialText(name));
+    key.toUpper();
+    return bytesOf(key);
 }
 
 // The user's id when the desktop would let him in with that name and password (GUI thread).
@@ -152,7 +173,8 @@ MobileCredentials parseMobilePath(const vok::STRING& url) {
     vok::T_STRING password = path.getNextToken();
     if (!path.atEnd()) who.password = percentDecoded(bytesOf(password));
     const std::string text = bytesOf(url);
-    who.complete = !who.userName.empty() && text.find('/', 1) != std::string::npos;
+    who.complete = !who.userName.empty() && text.find('/', 1) != std::string::npos && !holdsControl(who.userName) &&
+                   !holdsControl(who.password);
     return who;
 }
 
@@ -184,16 +206,20 @@ vok::net::LoginThrottle& OrvellarServer::loginThrottle() {
     return throttle;
 }
 
-bool OrvellarServer::admitLogin() {
+std::chrono::seconds OrvellarServer::loginWait(std::uint32_t address, const std::string& userName) {
+    return loginThrottle().waitFor(address, throttledUser(userName));
+}
+
+bool OrvellarServer::admitLogin(const MobileCredentials& who) {
     const auto started = std::chrono::steady_clock::now();
-    const bool admitted = loginThrottle().admit(clientAddress.sin_addr.s_addr);
+    const bool admitted = loginThrottle().admit(clientAddress.sin_addr.s_addr, throttledUser(who.userName));
     // The body of an upload is read after the wait: the wait does not count against it.
     postponeDeadline(std::chrono::steady_clock::now() - started);
     return admitted;
 }
 
-void OrvellarServer::countLogin(bool succeeded) {
-    const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, succeeded);
+void OrvellarServer::countLogin(const MobileCredentials& who, bool succeeded) {
+    const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, throttledUser(who.userName), succeeded);
     if (!succeeded)
         std::clog << "Mobil-Dienst: Anmeldung von " << addressText(clientAddress) << " abgelehnt (" << failed
                   << " abgelehnte Anmeldungen)" << std::endl;
@@ -202,7 +228,7 @@ void OrvellarServer::countLogin(bool succeeded) {
 int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     const MobileCredentials who = parseMobilePath(url);
     if (!who.complete) return badRequest;
-    if (!admitLogin()) return tooManyRequests;
+    if (!admitLogin(who)) return tooManyRequests;
     std::optional<std::string> tasks;
     try {
         tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
@@ -215,7 +241,7 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     } catch (const std::exception& e) {
         return unavailableBecause(e);
     }
-    countLogin(tasks.has_value());
+    countLogin(who, tasks.has_value());
     if (!tasks) return unauthorized;
     response.statusCode = 200;
     response.contentType = taskListType;
@@ -232,7 +258,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     if (!request.hasContentLength) return lengthRequired;
     // The whole request is there before the login counts: a request cut short is no attempt.
     if (!readBody()) return badRequest;
-    if (!admitLogin()) return tooManyRequests;
+    if (!admitLogin(who)) return tooManyRequests;
     int id;
     try {
         id = onGuiThread<int>([&] {
@@ -243,7 +269,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     } catch (const std::exception& e) {
         return unavailableBecause(e);
     }
-    countLogin(id != -unauthorized);
+    countLogin(who, id != -unauthorized);
     if (id < 0) return -id;
     const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
     // The copy is written while the upload is read and booked (on this thread when no other

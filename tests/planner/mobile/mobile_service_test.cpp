@@ -45,27 +45,34 @@
 TEST(MobilePath, NameAndPasswordFromThePath) {
     struct Case {
         const char* url;
-        const char* name;
-        const char* password;
+        std::string name;
+        std::string password;
+        bool complete;  // a login attempt: a name, a password, and no control character in either
     } cases[] = {
-        {"/anna/geheim", "anna", "geheim"},
-        {"/anna/geheim/weiter/mehr", "anna", "geheim"},
-        {"/ anna / geheim ", "anna", "geheim"},
-        {"/anna", "anna", ""},
-        {"/anna/", "anna", ""},
-        {"/", "", ""},
-        {"", "", ""},
-        {"/a%20b/x%2Fy", "a b", "x/y"},  // split first, then decoded
-        {"/K%c3%a4the/K%E4se%", "K\xc3\xa4the", "K\xe4se%"},
-        {"/%zz/%4", "%zz", "%4"},  // no byte there: kept
-        {"//geheim", "", "geheim"},
+        {"/anna/geheim", "anna", "geheim", true},
+        {"/anna/geheim/weiter/mehr", "anna", "geheim", true},
+        {"/ anna / geheim ", "anna", "geheim", true},
+        {"/anna", "anna", "", false},
+        {"/anna/", "anna", "", true},
+        {"/", "", "", false},
+        {"", "", "", false},
+        {"/a%20b/x%2Fy", "a b", "x/y", true},  // split first, then decoded
+        {"/K%c3%a4the/K%E4se%", "K\xc3\xa4the", "K\xe4se%", true},
+        {"/%zz/%4", "%zz", "%4", true},  // no byte there: kept
+        {"//geheim", "", "geheim", false},
+        {"/root%00x/geheim", std::string("root\0x", 6), "geheim", false},
+        {"/root/geheim%00junk", "root", std::string("geheim\0junk", 11), false},
+        {"/anna%09/geheim", "anna\t", "geheim", false},  // trimmed before it is decoded
+        {"/anna/geh%0Aeim", "anna", "geh\neim", false},
+        {"/anna/geheim%7F", "anna", "geheim\x7f", false},
+        {"/anna/geheim%C2%85", "anna", "geheim\xc2\x85", false},  // U+0085 in UTF-8
+        {"/anna/%C2%80%E4", "anna", "\xc2\x80\xe4", true},        // Windows-1252: no control
     };
     for (const auto& c : cases) {
         const MobileCredentials who = parseMobilePath(c.url);
         EXPECT_EQ(who.userName, c.name) << c.url;
         EXPECT_EQ(who.password, c.password) << c.url;
-        const bool complete = *c.name != '\0' && std::string(c.url).find('/', 1) != std::string::npos;
-        EXPECT_EQ(who.complete, complete) << c.url << ": a login attempt needs a name and a password";
+        EXPECT_EQ(who.complete, c.complete) << c.url;
     }
 }
 
@@ -313,8 +320,8 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     for (int i = 0; i < 3; ++i) attempt("/anna/falsch" + std::to_string(i), "401");
     EXPECT_GE(attempt("/anna/falsch3", "401"), 1000);
     EXPECT_GE(attempt("/anna/falsch4", "401"), 2000);
-    // Another address logs in: the failures are counted by address, so the first one's stay.
-    attempt("/anna/geheim", "200", "127.0.0.2");
+    // Another address logs in: it waits for anna's failures, and the first address's stay.
+    EXPECT_GE(attempt("/anna/geheim", "200", "127.0.0.2"), 3000) << "failures count against the user named too";
     openActivityWindow(7, "anna");
     clock.start();
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200");
@@ -332,6 +339,34 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     EXPECT_NE(lines.find("127.0.0.1 abgelehnt (6 abgelehnte Anmeldungen)"), std::string::npos) << lines;
     EXPECT_NE(lines.find("127.0.0.1 abgelehnt (7 abgelehnte Anmeldungen)"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("falsch"), std::string::npos) << "no password in the log: " << lines;
+}
+
+std::uint32_t loopback(const std::string& address) {
+    in_addr a{};
+    ::inet_pton(AF_INET, address.c_str(), &a);
+    return a.s_addr;
+}
+
+// Someone guesses anna's password from ever new addresses, between logins of his own as bert:
+// the guesses wait as they would from one address, while anna gets in from her own at once.
+TEST_P(MobileServiceTest, GuessingAPasswordIsSlowedFromAnyAddressesWhileItsOwnerGetsIn) {
+    const auto get = [&](const std::string& path, const std::string& from) {
+        return curl(path, "--interface " + from).status;
+    };
+    ASSERT_EQ(get("/anna/geheim", "127.0.0.9"), "200") << "anna's own address";
+    for (int guess = 0; guess < 4; ++guess) {
+        const std::string from = "127.0.0." + std::to_string(20 + guess);
+        EXPECT_EQ(OrvellarServer::loginWait(loopback(from), "anna").count(), std::max(0, guess - 2)) << guess;
+        EXPECT_EQ(get("/anna/falsch" + std::to_string(guess), from), "401") << guess;
+        EXPECT_EQ(get("/bert/passwort", from), "200") << "bert's own login: " << guess;
+        EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.9"), "anna").count(), 0) << guess;
+        EXPECT_EQ(get("/anna/geheim", "127.0.0.9"), "200") << "anna from her own address: " << guess;
+    }
+    // Counted against her in any case and either encoding of her name.
+    for (const char* name : {"anna", "ANNA", "Anna"})
+        EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.30"), name).count(), 2) << name;
+    EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.30"), "bert").count(), 0);
+    EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.20"), "bert").count(), 0) << "bert's own address";
 }
 
 TEST_P(MobileServiceTest, PostWithoutAnActivityWindowFindsNothing) {
@@ -585,6 +620,11 @@ TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
         "POST /anna/falsch HTTP/1.1\r\nContent-Length: 50\r\n\r\n\"ID\"",  // the body ends early
         "\x16\x03\x01\x02\x00 garbage\r\n\r\n",
         "GET /anna HTTP/1.1\r\n\r\n",  // no password
+        // A control character in the name or password: a NUL would cut it to anna's own.
+        "GET /anna%00x/geheim HTTP/1.1\r\n\r\n",
+        "GET /anna/geheim%00junk HTTP/1.1\r\n\r\n",
+        "GET /anna/geheim%0D HTTP/1.1\r\n\r\n",
+        "POST /anna/geheim%00 HTTP/1.1\r\nContent-Length: 4\r\n\r\n\"ID\"",
     };
     for (int round = 0; round < 2; ++round)
         for (const std::string& request : cutShort) {
