@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -575,6 +576,21 @@ TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
     EXPECT_LT(took, 5000) << "the quit waited for the client";
     EXPECT_FALSE(mobileServiceRunning());
     EXPECT_EQ(activities(), 0);
+}
+
+TEST_P(MobileServiceTest, TheServiceMayOpenAsManyFilesAsTheSystemAllows) {
+    stopMobileService();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit lowered = old;
+    lowered.rlim_cur = std::min<rlim_t>(old.rlim_max, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    ASSERT_TRUE(startMobileService(0));
+    rlimit now{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, old.rlim_max);
+    port_ = std::to_string(mobileServicePort());
+    EXPECT_EQ(curl("/anna/geheim").status, "200");
 }
 
 TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange) {
