@@ -1,10 +1,7 @@
 #include "planner/mobile/OrvellarServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -21,6 +18,7 @@
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/TaskFile.h"
 #include "planner/core/PlannerDatabase.h"
+#include "planner/mobile/UploadCopies.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/SystemInfo.h"
 #include "vok/T_STRING.h"
@@ -149,17 +147,6 @@ MobileServiceWindows& plannerWindows() {
 
 TActivityForm* activityWindowOf(int userId) { return plannerWindows().activityWindowOf(userId); }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void registerMobileServiceWindows(MobileServiceWindows* windows) { registeredWindows = windows; }
@@ -176,29 +163,6 @@ MobileCredentials parseMobilePath(const vok::STRING& url) {
     who.complete = !who.userName.empty() && text.find('/', 1) != std::string::npos && !holdsControl(who.userName) &&
                    !holdsControl(who.password);
     return who;
-}
-
-std::string storeUpload(const std::string& folder, int userId, const std::string& body) {
-    std::string withLineEnds;
-    withLineEnds.reserve(body.size() + body.size() / 16);
-    for (char c : body) {
-        if (c == '\n') withLineEnds += '\r';
-        withLineEnds += c;
-    }
-    const std::string stem =
-        (folder.empty() || folder.back() != '/' ? folder + '/' : folder) + "Mobil-" + std::to_string(userId) + '-';
-    for (unsigned n = 0;; ++n) {
-        const std::string path = stem + std::to_string(n) + ".csv";
-        // Exclusive creation: a name another upload took meanwhile, or any other entry of that
-        // name (also a link), is passed over. The copy holds one user's records: his alone.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd >= 0) {
-            (void)writeAll(fd, withLineEnds);
-            ::close(fd);
-        }
-        return path;
-    }
 }
 
 vok::net::LoginThrottle& OrvellarServer::loginThrottle() {

@@ -22,12 +22,6 @@ struct MobileCredentials {
 };
 MobileCredentials parseMobilePath(const vok::STRING& url);
 
-// Where an upload is kept: the first of folder/Mobil-<user id>-0.csv, -1.csv, ... not yet
-// there, created here (so that two uploads never pick the same name), its line ends CR LF. No
-// text of the client's goes into the name. The path chosen; a file that cannot be written is
-// left as it is.
-std::string storeUpload(const std::string& folder, int userId, const std::string& body);
-
 class CreatedActivities;
 struct RecordedActivities;
 class TActivityForm;

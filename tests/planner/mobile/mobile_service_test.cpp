@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -31,6 +33,7 @@
 #include "planner/core/PlannerDatabase.h"
 #include "planner/mobile/MobileService.h"
 #include "planner/mobile/OrvellarServer.h"
+#include "planner/mobile/UploadCopies.h"
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/MdiChildren.h"
@@ -77,15 +80,52 @@ TEST(MobilePath, NameAndPasswordFromThePath) {
     }
 }
 
-TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
+TEST(MobileUpload, CopiesAreNamedByUserTimeAndCounterWithCrLfLineEnds) {
     const TemporaryDirectory folder;
     const std::string& dir = folder.getRoot();
-    std::filesystem::create_directory(dir + "/Mobil-7-1.csv");  // a folder takes a number too
-    EXPECT_EQ(storeUpload(dir, 7, "a\nb\r\nc"), dir + "/Mobil-7-0.csv");
-    EXPECT_EQ(storeUpload(dir + "/", 7, ""), dir + "/Mobil-7-2.csv");
-    EXPECT_EQ(readFile(dir + "/Mobil-7-0.csv"), "a\r\nb\r\r\nc");
-    EXPECT_EQ(readFile(dir + "/Mobil-7-2.csv"), "");
-    EXPECT_EQ(storeUpload(dir + "/missing", 7, "x"), dir + "/missing/Mobil-7-0.csv") << "named though not written";
+    // 4 March 2024 10:30:00.123 local time.
+    std::tm local{};
+    local.tm_year = 124, local.tm_mon = 2, local.tm_mday = 4, local.tm_hour = 10, local.tm_min = 30;
+    local.tm_isdst = -1;
+    const auto at = std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(123);
+    const std::string first = storeUpload(dir, 7, "a\nb\r\nc", at);
+    const std::string second = storeUpload(dir + "/", 7, "", at);
+    const std::string stem = dir + "/Mobil-7-20240304-103000-123-";
+    ASSERT_EQ(first.rfind(stem, 0), 0u) << first;
+    ASSERT_EQ(second.rfind(stem, 0), 0u) << second;
+    EXPECT_NE(first, second) << "two in one millisecond differ by their counter";
+    EXPECT_EQ(readFile(first), "a\r\nb\r\r\nc");
+    EXPECT_EQ(readFile(second), "");
+    const std::string missing = storeUpload(dir + "/missing", 7, "x", at);
+    EXPECT_EQ(missing.rfind(dir + "/missing/Mobil-7-20240304-103000-123-", 0), 0u) << "named though not written";
+}
+
+// Each user keeps his newest copies of the last days; the oldest go first, and nobody else's.
+TEST(MobileUpload, EachUserKeepsOnlyHisNewestCopies) {
+    namespace fs = std::filesystem;
+    const TemporaryDirectory folder;
+    const std::string& dir = folder.getRoot();
+    const auto now = fs::file_time_type::clock::now();
+    const auto make = [&](const std::string& name, std::chrono::hours age) {
+        std::ofstream(dir + "/" + name) << "x";
+        fs::last_write_time(dir + "/" + name, now - age);
+    };
+    // 101 copies of user 7, one of them 31 days old, and an older one named as before; others'.
+    for (int i = 0; i < 100; ++i) make("Mobil-7-old" + std::to_string(i) + ".csv", std::chrono::hours(200 - i));
+    make("Mobil-7-31days.csv", std::chrono::hours(24 * 31));
+    make("Mobil-7-0.csv", std::chrono::hours(300));
+    make("Mobil-70-a.csv", std::chrono::hours(24 * 40));
+    make("Mobil-8-a.csv", std::chrono::hours(24 * 40));
+    make("Mobil-7-notes.txt", std::chrono::hours(24 * 40));
+    fs::create_directory(dir + "/Mobil-7-folder.csv");
+
+    const std::string kept = storeUpload(dir, 7, "neu");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+    std::set<std::string> expected{fs::path(kept).filename().string(), "Mobil-70-a.csv", "Mobil-8-a.csv",
+                                   "Mobil-7-notes.txt", "Mobil-7-folder.csv"};
+    for (int i = 1; i < 100; ++i) expected.insert("Mobil-7-old" + std::to_string(i) + ".csv");
+    EXPECT_EQ(left, expected) << "the newest 100 of user 7, none older than 30 days";
 }
 
 // What the service writes to std::clog while it lives.
@@ -384,19 +424,22 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
     EXPECT_EQ(first.status, "200");
     EXPECT_EQ(first.body,
               "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-              "\nDaten gespeichert in Mobil-7-0.csv\n")
+              "\nDaten gespeichert in " + stored().at(0) + "\n")
         << "the answer names the copy, not the server's folder";
     EXPECT_NE(first.head.find("Content-Length: "), std::string::npos) << first.head;
     EXPECT_NE(first.head.find("\r\nContent-Type: text/plain; charset=\"windows-1252\"\r\n"), std::string::npos)
         << "the answer says how its text is written: " << first.head;
-    EXPECT_EQ(readFile(temp_ + "/Mobil-7-0.csv"),
+    EXPECT_EQ(readFile(temp_ + "/" + stored().at(0)),
               "\"ID\",\"START_TIME\"\r\n\"21\",\"04.03.2024 10:00:00\"\r\n\"\",\"04.03.2024 11:30:00\"\r\n");
 
+    const std::string firstCopy = stored().at(0);
     const Answer second = post("/anna/geheim", oneInterval);
+    ASSERT_EQ(stored().size(), 2u);
+    const std::string secondCopy = stored()[0] == firstCopy ? stored()[1] : stored()[0];
     EXPECT_EQ(second.body,
               "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-              "\nDaten gespeichert in Mobil-7-1.csv\n");
-    EXPECT_EQ(stored(), (std::vector<std::string>{"Mobil-7-0.csv", "Mobil-7-1.csv"}));
+              "\nDaten gespeichert in " + secondCopy + "\n");
+    EXPECT_EQ(secondCopy.rfind("Mobil-7-", 0), 0u) << secondCopy;
     EXPECT_EQ(activities(), 1);
 }
 
@@ -656,13 +699,14 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
         int id;
         const char* name;  // in the user table
         std::string path;  // as the client sends it
+        const char* refused = "401";  // without a name in the user table
     } cases[] = {
         {31, "../../h3-traversal", "/..%2F..%2Fh3-traversal/geheim"},
         {32, "a/b", "/a%2Fb/geheim"},
         {33, "%2F..", "/%252F../geheim"},
         {34, "..", "/../geheim"},
         {35, nullptr, "/" + std::string(300, 'n') + "/geheim"},  // no such user: a name of 300 bytes
-        {36, nullptr, "/x%00..%2F..%2Fh3/geheim"},
+        {36, nullptr, "/x%00..%2F..%2Fh3/geheim", "400"},          // no login attempt
     };
     std::set<std::string> filesBefore;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) filesBefore.insert(e.path().string());
@@ -677,13 +721,15 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
                                    "\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
         const Answer a = post(path, upload);
         if (!c.name) {
-            EXPECT_EQ(a.status, "401") << path;
+            EXPECT_EQ(a.status, c.refused) << path;
             continue;
         }
         EXPECT_EQ(a.status, "200") << path;
-        const std::string copy = "Mobil-" + std::to_string(c.id) + "-0.csv";
-        EXPECT_NE(a.body.find("Daten gespeichert in " + copy + "\n"), std::string::npos) << a.body;
-        EXPECT_TRUE(std::filesystem::is_regular_file(temp_ + "/" + copy)) << path;
+        const std::string named = "Daten gespeichert in Mobil-" + std::to_string(c.id) + "-";
+        const std::size_t at = a.body.find(named);
+        ASSERT_NE(at, std::string::npos) << a.body;
+        const std::string copy = a.body.substr(at + 21, a.body.size() - at - 22);
+        EXPECT_TRUE(std::filesystem::is_regular_file(temp_ + "/" + copy)) << path << ": " << copy;
     }
     std::vector<std::string> added;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
