@@ -12,6 +12,7 @@
 #include <sstream>
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "planner/activities/ActivityFileImport.h"
@@ -21,6 +22,8 @@
 #include "planner/mobile/UploadCopies.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/SystemInfo.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "vok/T_STRING.h"
 #include "vok/charset.h"
 #include "vok/net/LoginThrottle.h"
@@ -48,9 +51,49 @@ constexpr int rowsPerStep = 2000;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
 
+// While a step of the service runs, the planner's connection waits for another program's lock
+// only briefly: the client is told to come back, and the window's thread is free again for
+// the planner's user and the other requests. The planner's own wait holds again after it.
+class ServiceLockWait {
+public:
+    ServiceLockWait() {
+        TDatabase& database = Session().findDatabase(plannerDatabaseName);
+        if (!database.Connected()) return;
+        connection_ = &database.connection();
+        plannersWait_ = connection_->lockTimeout();
+        if (plannersWait_ == 0 || plannersWait_ > OrvellarServer::databaseWaitMs)
+            connection_->lockTimeout(OrvellarServer::databaseWaitMs);
+        else
+            connection_ = nullptr;  // waits no longer already
+    }
+    ~ServiceLockWait() {
+        if (!connection_) return;
+        try {
+            connection_->lockTimeout(plannersWait_);
+        } catch (const std::exception& e) {
+            std::clog << "Mobil-Dienst: Wartezeit der Datenbank nicht zur\xfc"
+                         "ckgesetzt: "
+                      << e.what() << std::endl;
+        }
+    }
+    ServiceLockWait(const ServiceLockWait&) = delete;
+    ServiceLockWait& operator=(const ServiceLockWait&) = delete;
+
+private:
+    Connection* connection_ = nullptr;
+    int plannersWait_ = 0;
+};
+
 template <class R>
 R onGuiThread(std::function<R()> step) {
-    return callOnGuiThread<R>(std::move(step), OrvellarServer::guiStepTimeoutMs);
+    const auto waitingBriefly = [&step] {
+        const ServiceLockWait wait;
+        return step();
+    };
+    if constexpr (std::is_void_v<R>)
+        callOnGuiThread(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
+    else
+        return callOnGuiThread<R>(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
 }
 
 int hexDigit(char c) {
@@ -272,12 +315,10 @@ void OrvellarServer::showInWindow(int userId, CreatedActivities& created) {
     // Each piece is put on top of the list in one step, so the latest piece ends on top. Also
     // without new rows the window is told once: its recording ends.
     do {
-        callOnGuiThread(
-            [&] {
-                if (TActivityForm* window = activityWindowOf(userId))
-                    window->showAddedActivities(created.nextPiece(rowsPerStep));
-            },
-            guiStepTimeoutMs);
+        onGuiThread<void>([&] {
+            if (TActivityForm* window = activityWindowOf(userId))
+                window->showAddedActivities(created.nextPiece(rowsPerStep));
+        });
     } while (!created.done());
 }
 

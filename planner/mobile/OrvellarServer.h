@@ -49,6 +49,9 @@ public:
     static constexpr const char* taskListType = "application/orvellar.tasks";
     // How long a worker waits for the GUI thread to take a step.
     static constexpr int guiStepTimeoutMs = 60000;
+    // How long a step on the GUI thread waits for a lock another program holds on the
+    // database before the request is answered 503.
+    static constexpr int databaseWaitMs = 500;
 
     // The longest step of an upload's booking on the GUI thread. The window's timers wait while
     // calls are queued for it: two steps may follow each other without a tick between them.

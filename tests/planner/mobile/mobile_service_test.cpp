@@ -764,8 +764,9 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
     other.DatabaseName("Other");
     other.AliasName("ORVELLA");
     other.LoginPrompt(false);
-    // Our side gives up on a lock soon, so that the test need not wait long.
-    Session().findDatabase("OrvellarDB").connection().lockTimeout(300);
+    // The planner's own wait for a lock is long; the service's steps wait far less.
+    Connection& planners = Session().findDatabase("OrvellarDB").connection();
+    planners.lockTimeout(60000);
     other.StartTransaction();
     TQuery hold;
     hold.DatabaseName("Other");
@@ -773,9 +774,14 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
                                 : "insert into activities (id, task, StartTime, EndTime) values "
                                   "(9999, 21, '2024-05-01 08:00:00.000', '2024-05-01 09:00:00.000')");
     hold.ExecSQL();
+    QElapsedTimer clock;
+    clock.start();
     const Answer busy = post("/anna/geheim", oneInterval);
+    const auto tookMs = clock.elapsed();
     other.Rollback();
     EXPECT_EQ(busy.status, "503") << busy.body;
+    EXPECT_LT(tookMs, 60000) << "answered before the planner's own wait would have ended";
+    EXPECT_EQ(planners.lockTimeout(), 60000) << "the planner's own wait holds again";
     // Answered once the outcome is final: the failed booking was rolled back before.
     EXPECT_FALSE(Session().findDatabase("OrvellarDB").InTransaction()) << "rolled back before the client was answered";
     EXPECT_EQ(activities(), 3) << "nothing of it is stored";
