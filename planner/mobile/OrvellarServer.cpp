@@ -376,13 +376,11 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     // The rows go to the log in one step and from there to the disk while the window goes on;
     // the commit then has little left to write and sync.
     onGuiThread<std::shared_future<void>>([&] { return booking->writeAhead(); }).wait();
-    CreatedActivities created;
-    const std::string report = onGuiThread<std::string>([&] {
-        std::string finished = booking->finish(read);
-        created = booking->takeCreated();
-        booking.reset();
-        return finished;
-    });
+    const std::string report = onGuiThread<std::string>([&] { return booking->finish(read); });
+    // Putting the rows in the window's order needs neither the database nor a window: it runs
+    // here, while the window goes on. Only the booking's own thread touches it meanwhile.
+    CreatedActivities created = booking->takeCreated();
+    onGuiThread<void>([&] { booking.reset(); });
     try {
         showInWindow(userId, created);
     } catch (const std::exception& e) {

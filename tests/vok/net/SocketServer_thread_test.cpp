@@ -91,11 +91,21 @@ protected:
             << "every socket, pipe and event of the server is closed again";
     }
 
-    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit) {
+    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit, Server::Caps caps = {}) {
         server = std::make_unique<Server>();
-        ASSERT_TRUE(server->start(0, workers, queueLimit)) << server->getErrorText().c_str();
+        ASSERT_TRUE(server->start(0, workers, queueLimit, caps)) << server->getErrorText().c_str();
         port = server->getPort();
         url = "http://127.0.0.1:" + std::to_string(port);
+    }
+
+    // ab's report on that many requests to the path, which it completed.
+    std::string ab(int requests, int concurrency, const std::string& path) {
+        const Output output = run("ab -q -t 60 -n " + std::to_string(requests) + " -c " + std::to_string(concurrency) +
+                                  " -s 20 " + url + path + " 2>&1");
+        EXPECT_EQ(output.status, 0) << output.text;
+        EXPECT_NE(output.text.find("Complete requests:      " + std::to_string(requests)), std::string::npos)
+            << output.text;
+        return output.text;
     }
 
     std::string exchange(const std::string& request) {
@@ -377,15 +387,11 @@ TEST_F(SocketServerTest, AConnectionOverItsAddresssCapIsAnsweredNotReset) {
 }
 
 TEST_F(SocketServerTest, ManyConnectionsFromOneAddressGetAnswersNotResets) {
-    server = std::make_unique<Server>();
-    ASSERT_TRUE(server->start(0, 10, Server::defaultQueueLimit, {8, 1024}));
-    url = "http://127.0.0.1:" + std::to_string(server->getPort());
-    const Output output = run("ab -q -n 2000 -c 50 -s 20 " + url + "/hello 2>&1");
-    EXPECT_EQ(output.status, 0) << output.text;
-    EXPECT_NE(output.text.find("Complete requests:      2000"), std::string::npos) << output.text;
+    start(10, Server::defaultQueueLimit, {8, 1024});
+    const std::string report = ab(2000, 50, "/hello");
     // A 503 differs in length from the 200s: ab counts only that.
-    EXPECT_NE(output.text.find("(Connect: 0, Receive: 0, Length: "), std::string::npos) << output.text;
-    EXPECT_NE(output.text.find(", Exceptions: 0)"), std::string::npos) << output.text;
+    EXPECT_NE(report.find("(Connect: 0, Receive: 0, Length: "), std::string::npos) << report;
+    EXPECT_NE(report.find(", Exceptions: 0)"), std::string::npos) << report;
     server->stop();
 }
 
@@ -454,11 +460,9 @@ TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed) {
 
 TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedCompletely) {
     start(10);
-    const Output output = run("ab -q -t 60 -n 400 -c 20 -s 20 " + url + "/slow 2>&1");
-    EXPECT_EQ(output.status, 0) << output.text;
-    EXPECT_NE(output.text.find("Complete requests:      400"), std::string::npos) << output.text;
-    EXPECT_NE(output.text.find("Failed requests:        0"), std::string::npos) << output.text;
-    EXPECT_EQ(output.text.find("Non-2xx"), std::string::npos) << output.text;
+    const std::string report = ab(400, 20, "/slow");
+    EXPECT_NE(report.find("Failed requests:        0"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Non-2xx"), std::string::npos) << report;
     server->stop();
 }
 
