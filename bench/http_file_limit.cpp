@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     }
     std::printf("server limit %llu files; %d GETs a run\n", static_cast<unsigned long long>(serverFiles), requests);
     (void)measure(port, 20);  // warm up
-    for (int round = 1; round <= 2; ++round) {
-        print("alone:", measure(port, requests));
+    print("alone:", measure(port, requests));
+    {
         IdleCrowd crowd(port);
         print("with 2,000 idle connections:", measure(port, requests));
     }
