@@ -63,6 +63,28 @@ private:
     bool connected_ = false;
 };
 
+// Lowers the process's open-file limit until release (or its end) so that one more descriptor
+// can be opened and then none.
+class OneDescriptorLeft {
+public:
+    OneDescriptorLeft() {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &old_), 0);
+        const int lowestFree = ::dup(0);
+        EXPECT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit tight = old_;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    }
+    ~OneDescriptorLeft() { release(); }
+    OneDescriptorLeft(const OneDescriptorLeft&) = delete;
+    OneDescriptorLeft& operator=(const OneDescriptorLeft&) = delete;
+    void release() { EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &old_), 0); }
+
+private:
+    rlimit old_{};
+};
+
 struct Output {
     int status;
     std::string text;
@@ -413,19 +435,12 @@ TEST_F(SocketServerTest, OutOfDescriptorsTheQuietestConnectionMakesRoom) {
         idle.push_back(std::make_unique<Client>(port, "127.0.2.6"));
         awaitCollected(patient, idle.size());
     }
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
     // The client's socket takes the last descriptor allowed, so the server's accept fails.
-    rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    OneDescriptorLeft tight;
     Client client(port);
     const bool sent = client.send("GET /hello HTTP/1.1\r\n\r\n");
     const std::string got = masked(client.readToEnd(10000));
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    tight.release();
     EXPECT_TRUE(sent);
     EXPECT_EQ(got, answer(200, "OK", "hello\n"));
     EXPECT_EQ(idle[0]->readToEnd(), "") << "the one quiet for longest made room";
@@ -529,16 +544,9 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinni
     // Served once first: the sanitizers need descriptors of their own the first time they
     // check a path of the code.
     ASSERT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
     // The client's socket takes the last descriptor allowed, so the server's accept fails
     // while the connection stays pending and the listener is woken for it again and again.
-    rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    OneDescriptorLeft tight;
     Client client(port);
     ASSERT_TRUE(client.send("GET /hello HTTP/1.1\r\n\r\n"));
     rusage before{};
@@ -546,7 +554,7 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinni
     ::getrusage(RUSAGE_SELF, &before);
     std::this_thread::sleep_for(milliseconds(500));
     ::getrusage(RUSAGE_SELF, &after);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    tight.release();
     const auto cpu = [](const rusage& usage) {
         return seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
