@@ -14,3 +14,7 @@ endif()
 # A normal client's latency with and without a crowd of idle and trickling clients.
 add_executable(http_slow_clients ${CMAKE_CURRENT_SOURCE_DIR}/http_slow_clients.cpp)
 target_link_libraries(http_slow_clients PRIVATE vok_net)
+
+# A normal client's latency while 2,000 idle connections crowd a server limited to 1,024 files.
+add_executable(http_file_limit ${CMAKE_CURRENT_SOURCE_DIR}/http_file_limit.cpp)
+target_link_libraries(http_file_limit PRIVATE vok_net)

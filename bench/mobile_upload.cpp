@@ -7,6 +7,7 @@
 // - 50,000 records after the history (goal 0.5 s);
 // - 50,000 records whose intervals lie among the history, half of them stored already (goal
 //   0.5 s): the duplicate search meets many stored rows;
+// - 440,000 records after the history (12 MB), end to end;
 // - the longest gap between the GUI thread's ticks in each (goal 50 ms).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -43,6 +44,7 @@ namespace {
 constexpr int kUser = 1;
 constexpr int kTasks = 800;
 constexpr int kRecords = 50000;
+constexpr int kLargeRecords = 440000;
 // The history: one activity every 30 minutes from 1.1.2000 on, 20 minutes long.
 constexpr long long kStep = 30 * 60 * 1000LL;
 constexpr long long kLength = 20 * 60 * 1000LL;
@@ -254,6 +256,14 @@ void measure(const char* backend, const std::string& alias, bool postgres, int s
         verdict("50,000 records after the history", u.ms, 500);
         verdict("  window blocked at most", u.gapMs, 50);
     }
+
+    // A whole season recorded away from the planner: far larger than the others, still blocks
+    // the window only for moments.
+    const Upload large = post(port, newIntervals(after + 5 * 400LL * 86'400'000LL, kLargeRecords));
+    if (!fine(large)) return;
+    std::printf("  %d new records: %s\n", kLargeRecords, counts(large.answer).c_str());
+    std::printf("  %-44s %9.1f ms\n", "440,000 records after the history", large.ms);
+    verdict("  window blocked at most", large.gapMs, 50);
 
     const Upload among = post(port, amongTheHistory(stored, kRecords));
     if (!fine(among)) return;

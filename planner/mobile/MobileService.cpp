@@ -6,11 +6,15 @@
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "vok/net/LoginThrottle.h"
+#include "vok/net/OpenFileLimit.h"
 #include "vok/net/SocketServer.h"
 
 namespace {
 
 constexpr std::int32_t workers = 10;
+// Files the planner keeps open besides the service's connections: the database and its
+// journal, files being read or written, the windows' and threads' own.
+constexpr std::uint64_t keptForThePlanner = 128;
 constexpr int largestPort = 65535;
 
 vok::net::SocketServer<OrvellarServer>& mobileServer() {
@@ -28,7 +32,12 @@ bool startMobileService(std::uint16_t port) {
         stopsAtQuit = true;
     }
     if (!mobileServer().isRunning()) OrvellarServer::loginThrottle().restart();
-    return mobileServer().start(port, workers);
+    // As many connections as the process may open files, less what the planner needs besides
+    // and what the workers and their queue hold.
+    using Server = vok::net::SocketServer<OrvellarServer>;
+    const Server::Caps caps = vok::net::capsForOpenFiles(
+        vok::net::raiseOpenFileLimit(), keptForThePlanner + Server::defaultQueueLimit + workers);
+    return mobileServer().start(port, workers, Server::defaultQueueLimit, caps);
 }
 
 void startMobileServiceAsConfigured(const StartupSettings& settings) {

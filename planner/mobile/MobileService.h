@@ -6,8 +6,9 @@
 
 struct StartupSettings;
 
-// Starts the listener with 10 workers unless it runs; port 0 lets the system choose. True
-// when it runs.
+// Starts the listener with 10 workers unless it runs; port 0 lets the system choose. The
+// process's open-file limit is raised as far as it may be, and the connections the service
+// holds are capped from it. True when it runs.
 bool startMobileService(std::uint16_t port);
 // Only when the service is switched on and the port is 1 to 65535.
 void startMobileServiceAsConfigured(const StartupSettings& settings);

@@ -1,10 +1,7 @@
 #include "planner/mobile/OrvellarServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -15,14 +12,18 @@
 #include <sstream>
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "planner/activities/ActivityFileImport.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/TaskFile.h"
 #include "planner/core/PlannerDatabase.h"
+#include "planner/mobile/UploadCopies.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/SystemInfo.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "vok/T_STRING.h"
 #include "vok/charset.h"
 #include "vok/net/LoginThrottle.h"
@@ -50,9 +51,49 @@ constexpr int rowsPerStep = 2000;
 
 std::string bytesOf(const vok::STRING& s) { return std::string(s.c_str(), static_cast<std::size_t>(s.length())); }
 
+// While a step of the service runs, the planner's connection waits for another program's lock
+// only briefly: the client is told to come back, and the window's thread is free again for
+// the planner's user and the other requests. The planner's own wait holds again after it.
+class ServiceLockWait {
+public:
+    ServiceLockWait() {
+        TDatabase& database = Session().findDatabase(plannerDatabaseName);
+        if (!database.Connected()) return;
+        connection_ = &database.connection();
+        plannersWait_ = connection_->lockTimeout();
+        if (plannersWait_ == 0 || plannersWait_ > OrvellarServer::databaseWaitMs)
+            connection_->lockTimeout(OrvellarServer::databaseWaitMs);
+        else
+            connection_ = nullptr;  // waits no longer already
+    }
+    ~ServiceLockWait() {
+        if (!connection_) return;
+        try {
+            connection_->lockTimeout(plannersWait_);
+        } catch (const std::exception& e) {
+            std::clog << "Mobil-Dienst: Wartezeit der Datenbank nicht zur\xfc"
+                         "ckgesetzt: "
+                      << e.what() << std::endl;
+        }
+    }
+    ServiceLockWait(const ServiceLockWait&) = delete;
+    ServiceLockWait& operator=(const ServiceLockWait&) = delete;
+
+private:
+    Connection* connection_ = nullptr;
+    int plannersWait_ = 0;
+};
+
 template <class R>
 R onGuiThread(std::function<R()> step) {
-    return callOnGuiThread<R>(std::move(step), OrvellarServer::guiStepTimeoutMs);
+    const auto waitingBriefly = [&step] {
+        const ServiceLockWait wait;
+        return step();
+    };
+    if constexpr (std::is_void_v<R>)
+        callOnGuiThread(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
+    else
+        return callOnGuiThread<R>(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
 }
 
 int hexDigit(char c) {
@@ -91,12 +132,33 @@ bool validUtf8(const std::string& bytes) {
     return true;
 }
 
+// A byte below the blank or DEL, or in UTF-8 text a character U+0080 to U+009F: no name or
+// password holds one, and a NUL would cut the text short before the database sees it.
+bool holdsControl(const std::string& text) {
+    const bool utf8 = validUtf8(text);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (utf8 && c == 0xC2 && next >= 0x80 && next < 0xA0) return true;
+    }
+    return false;
+}
+
 // Clients send UTF-8 or Windows-1252: text that is valid UTF-8 is taken as such (and so
 // converted as the login dialog's text is), any other as Windows-1252.
 vok::STRING credentialText(const std::string& bytes) {
     vok::STRING text(bytes.c_str(), static_cast<int>(bytes.size()));
     if (validUtf8(bytes)) text.setCharset(vok::CHARSET_UTF8);
     return text;
+}
+
+// The user an attempt names, as the throttle counts him: one key for every case and either
+// encoding of the name, as the database finds him by any of them.
+std::string throttledUser(const std::string& name) {
+    vok::STRING key = vok::encodeUTF8(credentialText(name));
+    key.toUpper();
+    return bytesOf(key);
 }
 
 // The user's id when the desktop would let him in with that name and password (GUI thread).
@@ -128,17 +190,6 @@ MobileServiceWindows& plannerWindows() {
 
 TActivityForm* activityWindowOf(int userId) { return plannerWindows().activityWindowOf(userId); }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void registerMobileServiceWindows(MobileServiceWindows* windows) { registeredWindows = windows; }
@@ -152,31 +203,9 @@ MobileCredentials parseMobilePath(const vok::STRING& url) {
     vok::T_STRING password = path.getNextToken();
     if (!path.atEnd()) who.password = percentDecoded(bytesOf(password));
     const std::string text = bytesOf(url);
-    who.complete = !who.userName.empty() && text.find('/', 1) != std::string::npos;
+    who.complete = !who.userName.empty() && text.find('/', 1) != std::string::npos && !holdsControl(who.userName) &&
+                   !holdsControl(who.password);
     return who;
-}
-
-std::string storeUpload(const std::string& folder, int userId, const std::string& body) {
-    std::string withLineEnds;
-    withLineEnds.reserve(body.size() + body.size() / 16);
-    for (char c : body) {
-        if (c == '\n') withLineEnds += '\r';
-        withLineEnds += c;
-    }
-    const std::string stem =
-        (folder.empty() || folder.back() != '/' ? folder + '/' : folder) + "Mobil-" + std::to_string(userId) + '-';
-    for (unsigned n = 0;; ++n) {
-        const std::string path = stem + std::to_string(n) + ".csv";
-        // Exclusive creation: a name another upload took meanwhile, or any other entry of that
-        // name (also a link), is passed over. The copy holds one user's records: his alone.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd >= 0) {
-            (void)writeAll(fd, withLineEnds);
-            ::close(fd);
-        }
-        return path;
-    }
 }
 
 vok::net::LoginThrottle& OrvellarServer::loginThrottle() {
@@ -184,16 +213,20 @@ vok::net::LoginThrottle& OrvellarServer::loginThrottle() {
     return throttle;
 }
 
-bool OrvellarServer::admitLogin() {
+std::chrono::seconds OrvellarServer::loginWait(std::uint32_t address, const std::string& userName) {
+    return loginThrottle().waitFor(address, throttledUser(userName));
+}
+
+bool OrvellarServer::admitLogin(const MobileCredentials& who) {
     const auto started = std::chrono::steady_clock::now();
-    const bool admitted = loginThrottle().admit(clientAddress.sin_addr.s_addr);
+    const bool admitted = loginThrottle().admit(clientAddress.sin_addr.s_addr, throttledUser(who.userName));
     // The body of an upload is read after the wait: the wait does not count against it.
     postponeDeadline(std::chrono::steady_clock::now() - started);
     return admitted;
 }
 
-void OrvellarServer::countLogin(bool succeeded) {
-    const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, succeeded);
+void OrvellarServer::countLogin(const MobileCredentials& who, bool succeeded) {
+    const long failed = loginThrottle().finished(clientAddress.sin_addr.s_addr, throttledUser(who.userName), succeeded);
     if (!succeeded)
         std::clog << "Mobil-Dienst: Anmeldung von " << addressText(clientAddress) << " abgelehnt (" << failed
                   << " abgelehnte Anmeldungen)" << std::endl;
@@ -202,7 +235,7 @@ void OrvellarServer::countLogin(bool succeeded) {
 int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     const MobileCredentials who = parseMobilePath(url);
     if (!who.complete) return badRequest;
-    if (!admitLogin()) return tooManyRequests;
+    if (!admitLogin(who)) return tooManyRequests;
     std::optional<std::string> tasks;
     try {
         tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
@@ -215,7 +248,7 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     } catch (const std::exception& e) {
         return unavailableBecause(e);
     }
-    countLogin(tasks.has_value());
+    countLogin(who, tasks.has_value());
     if (!tasks) return unauthorized;
     response.statusCode = 200;
     response.contentType = taskListType;
@@ -232,7 +265,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     if (!request.hasContentLength) return lengthRequired;
     // The whole request is there before the login counts: a request cut short is no attempt.
     if (!readBody()) return badRequest;
-    if (!admitLogin()) return tooManyRequests;
+    if (!admitLogin(who)) return tooManyRequests;
     int id;
     try {
         id = onGuiThread<int>([&] {
@@ -243,7 +276,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     } catch (const std::exception& e) {
         return unavailableBecause(e);
     }
-    countLogin(id != -unauthorized);
+    countLogin(who, id != -unauthorized);
     if (id < 0) return -id;
     const std::string body(request.body.begin(), static_cast<std::size_t>(request.contentLength));
     // The copy is written while the upload is read and booked (on this thread when no other
@@ -282,12 +315,10 @@ void OrvellarServer::showInWindow(int userId, CreatedActivities& created) {
     // Each piece is put on top of the list in one step, so the latest piece ends on top. Also
     // without new rows the window is told once: its recording ends.
     do {
-        callOnGuiThread(
-            [&] {
-                if (TActivityForm* window = activityWindowOf(userId))
-                    window->showAddedActivities(created.nextPiece(rowsPerStep));
-            },
-            guiStepTimeoutMs);
+        onGuiThread<void>([&] {
+            if (TActivityForm* window = activityWindowOf(userId))
+                window->showAddedActivities(created.nextPiece(rowsPerStep));
+        });
     } while (!created.done());
 }
 
@@ -345,13 +376,11 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     // The rows go to the log in one step and from there to the disk while the window goes on;
     // the commit then has little left to write and sync.
     onGuiThread<std::shared_future<void>>([&] { return booking->writeAhead(); }).wait();
-    CreatedActivities created;
-    const std::string report = onGuiThread<std::string>([&] {
-        std::string finished = booking->finish(read);
-        created = booking->takeCreated();
-        booking.reset();
-        return finished;
-    });
+    const std::string report = onGuiThread<std::string>([&] { return booking->finish(read); });
+    // Putting the rows in the window's order needs neither the database nor a window: it runs
+    // here, while the window goes on. Only the booking's own thread touches it meanwhile.
+    CreatedActivities created = booking->takeCreated();
+    onGuiThread<void>([&] { booking.reset(); });
     try {
         showInWindow(userId, created);
     } catch (const std::exception& e) {

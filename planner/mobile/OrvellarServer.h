@@ -14,18 +14,13 @@
 // User name and password as the path carries them: "/", the name, "/", the password; blanks
 // around each are dropped, anything after a further "/" is ignored; then "%" and two
 // hexadecimal digits are decoded into their byte. Complete when the path holds both (the
-// password may be empty) and the name is not empty: only such a request is a login attempt.
+// password may be empty), the name is not empty and neither holds a control character (a NUL
+// among them): only such a request is a login attempt.
 struct MobileCredentials {
     std::string userName, password;
     bool complete = false;
 };
 MobileCredentials parseMobilePath(const vok::STRING& url);
-
-// Where an upload is kept: the first of folder/Mobil-<user id>-0.csv, -1.csv, ... not yet
-// there, created here (so that two uploads never pick the same name), its line ends CR LF. No
-// text of the client's goes into the name. The path chosen; a file that cannot be written is
-// left as it is.
-std::string storeUpload(const std::string& folder, int userId, const std::string& body);
 
 class CreatedActivities;
 struct RecordedActivities;
@@ -54,6 +49,9 @@ public:
     static constexpr const char* taskListType = "application/orvellar.tasks";
     // How long a worker waits for the GUI thread to take a step.
     static constexpr int guiStepTimeoutMs = 60000;
+    // How long a step on the GUI thread waits for a lock another program holds on the
+    // database before the request is answered 503.
+    static constexpr int databaseWaitMs = 500;
 
     // The longest step of an upload's booking on the GUI thread. The window's timers wait while
     // calls are queued for it: two steps may follow each other without a tick between them.
@@ -62,8 +60,10 @@ public:
     // workers stay free.
     static constexpr int mostWaitingLogins = 5;
 
-    // The failed logins of the service by address, shared by its workers.
+    // The failed logins of the service by address and user, shared by its workers.
     static vok::net::LoginThrottle& loginThrottle();
+    // The wait a login for the user named would have now from the address (network order).
+    static std::chrono::seconds loginWait(std::uint32_t address, const std::string& userName);
 
     // Rolls back the bookings of uploads that failed half-way (GUI thread). Runs after every
     // such failure; the service's stop runs it once more, after its workers have ended, so
@@ -74,11 +74,12 @@ public:
     int handlePostRequest(const vok::STRING& url) override;
 
 private:
-    // Waits as the client's address has to; false: the attempt is turned away unchecked.
-    bool admitLogin();
-    // Counts the attempt's outcome for the client's address; a failure is logged, without
-    // name or password.
-    void countLogin(bool succeeded);
+    // Waits as the client's address and the user named have to; false: the attempt is turned
+    // away unchecked.
+    bool admitLogin(const MobileCredentials& who);
+    // Counts the attempt's outcome for the client's address and the user named; a failure is
+    // logged, without name or password.
+    void countLogin(const MobileCredentials& who, bool succeeded);
     // A step on the GUI thread failed (the planner quits or did not answer, the database is
     // busy or failed): logged, and answered 503.
     static int unavailableBecause(const std::exception& e);

@@ -86,6 +86,8 @@ public:
     // How long a statement waits for a lock another session holds before it fails with
     // ELockTimeout.
     virtual void lockTimeout(int milliseconds) = 0;
+    // The wait set; 0: the server's own.
+    virtual int lockTimeout() const = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

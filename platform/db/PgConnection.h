@@ -54,6 +54,7 @@ public:
     void beginSnapshot() override;
     // Kept for the session: a connection opened again gets it too.
     void lockTimeout(int milliseconds) override;
+    int lockTimeout() const override { return lockTimeout_; }
     // Whether the other connection reaches the database and schema this one reaches, however
     // each was reached (socket or network, host name, address family, login): a lock this
     // session takes, keyed by its schema and its own server process, is tried by the other.

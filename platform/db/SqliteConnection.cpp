@@ -291,7 +291,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
         sqlite3_close(db_);
         DatabaseError(message + ": " + path);
     }
-    sqlite3_busy_timeout(db_, 5000);  // another program may be writing for a moment
+    sqlite3_busy_timeout(db_, lockTimeout_);
     if (readOnly_) return;  // nothing is written, so nothing is to be set up for writing
     try {
         run("PRAGMA foreign_keys = ON");
@@ -343,7 +343,10 @@ void SqliteConnection::beginSnapshot() {
     run("select count(*) from sqlite_master");
 }
 
-void SqliteConnection::lockTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+void SqliteConnection::lockTimeout(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
+    lockTimeout_ = milliseconds;
+}
 
 std::string SqliteConnection::fileIdentity(const std::string& path) {
     const SqliteFile file = sqliteFile(path);

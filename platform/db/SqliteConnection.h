@@ -34,6 +34,7 @@ public:
     std::shared_future<void> writeAhead() override;
     void beginSnapshot() override;
     void lockTimeout(int milliseconds) override;
+    int lockTimeout() const override { return lockTimeout_; }
     // The file by device and inode, so that links, URIs and other spellings of its path count
     // as the same; the full path without links when there is no file yet.
     static std::string fileIdentity(const std::string& path);
@@ -53,6 +54,7 @@ public:
     std::vector<ForeignKey> listForeignKeys(const std::string& table) override;
 
 private:
+    int lockTimeout_ = 5000;  // another program may be writing for a moment
     void run(const std::string& sql);
     // Rows of a statement with one text parameter, as texts.
     std::vector<std::vector<std::string>> rows(const std::string& sql, const std::string& param = {});

@@ -125,21 +125,42 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
 void RequestCollector::acceptOne(int listeningSocket, const Handover& handover) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    const int socket =
-        ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const auto accept = [&] {
+        return ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length,
+                         SOCK_CLOEXEC | SOCK_NONBLOCK);
+    };
+    int socket = accept();
+    // Out of descriptors below the cap: the connection quiet for longest makes room, as it
+    // would at the cap.
+    if (socket < 0 && isDescriptorShortage(errno) && !byActivity_.empty()) {
+        forget(connections_.at(byActivity_.front()), true);
+        socket = accept();
+    }
     if (socket < 0) {
         if (isDescriptorShortage(errno)) pauseAccepting(listeningSocket);
         return;  // none after all, or a failure that the next turn sees again
     }
     const auto count = perAddress_.find(address.sin_addr.s_addr);
     if (count != perAddress_.end() && count->second >= caps_.perAddress) {
-        ::close(socket);
+        refuse(socket, address);
         return;
     }
     makeRoomFor();
     // The request has mostly come with the connection already: it is read at once, and only a
     // connection whose request is not whole yet is watched.
     read(add(socket, address, State::reading, Clock::now()), handover);
+}
+
+// The client is told to come back later, and what it sends meanwhile is read and dropped before
+// the close, which would otherwise reset the connection before it read the answer. The answer
+// fits into the socket's empty send buffer.
+void RequestCollector::refuse(int socket, const sockaddr_in& address) {
+    static constexpr char answer[] =
+        "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
+    (void)::send(socket, answer, sizeof answer - 1, MSG_NOSIGNAL);
+    (void)::shutdown(socket, SHUT_WR);
+    makeRoomFor();
+    drain(add(socket, address, State::lingering, Clock::now()));
 }
 
 void RequestCollector::pauseAccepting(int listeningSocket) {

@@ -3,8 +3,9 @@
 // its request is whole (its head and the body it announces), its head grew past the limit,
 // the client closed its side, sent nothing for the idle time or ran out of its deadline. So a
 // slow or silent client holds a little memory, never a worker. Open connections are capped
-// per client address (a further one is closed at once) and in all (the one quiet for longest
-// is closed to make room).
+// per client address (a further one is answered "503 Service Unavailable" at once and closed)
+// and in all (the one quiet for longest is closed to make room, also when the process runs out
+// of descriptors below that cap).
 //
 // It also closes the connections that workers give back before their clients sent everything:
 // it reads and drops what still comes, within bounds, so that the client gets its answer and
@@ -87,6 +88,7 @@ private:
     };
 
     void acceptOne(int listeningSocket, const Handover& handover);
+    void refuse(int socket, const sockaddr_in& address);
     void pauseAccepting(int listeningSocket);
     Connection& add(int socket, const sockaddr_in& address, State state, Clock::time_point now);
     void read(Connection& connection, const Handover& handover);

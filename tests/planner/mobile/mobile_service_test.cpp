@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -30,6 +33,7 @@
 #include "planner/core/PlannerDatabase.h"
 #include "planner/mobile/MobileService.h"
 #include "planner/mobile/OrvellarServer.h"
+#include "planner/mobile/UploadCopies.h"
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/MdiChildren.h"
@@ -45,39 +49,83 @@
 TEST(MobilePath, NameAndPasswordFromThePath) {
     struct Case {
         const char* url;
-        const char* name;
-        const char* password;
+        std::string name;
+        std::string password;
+        bool complete;  // a login attempt: a name, a password, and no control character in either
     } cases[] = {
-        {"/anna/geheim", "anna", "geheim"},
-        {"/anna/geheim/weiter/mehr", "anna", "geheim"},
-        {"/ anna / geheim ", "anna", "geheim"},
-        {"/anna", "anna", ""},
-        {"/anna/", "anna", ""},
-        {"/", "", ""},
-        {"", "", ""},
-        {"/a%20b/x%2Fy", "a b", "x/y"},  // split first, then decoded
-        {"/K%c3%a4the/K%E4se%", "K\xc3\xa4the", "K\xe4se%"},
-        {"/%zz/%4", "%zz", "%4"},  // no byte there: kept
-        {"//geheim", "", "geheim"},
+        {"/anna/geheim", "anna", "geheim", true},
+        {"/anna/geheim/weiter/mehr", "anna", "geheim", true},
+        {"/ anna / geheim ", "anna", "geheim", true},
+        {"/anna", "anna", "", false},
+        {"/anna/", "anna", "", true},
+        {"/", "", "", false},
+        {"", "", "", false},
+        {"/a%20b/x%2Fy", "a b", "x/y", true},  // split first, then decoded
+        {"/K%c3%a4the/K%E4se%", "K\xc3\xa4the", "K\xe4se%", true},
+        {"/%zz/%4", "%zz", "%4", true},  // no byte there: kept
+        {"//geheim", "", "geheim", false},
+        {"/root%00x/geheim", std::string("root\0x", 6), "geheim", false},
+        {"/root/geheim%00junk", "root", std::string("geheim\0junk", 11), false},
+        {"/anna%09/geheim", "anna\t", "geheim", false},  // trimmed before it is decoded
+        {"/anna/geh%0Aeim", "anna", "geh\neim", false},
+        {"/anna/geheim%7F", "anna", "geheim\x7f", false},
+        {"/anna/geheim%C2%85", "anna", "geheim\xc2\x85", false},  // U+0085 in UTF-8
+        {"/anna/%C2%80%E4", "anna", "\xc2\x80\xe4", true},        // Windows-1252: no control
     };
     for (const auto& c : cases) {
         const MobileCredentials who = parseMobilePath(c.url);
         EXPECT_EQ(who.userName, c.name) << c.url;
         EXPECT_EQ(who.password, c.password) << c.url;
-        const bool complete = *c.name != '\0' && std::string(c.url).find('/', 1) != std::string::npos;
-        EXPECT_EQ(who.complete, complete) << c.url << ": a login attempt needs a name and a password";
+        EXPECT_EQ(who.complete, c.complete) << c.url;
     }
 }
 
-TEST(MobileUpload, CopiesTakeTheNextFreeNumberAndCrLfLineEnds) {
+TEST(MobileUpload, CopiesAreNamedByUserTimeAndCounterWithCrLfLineEnds) {
     const TemporaryDirectory folder;
     const std::string& dir = folder.getRoot();
-    std::filesystem::create_directory(dir + "/Mobil-7-1.csv");  // a folder takes a number too
-    EXPECT_EQ(storeUpload(dir, 7, "a\nb\r\nc"), dir + "/Mobil-7-0.csv");
-    EXPECT_EQ(storeUpload(dir + "/", 7, ""), dir + "/Mobil-7-2.csv");
-    EXPECT_EQ(readFile(dir + "/Mobil-7-0.csv"), "a\r\nb\r\r\nc");
-    EXPECT_EQ(readFile(dir + "/Mobil-7-2.csv"), "");
-    EXPECT_EQ(storeUpload(dir + "/missing", 7, "x"), dir + "/missing/Mobil-7-0.csv") << "named though not written";
+    // 4 March 2024 10:30:00.123 local time.
+    std::tm local{};
+    local.tm_year = 124, local.tm_mon = 2, local.tm_mday = 4, local.tm_hour = 10, local.tm_min = 30;
+    local.tm_isdst = -1;
+    const auto at = std::chrono::system_clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(123);
+    const std::string first = storeUpload(dir, 7, "a\nb\r\nc", at);
+    const std::string second = storeUpload(dir + "/", 7, "", at);
+    const std::string stem = dir + "/Mobil-7-20240304-103000-123-";
+    ASSERT_EQ(first.rfind(stem, 0), 0u) << first;
+    ASSERT_EQ(second.rfind(stem, 0), 0u) << second;
+    EXPECT_NE(first, second) << "two in one millisecond differ by their counter";
+    EXPECT_EQ(readFile(first), "a\r\nb\r\r\nc");
+    EXPECT_EQ(readFile(second), "");
+    const std::string missing = storeUpload(dir + "/missing", 7, "x", at);
+    EXPECT_EQ(missing.rfind(dir + "/missing/Mobil-7-20240304-103000-123-", 0), 0u) << "named though not written";
+}
+
+// Each user keeps his newest copies of the last days; the oldest go first, and nobody else's.
+TEST(MobileUpload, EachUserKeepsOnlyHisNewestCopies) {
+    namespace fs = std::filesystem;
+    const TemporaryDirectory folder;
+    const std::string& dir = folder.getRoot();
+    const auto now = fs::file_time_type::clock::now();
+    const auto make = [&](const std::string& name, std::chrono::hours age) {
+        std::ofstream(dir + "/" + name) << "x";
+        fs::last_write_time(dir + "/" + name, now - age);
+    };
+    // 101 copies of user 7, one of them 31 days old, and an older one named as before; others'.
+    for (int i = 0; i < 100; ++i) make("Mobil-7-old" + std::to_string(i) + ".csv", std::chrono::hours(200 - i));
+    make("Mobil-7-31days.csv", std::chrono::hours(24 * 31));
+    make("Mobil-7-0.csv", std::chrono::hours(300));
+    make("Mobil-70-a.csv", std::chrono::hours(24 * 40));
+    make("Mobil-8-a.csv", std::chrono::hours(24 * 40));
+    make("Mobil-7-notes.txt", std::chrono::hours(24 * 40));
+    fs::create_directory(dir + "/Mobil-7-folder.csv");
+
+    const std::string kept = storeUpload(dir, 7, "neu");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
+    std::set<std::string> expected{fs::path(kept).filename().string(), "Mobil-70-a.csv", "Mobil-8-a.csv",
+                                   "Mobil-7-notes.txt", "Mobil-7-folder.csv"};
+    for (int i = 1; i < 100; ++i) expected.insert("Mobil-7-old" + std::to_string(i) + ".csv");
+    EXPECT_EQ(left, expected) << "the newest 100 of user 7, none older than 30 days";
 }
 
 // What the service writes to std::clog while it lives.
@@ -313,8 +361,8 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     for (int i = 0; i < 3; ++i) attempt("/anna/falsch" + std::to_string(i), "401");
     EXPECT_GE(attempt("/anna/falsch3", "401"), 1000);
     EXPECT_GE(attempt("/anna/falsch4", "401"), 2000);
-    // Another address logs in: the failures are counted by address, so the first one's stay.
-    attempt("/anna/geheim", "200", "127.0.0.2");
+    // Another address logs in: it waits for anna's failures, and the first address's stay.
+    EXPECT_GE(attempt("/anna/geheim", "200", "127.0.0.2"), 3000) << "failures count against the user named too";
     openActivityWindow(7, "anna");
     clock.start();
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200");
@@ -334,6 +382,34 @@ TEST_P(MobileServiceTest, FailedLoginsSlowTheirAddressDownAndAreCounted) {
     EXPECT_EQ(lines.find("falsch"), std::string::npos) << "no password in the log: " << lines;
 }
 
+std::uint32_t loopback(const std::string& address) {
+    in_addr a{};
+    ::inet_pton(AF_INET, address.c_str(), &a);
+    return a.s_addr;
+}
+
+// Someone guesses anna's password from ever new addresses, between logins of his own as bert:
+// the guesses wait as they would from one address, while anna gets in from her own at once.
+TEST_P(MobileServiceTest, GuessingAPasswordIsSlowedFromAnyAddressesWhileItsOwnerGetsIn) {
+    const auto get = [&](const std::string& path, const std::string& from) {
+        return curl(path, "--interface " + from).status;
+    };
+    ASSERT_EQ(get("/anna/geheim", "127.0.0.9"), "200") << "anna's own address";
+    for (int guess = 0; guess < 4; ++guess) {
+        const std::string from = "127.0.0." + std::to_string(20 + guess);
+        EXPECT_EQ(OrvellarServer::loginWait(loopback(from), "anna").count(), std::max(0, guess - 2)) << guess;
+        EXPECT_EQ(get("/anna/falsch" + std::to_string(guess), from), "401") << guess;
+        EXPECT_EQ(get("/bert/passwort", from), "200") << "bert's own login: " << guess;
+        EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.9"), "anna").count(), 0) << guess;
+        EXPECT_EQ(get("/anna/geheim", "127.0.0.9"), "200") << "anna from her own address: " << guess;
+    }
+    // Counted against her in any case and either encoding of her name.
+    for (const char* name : {"anna", "ANNA", "Anna"})
+        EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.30"), name).count(), 2) << name;
+    EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.30"), "bert").count(), 0);
+    EXPECT_EQ(OrvellarServer::loginWait(loopback("127.0.0.20"), "bert").count(), 0) << "bert's own address";
+}
+
 TEST_P(MobileServiceTest, PostWithoutAnActivityWindowFindsNothing) {
     openActivityWindow(8, "bert");
     EXPECT_EQ(post("/anna/geheim", oneInterval).status, "404");
@@ -348,19 +424,22 @@ TEST_P(MobileServiceTest, PostImportsIntoTheUsersWindowAndKeepsACopy) {
     EXPECT_EQ(first.status, "200");
     EXPECT_EQ(first.body,
               "1 T\xe4tigkeiten erzeugt.\n0 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-              "\nDaten gespeichert in Mobil-7-0.csv\n")
+              "\nDaten gespeichert in " + stored().at(0) + "\n")
         << "the answer names the copy, not the server's folder";
     EXPECT_NE(first.head.find("Content-Length: "), std::string::npos) << first.head;
     EXPECT_NE(first.head.find("\r\nContent-Type: text/plain; charset=\"windows-1252\"\r\n"), std::string::npos)
         << "the answer says how its text is written: " << first.head;
-    EXPECT_EQ(readFile(temp_ + "/Mobil-7-0.csv"),
+    EXPECT_EQ(readFile(temp_ + "/" + stored().at(0)),
               "\"ID\",\"START_TIME\"\r\n\"21\",\"04.03.2024 10:00:00\"\r\n\"\",\"04.03.2024 11:30:00\"\r\n");
 
+    const std::string firstCopy = stored().at(0);
     const Answer second = post("/anna/geheim", oneInterval);
+    ASSERT_EQ(stored().size(), 2u);
+    const std::string secondCopy = stored()[0] == firstCopy ? stored()[1] : stored()[0];
     EXPECT_EQ(second.body,
               "0 T\xe4tigkeiten erzeugt.\n1 T\xe4tigkeiten schon vorhanden.\n0 Fehler\n"
-              "\nDaten gespeichert in Mobil-7-1.csv\n");
-    EXPECT_EQ(stored(), (std::vector<std::string>{"Mobil-7-0.csv", "Mobil-7-1.csv"}));
+              "\nDaten gespeichert in " + secondCopy + "\n");
+    EXPECT_EQ(secondCopy.rfind("Mobil-7-", 0), 0u) << secondCopy;
     EXPECT_EQ(activities(), 1);
 }
 
@@ -564,6 +643,21 @@ TEST_P(MobileServiceTest, QuittingIsNotHeldUpByAClientThatTrickles) {
     EXPECT_EQ(activities(), 0);
 }
 
+TEST_P(MobileServiceTest, TheServiceMayOpenAsManyFilesAsTheSystemAllows) {
+    stopMobileService();
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit lowered = old;
+    lowered.rlim_cur = std::min<rlim_t>(old.rlim_max, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    ASSERT_TRUE(startMobileService(0));
+    rlimit now{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, old.rlim_max);
+    port_ = std::to_string(mobileServicePort());
+    EXPECT_EQ(curl("/anna/geheim").status, "200");
+}
+
 TEST_P(MobileServiceTest, TheConfiguredServiceStartsOnlyWhenOnAndOnAPortInRange) {
     stopMobileService();
     const int port = std::stoi(port_);
@@ -607,6 +701,11 @@ TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {
         "POST /anna/falsch HTTP/1.1\r\nContent-Length: 50\r\n\r\n\"ID\"",  // the body ends early
         "\x16\x03\x01\x02\x00 garbage\r\n\r\n",
         "GET /anna HTTP/1.1\r\n\r\n",  // no password
+        // A control character in the name or password: a NUL would cut it to anna's own.
+        "GET /anna%00x/geheim HTTP/1.1\r\n\r\n",
+        "GET /anna/geheim%00junk HTTP/1.1\r\n\r\n",
+        "GET /anna/geheim%0D HTTP/1.1\r\n\r\n",
+        "POST /anna/geheim%00 HTTP/1.1\r\nContent-Length: 4\r\n\r\n\"ID\"",
     };
     for (int round = 0; round < 2; ++round)
         for (const std::string& request : cutShort) {
@@ -622,13 +721,14 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
         int id;
         const char* name;  // in the user table
         std::string path;  // as the client sends it
+        const char* refused = "401";  // without a name in the user table
     } cases[] = {
         {31, "../../h3-traversal", "/..%2F..%2Fh3-traversal/geheim"},
         {32, "a/b", "/a%2Fb/geheim"},
         {33, "%2F..", "/%252F../geheim"},
         {34, "..", "/../geheim"},
         {35, nullptr, "/" + std::string(300, 'n') + "/geheim"},  // no such user: a name of 300 bytes
-        {36, nullptr, "/x%00..%2F..%2Fh3/geheim"},
+        {36, nullptr, "/x%00..%2F..%2Fh3/geheim", "400"},          // no login attempt
     };
     std::set<std::string> filesBefore;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) filesBefore.insert(e.path().string());
@@ -643,13 +743,15 @@ TEST_P(MobileServiceTest, TheUploadCopyIsNamedByTheUsersIdInsideTheTemporaryFold
                                    "\",\"04.03.2024 10:00:00\"\n\"\",\"04.03.2024 11:30:00\"\n";
         const Answer a = post(path, upload);
         if (!c.name) {
-            EXPECT_EQ(a.status, "401") << path;
+            EXPECT_EQ(a.status, c.refused) << path;
             continue;
         }
         EXPECT_EQ(a.status, "200") << path;
-        const std::string copy = "Mobil-" + std::to_string(c.id) + "-0.csv";
-        EXPECT_NE(a.body.find("Daten gespeichert in " + copy + "\n"), std::string::npos) << a.body;
-        EXPECT_TRUE(std::filesystem::is_regular_file(temp_ + "/" + copy)) << path;
+        const std::string named = "Daten gespeichert in Mobil-" + std::to_string(c.id) + "-";
+        const std::size_t at = a.body.find(named);
+        ASSERT_NE(at, std::string::npos) << a.body;
+        const std::string copy = a.body.substr(at + 21, a.body.size() - at - 22);
+        EXPECT_TRUE(std::filesystem::is_regular_file(temp_ + "/" + copy)) << path << ": " << copy;
     }
     std::vector<std::string> added;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir_))
@@ -684,8 +786,9 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
     other.DatabaseName("Other");
     other.AliasName("ORVELLA");
     other.LoginPrompt(false);
-    // Our side gives up on a lock soon, so that the test need not wait long.
-    Session().findDatabase("OrvellarDB").connection().lockTimeout(300);
+    // The planner's own wait for a lock is long; the service's steps wait far less.
+    Connection& planners = Session().findDatabase("OrvellarDB").connection();
+    planners.lockTimeout(60000);
     other.StartTransaction();
     TQuery hold;
     hold.DatabaseName("Other");
@@ -693,9 +796,14 @@ TEST_P(MobileServiceTest, EveryUploadIsAnsweredAndBookedWholeOrNotAtAll) {
                                 : "insert into activities (id, task, StartTime, EndTime) values "
                                   "(9999, 21, '2024-05-01 08:00:00.000', '2024-05-01 09:00:00.000')");
     hold.ExecSQL();
+    QElapsedTimer clock;
+    clock.start();
     const Answer busy = post("/anna/geheim", oneInterval);
+    const auto tookMs = clock.elapsed();
     other.Rollback();
     EXPECT_EQ(busy.status, "503") << busy.body;
+    EXPECT_LT(tookMs, 60000) << "answered before the planner's own wait would have ended";
+    EXPECT_EQ(planners.lockTimeout(), 60000) << "the planner's own wait holds again";
     // Answered once the outcome is final: the failed booking was rolled back before.
     EXPECT_FALSE(Session().findDatabase("OrvellarDB").InTransaction()) << "rolled back before the client was answered";
     EXPECT_EQ(activities(), 3) << "nothing of it is stored";

@@ -63,6 +63,28 @@ private:
     bool connected_ = false;
 };
 
+// Lowers the process's open-file limit until release (or its end) so that one more descriptor
+// can be opened and then none.
+class OneDescriptorLeft {
+public:
+    OneDescriptorLeft() {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &old_), 0);
+        const int lowestFree = ::dup(0);
+        EXPECT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit tight = old_;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    }
+    ~OneDescriptorLeft() { release(); }
+    OneDescriptorLeft(const OneDescriptorLeft&) = delete;
+    OneDescriptorLeft& operator=(const OneDescriptorLeft&) = delete;
+    void release() { EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &old_), 0); }
+
+private:
+    rlimit old_{};
+};
+
 struct Output {
     int status;
     std::string text;
@@ -91,11 +113,21 @@ protected:
             << "every socket, pipe and event of the server is closed again";
     }
 
-    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit) {
+    void start(std::int32_t workers = 10, std::uint32_t queueLimit = Server::defaultQueueLimit, Server::Caps caps = {}) {
         server = std::make_unique<Server>();
-        ASSERT_TRUE(server->start(0, workers, queueLimit)) << server->getErrorText().c_str();
+        ASSERT_TRUE(server->start(0, workers, queueLimit, caps)) << server->getErrorText().c_str();
         port = server->getPort();
         url = "http://127.0.0.1:" + std::to_string(port);
+    }
+
+    // ab's report on that many requests to the path, which it completed.
+    std::string ab(int requests, int concurrency, const std::string& path) {
+        const Output output = run("ab -q -t 60 -n " + std::to_string(requests) + " -c " + std::to_string(concurrency) +
+                                  " -s 20 " + url + path + " 2>&1");
+        EXPECT_EQ(output.status, 0) << output.text;
+        EXPECT_NE(output.text.find("Complete requests:      " + std::to_string(requests)), std::string::npos)
+            << output.text;
+        return output.text;
     }
 
     std::string exchange(const std::string& request) {
@@ -254,10 +286,14 @@ TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce) {
         EXPECT_EQ(masked(waiting[static_cast<std::size_t>(i)]->readToEnd()), answer(200, "OK", "hello\n")) << i;
 }
 
-// The test server with the default times, so that idle clients stay for the test.
+// The test server with the default times but a long idle time, so that idle clients stay for
+// the test.
 class PatientServer : public TestServer {
 public:
-    PatientServer() { limits = {}; }
+    PatientServer() {
+        limits = {};
+        limits.idleMs = limits.requestDeadlineMs;
+    }
 };
 
 // Until the listener holds count connections that it reads or closes.
@@ -321,16 +357,19 @@ TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker) {
     (void)vok::Thread::sweepRegistry();
 }
 
+const std::string unavailable =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
+
 TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll) {
     vok::net::SocketServer<PatientServer> capped;
     ASSERT_TRUE(capped.start(0, 2, Server::defaultQueueLimit, {3, 8}));
     port = capped.getPort();
     std::vector<std::unique_ptr<Client>> first;
     for (int i = 0; i < 5; ++i) first.push_back(std::make_unique<Client>(port, "127.0.2.1"));
-    // Two beyond the three of one address are closed at once.
-    int closed = 0;
-    for (auto& client : first) closed += client->readToEnd(200) == "";
-    EXPECT_EQ(closed, 2);
+    // Two beyond the three of one address are answered at once and closed.
+    int refused = 0;
+    for (auto& client : first) refused += client->readToEnd(200) == unavailable;
+    EXPECT_EQ(refused, 2);
     awaitCollected(capped, 3);
     // Six more from two other addresses: in all eight are held, the oldest ones make room.
     std::vector<std::unique_ptr<Client>> later;
@@ -342,6 +381,71 @@ TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll) {
     ASSERT_TRUE(later[0]->send("GET /hello HTTP/1.1\r\n\r\n")) << "a held connection is still served";
     EXPECT_EQ(masked(later[0]->readToEnd()), answer(200, "OK", "hello\n"));
     capped.stop();
+    (void)vok::Thread::sweepRegistry();
+}
+
+// A client over its address's cap is told so, also when it sends more than the server reads:
+// the server drops it before closing, so the answer is not lost to a reset.
+TEST_F(SocketServerTest, AConnectionOverItsAddresssCapIsAnsweredNotReset) {
+    vok::net::SocketServer<PatientServer> capped;
+    ASSERT_TRUE(capped.start(0, 2, Server::defaultQueueLimit, {2, 64}));
+    port = capped.getPort();
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 2; ++i) idle.push_back(std::make_unique<Client>(port, "127.0.2.4"));
+    awaitCollected(capped, 2);
+    for (const std::size_t bodyBytes : {std::size_t{0}, std::size_t{200000}}) {
+        Client over(port, "127.0.2.4");
+        const std::string body(bodyBytes, 'b');
+        ASSERT_TRUE(over.send("POST /echo HTTP/1.1\r\nContent-Length: " + std::to_string(bodyBytes) + "\r\n\r\n" +
+                              body));
+        EXPECT_EQ(over.readToEnd(), unavailable) << bodyBytes;
+    }
+    EXPECT_EQ(idle[0]->readToEnd(100), "<silence>") << "the others of the address are kept";
+    Client other(port, "127.0.2.5");
+    ASSERT_TRUE(other.send("GET /hello HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(masked(other.readToEnd()), answer(200, "OK", "hello\n")) << "another address is served";
+    capped.stop();
+    (void)vok::Thread::sweepRegistry();
+}
+
+TEST_F(SocketServerTest, ManyConnectionsFromOneAddressGetAnswersNotResets) {
+    start(10, Server::defaultQueueLimit, {8, 1024});
+    const std::string report = ab(2000, 50, "/hello");
+    // A 503 differs in length from the 200s: ab counts only that.
+    EXPECT_NE(report.find("(Connect: 0, Receive: 0, Length: "), std::string::npos) << report;
+    EXPECT_NE(report.find(", Exceptions: 0)"), std::string::npos) << report;
+    server->stop();
+}
+
+// Out of descriptors below the cap in all, the connection quiet for longest makes room for a
+// new one, as it would at the cap; not after the idle time, which here outlasts the client's
+// wait.
+TEST_F(SocketServerTest, OutOfDescriptorsTheQuietestConnectionMakesRoom) {
+    vok::net::SocketServer<PatientServer> patient;
+    ASSERT_GT(PatientServer().getLimits().idleMs, 10000);
+    ASSERT_TRUE(patient.start(0, 2, Server::defaultQueueLimit, {32, 1024}));
+    port = patient.getPort();
+    {
+        Client first(port);  // served once first: the sanitizers open descriptors of their own
+        ASSERT_TRUE(first.send("GET /hello HTTP/1.1\r\n\r\n"));
+        ASSERT_EQ(masked(first.readToEnd()), answer(200, "OK", "hello\n"));
+    }
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(std::make_unique<Client>(port, "127.0.2.6"));
+        awaitCollected(patient, idle.size());
+    }
+    // The client's socket takes the last descriptor allowed, so the server's accept fails.
+    OneDescriptorLeft tight;
+    Client client(port);
+    const bool sent = client.send("GET /hello HTTP/1.1\r\n\r\n");
+    const std::string got = masked(client.readToEnd(10000));
+    tight.release();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(got, answer(200, "OK", "hello\n"));
+    EXPECT_EQ(idle[0]->readToEnd(), "") << "the one quiet for longest made room";
+    for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_EQ(idle[i]->readToEnd(100), "<silence>") << i;
+    patient.stop();
     (void)vok::Thread::sweepRegistry();
 }
 
@@ -371,11 +475,9 @@ TEST_F(SocketServerTest, SlowClientsBeyondTheWorkersAreAllServed) {
 
 TEST_F(SocketServerTest, LoadOfTwentyConcurrentClientsOnTenWorkersIsServedCompletely) {
     start(10);
-    const Output output = run("ab -q -t 60 -n 400 -c 20 -s 20 " + url + "/slow 2>&1");
-    EXPECT_EQ(output.status, 0) << output.text;
-    EXPECT_NE(output.text.find("Complete requests:      400"), std::string::npos) << output.text;
-    EXPECT_NE(output.text.find("Failed requests:        0"), std::string::npos) << output.text;
-    EXPECT_EQ(output.text.find("Non-2xx"), std::string::npos) << output.text;
+    const std::string report = ab(400, 20, "/slow");
+    EXPECT_NE(report.find("Failed requests:        0"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Non-2xx"), std::string::npos) << report;
     server->stop();
 }
 
@@ -442,16 +544,9 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinni
     // Served once first: the sanitizers need descriptors of their own the first time they
     // check a path of the code.
     ASSERT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-    const int lowestFree = ::dup(0);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
     // The client's socket takes the last descriptor allowed, so the server's accept fails
     // while the connection stays pending and the listener is woken for it again and again.
-    rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    OneDescriptorLeft tight;
     Client client(port);
     ASSERT_TRUE(client.send("GET /hello HTTP/1.1\r\n\r\n"));
     rusage before{};
@@ -459,7 +554,7 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinni
     ::getrusage(RUSAGE_SELF, &before);
     std::this_thread::sleep_for(milliseconds(500));
     ::getrusage(RUSAGE_SELF, &after);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    tight.release();
     const auto cpu = [](const rusage& usage) {
         return seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
