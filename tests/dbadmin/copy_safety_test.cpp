@@ -48,11 +48,23 @@ private:
 
 }  // namespace
 
+// A user who wants the copy: Yes to every question, and what was asked kept.
+class AgreeingSeam : public ScriptedSeam {
+public:
+    int messageBox(const std::string& text, const std::string&, unsigned flags) override {
+        asked.push_back(text);
+        return (flags & 0x0f) == MB_YESNO ? IDYES : IDOK;
+    }
+    std::vector<std::string> asked;
+};
+
 // The program restoring the backup, stopped at its 3000th record: it leaves a mark and waits
 // to be killed.
 ORV_TEST_CHILD(restoreUntilKilled) {
     const std::string dir = args.at(0).toStdString();
     TApplication application;
+    AgreeingSeam agreeing;
+    SeamOverride answered(agreeing);
     Session().Open();
     TConfigDataModule config;
     TLoginForm login;
@@ -319,14 +331,15 @@ TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
     struct Source {
         const char* what;
         bool postgresOnly;
-        std::string missing;  // Check's lines for the source
+        std::string refusal;
     } sources[] = {
         {"a backup holding only the configuration table and its version row", false,
-         "Missing table PROJECT\nMissing table USER_TAB\n"},
+         "ORVELLA_BACKUP holds no data; nothing was copied"},
         // the backup login's own empty schema comes first on its search path, the data lies in
         // the schema after it: the version row, the table list and the copy all look in the first
         {"a backup whose search path begins with an empty schema", true,
-         "Missing table CONFIG\nMissing table PROJECT\nMissing table USER_TAB\n"},
+         "Database check failed for ORVELLA_BACKUP:\nMissing table CONFIG\nMissing table PROJECT\nMissing table "
+         "USER_TAB\n"},
     };
     for (const Source& source : sources) {
         if (source.postgresOnly && !isPostgres()) continue;
@@ -350,8 +363,7 @@ TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
         form.FormShow();
         EXPECT_EQ(form.RestoreButton->isEnabled(), !source.postgresOnly) << "offered when the versions agree";
         form.RestoreButton->setEnabled(true);
-        seam_.expectMessage("Database check failed for ORVELLA_BACKUP:\n" + source.missing, "Orvellar DB Management",
-                            MB_OK | MB_ICONERROR);
+        seam_.expectMessage(source.refusal, "Orvellar DB Management", MB_OK | MB_ICONERROR);
         form.RestoreButton->click();
         EXPECT_EQ(dump("ORVELLA"), before) << "nothing was emptied";
         EXPECT_EQ(form.RestoreButton->text().toStdString(), "Restore");
@@ -442,6 +454,8 @@ TEST_P(CopySafetyTest, AValueTheDestinationRefusesNamesAliasTableAndRow) {
     const std::vector<std::string> before = dump("ORVELLA");
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
+    expectCopyQuestion("Restore replaces 2 records in ORVELLA with 3 records from ORVELLA_BACKUP", "ORVELLA_BACKUP",
+                       12, IDYES);
     try {
         form.RestoreButtonClick();
         ADD_FAILURE() << "no error";
