@@ -183,6 +183,25 @@ protected:
 
     std::string memo() { return forms_->MainForm->Memo->toPlainText().toStdString(); }
 
+    // Every row of the test schema's tables and the version row, as text.
+    std::vector<std::string> dump(const std::string& alias) {
+        std::vector<std::string> all;
+        for (const char* sql : {"select entry_name, string_value, int_value from config order by entry_name",
+                                "select id, name from project order by id",
+                                "select id, username, type, permissions from user_tab order by id"})
+            for (const std::string& row : rows(alias, sql)) all.push_back(row);
+        return all;
+    }
+
+    // Ends the program and the session, so that the next case of a test makes its databases
+    // anew (the SQLite files of the main and the backup database go).
+    void startAgain() {
+        forms_.reset();
+        Session().Close();
+        if (!isPostgres())
+            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+    }
+
     // The question Upgrade, Backup and Restore ask before they copy, beginning with what they
     // replace ("Restore replaces 4 records in ORVELLA with 5 records from ORVELLA_BACKUP"), the
     // source's version and, for an SQLite file, when it was last written; lacking: the lines

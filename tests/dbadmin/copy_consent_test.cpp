@@ -8,15 +8,6 @@
 
 class CopyConsentTest : public AdminTest {
 protected:
-    std::vector<std::string> dump(const std::string& alias) {
-        std::vector<std::string> all;
-        for (const char* sql : {"select entry_name, string_value, int_value from config order by entry_name",
-                                "select id, name from project order by id",
-                                "select id, username, type, permissions from user_tab order by id"})
-            for (const std::string& row : rows(alias, sql)) all.push_back(row);
-        return all;
-    }
-
     void teamData(const std::string& alias) {
         exec(alias, "insert into project (id, name) values (1, 'Alpha')");
         exec(alias, "insert into project (id, name) values (2, 'Beta')");
@@ -113,10 +104,7 @@ TEST_P(CopyConsentTest, BackupAsksOnlyWhenItWouldReplaceMoreThanItBrings) {
         form.BackupButton->click();
         EXPECT_EQ(dump("ORVELLA_BACKUP"), c.copied ? main : backup);
         EXPECT_EQ(form.BackupButton->text().toStdString(), c.copied ? "Finish" : "Backup");
-        forms_.reset();
-        Session().Close();
-        if (!isPostgres())
-            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+        startAgain();
     }
 }
 
@@ -151,10 +139,7 @@ TEST_P(CopyConsentTest, ASourceLackingAColumnIsNamedInTheQuestion) {
         const std::vector<std::string> before = dump(destination);
         (form.*c.click)();
         EXPECT_EQ(dump(destination), before);
-        forms_.reset();
-        Session().Close();
-        if (!isPostgres())
-            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+        startAgain();
     }
 }
 

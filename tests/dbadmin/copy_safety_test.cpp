@@ -58,17 +58,23 @@ public:
     std::vector<std::string> asked;
 };
 
+// What a child program has around its window: the application, a user who says Yes, the
+// session, the configuration module and the login dialog.
+struct ChildProgram {
+    TApplication application;
+    AgreeingSeam agreeing;
+    SeamOverride answered{agreeing};
+    TConfigDataModule config;
+    TLoginForm login;
+    ChildProgram() { Session().Open(); }
+};
+
 // The program restoring the backup, stopped at its 3000th record: it leaves a mark and waits
 // to be killed.
 ORV_TEST_CHILD(restoreUntilKilled) {
     const std::string dir = args.at(0).toStdString();
-    TApplication application;
-    AgreeingSeam agreeing;
-    SeamOverride answered(agreeing);
-    Session().Open();
-    TConfigDataModule config;
-    TLoginForm login;
-    InterruptedForm form(config, login, 3000, [dir] {
+    ChildProgram program;
+    InterruptedForm form(program.config, program.login, 3000, [dir] {
         std::ofstream(dir + "/halfway") << "copying";
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     });
@@ -85,13 +91,8 @@ ORV_TEST_CHILD(restoreUntilKilled) {
 ORV_TEST_CHILD(copyWhenTold) {
     const std::string dir = args.at(0).toStdString(), action = args.at(1).toStdString();
     const int runs = args.at(2).toInt();
-    TApplication application;
-    AgreeingSeam agreeing;
-    SeamOverride answered(agreeing);
-    Session().Open();
-    TConfigDataModule config;
-    TLoginForm login;
-    TOrvellarDbManagementForm form(config, login);
+    ChildProgram program;
+    TOrvellarDbManagementForm form(program.config, program.login);
     form.programPath = dir + "/OrvellarDB";
     form.FormShow();
     std::ofstream(dir + "/ready-" + action) << "ready";
@@ -198,16 +199,6 @@ protected:
 
     std::vector<std::string> rolesToDrop_;
     std::string databaseToDrop_;
-
-    // Every row of the test schema's tables and the version row, as text.
-    std::vector<std::string> dump(const std::string& alias) {
-        std::vector<std::string> all;
-        for (const char* sql : {"select entry_name, string_value, int_value from config order by entry_name",
-                                "select id, name from project order by id",
-                                "select id, username, type, permissions from user_tab order by id"})
-            for (const std::string& row : rows(alias, sql)) all.push_back(row);
-        return all;
-    }
 
     // A connection of the test's own that stays open, for a test that looks often.
     std::unique_ptr<TDatabase> kept(const std::string& alias) {
@@ -424,10 +415,7 @@ TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
         form.RestoreButton->click();
         EXPECT_EQ(dump("ORVELLA"), before) << "nothing was emptied";
         EXPECT_EQ(form.RestoreButton->text().toStdString(), "Restore");
-        forms_.reset();
-        Session().Close();
-        if (!isPostgres())
-            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+        startAgain();
     }
 }
 
@@ -481,10 +469,7 @@ TEST_P(CopySafetyTest, ALockAnotherProgramHoldsIsNamedByAliasWithinSeconds) {
         other.Rollback();
         other.Close();
         EXPECT_EQ(rows("ORVELLA", "select id, name from project"), (std::vector<std::string>{"1|Alpha"}));
-        forms_.reset();
-        Session().Close();
-        if (!isPostgres())
-            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+        startAgain();
     }
 }
 
