@@ -48,14 +48,12 @@ private:
 
 }  // namespace
 
-// A user who wants the copy: Yes to every question, and what was asked kept.
+// A user who wants the copy: Yes to every question.
 class AgreeingSeam : public ScriptedSeam {
 public:
-    int messageBox(const std::string& text, const std::string&, unsigned flags) override {
-        asked.push_back(text);
+    int messageBox(const std::string&, const std::string&, unsigned flags) override {
         return (flags & 0x0f) == MB_YESNO ? IDYES : IDOK;
     }
-    std::vector<std::string> asked;
 };
 
 // What a child program has around its window: the application, a user who says Yes, the
