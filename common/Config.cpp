@@ -66,15 +66,17 @@ void TConfigDataModule::writeInteger(const vok::STRING& name, int value) {
     insertIntSQL.ExecSQL();
 }
 
-void TConfigDataModule::emptyDatabase(TDatabase* db) {
+vok::ArrayOfStrings TConfigDataModule::emptyDatabase(TDatabase* db, const vok::vcl::DatabaseSchema& schema) {
     setDatabase(db);
     const int version = readInteger("dbVersion", -1);
-    vok::vcl::DatabaseSchema schema;
-    schema.readFromDatabase(db);
+    vok::vcl::DatabaseSchema emptied;
+    emptied.readFromDatabase(db);
+    vok::ArrayOfStrings left = emptied.keepOnly(schema);
     // all tables or none, and never without the version row
     vok::vcl::inOwnTransaction(*db, [&] {
-        schema.emptyDatabase();
+        emptied.emptyDatabase();
         writeInteger("dbVersion", version);
         return 0;
     });
+    return left;
 }

@@ -3,7 +3,12 @@
 // administration program keeps the schema version there ("dbVersion"). The planner makes this
 // module at start-up but binds it to no database and runs none of its queries.
 #include "platform/db/TQuery.h"
+#include "vok/ArrayOfStrings.h"
 #include "vok/STRING.h"
+
+namespace vok::vcl {
+class DatabaseSchema;
+}
 
 class TDatabase;
 
@@ -29,9 +34,10 @@ public:
     int readInteger(const vok::STRING& name, int defaultValue);
     // Stores the entry's integer, inserting the row when it is missing; raises the layer's error.
     void writeInteger(const vok::STRING& name, int value);
-    // Removes every row of every table of the database, dependents first, and keeps the schema
-    // version (-1 when the database had none).
-    void emptyDatabase(TDatabase* database);
+    // Removes every row of every table of the database that the schema holds, dependents
+    // first, and keeps the schema version (-1 when the database had none); the names of the
+    // database's other tables, which keep their rows.
+    vok::ArrayOfStrings emptyDatabase(TDatabase* database, const vok::vcl::DatabaseSchema& schema);
 
 private:
     TDatabase* database = nullptr;  // the database the queries run on; none until bound

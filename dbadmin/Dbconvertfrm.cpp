@@ -7,6 +7,7 @@
 #include "common/Config.h"
 #include "common/Logindlg.h"
 #include "dbadmin/ActionOffer.h"
+#include "dbadmin/CopyPreview.h"
 #include "dbadmin/DescribeDatabase.h"
 #include "dbadmin/MemoText.h"
 #include "platform/app/QtText.h"
@@ -66,13 +67,31 @@ void refuseSameDatabase(TDatabase& source, const vok::vcl::DBconnector& from, TD
             (from.alias + " and " + to.alias + " name the same database; nothing was copied").toStdString());
 }
 
-// A source that lacks a table of the schema file would empty that table of the destination:
-// refused with the differences Check finds in it.
-void refuseIncompleteSource(vok::vcl::DatabaseSchema& source, const vok::vcl::DatabaseSchema& reference,
-                            const vok::STRING& alias) {
-    const vok::STRING differences = source.compare(reference);
-    if (("\n" + differences.toStdString()).find("\nMissing table ") != std::string::npos)
-        throw Exception(("Database check failed for " + alias + ":\n" + differences).toStdString());
+// A source that holds no table of the schema file is no database of this program.
+void refuseForeignSource(vok::vcl::DatabaseSchema& source, const vok::vcl::DatabaseSchema& reference,
+                         const vok::STRING& alias) {
+    if (!holdsAnyTableOf(source, reference))
+        throw Exception(("Database check failed for " + alias + ":\n" + source.compare(reference)).toStdString());
+}
+
+// The table that holds the program's settings and the schema version, and nothing the user
+// entered.
+const char* const configTable = "CONFIG";
+
+// The records of the tables of the destination schema in a database: all of them, and those
+// outside the configuration table.
+struct Records {
+    std::int64_t all = 0, data = 0;
+};
+Records countRecords(vok::vcl::DatabaseSchema& schema, const vok::vcl::DatabaseSchema& destination) {
+    Records records;
+    for (const vok::vcl::TableSchema& table : destination.tables) {
+        if (schema.findTable(table.name) < 0) continue;
+        const std::int64_t count = schema.countRecords(table.name);
+        records.all += count;
+        if (!(vok::CI_STRING(table.name) == configTable)) records.data += count;
+    }
+    return records;
 }
 
 // The message of the layer's or the library's exception, "unknown error" for anything else.
@@ -177,7 +196,10 @@ vok::STRING TDbConvertForm::schemaFilePath() const {
     return vok::makeFullPath(vok::STRING::fromUtf8(programPath), mainConnector.alias + ".XML");
 }
 
-std::unique_ptr<vok::vcl::DatabaseSchema> TDbConvertForm::readReference() const {
+std::unique_ptr<vok::vcl::DatabaseSchema> TDbConvertForm::readReference(const char* withoutIt) const {
+    const vok::STRING path = schemaFilePath();
+    if (withoutIt && !fileExists(path))
+        throw Exception(("The schema file " + path + " is missing; " + withoutIt).toStdString());
     auto reference = createSchema();
     reference->readFromXmlFile(schemaFilePath());
     return reference;
@@ -341,7 +363,7 @@ void TDbConvertForm::UpgradeButtonClick() {
         UpgradeButton->setEnabled(false);
     };
     try {
-        copyDatabase(oldConnector, mainConnector);
+        if (!copyDatabase(oldConnector, mainConnector, "Upgrade", true)) return;
     } catch (...) {
         finish();
         throw;
@@ -353,9 +375,13 @@ void TDbConvertForm::EmptyButtonClick() {
     if (Application().MessageBox("Do you really want to empty your main database?", Application().Title(),
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    const auto reference = readReference("nothing was emptied");
     const auto database = connected(mainConnector, true);
     try {
-        namingAlias(mainConnector.alias, [&] { config_.emptyDatabase(database.get()); });
+        namingAlias(mainConnector.alias, [&] {
+            database->LockSession();
+            config_.emptyDatabase(database.get(), *reference);
+        });
     } catch (...) {
         config_.setDatabase(nullptr);
         throw;
@@ -366,18 +392,18 @@ void TDbConvertForm::EmptyButtonClick() {
 }
 
 void TDbConvertForm::BackupButtonClick() {
-    copyDatabase(mainConnector, backupConnector);
-    BackupButton->setText("Finish");
+    // a backup that holds less than the main database is replaced without a question
+    if (copyDatabase(mainConnector, backupConnector, "Backup", false)) BackupButton->setText("Finish");
 }
 
 void TDbConvertForm::RestoreButtonClick() {
-    copyDatabase(backupConnector, mainConnector);
-    RestoreButton->setText("Finish");
+    if (copyDatabase(backupConnector, mainConnector, "Restore", true)) RestoreButton->setText("Finish");
 }
 
 void TDbConvertForm::SessionButtonClick() {
     const auto database = connected(mainConnector, true);
     namingAlias(mainConnector.alias, [&] {
+        database->LockSession();
         TQuery query;
         query.DatabaseName(database->DatabaseName());
         query.SQL().Add("delete from CONFIG where ENTRY_NAME like 'session%' or ENTRY_NAME like 'lock%'");
@@ -388,7 +414,8 @@ void TDbConvertForm::SessionButtonClick() {
     SessionButton->setEnabled(false);
 }
 
-void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBconnector& destination) {
+bool TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBconnector& destination,
+                                  const vok::STRING& action, bool askAlways) {
     InputHeldOff heldOff(*this);
     // The databases outlive the schemas read from them.
     const auto sourceDb = std::make_unique<TDatabase>();
@@ -396,57 +423,102 @@ void TDbConvertForm::copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBcon
     source.setUp(*sourceDb, true);
     destination.setUp(*destinationDb, true);
     refuseSameDatabase(*sourceDb, source, *destinationDb, destination);
+    // the schema file names the tables a copy empties and fills, and is what both databases are
+    // checked against before anything is emptied
+    const auto reference = readReference("nothing was copied");
+    const auto sourceSchema = createSchema();
+    const auto destinationSchema = createSchema();
+    const auto released = [&] {
+        config_.setDatabase(nullptr);
+        sourceDb->Close();
+        destinationDb->Close();
+    };
 
     vok::STRING logText;
     vok::oSTRINGstream log(&logText);
-    DBlogger logger(log, std::make_unique<TStatusForm>());
-    const auto sourceSchema = createSchema();
-    const auto destinationSchema = createSchema();
-    logger.showProgress();
-    log << "Copying tables\n";
-
     int records = 0;
+    CopyPreview preview;
+    preview.sourceWritten = sourceDb->LastWritten();  // before opening it touches the file
     try {
         open(*sourceDb, source);
         open(*destinationDb, destination);
+        // another administration program copying from or into either waits for this one
+        lockSessions({sourceDb.get(), destinationDb.get()});
+        preview.action = action;
+        preview.source = source.alias;
+        preview.destination = destination.alias;
+        namingAlias(source.alias, [&] {
+            sourceSchema->readFromDatabase(sourceDb.get());
+            config_.setDatabase(sourceDb.get());
+            preview.sourceVersion = config_.readInteger(versionEntry, -1);
+        });
+        refuseForeignSource(*sourceSchema, *reference, source.alias);
+        const std::int32_t destinationVersion = namingAlias(destination.alias, [&] {
+            config_.setDatabase(destinationDb.get());
+            const std::int32_t version = config_.readInteger(versionEntry, -1);
+            destinationSchema->readFromDatabase(destinationDb.get());
+            vok::vcl::inOwnTransaction(*destinationDb, [&] {
+                destinationSchema->mendSchema(*reference);
+                const vok::STRING differences = destinationSchema->compare(*reference);
+                if (!differences.isEmpty())
+                    throw Exception(
+                        ("Database check failed for " + destination.alias + ":\n" + differences).toStdString());
+                return 0;
+            });
+            return version;
+        });
+        const vok::ArrayOfStrings left = destinationSchema->keepOnly(*reference);
+        const Records from = namingAlias(source.alias, [&] { return countRecords(*sourceSchema, *destinationSchema); });
+        const Records to =
+            namingAlias(destination.alias, [&] { return countRecords(*destinationSchema, *destinationSchema); });
+        // a backup never filled must not wipe the database it would be restored into
+        if (from.data == 0 && to.data > 0)
+            throw Exception((source.alias + " holds no data; nothing was copied").toStdString());
+        preview.sourceRecords = from.all;
+        preview.destinationRecords = to.all;
+        preview.lacking = lackingInSource(*sourceSchema, *destinationSchema, source.alias, destination.alias);
+        if ((askAlways || to.all > from.all || !preview.lacking.empty()) &&
+            Application().MessageBox(copyQuestion(preview), Application().Title(), MB_YESNO | MB_ICONQUESTION) !=
+                IDYES) {
+            released();
+            return false;
+        }
+
+        DBlogger logger(log, std::make_unique<TStatusForm>());
+        logger.showProgress();
+        log << "Copying tables\n";
         log << "Source\n";
         describeDatabase(*sourceDb, log);
         if (sourceDb->connection().readOnly())
             log << source.alias.c_str() << ": the backup medium is read-only: the backup is read, not changed\n";
         log << "Destination\n";
         describeDatabase(*destinationDb, log);
-        namingAlias(source.alias, [&] { sourceSchema->readFromDatabase(sourceDb.get()); });
-        // the schema file is what both databases are checked against before anything is emptied
-        const auto reference = fileExists(schemaFilePath()) ? readReference() : nullptr;
-        if (reference) refuseIncompleteSource(*sourceSchema, *reference, source.alias);
+        // what Check finds in the source: an older database lacks what the schema added since
+        if (const vok::STRING differences = sourceSchema->compare(*reference); !differences.isEmpty())
+            log << (source.alias + " differs from the schema file:\n" + differences).c_str();
+        if (!left.isEmpty()) {
+            vok::STRING names;
+            for (const vok::STRING& name : left) names += (names.isEmpty() ? "" : ", ") + name;
+            log << ("left as it is: " + names + "\n").c_str();
+        }
         records = namingAlias(destination.alias, [&] {
             config_.setDatabase(destinationDb.get());
-            const std::int32_t destinationVersion = config_.readInteger(versionEntry, -1);
-            destinationSchema->readFromDatabase(destinationDb.get());
             // One transaction: a copy that fails or is killed leaves the destination as it was.
             return vok::vcl::inOwnTransaction(*destinationDb, [&] {
-                if (reference) {
-                    destinationSchema->mendSchema(*reference);
-                    const vok::STRING differences = destinationSchema->compare(*reference);
-                    if (!differences.isEmpty())
-                        throw Exception(
-                            ("Database check failed for " + destination.alias + ":\n" + differences).toStdString());
-                }
                 const int copied = destinationSchema->copyDatabase(*sourceSchema, &logger);
                 // the copy brought the source's version row; the destination keeps its own
                 if (destinationVersion >= 0) config_.writeInteger(versionEntry, destinationVersion);
                 return copied;
             });
         });
-        config_.setDatabase(nullptr);
-        sourceDb->Close();
-        destinationDb->Close();
+        released();
+        logger.showProgress();
     } catch (...) {
         config_.setDatabase(nullptr);
         throw;
     }
-    logger.showProgress();
     log << std::to_string(records) << " records copied\n";
     log.flush();
     vok::vcl::setMemoText(Memo, logText);
+    return true;
 }

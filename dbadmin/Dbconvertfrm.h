@@ -79,9 +79,15 @@ public:
     // Asks for user and password of a database that needs a login; the connector of that alias
     // keeps them for later connections.
     void databaseLogin(TDatabase& database, TStrings& loginParams);
-    // Empties the destination and copies every record of the source into it, with progress in
-    // a status window and the log in the text area.
-    void copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBconnector& destination);
+    // Empties the tables of the schema file in the destination and copies every record of the
+    // source's into them, with progress in a status window and the log in the text area. Both
+    // databases are locked against other administration programs first. The action (its name
+    // in the question) first says what it will do and asks: always when askAlways, otherwise
+    // when the destination holds more records than the source or the source lacks something
+    // of the destination. False when the user said No. A source without data is refused unless
+    // the destination has none either.
+    bool copyDatabase(vok::vcl::DBconnector& source, vok::vcl::DBconnector& destination, const vok::STRING& action,
+                      bool askAlways);
 
 private:
     // The check of one database against the reference: "No errors", the differences, or what
@@ -89,8 +95,9 @@ private:
     vok::STRING checkDatabase(vok::vcl::DBconnector& connector, const vok::vcl::DatabaseSchema& reference);
     // The version of an alias the session knows, -1 when it has none; sets its type code.
     std::int32_t probe(TDatabase& database, const vok::vcl::DBconnector& connector, std::uint8_t& type);
-    // The reference schema from the schema file.
-    std::unique_ptr<vok::vcl::DatabaseSchema> readReference() const;
+    // The reference schema from the schema file. With withoutIt, a missing file is refused
+    // ("The schema file ... is missing; " + withoutIt).
+    std::unique_ptr<vok::vcl::DatabaseSchema> readReference(const char* withoutIt = nullptr) const;
     void connectClick(QPushButton* button, void (TDbConvertForm::*handler)());
     // Opens the database; when a login was given and the database refuses it, says why and
     // asks again (Cancel gives up with the database's error).

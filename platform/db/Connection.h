@@ -91,6 +91,14 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // A lock of this session that keeps every other session asking for it out of the
+    // database until the connection closes: waits up to the lock time-out, then ELockTimeout
+    // naming who holds it. Nothing where opening the database exclusively keeps others out
+    // already (SQLite).
+    virtual void lockSession() {}
+    // What the session locks of several databases are taken in the order of, so that two
+    // programs locking the same ones never wait for each other in a circle.
+    virtual std::string sessionLockOrder() { return {}; }
     // The key a row got from the database when it was inserted without one (SQLite's rowid).
     virtual std::int64_t lastInsertKey() = 0;
     // PostgreSQL answers an insert with the key it gave through " returning <key>".

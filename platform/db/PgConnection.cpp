@@ -548,7 +548,10 @@ bool stillThere(pg_conn* conn) {
 void PgConnection::ensureConnected(std::chrono::steady_clock::time_point deadline) {
     if (!broken_ && stillThere(conn_)) return;
     broken_ = true;
-    if (inTransaction_) connectionLost(trimmed(PQerrorMessage(conn_)));
+    if (inTransaction_ || sessionLocked_) {
+        sessionLocked_ = false;  // the server let the lock go with the session
+        connectionLost(trimmed(PQerrorMessage(conn_)));
+    }
     const auto now = std::chrono::steady_clock::now();
     if (BackgroundWork::raised()) {
         // A timer's work: once per interval (a tick a little early still counts as the next
@@ -735,6 +738,56 @@ bool PgConnection::reachesSameDatabase(PgConnection& other) {
     if (!held.taken()) DatabaseError("The server refused a lock on this session's own key");
     const AdvisoryLock tried(other, lockKey(schemaOid(other.rows(kSchemaAndProcess, {})), process));
     return !tried.taken();
+}
+
+namespace {
+
+// Session locks live in the advisory lock space of two keys: this number, and the schema's
+// oid as the 32 bits of the second key, so that the server's lock list shows the oid itself.
+const char* const kSessionLockClass = "1330796108";
+const char* const kSchemaKey =
+    "(select coalesce((select oid from pg_catalog.pg_namespace where nspname = pg_catalog.current_schema()), "
+    "0)::int8)";
+
+// Who holds the session lock on the schema: user, address, since when and the server process,
+// as far as the server shows them to this login.
+std::string sessionLockHolder(const std::vector<std::vector<std::string>>& found) {
+    if (found.empty()) return "another session, which has let it go meanwhile";
+    const auto& row = found.front();
+    std::string who = "user " + (row[0].empty() ? std::string("unknown") : row[0]);
+    if (!row[1].empty()) who += " from " + row[1];
+    if (!row[2].empty()) who += " (" + row[2] + ")";
+    if (!row[3].empty()) who += ", connected since " + row[3];
+    return who + ", server process " + row[4];
+}
+
+}  // namespace
+
+void PgConnection::lockSession() {
+    const std::string schema = rows(std::string("select ") + kSchemaKey + "::text", {}).at(0).at(0);
+    try {
+        PgResult(exec(std::string("select pg_catalog.pg_advisory_lock(") + kSessionLockClass +
+                          ", (case when $1::int8 < 2147483648 then $1::int8 else $1::int8 - 4294967296 end)::int4)",
+                      {FieldValue(schema)}));
+    } catch (const ELockTimeout&) {
+        const auto holder = rows(
+            std::string("select coalesce(a.usename::text, ''), coalesce(pg_catalog.host(a.client_addr), ''), "
+                        "coalesce(a.application_name, ''), "
+                        "coalesce(pg_catalog.to_char(a.backend_start, 'YYYY-MM-DD HH24:MI:SS'), ''), l.pid::text "
+                        "from pg_catalog.pg_locks l left join pg_catalog.pg_stat_activity a on a.pid = l.pid "
+                        "where l.locktype = 'advisory' and l.granted and l.objsubid = 2 and l.classid = ") +
+                kSessionLockClass +
+                " and l.objid = $1::int8::oid and l.database = (select oid from pg_catalog.pg_database where "
+                "datname = pg_catalog.current_database()) limit 1",
+            {FieldValue(schema)});
+        throw ELockTimeout("another program is working on it and did not finish within the lock time-out: " +
+                           sessionLockHolder(holder));
+    }
+    sessionLocked_ = true;
+}
+
+std::string PgConnection::sessionLockOrder() {
+    return rows(std::string("select pg_catalog.current_database() || '/' || ") + kSchemaKey + "::text", {}).at(0).at(0);
 }
 
 std::int64_t PgConnection::lastInsertKey() { return 0; }

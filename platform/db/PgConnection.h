@@ -64,6 +64,11 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    // An advisory lock on the schema the session's names reach, in this server database. A
+    // connection that broke while it held the lock is not opened again silently: the
+    // statement that finds it broken raises EConnectionLost.
+    void lockSession() override;
+    std::string sessionLockOrder() override;
     std::int64_t lastInsertKey() override;
     bool supportsReturning() const override { return true; }
     bool nullsSortFirst() const override { return false; }
@@ -86,7 +91,7 @@ private:
     // The server cannot be reached now: libpq's last words, or that nothing answered.
     [[noreturn]] void unreachable();
     pg_conn* conn_ = nullptr;
-    bool broken_ = false, inTransaction_ = false;
+    bool broken_ = false, inTransaction_ = false, sessionLocked_ = false;
     std::chrono::milliseconds statementTimeout_{60000}, connectTimeout_{10000}, backgroundInterval_{60000};
     std::optional<std::chrono::steady_clock::time_point> lastBackgroundAttempt_;
     int lockTimeout_ = 0;  // 0: the server's own

@@ -1,5 +1,6 @@
 #include "platform/db/TDatabase.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,22 @@ bool TDatabase::DatabaseExists() const {
     if (alias.driver != "sqlite") return true;
     const SqliteFile file = sqliteFile(alias.path);
     return file.inMemory || ::access(file.name.c_str(), F_OK) == 0 || errno != ENOENT;
+}
+
+std::optional<std::time_t> TDatabase::LastWritten() const {
+    const AliasDefinition& alias = Session().alias(aliasName_);
+    if (alias.driver != "sqlite") return std::nullopt;
+    const SqliteFile file = sqliteFile(alias.path);
+    if (file.inMemory) return std::nullopt;
+    std::optional<std::time_t> newest;
+    for (const char* suffix : {"", "-wal"}) {
+        struct stat status {};
+        if (::stat((file.name + suffix).c_str(), &status) != 0) continue;
+        // opening the file makes an empty log: only one holding pages tells of a write
+        const bool written = *suffix == '\0' || status.st_size > 0;
+        if (written && (!newest || status.st_mtime > *newest)) newest = status.st_mtime;
+    }
+    return newest;
 }
 
 void TDatabase::Open() {
@@ -132,6 +149,17 @@ bool TDatabase::SameDatabase(TDatabase& other) {
     auto* own = dynamic_cast<PgConnection*>(&connection());
     auto* others = dynamic_cast<PgConnection*>(&other.connection());
     return own && others && own->reachesSameDatabase(*others);
+}
+
+void TDatabase::LockSession() { connection().lockSession(); }
+
+void lockSessions(const std::vector<TDatabase*>& databases) {
+    std::vector<std::pair<std::string, TDatabase*>> ordered;
+    for (TDatabase* database : databases)
+        ordered.emplace_back(namingAlias(database->AliasName(), [&] { return database->connection().sessionLockOrder(); }),
+                             database);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, database] : ordered) namingAlias(database->AliasName(), [&] { database->LockSession(); });
 }
 
 void TDatabase::Commit() {

@@ -1,7 +1,9 @@
 #pragma once
 // One connection, found by datasets through its DatabaseName, reaching a database by alias.
 #include <functional>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,9 @@ public:
     // Whether the alias reaches a database that is already there, without making one: the
     // SQLite file exists; a server's database is there when connecting makes nothing anyway.
     bool DatabaseExists() const;
+    // When the database was last written to: the newer time of the SQLite file and its
+    // write-ahead log, when that holds anything. None for a server's database or one in memory.
+    std::optional<std::time_t> LastWritten() const;
     // How many statements ran on the open connection, and how many result rows they read
     // (0 when closed).
     std::uint64_t StatementCount() const { return connection_ ? connection_->traffic().statements : 0; }
@@ -66,6 +71,9 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
+    // Keeps every other program that locks the database the same way out of it until Close
+    // (Connection::lockSession); opens it first.
+    void LockSession();
 
     // The open connection; opens the database when it is closed.
     Connection& connection();
@@ -88,3 +96,8 @@ private:
     std::vector<std::pair<std::string, std::vector<TableIndex>>> indexes_;
     std::vector<TDataSet*> dataSets_;
 };
+
+// The session lock of every database given, taken in an order that depends on the databases
+// alone, not on the order given: two programs that lock the same databases wait for each
+// other at most once. An error names the alias of the database it met.
+void lockSessions(const std::vector<TDatabase*>& databases);

@@ -54,6 +54,19 @@ void DatabaseSchema::clearFlags() {
     }
 }
 
+ArrayOfStrings DatabaseSchema::keepOnly(const DatabaseSchema& reference) {
+    ArrayOfStrings left;
+    for (std::uint32_t i = 0; i < tables.getCount();) {
+        if (reference.findTable(tables[i].name) >= 0) {
+            ++i;
+            continue;
+        }
+        left.push(tables[i].name);
+        tables.removeElementAt(i);
+    }
+    return left;
+}
+
 bool DatabaseSchema::acceptRecord(const CopiedRecord&, const STRING&) { return true; }
 
 void DatabaseSchema::beforePost(CopiedRecord&, const STRING&) {}

@@ -79,6 +79,11 @@ public:
     TableSchema& getTable(const STRING& name);
     int findTable(const STRING& name) const;
     void clearFlags();
+    // Leaves out every table the reference lacks, so that emptying and copying never touch
+    // a table the schema does not know; the names of those tables, in this schema's spelling.
+    ArrayOfStrings keepOnly(const DatabaseSchema& reference);
+    // The rows of the table of that name in the connection's database.
+    std::int64_t countRecords(const STRING& tableName);
 
     // The schema file: replaces tables and version by the file's content. OpenReadError when
     // the file cannot be read. Exception, the schema unchanged, when the file is larger than a
@@ -126,14 +131,16 @@ public:
     void writeSynonymScript(const DBconnector& connector, std::uint8_t databaseType);
 
     // Removes every record of a table after those of the tables depending on it, each table
-    // in a transaction of its own.
+    // in a transaction of its own. A table the schema does not hold (named only by a link of
+    // another) is left as it is.
     void emptyTable(const STRING& tableName);
     void emptyDatabase();
     // Copies the source's table of that name into this schema's after the tables it depends
     // on; the number of records.
     int copyTableRecursive(DatabaseSchema& source, const STRING& tableName, ProgressLoger* logger);
     // Empties this (destination) database, then copies every table of it that the source
-    // has, masters first; the number of records. All or nothing: emptying and copying run in
+    // has, masters first; the number of records. A column the source lacks stays null, or
+    // takes its default where the destination makes one (an automatic key). All or nothing: emptying and copying run in
     // one transaction of the destination (unless the caller holds one), and the source is
     // read in one snapshot (unless the caller holds a transaction on it).
     int copyDatabase(DatabaseSchema& source, ProgressLoger* logger);

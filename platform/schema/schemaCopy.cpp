@@ -34,21 +34,26 @@ struct ColumnPlan {
     ColumnPlan(const TableSchema& from, const TableSchema& to, const STRING& physicalName) {
         std::string selected;
         int read = 0;
-        for (const Bde::FLDDesc& field : to.fields) {
+        std::vector<int> column(to.fields.getCount() + 1, -1);  // by field number: the record's column
+        for (std::uint32_t number = 1; number <= to.fields.getCount(); ++number) {
+            const Bde::FLDDesc& field = to.fields[number - 1];
             const STRING name = recordName(field.szName);
+            const Bde::FLDDesc* source = from.findField(name);
+            // a key the destination makes itself is left to it
+            if (!source && field.bAutoKey) continue;
             const Bde::VCHKDesc* check = to.findValidity(name);
+            column[number] = static_cast<int>(record.names.size());
             record.names.push_back(name.toStdString());
             destination.push_back(&field);
             emptyForNull.push_back(check && check->bRequired &&
                                    (field.iFldType == Bde::fldZSTRING || field.iFldType == Bde::fldBLOB));
-            const Bde::FLDDesc* source = from.findField(name);
             sourceColumn.push_back(source ? read++ : -1);
             if (source) selected += (selected.empty() ? "" : ", ") + recordName(source->szName).toStdString();
         }
         if (const Bde::IDXDesc* primary = to.findPrimaryIndex())
             for (unsigned k = 0; k < primary->iFldsInKey && k < 16; ++k)
-                if (primary->aiKeyFld[k] >= 1 && primary->aiKeyFld[k] <= record.names.size())
-                    key.push_back(primary->aiKeyFld[k] - 1u);
+                if (primary->aiKeyFld[k] < column.size() && column[primary->aiKeyFld[k]] >= 0)
+                    key.push_back(static_cast<std::size_t>(column[primary->aiKeyFld[k]]));
         record.values.resize(record.names.size());
         if (read > 0) select = "select " + selected + " from " + physicalName.toStdString();
     }
@@ -202,6 +207,7 @@ int DatabaseSchema::copyTable(DatabaseSchema& source, const STRING& physicalName
 
 void DatabaseSchema::emptyTable(const STRING& tableName) {
     auto empty = [this](const TableSchema& table) {
+        if (table.fields.isEmpty()) return 0;  // not one of the schema's tables
         return inOwnTransaction(*connection_, [&] {
             TTable dataSet;
             dataSet.DatabaseName(connection_->DatabaseName());
@@ -220,8 +226,21 @@ void DatabaseSchema::emptyDatabase() {
     });
 }
 
+std::int64_t DatabaseSchema::countRecords(const STRING& tableName) {
+    const std::string physical = getTable(tableName).getPhysicalName().toStdString();
+    return namingAlias(connection_->AliasName(), [&] {
+        const std::unique_ptr<Statement> count = connection_->connection().prepare("select count(*) from " + physical);
+        count->execute({});
+        if (!count->fetch()) return std::int64_t{0};
+        const FieldValue value = count->value(0);
+        const std::int64_t* number = value.integer();
+        return number ? *number : std::int64_t{0};
+    });
+}
+
 int DatabaseSchema::copyTableRecursive(DatabaseSchema& source, const STRING& tableName, ProgressLoger* logger) {
     auto copy = [&](const TableSchema& table) {
+        if (table.fields.isEmpty()) return 0;  // not one of the schema's tables
         const TableSchema& from = source.getTable(table.name);
         return from.fields.isEmpty() ? 0 : copyTable(source, from.getPhysicalName(), logger);
     };

@@ -4,6 +4,7 @@
 
 #include "../platform/db/DbTestEnvironment.h"
 #include "common/Config.h"
+#include "common/PlannerSchema.h"
 
 class ConfigModuleTest : public DbTest {
 protected:
@@ -68,7 +69,17 @@ TEST_P(ConfigModuleTest, EmptyingKeepsOnlyTheVersion) {
               "insert into config (entry_name, string_value) values ('colour', 'blue')"})
             exec(sql);
         if (c.versionRow) exec(c.versionRow);
-        module_.emptyDatabase(db_.get());
+        // a table of the database's own that the schema does not know keeps its rows, also when
+        // it depends on a table that is emptied
+        exec("create table invoices (id integer primary key, amount integer, project integer references project (id))");
+        exec("insert into invoices (id, amount) values (1, 500)");
+        vok::vcl::DatabaseSchema schema;
+        vok::vcl::readPlannerSchema(schema);
+        const vok::ArrayOfStrings left = module_.emptyDatabase(db_.get(), schema);
+        ASSERT_EQ(left.getCount(), 1u);
+        EXPECT_EQ(vok::CI_STRING(left[0]), vok::CI_STRING("invoices"));
+        EXPECT_EQ(scalar("select amount from invoices"), "500");
+        exec("drop table invoices");
         for (const char* table : {"project", "activities", "user_tab", "orvella"})
             EXPECT_EQ(scalar((std::string("select count(*) from ") + table).c_str()), "0") << table;
         EXPECT_EQ(scalar("select count(*) from config"), "1");

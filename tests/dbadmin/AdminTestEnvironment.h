@@ -4,6 +4,10 @@
 // server that the libpq environment names (skipped, and said so, without one). The program's
 // schema file lies in the same folder; the seam answers every question the program asks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
 
 #include <cstdlib>
 #include <fstream>
@@ -178,6 +182,54 @@ protected:
     }
 
     std::string memo() { return forms_->MainForm->Memo->toPlainText().toStdString(); }
+
+    // Every row of the test schema's tables and the version row, as text.
+    std::vector<std::string> dump(const std::string& alias) {
+        std::vector<std::string> all;
+        for (const char* sql : {"select entry_name, string_value, int_value from config order by entry_name",
+                                "select id, name from project order by id",
+                                "select id, username, type, permissions from user_tab order by id"})
+            for (const std::string& row : rows(alias, sql)) all.push_back(row);
+        return all;
+    }
+
+    // Ends the program and the session, so that the next case of a test makes its databases
+    // anew (the SQLite files of the main and the backup database go).
+    void startAgain() {
+        forms_.reset();
+        Session().Close();
+        if (!isPostgres())
+            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+    }
+
+    // The question Upgrade, Backup and Restore ask before they copy, beginning with what they
+    // replace ("Restore replaces 4 records in ORVELLA with 5 records from ORVELLA_BACKUP"), the
+    // source's version and, for an SQLite file, when it was last written; lacking: the lines
+    // naming what the source lacks.
+    void expectCopyQuestion(const std::string& replaces, const std::string& source, int sourceVersion, int answer,
+                            const std::string& lacking = "") {
+        std::string about = sourceVersion >= 0 ? "version " + std::to_string(sourceVersion) : "no version";
+        if (!isPostgres()) about += ", written " + lastWritten(dir_ + "/" + source + ".db");
+        seam_.expectMessage(replaces + " (" + about + ")." +
+                                (lacking.empty() ? " Continue?" : "\n\n" + lacking + "\n\nContinue?"),
+                            "Orvellar DB Management", MB_YESNO | MB_ICONQUESTION, answer);
+    }
+
+    // The local time of a file's last change, or of its write-ahead log's when that holds pages
+    // and is newer.
+    static std::string lastWritten(const std::string& file) {
+        std::time_t newest = 0;
+        for (const char* suffix : {"", "-wal"}) {
+            struct stat status {};
+            if (::stat((file + suffix).c_str(), &status) == 0 && (*suffix == '\0' || status.st_size > 0))
+                newest = std::max(newest, status.st_mtime);
+        }
+        std::tm parts{};
+        localtime_r(&newest, &parts);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+        return text;
+    }
 
     std::map<std::string, std::string> sections_;  // of the aliases databases() made
     ScriptedSeam seam_;

@@ -202,6 +202,8 @@ TEST_P(ActionsTest, BackupAndRestoreCopyEveryRecord) {
 
     exec("ORVELLA", "delete from project");
     exec("ORVELLA", "insert into project (id, name) values (3, 'Gamma')");
+    expectCopyQuestion("Restore replaces 4 records in ORVELLA with 5 records from ORVELLA_BACKUP", "ORVELLA_BACKUP",
+                       12, IDYES);
     form.RestoreButtonClick();
     EXPECT_EQ(rows("ORVELLA", "select id, name from project order by id"),
               (std::vector<std::string>{"1|Alpha", "2|Beta"}));
@@ -238,6 +240,15 @@ TEST_P(ActionsTest, UpgradeCopiesTheOldDataAndKeepsTheMainVersion) {
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
     ASSERT_TRUE(form.UpgradeButton->isEnabled());
+    // No changes nothing, not even the button
+    expectCopyQuestion("Upgrade replaces 2 records in ORVELLA with 5 records from ORVELLA_OLD", "ORVELLA_OLD", 11,
+                       IDNO);
+    form.UpgradeButtonClick();
+    EXPECT_EQ(rows("ORVELLA", "select id, name from project order by id"), (std::vector<std::string>{"5|Main"}));
+    EXPECT_EQ(form.UpgradeButton->text().toStdString(), "Upgrade");
+    EXPECT_TRUE(form.UpgradeButton->isEnabled());
+    expectCopyQuestion("Upgrade replaces 2 records in ORVELLA with 5 records from ORVELLA_OLD", "ORVELLA_OLD", 11,
+                       IDYES);
     form.UpgradeButtonClick();
     EXPECT_EQ(rows("ORVELLA", "select id, name from project order by id"),
               (std::vector<std::string>{"1|Alpha", "2|Beta"}));

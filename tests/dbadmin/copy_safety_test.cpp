@@ -48,15 +48,31 @@ private:
 
 }  // namespace
 
+// A user who wants the copy: Yes to every question.
+class AgreeingSeam : public ScriptedSeam {
+public:
+    int messageBox(const std::string&, const std::string&, unsigned flags) override {
+        return (flags & 0x0f) == MB_YESNO ? IDYES : IDOK;
+    }
+};
+
+// What a child program has around its window: the application, a user who says Yes, the
+// session, the configuration module and the login dialog.
+struct ChildProgram {
+    TApplication application;
+    AgreeingSeam agreeing;
+    SeamOverride answered{agreeing};
+    TConfigDataModule config;
+    TLoginForm login;
+    ChildProgram() { Session().Open(); }
+};
+
 // The program restoring the backup, stopped at its 3000th record: it leaves a mark and waits
 // to be killed.
 ORV_TEST_CHILD(restoreUntilKilled) {
     const std::string dir = args.at(0).toStdString();
-    TApplication application;
-    Session().Open();
-    TConfigDataModule config;
-    TLoginForm login;
-    InterruptedForm form(config, login, 3000, [dir] {
+    ChildProgram program;
+    InterruptedForm form(program.config, program.login, 3000, [dir] {
         std::ofstream(dir + "/halfway") << "copying";
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     });
@@ -64,6 +80,39 @@ ORV_TEST_CHILD(restoreUntilKilled) {
     form.FormShow();
     form.RestoreButtonClick();
     return 1;  // never reached: the copy waits at its mark
+}
+
+// The program running one copy, Backup or Restore, each time the test says go: run n begins
+// when the file "go-n" appears in the test's folder and ends with the file "done-n-" + the
+// action, which holds "copied" or the message the copy was refused with. "ready-" + the action
+// says the program is started.
+ORV_TEST_CHILD(copyWhenTold) {
+    const std::string dir = args.at(0).toStdString(), action = args.at(1).toStdString();
+    const int runs = args.at(2).toInt();
+    ChildProgram program;
+    TOrvellarDbManagementForm form(program.config, program.login);
+    form.programPath = dir + "/OrvellarDB";
+    form.FormShow();
+    std::ofstream(dir + "/ready-" + action) << "ready";
+    for (int run = 0; run < runs; ++run) {
+        const std::string n = std::to_string(run);
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!std::filesystem::exists(dir + "/go-" + n))
+            if (waiting.elapsed() > 120000) return 3;
+        std::string outcome = "copied";
+        try {
+            if (action == "Backup")
+                form.BackupButtonClick();
+            else
+                form.RestoreButtonClick();
+        } catch (const std::exception& e) {
+            outcome = e.what();
+        }
+        std::ofstream(dir + "/done-" + n + "-" + action + ".tmp") << outcome;
+        std::filesystem::rename(dir + "/done-" + n + "-" + action + ".tmp", dir + "/done-" + n + "-" + action);
+    }
+    return 0;
 }
 
 class CopySafetyTest : public AdminTest {
@@ -149,14 +198,23 @@ protected:
     std::vector<std::string> rolesToDrop_;
     std::string databaseToDrop_;
 
-    // Every row of the test schema's tables and the version row, as text.
-    std::vector<std::string> dump(const std::string& alias) {
-        std::vector<std::string> all;
-        for (const char* sql : {"select entry_name, string_value, int_value from config order by entry_name",
-                                "select id, name from project order by id",
-                                "select id, username, type, permissions from user_tab order by id"})
-            for (const std::string& row : rows(alias, sql)) all.push_back(row);
-        return all;
+    // A connection of the test's own that stays open, for a test that looks often.
+    std::unique_ptr<TDatabase> kept(const std::string& alias) {
+        auto db = std::make_unique<TDatabase>();
+        db->DatabaseName("kept_" + alias);
+        db->AliasName(alias);
+        db->LoginPrompt(false);
+        db->Open();
+        return db;
+    }
+
+    // The projects of a database in short: their count, the first and the last name.
+    static std::string projects(TDatabase& db) {
+        TQuery q;
+        q.DatabaseName(db.DatabaseName());
+        q.SQL().Add("select count(*) || ' ' || min(name) || ' ' || max(name) from project");
+        q.Open();
+        return q.Fields(0).AsUtf8();
     }
 
     void manyProjects(const std::string& alias, int count, const std::string& prefix) {
@@ -319,14 +377,15 @@ TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
     struct Source {
         const char* what;
         bool postgresOnly;
-        std::string missing;  // Check's lines for the source
+        std::string refusal;
     } sources[] = {
         {"a backup holding only the configuration table and its version row", false,
-         "Missing table PROJECT\nMissing table USER_TAB\n"},
+         "ORVELLA_BACKUP holds no data; nothing was copied"},
         // the backup login's own empty schema comes first on its search path, the data lies in
         // the schema after it: the version row, the table list and the copy all look in the first
         {"a backup whose search path begins with an empty schema", true,
-         "Missing table CONFIG\nMissing table PROJECT\nMissing table USER_TAB\n"},
+         "Database check failed for ORVELLA_BACKUP:\nMissing table CONFIG\nMissing table PROJECT\nMissing table "
+         "USER_TAB\n"},
     };
     for (const Source& source : sources) {
         if (source.postgresOnly && !isPostgres()) continue;
@@ -350,15 +409,11 @@ TEST_P(CopySafetyTest, ASourceThatLacksTablesIsRefusedBeforeAnythingIsEmptied) {
         form.FormShow();
         EXPECT_EQ(form.RestoreButton->isEnabled(), !source.postgresOnly) << "offered when the versions agree";
         form.RestoreButton->setEnabled(true);
-        seam_.expectMessage("Database check failed for ORVELLA_BACKUP:\n" + source.missing, "Orvellar DB Management",
-                            MB_OK | MB_ICONERROR);
+        seam_.expectMessage(source.refusal, "Orvellar DB Management", MB_OK | MB_ICONERROR);
         form.RestoreButton->click();
         EXPECT_EQ(dump("ORVELLA"), before) << "nothing was emptied";
         EXPECT_EQ(form.RestoreButton->text().toStdString(), "Restore");
-        forms_.reset();
-        Session().Close();
-        if (!isPostgres())
-            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+        startAgain();
     }
 }
 
@@ -412,10 +467,7 @@ TEST_P(CopySafetyTest, ALockAnotherProgramHoldsIsNamedByAliasWithinSeconds) {
         other.Rollback();
         other.Close();
         EXPECT_EQ(rows("ORVELLA", "select id, name from project"), (std::vector<std::string>{"1|Alpha"}));
-        forms_.reset();
-        Session().Close();
-        if (!isPostgres())
-            for (const char* file : {"/ORVELLA.db", "/ORVELLA_BACKUP.db"}) std::filesystem::remove(dir_ + file);
+        startAgain();
     }
 }
 
@@ -442,6 +494,8 @@ TEST_P(CopySafetyTest, AValueTheDestinationRefusesNamesAliasTableAndRow) {
     const std::vector<std::string> before = dump("ORVELLA");
     TOrvellarDbManagementForm& form = program();
     form.FormShow();
+    expectCopyQuestion("Restore replaces 2 records in ORVELLA with 3 records from ORVELLA_BACKUP", "ORVELLA_BACKUP",
+                       12, IDYES);
     try {
         form.RestoreButtonClick();
         ADD_FAILURE() << "no error";
@@ -449,4 +503,100 @@ TEST_P(CopySafetyTest, AValueTheDestinationRefusesNamesAliasTableAndRow) {
         EXPECT_EQ(std::string(e.what()), refusal);
     }
     EXPECT_EQ(dump("ORVELLA"), before);
+}
+
+TEST_P(CopySafetyTest, BackupAndRestoreStartedTogetherGiveOneOfTheTwoSerialResults) {
+    if (!isPostgres()) GTEST_SKIP() << "an SQLite file opened for a copy is kept from every other program";
+    databases(12, aliasAbsent, 12);
+    const int runs = 20;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const char* action : {"Backup", "Restore"})
+        programs.push_back(startChild("copyWhenTold", {QString::fromStdString(dir_), action, QString::number(runs)}));
+    // Waits for the files, or for a program to end before it wrote them.
+    const auto waitFor = [&](const std::vector<std::string>& files) {
+        const auto there = [&] {
+            for (const std::string& file : files)
+                if (!std::filesystem::exists(dir_ + "/" + file)) return false;
+            return true;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!there() && clock.elapsed() < 180000)
+            for (auto& program : programs)
+                if (program->waitForFinished(5) && !there()) return false;
+        return there();
+    };
+    ASSERT_TRUE(waitFor({"ready-Backup", "ready-Restore"})) << "the programs did not start";
+    const std::unique_ptr<TDatabase> mainDb = kept("ORVELLA"), backupDb = kept("ORVELLA_BACKUP");
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // new projects in place of the last run's, different in each database
+        for (auto [db, count] : {std::pair{mainDb.get(), 2000}, {backupDb.get(), 1500}}) {
+            TQuery renew;
+            renew.DatabaseName(db->DatabaseName());
+            renew.SQL().Add("with gone as (delete from project returning id) insert into project (id, name) select " +
+                            std::to_string(run * 10000) + " + i, '" + db->AliasName() + " " + std::to_string(run) +
+                            " ' || i from generate_series(1, " + std::to_string(count) + ") i");
+            renew.ExecSQL();
+        }
+        const std::string main = projects(*mainDb), backup = projects(*backupDb);
+        const std::string n = std::to_string(run);
+        std::ofstream(dir_ + "/go-" + n) << "go";
+        ASSERT_TRUE(waitFor({"done-" + n + "-Backup", "done-" + n + "-Restore"}))
+            << programs[0]->readAllStandardError().toStdString() << programs[1]->readAllStandardError().toStdString();
+        for (const char* action : {"Backup", "Restore"}) {
+            std::ifstream done(dir_ + "/done-" + n + "-" + action);
+            const std::string outcome((std::istreambuf_iterator<char>(done)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(outcome == "copied" ||
+                        outcome.find(": another program is working on it and did not finish within the lock time-out: "
+                                     "user ") != std::string::npos)
+                << action << ": " << outcome;
+        }
+        const std::string afterMain = projects(*mainDb), afterBackup = projects(*backupDb);
+        EXPECT_EQ(afterMain, afterBackup) << "one copy ran after the other";
+        EXPECT_TRUE(afterMain == main || afterMain == backup) << "each copy read one whole database";
+    }
+    for (auto& program : programs) {
+        EXPECT_TRUE(program->waitForFinished(60000));
+        EXPECT_EQ(program->exitCode(), 0);
+    }
+}
+
+TEST_P(CopySafetyTest, ACopyWaitsForAnotherAdministrationProgramAndNamesIt) {
+    if (!isPostgres()) GTEST_SKIP() << "an SQLite file opened for a copy is kept from every other program";
+    databases(12, aliasAbsent, 12);
+    manyProjects("ORVELLA", 10, "main ");
+    const std::vector<std::string> backup = dump("ORVELLA_BACKUP");
+    // another administration program works on the backup
+    TDatabase other;
+    other.DatabaseName("otherProgram");
+    other.AliasName("ORVELLA_BACKUP");
+    other.LoginPrompt(false);
+    other.LockSession();
+    TQuery process;
+    process.DatabaseName("otherProgram");
+    process.SQL().Add("select pg_backend_pid()");
+    process.Open();
+    const std::string pid = process.Fields(0).AsUtf8();
+    process.Close();
+
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    try {
+        form.BackupButtonClick();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("ORVELLA_BACKUP: another program is working on it and did not finish within the lock "
+                                "time-out: user ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_TRUE(message.ends_with(", server process " + pid)) << message;
+    }
+    EXPECT_EQ(dump("ORVELLA_BACKUP"), backup);
+    EXPECT_TRUE(form.isEnabled());
+    other.Close();
+    form.BackupButtonClick();
+    EXPECT_EQ(dump("ORVELLA_BACKUP"), dump("ORVELLA"));
 }

@@ -144,3 +144,44 @@ TEST_P(OlderPlannerDatabaseTest, ADatabaseWithoutThePlannersTablesIsLeftAsItIs) 
     EXPECT_EQ(version("ORVELLA"), "none");
     EXPECT_EQ(rows("ORVELLA", "select count(*) from other"), (std::vector<std::string>{"0"}));
 }
+
+TEST_P(OlderPlannerDatabaseTest, UpgradeFromAnOlderDatabaseWithoutRecurringRulesKeepsEveryRow) {
+    // the main database as Create makes it, the old one as a planner before the recurring rules
+    // left it: no RECURRING table, no version row
+    databases(noTables, noTables, noTables);
+    program().FormShow();
+    forms_->MainForm->ButtonCreateClick();
+    olderPlannersDatabase("ORVELLA_OLD");
+    exec("ORVELLA_OLD", "drop table RECURRING");
+    exec("ORVELLA_OLD", "alter table user_tab drop column LASTTASK");
+    // more appointments than a statement batch holds, each with its activity
+    exec("ORVELLA_OLD",
+         "insert into orvella (id, userid, startdate, enddate, project, title) select 100 + i, 1, "
+         "'2024-06-01 08:00:00.000', '2024-06-01 09:00:00.000', 1, 'task ' || i from (with recursive n(i) as "
+         "(select 1 union all select i + 1 from n where i < 3000) select i from n) numbers");
+    exec("ORVELLA_OLD",
+         "insert into activities (id, task, starttime, endtime, transfered) select 100 + i, 100 + i, "
+         "'2024-06-01 08:00:00.000', '2024-06-01 08:30:00.000', 'J' from (with recursive n(i) as "
+         "(select 1 union all select i + 1 from n where i < 3000) select i from n) numbers");
+    const auto before = everyRow("ORVELLA_OLD");
+
+    TOrvellarDbManagementForm& form = program("OrvellarDB UPGRADE");
+    form.FormShow();
+    ASSERT_TRUE(form.UpgradeButton->isEnabled());
+    const std::string recurring = isPostgres() ? "recurring" : "RECURRING";
+    const std::string lastTask = isPostgres() ? "user_tab.lasttask" : "USER_TAB.LASTTASK";
+    expectCopyQuestion("Upgrade replaces 1 record in ORVELLA with 6,005 records from ORVELLA_OLD", "ORVELLA_OLD", -1,
+                       IDYES,
+                       "ORVELLA_OLD lacks the table " + recurring + ": it will be empty in ORVELLA.\nORVELLA_OLD lacks "
+                       "the column " + lastTask + ": it will be empty in ORVELLA.");
+    form.UpgradeButton->click();
+    EXPECT_EQ(everyRow("ORVELLA"), before);
+    EXPECT_EQ(rows("ORVELLA", "select lasttask from user_tab"), (std::vector<std::string>{"-"}));
+    EXPECT_EQ(rows("ORVELLA", "select count(*) from recurring"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(version("ORVELLA"), "1");
+    EXPECT_EQ(form.UpgradeButton->text().toStdString(), "Finish");
+    const std::string log = memo();
+    EXPECT_NE(log.find("\nORVELLA_OLD differs from the schema file:\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nMissing table RECURRING\n"), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("\n6005 records copied")) << log;
+}

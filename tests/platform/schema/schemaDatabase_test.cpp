@@ -376,5 +376,30 @@ TEST_P(SchemaDb, CopiedUsersKeepTheirEmptyTypeAndPermissions) {
     EXPECT_EQ(rows(copy, "select id, type, permissions from user_tab order by id"), "1,~,~;2,1,0;");
 }
 
+// An older database whose appointments have no key of their own: the destination numbers them
+// as it numbers an insert without one.
+TEST_P(SchemaDb, AnAutomaticKeyTheSourceLacksTakesTheDestinationsDefault) {
+    {
+        DatabaseSchema reference;
+        reference.readFromXmlFile(STRING::fromUtf8(schemaFile));
+        reference.createDatabase(connector("SECOND"), databaseType());
+    }
+    TDatabase older, copy;
+    connector("FIRST").connect(&older, false);
+    run(older,
+        "create table orvella (USERID integer not null, STARTDATE timestamp(3) not null, ENDDATE timestamp(3) not "
+        "null, TITLE varchar(64) not null)");
+    for (const char* title : {"a", "b"})
+        run(older, std::string("insert into orvella values (1, '2024-05-01 10:00:00.000', '2024-05-01 "
+                               "11:00:00.000', '") +
+                       title + "')");
+    connector("SECOND").connect(&copy, true);
+    DatabaseSchema source, destination;
+    source.readFromDatabase(&older);
+    destination.readFromDatabase(&copy);
+    EXPECT_EQ(destination.copyDatabase(source, nullptr), 2);
+    EXPECT_EQ(rows(copy, "select id, title, alarmdate from orvella order by id"), "1,a,~;2,b,~;");
+}
+
 ORV_BOTH_BACKENDS(SchemaDb);
 ORV_BOTH_BACKENDS(SchemaCopy);
