@@ -49,6 +49,14 @@ protected:
     std::string medium() const { return dir_ + "/medium"; }
     std::string backupFile() const { return medium() + "/backup.db"; }
 
+    // Restore first asks; the embedded backup is named with the time it was last written.
+    void expectRestoreQuestion(int mainRecords, int backupRecords) {
+        seam_.expectMessage("Restore replaces " + std::to_string(mainRecords) + " records in ORVELLA with " +
+                                std::to_string(backupRecords) + " records from ORVELLA_BACKUP (version 12, written " +
+                                lastWritten(backupFile()) + "). Continue?",
+                            caption, MB_YESNO | MB_ICONQUESTION, IDYES);
+    }
+
     // Every row of the tables, as text.
     std::vector<std::string> dump(const std::string& alias) {
         std::vector<std::string> all;
@@ -94,6 +102,7 @@ TEST_P(CopyMessagesTest, AValueTheDestinationCannotKeepIsRefusedNamingTheRow) {
         const std::vector<std::string> main = dump("ORVELLA"), backup = dump("ORVELLA_BACKUP");
         TOrvellarDbManagementForm& form = shown();
         const bool backingUp = std::string(c.alias) == "ORVELLA";
+        if (!backingUp) expectRestoreQuestion(2, 3);
         seam_.expectMessage(c.refusal, caption, MB_OK | MB_ICONERROR);
         QTest::mouseClick(backingUp ? form.BackupButton : form.RestoreButton, Qt::LeftButton);
         EXPECT_EQ(dump("ORVELLA"), main);
@@ -141,6 +150,7 @@ TEST_P(CopyMessagesTest, ABackupOnAReadOnlyMediumIsRestored) {
     std::filesystem::permissions(medium(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     asUnprivilegedUser(dir_, [&] {
         TOrvellarDbManagementForm& form = shown();
+        expectRestoreQuestion(3, 3);
         QTest::mouseClick(form.RestoreButton, Qt::LeftButton);
         EXPECT_EQ(form.RestoreButton->text().toStdString(), "Finish");
         EXPECT_NE(memo().find("ORVELLA_BACKUP: the backup medium is read-only: the backup is read, not changed\n"),
