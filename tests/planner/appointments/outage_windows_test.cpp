@@ -216,7 +216,11 @@ TEST_P(OutageWindowsTest, AMinuteCheckThatMeetsAnOutageSaysSoAndChecksAgainWhenT
 
 TEST_P(OutageWindowsTest, MinuteChecksOnAStalledLinkTryTheServerAtMostOncePerIntervalAndNeverHoldTheList) {
     // An alarm due before the stall: the check that reaches the server once it is mended shows it, once.
-    add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
+    // The ticks move the clock a minute each and how many come is up to the machine: the
+    // appointment starts at the end of the planner's dates, so that no number of them turns it
+    // overdue.
+    add({.id = 21, .title = "Besprechung", .start = Timestamp{9999, 12, 31, 22, 0, 0, 0},
+         .end = Timestamp{9999, 12, 31, 23, 0, 0, 0}, .alarm = march(4, 11)});
     connectForStalls();
     TEditDateDialog editDialog;
     TAlarmDialog alarmDialog;
