@@ -284,6 +284,7 @@ public:
     void execute(const std::vector<FieldValue>& params) override {
         finishResults();
         conn_ = connection_.ready();
+        generation_ = connection_.generation();
         const ParamTexts texts(params);
         if (!PQsendQueryParams(conn_, sql_.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
             failWith(conn_, nullptr);
@@ -293,6 +294,10 @@ public:
 
     bool fetch() override {
         if (!pending_) return false;
+        if (connection_.generation() != generation_) {
+            pending_ = false;  // its connection was closed meanwhile
+            throw EConnectionLost("Die Verbindung zum Datenbankserver ist unterbrochen.");
+        }
         res_ = PgResult(PQgetResult(conn_));
         switch (PQresultStatus(res_.get())) {
             case PGRES_SINGLE_TUPLE:
@@ -329,11 +334,12 @@ private:
     void finishResults() {
         if (!pending_) return;
         pending_ = false;
-        drain(conn_);
+        if (connection_.generation() == generation_) drain(conn_);
     }
 
     PgConnection& connection_;
     pg_conn* conn_ = nullptr;
+    std::uint64_t generation_ = 0;
     std::string sql_;
     PgResult res_;
     bool pending_ = false;
@@ -453,8 +459,9 @@ std::vector<std::pair<std::string, std::string>> withNetworkDefaults(
 
 }  // namespace
 
-PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords) {
-    const auto all = withNetworkDefaults(keywords);
+PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords)
+    : keywords_(withNetworkDefaults(keywords)) {
+    const auto& all = keywords_;
     for (const auto& [k, v] : all)
         if (sameName(k, "connect_timeout")) {
             // libpq's rule: no limit for 0, at least two seconds
@@ -505,12 +512,67 @@ void PgConnection::statementTimeout(std::chrono::milliseconds timeout) {
 }
 
 void PgConnection::connectionLost(const std::string& detail) {
-    broken_ = true;
-    std::string text = inTransaction_ ? "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene Änderung "
-                                        "wurde nicht gespeichert."
-                                      : "Die Verbindung zum Datenbankserver ist unterbrochen.";
+    const bool inTransaction = inTransaction_;
+    markBroken();
+    std::string text = inTransaction ? "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene Änderung "
+                                       "wurde nicht gespeichert."
+                                     : "Die Verbindung zum Datenbankserver ist unterbrochen.";
     if (!detail.empty()) text += "\n\n" + detail;
-    throw EConnectionLost(text);
+    if (inTransaction) throw EConnectionLost(text);
+    raiseLost(text);
+}
+
+void PgConnection::raiseLost(const std::string& text) {
+    if (!BackgroundWork::raised()) throw EConnectionLost(text);
+    startReconnecting();
+    if (outageUnreported()) throw EOutageBegun(text, reconnected_);
+    throw EConnectionLost(text, reconnected_);
+}
+
+void PgConnection::markBroken() {
+    if (broken_) return;
+    broken_ = true;
+    outageSince_ = std::chrono::steady_clock::now();
+    reconnected_ = std::make_shared<std::atomic<bool>>(false);
+    // The server may have closed its end: ours is closed too, not left half open.
+    PQfinish(conn_);
+    conn_ = nullptr;
+    ++generation_;
+}
+
+bool PgConnection::outageUnreported() const {
+    return std::chrono::steady_clock::now() - outageSince_ < backgroundInterval_ * 19 / 20;
+}
+
+void PgConnection::startReconnecting() {
+    if (!reconnector_)
+        reconnector_ = std::make_unique<PgReconnector>(keywords_, backgroundInterval_ / 4, connectTimeout_, reconnected_);
+}
+
+void PgConnection::stopReconnecting() {
+    if (!reconnector_) return;
+    stoppedReconnectorAttempts_ += reconnector_->attempts();
+    reconnector_.reset();
+}
+
+std::uint64_t PgConnection::reconnectAttempts() const {
+    return traffic_.reconnects + stoppedReconnectorAttempts_ + (reconnector_ ? reconnector_->attempts() : 0);
+}
+
+bool PgConnection::takeReconnected() {
+    pg_conn* made = reconnector_ ? reconnector_->take() : nullptr;
+    if (!made) return false;
+    stopReconnecting();
+    restored(made);
+    return true;
+}
+
+void PgConnection::restored(pg_conn* made) {
+    conn_ = made;
+    PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+    broken_ = false;
+    reconnected_->store(true);
+    configureSession();
 }
 
 namespace {
@@ -534,41 +596,32 @@ bool stillThere(pg_conn* conn) {
 
 void PgConnection::ensureConnected(std::chrono::steady_clock::time_point deadline) {
     if (!broken_ && stillThere(conn_)) return;
-    broken_ = true;
-    if (inTransaction_) connectionLost(trimmed(PQerrorMessage(conn_)));
-    const auto now = std::chrono::steady_clock::now();
+    if (inTransaction_) connectionLost(conn_ ? trimmed(PQerrorMessage(conn_)) : std::string());
+    markBroken();
+    if (takeReconnected()) return;
+    // A timer's work does not wait for the server: the thread tries meanwhile.
     if (BackgroundWork::raised()) {
-        // A timer's work: once per interval (a tick a little early still counts as the next
-        // one), for half a second, never while the outage is being reported.
-        const bool tooSoon = lastBackgroundAttempt_ && now - *lastBackgroundAttempt_ < backgroundInterval_ * 19 / 20;
-        if (ReconnectHold::raised() || tooSoon) unreachable();
-        lastBackgroundAttempt_ = now;
-        deadline = std::min(deadline, now + std::chrono::milliseconds(500));
+        startReconnecting();
+        unreachable(reconnector_->lastFailure());
     }
-    if (!reconnect(std::min(deadline, now + connectTimeout_))) unreachable();
-    broken_ = false;
-    configureSession();
-}
-
-void PgConnection::unreachable() {
-    const std::string reason = trimmed(PQerrorMessage(conn_));
-    throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" +
-                          (reason.empty() ? std::string("Der Datenbankserver antwortet nicht.") : reason));
-}
-
-bool PgConnection::reconnect(std::chrono::steady_clock::time_point deadline) {
+    // The user waits, within the statement's time-out.
+    stopReconnecting();
     ++traffic_.reconnects;
-    if (!PQresetStart(conn_)) return false;
-    for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
-        if (state == PGRES_POLLING_OK) return PQstatus(conn_) == CONNECTION_OK;
-        if (state == PGRES_POLLING_FAILED) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd socket{PQsocket(conn_), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) state = PQresetPoll(conn_);
+    std::string failure;
+    pg_conn* made = openPgConnection(keywords_, std::min(deadline, std::chrono::steady_clock::now() + connectTimeout_),
+                                     failure);
+    if (!made) {
+        startReconnecting();
+        unreachable(failure);
     }
+    restored(made);
+}
+
+void PgConnection::unreachable(const std::string& reason) {
+    // libpq's words end at a colon when the attempt was given up before the server answered.
+    const bool said = !reason.empty() && reason.back() != ':';
+    raiseLost("Keine Verbindung zum Datenbankserver.\n\n" +
+              (said ? reason : std::string("Der Datenbankserver antwortet nicht.")));
 }
 
 pg_conn* PgConnection::ready(std::chrono::steady_clock::time_point deadline) {
@@ -648,7 +701,7 @@ void PgConnection::commit() {
 }
 
 void PgConnection::rollback() {
-    const bool gone = broken_ || PQstatus(conn_) != CONNECTION_OK;
+    const bool gone = broken_ || PQstatus(conn_) != CONNECTION_OK;  // a null connection is bad too
     inTransaction_ = false;
     if (gone) return;  // the server dropped the transaction with the connection
     PgResult(exec("rollback", {}));
