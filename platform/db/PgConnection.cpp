@@ -457,6 +457,34 @@ std::vector<std::pair<std::string, std::string>> withNetworkDefaults(
     return keywords;
 }
 
+// The server as the keywords name it: host (or socket folder) and port.
+std::string serverOf(const std::vector<std::pair<std::string, std::string>>& keywords) {
+    std::string host, port;
+    for (const auto& [k, v] : keywords) {
+        if (sameName(k, "host") || (sameName(k, "hostaddr") && host.empty())) host = v;
+        if (sameName(k, "port")) port = v;
+    }
+    if (host.empty()) host = "localhost";
+    return port.empty() ? host : host + ":" + port;
+}
+
+// What failed, in German, and the client library's words on a line of their own.
+std::string notConnectedText(const std::vector<std::pair<std::string, std::string>>& keywords,
+                             const std::string& words) {
+    static const std::pair<const char*, const char*> causes[] = {
+        {"Connection refused", "Verbindung abgelehnt"},
+        {"timeout expired", "keine Antwort"},
+        {"could not translate host name", "Name unbekannt"},
+        {"No such file or directory", "kein Server unter dieser Adresse"},
+        {"Network is unreachable", "Netz nicht erreichbar"},
+        {"No route to host", "Netz nicht erreichbar"},
+    };
+    for (const auto& [said, cause] : causes)
+        if (words.find(said) != std::string::npos)
+            return "Der Datenbankserver " + serverOf(keywords) + " ist nicht erreichbar (" + cause + ")\n" + words;
+    return "Keine Verbindung zum Datenbankserver " + serverOf(keywords) + "\n" + words;
+}
+
 }  // namespace
 
 PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords)
@@ -479,7 +507,8 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string message = trimmed(PQerrorMessage(conn_));
         PQfinish(conn_);
-        throw EConnectionLost("Keine Verbindung zum Datenbankserver.\n\n" + message);
+        conn_ = nullptr;
+        throw EConnectionLost(notConnectedText(keywords_, message));
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     try {
