@@ -3,7 +3,8 @@
 # scripts/with-postgres.sh, each with a command due at every full minute. Once all are
 # connected, the server is restarted (pg_ctl -m fast restart) at the given second of a minute;
 # two full minutes later the script counts, per planner, the commands of the two minute ticks
-# after the restart that ran, the reconnect attempts, and the boxes shown.
+# after the restart that ran, the reconnect attempts, and the boxes shown. Before, it measures the
+# server's processor time for one minute tick of all planners.
 # Usage (from the source folder, after cmake --build --preset default):
 #   bash scripts/with-postgres.sh bash bench/server_restart.sh [N=50] [second=5]
 set -euo pipefail
@@ -34,6 +35,23 @@ done
 until [ "$(ls "$dir" | grep -c '^attempts-')" -ge "$planners" ]; do sleep 0.5; done
 echo "server_restart: $planners planners connected"
 
+# The server's processor time over one minute tick of all planners (between the half minutes
+# around it), as a share of one core.
+server_cpu() {  # clock ticks of the cluster's processes (the postmaster and its children)
+  local total=0 pid postmaster
+  postmaster=$(head -n 1 "$PGHOST/data/postmaster.pid")
+  for pid in "$postmaster" $(pgrep -P "$postmaster"); do
+    total=$(( total + $(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0) ))
+  done
+  echo "$total"
+}
+now=$(date +%s)
+sleep $(( now - now % 60 + 30 + 60 * (now % 60 >= 25) - now ))
+cpu_before=$(server_cpu)
+sleep 60
+cpu_after=$(server_cpu)
+echo "server_restart: server processor time per minute tick: $(echo "scale=2; ($cpu_after - $cpu_before) * 100 / $(getconf CLK_TCK) / 60" | bc) % of one core"
+
 # The restart at the chosen second of the next minute (at least 10 s ahead).
 now=$(date +%s)
 restart_at=$(( now - now % 60 + 60 + second ))
@@ -45,10 +63,11 @@ run_as=()
 bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 started=$(date +%s.%N)
 "${run_as[@]}" "$bindir/pg_ctl" -D "$PGHOST/data" -m fast -w restart >/dev/null
-echo "server_restart: restarted at :$(date +%S) in $(echo "$(date +%s.%N) - $started" | bc | cut -c1-4) s"
+echo "server_restart: restarted at :$(date -d "@$started" +%S.%N | cut -c1-5), back after $(echo "$(date +%s.%N) - $started" | bc | cut -c1-4) s"
 
-# The two full minutes after the restart, and 20 s for the last tick's commands.
-first=$(( restart_at - restart_at % 60 + 60 ))
+# The two full minutes after the restart began, and 20 s for the last tick's commands.
+began=${started%.*}
+first=$(( began - began % 60 + 60 ))
 sleep $(( first + 60 + 20 - $(date +%s) ))
 ran=0 late=0
 for k in $(seq 1 "$planners"); do
