@@ -489,21 +489,14 @@ std::string notConnectedText(const std::vector<std::pair<std::string, std::strin
 
 PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords)
     : keywords_(withNetworkDefaults(keywords)) {
-    const auto& all = keywords_;
-    for (const auto& [k, v] : all)
+    for (const auto& [k, v] : keywords_)
         if (sameName(k, "connect_timeout")) {
             // libpq's rule: no limit for 0, at least two seconds
             const int seconds = std::atoi(v.c_str());
             connectTimeout_ = seconds > 0 ? std::chrono::seconds(std::max(seconds, 2)) : std::chrono::hours(24);
         }
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : all) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    const PgKeywordArrays arrays(keywords_);
+    conn_ = PQconnectdbParams(arrays.names.data(), arrays.values.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string message = trimmed(PQerrorMessage(conn_));
         PQfinish(conn_);

@@ -78,16 +78,19 @@ void PgReconnector::run() {
     }
 }
 
-pg_conn* openPgConnection(const PgKeywords& keywords, std::chrono::steady_clock::time_point deadline,
-                          std::string& failure, const std::function<bool()>& stop) {
-    std::vector<const char*> keys, values;
+PgKeywordArrays::PgKeywordArrays(const PgKeywords& keywords) {
     for (const auto& [k, v] : keywords) {
-        keys.push_back(k.c_str());
+        names.push_back(k.c_str());
         values.push_back(v.c_str());
     }
-    keys.push_back(nullptr);
+    names.push_back(nullptr);
     values.push_back(nullptr);
-    pg_conn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+}
+
+pg_conn* openPgConnection(const PgKeywords& keywords, std::chrono::steady_clock::time_point deadline,
+                          std::string& failure, const std::function<bool()>& stop) {
+    const PgKeywordArrays arrays(keywords);
+    pg_conn* conn = PQconnectStartParams(arrays.names.data(), arrays.values.data(), 0);
     auto failed = [&](std::string why) -> pg_conn* {
         if (why.empty()) why = trimmed(PQerrorMessage(conn));
         PQfinish(conn);  // closes the socket: nothing is left half open

@@ -20,6 +20,12 @@ struct pg_conn;
 
 using PgKeywords = std::vector<std::pair<std::string, std::string>>;
 
+// The keywords as libpq's two null-ended arrays of names and values; valid while they live.
+struct PgKeywordArrays {
+    explicit PgKeywordArrays(const PgKeywords& keywords);
+    std::vector<const char*> names, values;
+};
+
 // A new connection made by the deadline, or null with the reason in failure (libpq's words, or
 // that the server did not answer in time); an attempt that fails leaves no socket open. Stopped
 // when stop() turns true, asked every tenth of a second.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "DbTestEnvironment.h"
@@ -112,17 +113,29 @@ TEST_P(OutageTest, AStatementPastItsTimeOutIsStoppedWithAClearMessage) {
     EXPECT_EQ(after->value(0), FieldValue(1LL));
 }
 
-TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTimeOutOrTenSeconds) {
-    // A listening socket that never answers, as a host behind a dead link looks.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// A TCP socket bound to a free port of the loopback address; the port goes to port.
+int boundLoopbackSocket(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
     socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no loopback socket");
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTimeOutOrTenSeconds) {
+    // A listening socket that never answers, as a host behind a dead link looks.
+    int port = 0;
+    const int listener = boundLoopbackSocket(port);
+    ASSERT_EQ(::listen(listener, 4), 0);
     const std::string server = "driver=postgresql\nhost=127.0.0.1\nport=" + std::to_string(port) + "\nsslmode=disable\n";
     struct Case {
         const char* name;
@@ -222,14 +235,9 @@ TEST_P(OutageTest, ATeamConnectionSendsKeepAlivesUnlessTheAliasSaysOtherwise) {
 
 TEST_P(OutageTest, AServerThatRefusesIsNamedWithTheCauseInGermanAndTheLibrarysWordsBelow) {
     // A port nobody listens on.
-    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string port = std::to_string(ntohs(address.sin_port));
+    int number = 0;
+    const int closed = boundLoopbackSocket(number);
+    const std::string port = std::to_string(number);
     useAliases("[TESTDB]\n" + aliasTarget() + "[DEAD]\ndriver=postgresql\nhost=127.0.0.1\nport=" + port +
                "\nsslmode=disable\n");
     TDatabase dead;
