@@ -5,7 +5,6 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,8 +17,9 @@ struct ErrorReading {
     std::string text;
     // The connection to a server was lost: one cause, however the server words it.
     bool connectionLost = false;
-    // Called when a box that shows the error opens; what it gives is kept until the box closes.
-    std::function<std::shared_ptr<void>()> whileShown;
+    // Whether what the error reports is over (a lost connection made again): a box that shows
+    // it closes by itself then. Empty: it stays until the user closes it.
+    std::function<bool()> over;
 };
 
 // A reader answers for the exceptions of its layer and gives nothing for any other.

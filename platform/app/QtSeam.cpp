@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +99,11 @@ std::string withDefaultExtension(const std::string& fileName, const std::string&
 }
 
 int QtSeam::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return passingStateBox(text, caption, flags, {});
+}
+
+int QtSeam::passingStateBox(const std::string& text, const std::string& caption, unsigned flags,
+                            const std::function<bool()>& over) {
     // What the user is told also goes to the error output, one line per box: the session's
     // journal keeps it, and whoever started the program from a terminal sees why it waits.
     std::string line = toUtf8(QCoreApplication::applicationName()) + ": " + caption + ": " + text;
@@ -109,6 +115,13 @@ int QtSeam::messageBox(const std::string& text, const std::string& caption, unsi
     std::vector<ButtonResult> buttons = buttonsOf(flags);
     for (const ButtonResult& b : buttons) box.addButton(b.button);
     box.setDefaultButton(buttons.front().button);
+    QTimer watch;
+    if (over) {
+        QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+            if (over()) box.done(buttons.front().button);
+        });
+        watch.start(250);
+    }
     auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const ButtonResult& b : buttons)
         if (b.button == clicked) return b.result;

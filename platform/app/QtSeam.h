@@ -6,6 +6,8 @@
 class QtSeam : public Seam {
 public:
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    int passingStateBox(const std::string& text, const std::string& caption, unsigned flags,
+                        const std::function<bool()>& over) override;
     TModalResult showModal(QDialog& dialog) override;
     std::optional<std::string> openFileName(const FileDialogOptions& options) override;
     std::optional<std::string> saveFileName(const FileDialogOptions& options) override;

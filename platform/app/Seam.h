@@ -3,6 +3,7 @@
 // test can answer it without a window system: message boxes, modal dialogs, file dialogs,
 // opening a document with the desktop, starting a command line, and the clock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ public:
     virtual ~Seam() = default;
     // Texts are UTF-8. flags: MB_* button set | icon; the result is IDOK, IDCANCEL, IDYES or IDNO.
     virtual int messageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // A message box about a state that may pass: it closes by itself, as if OK were pressed, once
+    // over() is true (asked while it is open). A seam that cannot close a box shows a plain one.
+    virtual int passingStateBox(const std::string& text, const std::string& caption, unsigned flags,
+                                const std::function<bool()>& over) {
+        (void)over;
+        return messageBox(text, caption, flags);
+    }
     // Runs the dialog modally and gives its modal result (mrOk, mrCancel, ...).
     virtual TModalResult showModal(QDialog& dialog) = 0;
     // The chosen file, or nothing when the user cancelled.

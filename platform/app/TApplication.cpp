@@ -171,11 +171,11 @@ void display(std::exception_ptr error, const std::string& caption) noexcept {
         const Cause cause{reading && reading->connectionLost, *text};
         if (std::ranges::find(openErrors(), cause) != openErrors().end()) return;
         const OpenError shown(cause);
-        // What the layer keeps in force while its box is open (for an outage: no reconnecting
-        // by work that timers do on their own; the box is the answer until it is closed).
-        std::shared_ptr<void> whileShown;
-        if (reading && reading->whileShown) whileShown = reading->whileShown();
-        seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
+        // A box about a state that passes (a server out of reach) closes once it has passed.
+        if (reading && reading->over)
+            seam().passingStateBox(*text, caption, MB_OK | MB_ICONERROR, reading->over);
+        else
+            seam().messageBox(*text, caption, MB_OK | MB_ICONERROR);
     } catch (...) {
         // The display itself failed; there is nobody left to tell.
     }

@@ -2,24 +2,25 @@
 
 #include <memory>
 
-#include "platform/db/Reconnect.h"
 #include "vok/ErrorReaders.h"
 
 namespace {
 
-// How the layer's exceptions read to whoever shows them: an abort says nothing; a lost
-// connection is one cause, and while its box is open work that timers do on their own does not
-// try to reach the server again (ReconnectHold): the box is the answer until it is closed.
+// How the layer's exceptions read to whoever shows them: an abort says nothing, nor does an
+// outage that a timer's work met for the first time; a lost connection is one cause, and a box
+// that reports that the server cannot be reached is over once the connection is made again.
 std::optional<vok::ErrorReading> readDatabaseError(std::exception_ptr error) {
     vok::ErrorReading reading;
     try {
         std::rethrow_exception(error);
     } catch (const EAbort&) {
         reading.silent = true;
+    } catch (const EOutageBegun&) {
+        reading.silent = true;
     } catch (const EConnectionLost& e) {
         reading.text = e.Message();
         reading.connectionLost = true;
-        reading.whileShown = [] { return std::shared_ptr<void>(std::make_shared<ReconnectHold>()); };
+        if (e.reconnected) reading.over = [reconnected = e.reconnected] { return reconnected->load(); };
     } catch (const Exception& e) {
         reading.text = e.Message();
     } catch (...) {

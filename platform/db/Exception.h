@@ -1,6 +1,8 @@
 #pragma once
 // Exceptions of the database layer. `Exception` is the root the programs tell apart from other
 // errors; `EDatabaseError` carries the engine's message; `EAbort` ends an operation silently.
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +37,19 @@ public:
 class EConnectionLost : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
+    // The server cannot be reached and the connection is being opened again in the background:
+    // true once it is. A box that reports the outage may then close by itself.
+    EConnectionLost(const std::string& message, std::shared_ptr<const std::atomic<bool>> reconnected)
+        : EDatabaseError(message), reconnected(std::move(reconnected)) {}
+    std::shared_ptr<const std::atomic<bool>> reconnected;
+};
+
+// Work that a timer does on its own met a server that was reachable at its last turn: nothing is
+// shown yet; the connection is being opened again meanwhile, and only a later turn that still
+// cannot reach the server reports it.
+class EOutageBegun : public EConnectionLost {
+public:
+    using EConnectionLost::EConnectionLost;
 };
 
 // A statement waited for a lock another session holds longer than the connection's lock

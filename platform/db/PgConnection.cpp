@@ -285,6 +285,7 @@ public:
     void execute(const std::vector<FieldValue>& params) override {
         finishResults();
         conn_ = connection_.ready();
+        generation_ = connection_.generation();
         const ParamTexts texts(params);
         if (!PQsendQueryParams(conn_, sql_.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
             failWith(conn_, nullptr);
@@ -294,6 +295,10 @@ public:
 
     bool fetch() override {
         if (!pending_) return false;
+        if (connection_.generation() != generation_) {
+            pending_ = false;  // its connection was closed meanwhile
+            throw EConnectionLost("Die Verbindung zum Datenbankserver ist unterbrochen.");
+        }
         res_ = PgResult(PQgetResult(conn_));
         switch (PQresultStatus(res_.get())) {
             case PGRES_SINGLE_TUPLE:
@@ -330,11 +335,12 @@ private:
     void finishResults() {
         if (!pending_) return;
         pending_ = false;
-        drain(conn_);
+        if (connection_.generation() == generation_) drain(conn_);
     }
 
     PgConnection& connection_;
     pg_conn* conn_ = nullptr;
+    std::uint64_t generation_ = 0;
     std::string sql_;
     PgResult res_;
     bool pending_ = false;
@@ -460,28 +466,61 @@ std::string noAnswer() {
     return vok::inMessageLanguage("Der Datenbankserver antwortet nicht.", "The database server does not answer.");
 }
 
+// The server as the keywords name it: host (or socket folder) and port.
+std::string serverOf(const std::vector<std::pair<std::string, std::string>>& keywords) {
+    std::string host, port;
+    for (const auto& [k, v] : keywords) {
+        if (sameName(k, "host") || (sameName(k, "hostaddr") && host.empty())) host = v;
+        if (sameName(k, "port")) port = v;
+    }
+    if (host.empty()) host = "localhost";
+    return port.empty() ? host : host + ":" + port;
+}
+
+// What failed, in the program's language, and the client library's words on a line of their own.
+std::string notConnectedText(const std::vector<std::pair<std::string, std::string>>& keywords,
+                             const std::string& words) {
+    struct Cause {
+        const char* said;
+        const char* german;
+        const char* english;
+    };
+    static const Cause causes[] = {
+        {"Connection refused", "Verbindung abgelehnt", "connection refused"},
+        {"timeout expired", "keine Antwort", "no answer"},
+        {"could not translate host name", "Name unbekannt", "unknown name"},
+        {"No such file or directory", "kein Server unter dieser Adresse", "no server at this address"},
+        {"Network is unreachable", "Netz nicht erreichbar", "network unreachable"},
+        {"No route to host", "Netz nicht erreichbar", "network unreachable"},
+    };
+    const std::string server = serverOf(keywords);
+    for (const Cause& cause : causes)
+        if (words.find(cause.said) != std::string::npos)
+            return vok::inMessageLanguage("Der Datenbankserver ", "The database server ") + server +
+                   vok::inMessageLanguage(" ist nicht erreichbar (", " cannot be reached (") +
+                   vok::inMessageLanguage(cause.german, cause.english) + ")\n" + words;
+    return std::string(vok::inMessageLanguage("Keine Verbindung zum Datenbankserver ",
+                                              "No connection to the database server ")) +
+           server + "\n" + words;
+}
+
 }  // namespace
 
-PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords) {
-    const auto all = withNetworkDefaults(keywords);
-    for (const auto& [k, v] : all)
+PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>>& keywords)
+    : keywords_(withNetworkDefaults(keywords)) {
+    for (const auto& [k, v] : keywords_)
         if (sameName(k, "connect_timeout")) {
             // libpq's rule: no limit for 0, at least two seconds
             const int seconds = std::atoi(v.c_str());
             connectTimeout_ = seconds > 0 ? std::chrono::seconds(std::max(seconds, 2)) : std::chrono::hours(24);
         }
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : all) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    const PgKeywordArrays arrays(keywords_);
+    conn_ = PQconnectdbParams(arrays.names.data(), arrays.values.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string message = trimmed(PQerrorMessage(conn_));
         PQfinish(conn_);
-        throw EConnectionLost(noConnection() + "\n\n" + message);
+        conn_ = nullptr;
+        throw EConnectionLost(notConnectedText(keywords_, message));
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     try {
@@ -514,16 +553,71 @@ void PgConnection::statementTimeout(std::chrono::milliseconds timeout) {
 }
 
 void PgConnection::connectionLost(const std::string& detail) {
-    broken_ = true;
-    std::string text = inTransaction_ ? vok::inMessageLanguage(
-                                            "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene "
-                                            "Änderung wurde nicht gespeichert.",
-                                            "The connection to the database server is broken; the change begun was "
-                                            "not stored.")
-                                      : vok::inMessageLanguage("Die Verbindung zum Datenbankserver ist unterbrochen.",
-                                                               "The connection to the database server is broken.");
+    const bool inTransaction = inTransaction_;
+    markBroken();
+    std::string text = inTransaction ? vok::inMessageLanguage(
+                                           "Die Verbindung zum Datenbankserver ist unterbrochen; die begonnene "
+                                           "Änderung wurde nicht gespeichert.",
+                                           "The connection to the database server is broken; the change begun was "
+                                           "not stored.")
+                                     : vok::inMessageLanguage("Die Verbindung zum Datenbankserver ist unterbrochen.",
+                                                              "The connection to the database server is broken.");
     if (!detail.empty()) text += "\n\n" + detail;
-    throw EConnectionLost(text);
+    if (inTransaction) throw EConnectionLost(text);
+    raiseLost(text);
+}
+
+void PgConnection::raiseLost(const std::string& text) {
+    if (!BackgroundWork::raised()) throw EConnectionLost(text);
+    startReconnecting();
+    if (outageUnreported()) throw EOutageBegun(text, reconnected_);
+    throw EConnectionLost(text, reconnected_);
+}
+
+void PgConnection::markBroken() {
+    if (broken_) return;
+    broken_ = true;
+    outageSince_ = std::chrono::steady_clock::now();
+    reconnected_ = std::make_shared<std::atomic<bool>>(false);
+    // The server may have closed its end: ours is closed too, not left half open.
+    PQfinish(conn_);
+    conn_ = nullptr;
+    ++generation_;
+}
+
+bool PgConnection::outageUnreported() const {
+    return std::chrono::steady_clock::now() - outageSince_ < backgroundInterval_ * 19 / 20;
+}
+
+void PgConnection::startReconnecting() {
+    if (!reconnector_)
+        reconnector_ = std::make_unique<PgReconnector>(keywords_, backgroundInterval_ / 4, connectTimeout_, reconnected_);
+}
+
+void PgConnection::stopReconnecting() {
+    if (!reconnector_) return;
+    stoppedReconnectorAttempts_ += reconnector_->attempts();
+    reconnector_.reset();
+}
+
+std::uint64_t PgConnection::reconnectAttempts() const {
+    return traffic_.reconnects + stoppedReconnectorAttempts_ + (reconnector_ ? reconnector_->attempts() : 0);
+}
+
+bool PgConnection::takeReconnected() {
+    pg_conn* made = reconnector_ ? reconnector_->take() : nullptr;
+    if (!made) return false;
+    stopReconnecting();
+    restored(made);
+    return true;
+}
+
+void PgConnection::restored(pg_conn* made) {
+    conn_ = made;
+    PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+    broken_ = false;
+    reconnected_->store(true);
+    configureSession();
 }
 
 namespace {
@@ -547,43 +641,34 @@ bool stillThere(pg_conn* conn) {
 
 void PgConnection::ensureConnected(std::chrono::steady_clock::time_point deadline) {
     if (!broken_ && stillThere(conn_)) return;
-    broken_ = true;
     if (inTransaction_ || sessionLocked_) {
         sessionLocked_ = false;  // the server let the lock go with the session
-        connectionLost(trimmed(PQerrorMessage(conn_)));
+        connectionLost(conn_ ? trimmed(PQerrorMessage(conn_)) : std::string());
     }
-    const auto now = std::chrono::steady_clock::now();
+    markBroken();
+    if (takeReconnected()) return;
+    // A timer's work does not wait for the server: the thread tries meanwhile.
     if (BackgroundWork::raised()) {
-        // A timer's work: once per interval (a tick a little early still counts as the next
-        // one), for half a second, never while the outage is being reported.
-        const bool tooSoon = lastBackgroundAttempt_ && now - *lastBackgroundAttempt_ < backgroundInterval_ * 19 / 20;
-        if (ReconnectHold::raised() || tooSoon) unreachable();
-        lastBackgroundAttempt_ = now;
-        deadline = std::min(deadline, now + std::chrono::milliseconds(500));
+        startReconnecting();
+        unreachable(reconnector_->lastFailure());
     }
-    if (!reconnect(std::min(deadline, now + connectTimeout_))) unreachable();
-    broken_ = false;
-    configureSession();
-}
-
-void PgConnection::unreachable() {
-    const std::string reason = trimmed(PQerrorMessage(conn_));
-    throw EConnectionLost(noConnection() + "\n\n" + (reason.empty() ? noAnswer() : reason));
-}
-
-bool PgConnection::reconnect(std::chrono::steady_clock::time_point deadline) {
+    // The user waits, within the statement's time-out.
+    stopReconnecting();
     ++traffic_.reconnects;
-    if (!PQresetStart(conn_)) return false;
-    for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
-        if (state == PGRES_POLLING_OK) return PQstatus(conn_) == CONNECTION_OK;
-        if (state == PGRES_POLLING_FAILED) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd socket{PQsocket(conn_), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) state = PQresetPoll(conn_);
+    std::string failure;
+    pg_conn* made = openPgConnection(keywords_, std::min(deadline, std::chrono::steady_clock::now() + connectTimeout_),
+                                     failure);
+    if (!made) {
+        startReconnecting();
+        unreachable(failure);
     }
+    restored(made);
+}
+
+void PgConnection::unreachable(const std::string& reason) {
+    // libpq's words end at a colon when the attempt was given up before the server answered.
+    const bool said = !reason.empty() && reason.back() != ':';
+    raiseLost(noConnection() + "\n\n" + (said ? reason : noAnswer()));
 }
 
 pg_conn* PgConnection::ready(std::chrono::steady_clock::time_point deadline) {
@@ -665,7 +750,7 @@ void PgConnection::commit() {
 }
 
 void PgConnection::rollback() {
-    const bool gone = broken_ || PQstatus(conn_) != CONNECTION_OK;
+    const bool gone = broken_ || PQstatus(conn_) != CONNECTION_OK;  // a null connection is bad too
     inTransaction_ = false;
     if (gone) return;  // the server dropped the transaction with the connection
     PgResult(exec("rollback", {}));

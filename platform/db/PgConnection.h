@@ -7,17 +7,21 @@
 // connection found broken is reopened at the next statement when no transaction was open;
 // the statement that met the break raises EConnectionLost with a German text and the server's
 // own words as detail. Opening it again counts into the statement's time-out. Background work
-// (Reconnect.h) tries to open it again at most once per interval, for half a second, and never
-// while a ReconnectHold lives; otherwise it fails at once.
+// (Reconnect.h) never waits for the server: a thread of its own (PgReconnector.h) opens the
+// connection again meanwhile and the next turn takes it; the first turn that meets the outage
+// raises EOutageBegun, which nobody shows, and the later ones an EConnectionLost whose box
+// closes by itself once the connection is made again.
 //
 // Every unqualified name reaches one schema, the first of the search path that exists when the
 // session starts: the table list, every statement and the catalogue agree on where a table is.
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgReconnector.h"
 
 struct pg_conn;
 struct pg_result;
@@ -32,9 +36,12 @@ public:
     // How long the server may work on one statement before it stops it (60 s at the start);
     // the client waits that long and a little more for an answer.
     void statementTimeout(std::chrono::milliseconds timeout);
-    // The least time between two attempts of background work to open a broken connection
-    // again (a minute at the start).
+    // The time between two turns of background work (a minute at the start): an outage is
+    // reported from the turn after the one that met it, and the connection is tried again at
+    // random moments within a quarter of it.
     void backgroundReconnectInterval(std::chrono::milliseconds interval) { backgroundInterval_ = interval; }
+    // How often the connection was tried again after it broke, in the background included.
+    std::uint64_t reconnectAttempts() const;
     // Each result row as it arrives (libpq's single-row mode); the result is freed afterwards.
     using RowSink = std::function<void(const pg_result* row)>;
     // The result of a statement, run with these values for its parameters $1..$n: with a sink,
@@ -44,6 +51,8 @@ public:
     pg_conn* ready() { return ready(std::chrono::steady_clock::now() + statementTimeout_); }
     // The same, opened again by the deadline at the latest.
     pg_conn* ready(std::chrono::steady_clock::time_point deadline);
+    // Counts the connections closed for good: a statement begun on an earlier one has lost it.
+    std::uint64_t generation() const { return generation_; }
     // A row of a streamed result arrived.
     void countRow() { ++traffic_.rows; }
 
@@ -85,14 +94,29 @@ private:
     // Reopens a broken connection by the deadline, unless a transaction was open: that is gone
     // with it.
     void ensureConnected(std::chrono::steady_clock::time_point deadline);
-    // Whether connecting again by the deadline succeeded; without waiting past it.
-    bool reconnect(std::chrono::steady_clock::time_point deadline);
+    // The connection counts as broken from now on; its socket is closed.
+    void markBroken();
+    // Takes the connection opened in the background, when there is one.
+    bool takeReconnected();
+    // A connection made again replaces the broken one and is set up as the first was.
+    void restored(pg_conn* made);
+    void startReconnecting();
+    void stopReconnecting();
+    // Whether the outage began after the last turn of background work: not reported yet.
+    bool outageUnreported() const;
+    // Raises the lost connection: for background work outside a transaction, one that is
+    // reported from its second turn on and closes its box once the connection is back.
+    [[noreturn]] void raiseLost(const std::string& text);
     [[noreturn]] void connectionLost(const std::string& detail);
-    // The server cannot be reached now: libpq's last words, or that nothing answered.
-    [[noreturn]] void unreachable();
-    pg_conn* conn_ = nullptr;
+    // The server cannot be reached now: the last attempt's words, or that nothing answered.
+    [[noreturn]] void unreachable(const std::string& reason);
+    std::vector<std::pair<std::string, std::string>> keywords_;  // with the defaults added
+    pg_conn* conn_ = nullptr;  // null while broken
     bool broken_ = false, inTransaction_ = false, sessionLocked_ = false;
     std::chrono::milliseconds statementTimeout_{60000}, connectTimeout_{10000}, backgroundInterval_{60000};
-    std::optional<std::chrono::steady_clock::time_point> lastBackgroundAttempt_;
+    std::chrono::steady_clock::time_point outageSince_{};
+    std::shared_ptr<std::atomic<bool>> reconnected_;  // raised when the outage is over
+    std::unique_ptr<PgReconnector> reconnector_;
+    std::uint64_t stoppedReconnectorAttempts_ = 0, generation_ = 0;
     int lockTimeout_ = 0;  // 0: the server's own
 };

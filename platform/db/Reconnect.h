@@ -1,9 +1,8 @@
 #pragma once
 // Who waits for a broken connection to a server to be made again. The user's own statements
 // do, within their time-out. Work that a timer does on its own (while a BackgroundWork lives)
-// tries at most once per interval and only briefly, and not at all while the box that reports
-// the outage is open (while a ReconnectHold lives): a timer never holds the window for a server
-// that is away.
+// never does: the connection is opened again in the background meanwhile, and a later turn of
+// the work takes it (PgConnection.h).
 #include <atomic>
 
 // Raised while at least one object of the type lives.
@@ -24,4 +23,3 @@ private:
 };
 
 using BackgroundWork = ScopedFlag<struct BackgroundWorkTag>;
-using ReconnectHold = ScopedFlag<struct ReconnectHoldTag>;

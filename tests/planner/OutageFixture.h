@@ -20,28 +20,53 @@
 #include "tests/platform/db/TcpRelay.h"
 
 // Answers every message box with OK and notes its text. While the first box is open the event
-// loop runs on for a while, as under a real box, so that timers fire meanwhile.
+// loop runs on for a while, as under a real box, so that timers fire meanwhile. A box about a
+// passing state (the server out of reach) may be left open as by a user who is away: it then
+// waits until the state has passed and the box closes by itself.
 struct BoxRecorder : ScriptedSeam {
     std::vector<std::string> boxes;
     int open = 0, openedWhileOpen = 0;
     int keepOpenMs = 0;
+    // Leaves a box about a passing state open until it closes by itself; whileAway runs once
+    // while it is open.
+    bool away = false;
+    std::function<void()> whileAway;
+    int closedByThemselves = 0;
     std::chrono::steady_clock::time_point firstShown;
     // How often the connection tried to reach the server again, and how often while a box was open.
     std::function<std::uint64_t()> reconnects = [] { return std::uint64_t{0}; };
     std::uint64_t reconnectsWhileOpen = 0;
     int messageBox(const std::string& text, const std::string&, unsigned) override {
-        if (boxes.empty()) firstShown = std::chrono::steady_clock::now();
-        boxes.push_back(text);
-        if (open > 0) ++openedWhileOpen;
-        ++open;
+        const Opened opened(*this, text);
         if (open == 1 && keepOpenMs > 0) {
             const std::uint64_t before = reconnects();
             QTest::qWait(keepOpenMs);
             reconnectsWhileOpen += reconnects() - before;
         }
-        --open;
         return IDOK;
     }
+    int passingStateBox(const std::string& text, const std::string& caption, unsigned flags,
+                        const std::function<bool()>& over) override {
+        if (!away) return messageBox(text, caption, flags);
+        const Opened opened(*this, text);
+        const std::uint64_t before = reconnects();
+        if (whileAway) std::exchange(whileAway, {})();
+        if (QTest::qWaitFor(over, 60'000)) ++closedByThemselves;
+        reconnectsWhileOpen += reconnects() - before;
+        return IDOK;
+    }
+
+private:
+    struct Opened {
+        BoxRecorder& r;
+        Opened(BoxRecorder& recorder, const std::string& text) : r(recorder) {
+            if (r.boxes.empty()) r.firstShown = std::chrono::steady_clock::now();
+            r.boxes.push_back(text);
+            if (r.open > 0) ++r.openedWhileOpen;
+            ++r.open;
+        }
+        ~Opened() { --r.open; }
+    };
 };
 
 inline bool reportsTheOutage(const std::string& box) {
@@ -124,7 +149,7 @@ protected:
     }
     PgConnection& pg() { return dynamic_cast<PgConnection&>(db_->connection()); }
 
-    // The interval between the attempts of work that timers do on their own, at a small scale.
+    // The time between two turns of work that timers do on their own, at a small scale.
     static constexpr std::chrono::milliseconds stallInterval{1000};
     // Connects for tickThroughAStall: a server that takes its time to accept a connection is
     // waited for as long as the user waits (8 s), a statement as long as 10 s.
@@ -132,41 +157,46 @@ protected:
         connectThroughRelay(8);
         pg().statementTimeout(std::chrono::seconds(10));
         pg().backgroundReconnectInterval(stallInterval);
-        boxes.reconnects = [this] { return pg().traffic().reconnects; };
+        boxes.reconnects = [this] { return pg().reconnectAttempts(); };
     }
-    // Gives the timers their minute ticks (all at once, as at a full minute; every timer's tick
-    // is waited for) while the link stalls for four intervals, then once it is mended. On the
-    // stalled link the ticks try the server again, at most once per interval, never while the
-    // box that reports the outage is open, and never hold the window; once mended, the ticks
-    // reach the server again and show no box. The seam's clock is left at the last tick.
-    void tickThroughAStall(const std::vector<QTimer*>& timers) {
-        std::vector<int> ticks(timers.size());
+    // Gives the timers a tick at once, as at a full minute, with the seam's clock at now, and
+    // waits until each has ticked.
+    void tickAt(const std::vector<QTimer*>& timers, const Timestamp& now) {
+        boxes.setNow(now);
+        int ticked = 0;
         const QObject counting;
-        for (std::size_t i = 0; i < timers.size(); ++i)
-            QObject::connect(timers[i], &QTimer::timeout, &counting, [&ticks, i] { ++ticks[i]; });
-        // The clock at that many minutes past noon (a long stall on a busy machine takes hours of ticks).
+        for (QTimer* timer : timers) {
+            QObject::connect(timer, &QTimer::timeout, &counting, [&ticked] { ++ticked; });
+            timer->start(0);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticked >= static_cast<int>(timers.size()); }, 60'000))
+            << "every timer ticked";
+    }
+    // Waits until the outage met by a timer's work at that moment is a turn old.
+    static void waitATurnFrom(std::chrono::steady_clock::time_point met) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::chrono::steady_clock::now() - met >= stallInterval; }, 60'000));
+    }
+
+    // Gives the timers their minute ticks (all at once, as at a full minute; every timer's tick
+    // is waited for; the seam's clock a minute on at each) through a stall. The tick that meets
+    // it shows nothing; the next, a turn later, reports the outage, and its box is left open as
+    // by a user who is away. Meanwhile the link is mended and the planner, trying again in the
+    // background without holding the window, finds the server back: the box closes by itself
+    // and the next tick of every timer reaches the server without a box. The seam's clock is
+    // left at the last tick.
+    void tickThroughAStall(const std::vector<QTimer*>& timers) {
         int minute = 1;
-        const auto tick = [&] {
-            boxes.setNow(timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minute++));
-            const std::vector<int> before = ticks;
-            const auto allTicked = [&] {
-                return std::ranges::equal(ticks, before, [](int now, int then) { return now > then; });
-            };
-            for (QTimer* timer : timers) timer->start(0);
-            for (int wait = 0; wait < 1000 && !allTicked(); ++wait) QTest::qWait(10);
-        };
+        const auto tick = [&] { tickAt(timers, timestampOfMilliseconds(millisecondsOf(march(4, 12)) + 60'000LL * minute++)); };
 
         relay_->stall();
-        // The first tick's statement goes unanswered until the time-out; then the link counts as broken.
-        boxes.keepOpenMs = 300;
+        // The first tick's statement goes unanswered until the time-out: the outage begins, unreported.
         tick();
-        ASSERT_FALSE(boxes.boxes.empty());
-        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+        const auto broken = std::chrono::steady_clock::now();
+        EXPECT_TRUE(boxes.boxes.empty()) << "the first tick that meets the outage says nothing: " << boxes.boxes[0];
 
-        // The stall lasts: ticks come many times per interval. The window answers between them.
-        const std::uint64_t attemptsBefore = pg().traffic().reconnects;
+        // A turn later the server is still away: the box says so and stays open, until the link,
+        // mended meanwhile, is found back. The window answers throughout.
         auto last = std::chrono::steady_clock::now();
-        const auto stalled = last;
         std::chrono::steady_clock::duration longestGap{};
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -175,33 +205,23 @@ protected:
             last = now;
         });
         probe.start(20);
-        while (std::chrono::steady_clock::now() - stalled < 4 * stallInterval) tick();
+        waitATurnFrom(broken);
+        boxes.away = true;
+        boxes.whileAway = [this] { relay_->mend(); };
+        tick();
         probe.stop();
-        const auto lasted = std::chrono::steady_clock::now() - stalled;
-        const std::uint64_t attempts = pg().traffic().reconnects - attemptsBefore;
-        EXPECT_GE(attempts, 1u) << "the timers do try again";
-        EXPECT_LE(attempts, static_cast<std::uint64_t>(lasted / (stallInterval * 19 / 20)) + 1)
-            << "at most one per interval";
-        EXPECT_EQ(boxes.reconnectsWhileOpen, 0u) << "none while the outage is reported";
+        ASSERT_EQ(boxes.boxes.size(), 1u) << "one box for the outage";
+        EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << boxes.boxes[0];
+        EXPECT_EQ(boxes.closedByThemselves, 1) << "the box closed by itself once the server was back";
+        EXPECT_GE(boxes.reconnectsWhileOpen, 1u) << "the planner tried again while the box was open";
         // A tick that waited for the server would hold the window for the connect or statement
-        // time-out (8 s, 10 s); one that tries briefly holds it half a second.
+        // time-out (8 s, 10 s).
         EXPECT_LT(longestGap, std::chrono::seconds(6));
 
-        // Back on line: the ticks try again and reach the server. Until one has, each tick shows the
-        // outage: a tick within the interval of the last attempt does not try, and on a busy machine
-        // a brief attempt may not finish its connection in time. (Which timer's work makes the
-        // attempt that succeeds is chance: the others of that tick may have met the interval.)
-        relay_->mend();
-        boxes.keepOpenMs = 0;
-        const std::uint64_t attemptsAtMend = pg().traffic().reconnects;
-        bool boxFree = false;
-        for (int n = 0; n < 3000 && !boxFree; ++n) {
-            const std::size_t shown = boxes.boxes.size();
-            tick();
-            boxFree = boxes.boxes.size() == shown;
-        }
-        ASSERT_TRUE(boxFree) << "no tick reached the server again: " << boxes.boxes.back();
-        EXPECT_GT(pg().traffic().reconnects, attemptsAtMend) << "a tick connected again";
+        // Back on line: the next tick of every timer reaches the server, without a box.
+        boxes.away = false;
+        tick();
+        EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back();
         const std::size_t shown = boxes.boxes.size();
         tick();
         EXPECT_EQ(boxes.boxes.size(), shown) << boxes.boxes.back();

@@ -91,8 +91,9 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
     addProject(1, "Kunde A");
     add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
     add({.id = 22, .user = 8, .title = "Dach", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    pg().backgroundReconnectInterval(stallInterval);
     // A cut link: both windows find the connection ended and cannot open it again. A stalled
-    // one: the first save goes unanswered, the second cannot connect in time; the server's
+    // one: the first save goes unanswered, the connection cannot be made again; the server's
     // words differ, the cause is the same.
     int minute = 0;
     for (const LinkBreak& c : linkBreaks) {
@@ -107,26 +108,31 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
         ASSERT_GE(anna.recordingId, 0) << c.name;
         ASSERT_GE(bert.recordingId, 0) << c.name;
 
+        // The ticks that meet the outage say nothing; a stalled link answers never, the 1 s
+        // statement time-out ends the wait.
         ((*relay_).*c.breakLink)();
+        const auto broken = std::chrono::steady_clock::now();
+        tickAt({&anna.AutoSaveTimer, &bert.AutoSaveTimer}, march(4, 12, minute++));
+        const auto met = std::chrono::steady_clock::now();
+        EXPECT_LT(met - broken, std::chrono::seconds(10))
+            << c.name << ": the window waits no longer than the time-out for an answer";
+        EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
+
+        // A turn later Anna's auto-save reports it; while its box is open Bert's meets it too.
+        waitATurnFrom(met);
         int annasSaves = 0, bertsSaves = 0;
         QObject::connect(&anna.AutoSaveTimer, &QTimer::timeout, [&] { ++annasSaves; });
         QObject::connect(&bert.AutoSaveTimer, &QTimer::timeout, [&] { ++bertsSaves; });
-        // Anna's auto-save meets the outage first; while its box is open Bert's meets it too.
         boxes.keepOpenMs = 4000;
-        const auto broken = std::chrono::steady_clock::now();
-        anna.AutoSaveTimer.start(50);
+        anna.AutoSaveTimer.start(0);
         bert.AutoSaveTimer.start(300);
-        // A stalled link answers never; the 1 s statement time-out ends the wait.
-        for (int wait = 0; wait < 1000 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
-        EXPECT_LT(boxes.firstShown - broken, std::chrono::seconds(10))
-            << c.name << ": the window waits no longer than the time-out for an answer";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return annasSaves >= 1 && bertsSaves >= 1 && boxes.open == 0; }, 60'000))
+            << c.name << ": the other auto-save ran while the box was open";
         EXPECT_TRUE(anna.AutoSaveTimer.isActive()) << c.name << ": armed again for the next minute";
         anna.AutoSaveTimer.stop();
         bert.AutoSaveTimer.stop();
-        EXPECT_GE(annasSaves, 1) << c.name;
-        EXPECT_GE(bertsSaves, 1) << c.name << ": the other auto-save ran while the box was open";
         EXPECT_EQ(boxes.openedWhileOpen, 0) << c.name << ": one box for the one cause";
-        ASSERT_FALSE(boxes.boxes.empty()) << c.name;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
         EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
 
         // Back on line, both go on (connected again first: a timer's brief attempt may not

@@ -175,11 +175,13 @@ TEST_P(OutageWindowsTest, AListPageThatCannotBeReadIsToldOnceAndReadWhenTheServe
     EXPECT_EQ(grid.model()->rowCount(), entries);
 }
 
-// The list's minute check meets an outage: a box says so, the window waits no longer than the
-// statement time-out for an answer, and the check is armed again for the next minute; once the
-// server is back the next check goes on and shows the alarm that fell due meanwhile.
-TEST_P(OutageWindowsTest, AMinuteCheckThatMeetsAnOutageSaysSoAndChecksAgainWhenTheServerIsBack) {
+// The list's minute check meets an outage: the tick that meets it waits no longer than the
+// statement time-out for an answer and says nothing, the check is armed again for the next
+// minute, and the next tick, a turn later, reports it; once the server is back the next check
+// goes on and shows the alarm that fell due meanwhile.
+TEST_P(OutageWindowsTest, AMinuteCheckThatMeetsAnOutageSaysSoAtTheNextTurnAndChecksAgainWhenTheServerIsBack) {
     add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
+    pg().backgroundReconnectInterval(stallInterval);
     int minute = 0;
     for (const LinkBreak& c : linkBreaks) {
         shortTimeOut();
@@ -193,22 +195,26 @@ TEST_P(OutageWindowsTest, AMinuteCheckThatMeetsAnOutageSaysSoAndChecksAgainWhenT
 
         ((*relay_).*c.breakLink)();
         const auto broken = std::chrono::steady_clock::now();
-        list.theTimer.start(50);
-        for (int wait = 0; wait < 1000 && boxes.boxes.empty(); ++wait) QTest::qWait(20);
-        ASSERT_FALSE(boxes.boxes.empty()) << c.name;
-        EXPECT_LT(boxes.firstShown - broken, std::chrono::seconds(10))
+        tickAt({&list.theTimer}, march(4, 12, minute++));
+        const auto met = std::chrono::steady_clock::now();
+        EXPECT_LT(met - broken, std::chrono::seconds(10))
             << c.name << ": the window waits no longer than the time-out for an answer";
+        EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
+        EXPECT_TRUE(list.theTimer.isActive()) << c.name << ": armed again for the next minute";
+        waitATurnFrom(met);
+        tickAt({&list.theTimer}, march(4, 12, minute++));
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.name;
         EXPECT_TRUE(reportsTheOutage(boxes.boxes[0])) << c.name << ": " << boxes.boxes[0];
         EXPECT_TRUE(list.theTimer.isActive()) << c.name << ": armed again for the next minute";
         list.theTimer.stop();
 
-        // Back on line (connected again first: a timer's brief attempt may not finish in time on
-        // a busy machine), the check goes on; the alarm, once answered, is not shown again.
+        // Back on line (connected again first, by a statement of the user), the check goes on;
+        // the alarm, once answered, is not shown again.
         mend();
         pg().prepare("select 1")->execute({});
         boxes.boxes.clear();
         boxes.setNow(march(4, 12, minute + 5));
-        if (minute == 1) boxes.expectModal("Besprechung", mrCancel);
+        if (&c == &linkBreaks[0]) boxes.expectModal("Besprechung", mrCancel);
         list.theTimerTimer();
         EXPECT_TRUE(boxes.boxes.empty()) << c.name << ": " << boxes.boxes.front();
     }
@@ -216,7 +222,11 @@ TEST_P(OutageWindowsTest, AMinuteCheckThatMeetsAnOutageSaysSoAndChecksAgainWhenT
 
 TEST_P(OutageWindowsTest, MinuteChecksOnAStalledLinkTryTheServerAtMostOncePerIntervalAndNeverHoldTheList) {
     // An alarm due before the stall: the check that reaches the server once it is mended shows it, once.
-    add({.id = 21, .title = "Besprechung", .start = march(4, 15), .end = march(4, 16), .alarm = march(4, 11)});
+    // The ticks move the clock a minute each and how many come is up to the machine: the
+    // appointment starts at the end of the planner's dates, so that no number of them turns it
+    // overdue.
+    add({.id = 21, .title = "Besprechung", .start = Timestamp{9999, 12, 31, 22, 0, 0, 0},
+         .end = Timestamp{9999, 12, 31, 23, 0, 0, 0}, .alarm = march(4, 11)});
     connectForStalls();
     TEditDateDialog editDialog;
     TAlarmDialog alarmDialog;

@@ -12,7 +12,6 @@
 #include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Exception.h"
-#include "platform/db/Reconnect.h"
 #include "vok/exceptions.h"
 #include "tests/vok/GermanMessagesLocale.h"
 
@@ -76,13 +75,15 @@ TEST_F(ApplicationTest, AFaultMetAgainWhileItsBoxIsOpenShowsNoSecondBox) {
 }
 
 // The database layer tells the application object how its exceptions read: a lost connection is
-// one cause whatever the server's words, and while its box is open no timer's work reconnects.
-TEST_F(ApplicationTest, ALostConnectionShowsOneBoxThatHoldsReconnecting) {
+// one cause whatever the server's words; a box that says the server cannot be reached closes by
+// itself once the connection is made again, and the first outage a timer meets shows nothing.
+TEST_F(ApplicationTest, ALostConnectionShowsOneBoxThatClosesOnceTheConnectionIsBack) {
     struct Reentering : ScriptedSeam {
         int depth = 0;
-        bool heldWhileShown = false;
-        int messageBox(const std::string& text, const std::string& caption, unsigned flags) override {
-            heldWhileShown = ReconnectHold::raised();
+        std::function<bool()> over;
+        int passingStateBox(const std::string& text, const std::string& caption, unsigned flags,
+                            const std::function<bool()>& isOver) override {
+            over = isOver;
             if (++depth == 1) guarded([] { throw EConnectionLost("server closed the connection unexpectedly"); });
             const int result = ScriptedSeam::messageBox(text, caption, flags);
             --depth;
@@ -90,10 +91,14 @@ TEST_F(ApplicationTest, ALostConnectionShowsOneBoxThatHoldsReconnecting) {
         }
     } seam;
     SeamOverride reentering{seam};
+    auto reconnected = std::make_shared<std::atomic<bool>>(false);
     seam.expectMessage("no answer from the server", "Morvanta", MB_OK | MB_ICONERROR);
-    guarded([] { throw EConnectionLost("no answer from the server"); });
-    EXPECT_TRUE(seam.heldWhileShown);
-    EXPECT_FALSE(ReconnectHold::raised());
+    guarded([&] { throw EConnectionLost("no answer from the server", reconnected); });
+    ASSERT_TRUE(seam.over);
+    EXPECT_FALSE(seam.over());
+    reconnected->store(true);
+    EXPECT_TRUE(seam.over());
+    guarded([&] { throw EOutageBegun("no answer from the server", reconnected); });
     for (const std::string& p : seam.problems()) ADD_FAILURE() << p;
 }
 

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "DbTestEnvironment.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/Reconnect.h"
 #include "tests/platform/db/TcpRelay.h"
 
 class OutageTest : public DbTest {
@@ -109,18 +113,30 @@ TEST_P(OutageTest, AStatementPastItsTimeOutIsStoppedWithAClearMessage) {
     EXPECT_EQ(after->value(0), FieldValue(1LL));
 }
 
-TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTimeOutOrTenSeconds) {
-    // A listening socket that never answers, as a host behind a dead link looks.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// A TCP socket bound to a free port of the loopback address; the port goes to port.
+int boundLoopbackSocket(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
     socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string server =
-        "driver=postgresql\nhost=127.0.0.1\nport=" + std::to_string(ntohs(address.sin_port)) + "\nsslmode=disable\n";
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no loopback socket");
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTimeOutOrTenSeconds) {
+    // A listening socket that never answers, as a host behind a dead link looks.
+    int port = 0;
+    const int listener = boundLoopbackSocket(port);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const std::string server = "driver=postgresql\nhost=127.0.0.1\nport=" + std::to_string(port) + "\nsslmode=disable\n";
     struct Case {
         const char* name;
         const char* aliasLines;
@@ -142,7 +158,11 @@ TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTi
             dead.Open();
             ADD_FAILURE() << "connected to nothing: " << c.name;
         } catch (const EConnectionLost& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Keine Verbindung zum Datenbankserver.\n\n", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Der Datenbankserver 127.0.0.1:" + std::to_string(port) +
+                                                      " ist nicht erreichbar (keine Antwort)\n",
+                                                  0),
+                      0u)
+                << e.what();
             EXPECT_NE(std::string(e.what()).find("timeout"), std::string::npos) << "libpq's own words: " << e.what();
         }
         const auto took = std::chrono::steady_clock::now() - started;
@@ -154,17 +174,24 @@ TEST_P(OutageTest, AServerThatDoesNotAnswerTheConnectionIsGivenUpAfterTheAliasTi
 
 namespace {
 
-// The socket of this process whose peer is the given port on this machine, or -1.
-int ownSocketTo(int port) {
+// This process's sockets whose peer is the given port on this machine.
+std::vector<int> ownSocketsTo(int port) {
+    std::vector<int> fds;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         const int fd = std::stoi(entry.path().filename().string());
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
         if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
             ntohs(peer.sin_port) == port)
-            return fd;
+            fds.push_back(fd);
     }
-    return -1;
+    return fds;
+}
+
+// The first of them, or -1.
+int ownSocketTo(int port) {
+    const std::vector<int> fds = ownSocketsTo(port);
+    return fds.empty() ? -1 : fds.front();
 }
 
 int socketOption(int fd, int level, int name) {
@@ -204,4 +231,84 @@ TEST_P(OutageTest, ATeamConnectionSendsKeepAlivesUnlessTheAliasSaysOtherwise) {
         EXPECT_EQ(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), c.interval) << c.name;
         EXPECT_EQ(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), c.count) << c.name;
     }
+}
+
+TEST_P(OutageTest, AServerThatRefusesIsNamedWithTheCauseInGermanAndTheLibrarysWordsBelow) {
+    // A port nobody listens on.
+    int number = 0;
+    const int closed = boundLoopbackSocket(number);
+    const std::string port = std::to_string(number);
+    useAliases("[TESTDB]\n" + aliasTarget() + "[DEAD]\ndriver=postgresql\nhost=127.0.0.1\nport=" + port +
+               "\nsslmode=disable\n");
+    TDatabase dead;
+    dead.DatabaseName("Dead");
+    dead.AliasName("DEAD");
+    dead.LoginPrompt(false);
+    try {
+        dead.Open();
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const EConnectionLost& e) {
+        const std::string text = e.what();
+        const std::string first = "Der Datenbankserver 127.0.0.1:" + port + " ist nicht erreichbar (Verbindung abgelehnt)\n";
+        EXPECT_NE(text.find(first), std::string::npos) << text;
+        EXPECT_NE(text.find("Connection refused", text.find(first) + first.size()), std::string::npos)
+            << "libpq's own words on the next line: " << text;
+    }
+    ::close(closed);
+}
+
+// Work a timer does on its own finds the connection the server closed (half closed on this
+// side), closes it, and does not wait: attempts in the background, each given up after the
+// connect time-out on a server that never answers, leave no socket open, and once the server
+// answers again a later turn takes the connection made.
+TEST_P(OutageTest, AConnectionTheServerClosedIsReplacedInTheBackgroundWithoutSocketsLeftHalfOpen) {
+    const std::optional<std::string> socket = serverUnixSocket();
+    if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
+    TcpRelay relay(*socket);
+    useAliases("[TESTDB]\n" + aliasTarget() + "host=127.0.0.1\nport=" + std::to_string(relay.port()) +
+               "\nsslmode=disable\nconnect_timeout=2\n");
+    TDatabase team;
+    team.DatabaseName("Team");
+    team.AliasName("TESTDB");
+    team.LoginPrompt(false);
+    team.Open();
+    auto& pg = dynamic_cast<PgConnection&>(team.connection());
+    pg.backgroundReconnectInterval(std::chrono::milliseconds(400));
+    const auto turn = [&] {
+        const BackgroundWork tick;
+        pg.prepare("select count(*) from project")->execute({});
+    };
+    turn();
+    ASSERT_EQ(ownSocketsTo(relay.port()).size(), 1u);
+    auto pid = pg.prepare("select pg_backend_pid()");
+    pid->execute({});
+    ASSERT_TRUE(pid->fetch());
+
+    relay.stall();
+    terminate(static_cast<int>(*pid->value(0).integer()));
+    // The server's end is closed: this side's socket is half closed once the relay has passed that on.
+    pollfd halfClosed{ownSocketTo(relay.port()), POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&halfClosed, 1, 60'000), 1);
+    EXPECT_THROW(turn(), EOutageBegun) << "the turn that meets the outage does not wait and says nothing";
+    // Attempts the stalled server never answers are given up after two seconds each.
+    const std::uint64_t attempts = pg.reconnectAttempts();
+    for (int i = 0; i < 3000 && pg.reconnectAttempts() < attempts + 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(pg.reconnectAttempts(), attempts + 3);
+    EXPECT_LE(ownSocketsTo(relay.port()).size(), 1u) << "at most the attempt under way";
+    EXPECT_THROW(turn(), EConnectionLost) << "a later turn reports the outage";
+
+    relay.mend();
+    bool back = false;
+    for (int i = 0; i < 3000 && !back; ++i) {
+        try {
+            turn();
+            back = true;
+        } catch (const EConnectionLost&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(back) << "a turn took the connection made in the background";
+    EXPECT_EQ(ownSocketsTo(relay.port()).size(), 1u);
+    team.Close();
 }
