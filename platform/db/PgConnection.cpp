@@ -466,20 +466,16 @@ std::string noAnswer() {
     return vok::inMessageLanguage("Der Datenbankserver antwortet nicht.", "The database server does not answer.");
 }
 
-// The server as the keywords name it: host (or socket folder) and port.
-std::string serverOf(const std::vector<std::pair<std::string, std::string>>& keywords) {
-    std::string host, port;
-    for (const auto& [k, v] : keywords) {
-        if (sameName(k, "host") || (sameName(k, "hostaddr") && host.empty())) host = v;
-        if (sameName(k, "port")) port = v;
-    }
-    if (host.empty()) host = "localhost";
-    return port.empty() ? host : host + ":" + port;
+// The server an attempt went to: host (or socket folder) and port, as libpq took them.
+std::string serverOf(pg_conn* conn) {
+    const char* host = PQhost(conn);
+    const char* port = PQport(conn);
+    const std::string name = host && *host ? host : "localhost";
+    return port && *port ? name + ":" + port : name;
 }
 
 // What failed, in the program's language, and the client library's words on a line of their own.
-std::string notConnectedText(const std::vector<std::pair<std::string, std::string>>& keywords,
-                             const std::string& words) {
+std::string notConnectedText(const std::string& server, const std::string& words) {
     struct Cause {
         const char* said;
         const char* german;
@@ -493,7 +489,6 @@ std::string notConnectedText(const std::vector<std::pair<std::string, std::strin
         {"Network is unreachable", "Netz nicht erreichbar", "network unreachable"},
         {"No route to host", "Netz nicht erreichbar", "network unreachable"},
     };
-    const std::string server = serverOf(keywords);
     for (const Cause& cause : causes)
         if (words.find(cause.said) != std::string::npos)
             return vok::inMessageLanguage("Der Datenbankserver ", "The database server ") + server +
@@ -517,10 +512,10 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
     const PgKeywordArrays arrays(keywords_);
     conn_ = PQconnectdbParams(arrays.names.data(), arrays.values.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        std::string message = trimmed(PQerrorMessage(conn_));
+        const std::string text = notConnectedText(serverOf(conn_), trimmed(PQerrorMessage(conn_)));
         PQfinish(conn_);
         conn_ = nullptr;
-        throw EConnectionLost(notConnectedText(keywords_, message));
+        throw EConnectionLost(text);
     }
     PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
     try {

@@ -292,7 +292,8 @@ TEST_P(ProbingTest, ARefusedLoginIsAskedAgainAndNothingIsOfferedMeanwhile) {
         return std::string("not refused");
     };
     const std::string refusal = refusalOf("wrong");
-    ASSERT_EQ(refusal.rfind("ORVELLA: No connection to the database server.\n\n", 0), 0u) << refusal;
+    ASSERT_EQ(refusal.rfind("ORVELLA: No connection to the database server ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("\n"), std::string::npos) << "the client library's words on a line of their own";
     const auto typed = [&user](const std::string& typedPassword) {
         return [&user, typedPassword](QDialog& dialog) {
             auto& login = dynamic_cast<TLoginForm&>(dialog);
