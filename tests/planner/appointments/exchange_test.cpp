@@ -3,10 +3,6 @@
 // the remembered folders, and what each import makes of outside files.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -26,6 +22,7 @@
 #include "platform/app/ProgressWindow.h"
 #include "platform/app/SystemInfo.h"
 #include "platform/users/rights.h"
+#include "tests/platform/ProgressCancel.h"
 
 namespace {
 
@@ -860,28 +857,6 @@ TEST_P(ExchangeTest, OutlookTimesWithAmOrPmAreTwelveHourTimesAndTrailingTextIsRe
                               "Abends|03-07 21:00|03-07 23:00|-||Minuten||",
                           }));
 }
-
-// Presses "Abbrechen" of the import's progress window as soon as it exists.
-class CancelAtFirstLook {
-public:
-    CancelAtFirstLook() {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* progress = qobject_cast<QProgressDialog*>(w);
-                if (!progress) continue;
-                progress->findChild<QPushButton*>()->click();
-                labelText = progress->labelText().toStdString();
-                timer_.stop();
-            }
-        });
-        timer_.start();
-    }
-    std::string labelText;
-
-private:
-    QTimer timer_;
-};
 
 TEST_P(ExchangeTest, AnImportCanBeCancelledAndThenStoresNothing) {
     std::string csv = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\n";
