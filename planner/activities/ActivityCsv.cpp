@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "planner/core/ActivityTimes.h"
+#include "planner/core/BatchedInsert.h"
 #include "planner/core/Dataunit.h"
 #include "planner/core/DateFormats.h"
 #include "planner/core/PlannerDateRange.h"
@@ -130,15 +131,6 @@ void ActivityCsvImport::createTask(const vok::STRING& title, const vok::STRING& 
     for (lookup.Open(); !lookup.Eof(); lookup.Next()) ids.push_back(lookup.Fields(0).AsInteger());
 }
 
-void ActivityCsvImport::insertActivity(int task, const Timestamp& start, const Timestamp& end) {
-    TQuery& insert = data_.insertQuery;
-    insert.ParamByName("id").AsInteger(nextId_++);
-    insert.ParamByName("task").AsInteger(task);
-    insert.ParamByName("StartTime").AsTimestamp(start);
-    insert.ParamByName("EndTime").AsTimestamp(end);
-    insert.ExecSQL();
-}
-
 void ActivityCsvImport::refuse(int& reason, int line, const vok::STRING& title, const char* why) {
     ++reason;
     ++rejected;
@@ -171,7 +163,9 @@ bool ActivityCsvImport::run(std::istream& in, const ImportProgress& progress) {
     auto readLines = [&] {
         readTasks();
         // Read inside the transaction: on the embedded database nobody else writes meanwhile.
-        nextId_ = dataModule_.getNextActivityId();
+        int nextId = dataModule_.getNextActivityId();
+        BatchedInsert insert(plannerDatabaseName, "insert into activities (id, task, StartTime, EndTime) values",
+                             "(:id, :task, :StartTime, :EndTime)");
         vok::ArrayOfStrings fields;
         // The line a record starts on (a quoted text may hold line breaks), and its first byte.
         int line = 1;
@@ -220,7 +214,11 @@ bool ActivityCsvImport::run(std::istream& in, const ImportProgress& progress) {
                     duplicates += std::to_string(thisLine) + ": T\xe4tigkeit schon gefunden\n";
                     ++rejected;
                 } else {
-                    insertActivity(tasks[0], startTime, endTime);
+                    insert[0].AsInteger(nextId++);
+                    insert[1].AsInteger(tasks[0]);
+                    insert[2].AsTimestamp(startTime);
+                    insert[3].AsTimestamp(endTime);
+                    insert.add();
                     ++imported;
                 }
             } else if (tasks.size() > 1) {
@@ -228,6 +226,7 @@ bool ActivityCsvImport::run(std::istream& in, const ImportProgress& progress) {
                 ++rejected;
             }
         }
+        insert.flush();
         return progress(size, size);
     };
     // A project made in a transaction that was rolled back must not stay in the data module's
@@ -239,7 +238,7 @@ bool ActivityCsvImport::run(std::istream& in, const ImportProgress& progress) {
     };
     bool stored = false;
     try {
-        stored = inOneTransaction(readLines);
+        stored = inOneTransaction(plannerDatabaseName, readLines);
     } catch (...) {
         rereadProjects();
         throw;

@@ -65,7 +65,6 @@ private:
     void readTasks();
     std::vector<int> findTasks(const vok::STRING& title, const vok::STRING& project);
     void createTask(const vok::STRING& title, const vok::STRING& project);
-    void insertActivity(int task, const Timestamp& start, const Timestamp& end);
     // Counts and names a refused line.
     void refuse(int& reason, int line, const vok::STRING& title, const char* why);
 
@@ -73,5 +72,4 @@ private:
     TtheDataModule& dataModule_;
     int userId_;
     std::map<TaskKey, std::vector<int>> tasks_;  // the user's tasks with a project
-    int nextId_ = 0;
 };

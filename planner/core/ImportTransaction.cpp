@@ -1,12 +1,11 @@
 #include "planner/core/ImportTransaction.h"
 
-#include "planner/core/PlannerDatabase.h"
 #include "platform/db/Exception.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 
-bool inOneTransaction(const std::function<bool()>& work) {
-    TDatabase& database = Session().findDatabase(plannerDatabaseName);
+bool inOneTransaction(const std::string& databaseName, const std::function<bool()>& work) {
+    TDatabase& database = Session().findDatabase(databaseName);
     database.StartTransaction();
     bool done = false;
     try {

@@ -1,8 +1,10 @@
 #include "planner/exchange/ExchangedAppointment.h"
 
+#include "planner/core/BatchedInsert.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TextSize.h"
+#include "platform/users/rights.h"
 #include "vok/charset.h"
 
 namespace {
@@ -71,35 +73,33 @@ std::string windows1252Text(TDataSet& source, const char* field) {
 
 bool storeImportedRows(const std::string& databaseName, int userId, ImportedRows& found,
                        const ImportProgress& progress) {
-    TQuery insert;
-    insert.DatabaseName(databaseName);
-    insert.SQL().Add("insert into orvella");
-    insert.SQL().Add("\t(UserId, StartDate, EndDate, AlarmDate, Title, Description, Location, AlarmBefore, AlarmUnit)");
-    insert.SQL().Add("values");
-    insert.SQL().Add(
-        "\t(:UserId, :StartDate, :EndDate, :AlarmDate, :Title, :Description, :Location, :AlarmBefore, 'Minuten')");
     const auto total = static_cast<std::int64_t>(found.rows.size());
     int cut = 0;
-    const bool stored = inOneTransaction([&] {
+    const bool stored = inOneTransaction(databaseName, [&] {
+        // The ids the database would give, one after the other: read inside the transaction, so
+        // that on the embedded database nobody else takes one meanwhile.
+        int nextId = vok::vcl::getNextId(databaseName, "orvella", "ID");
+        BatchedInsert insert(
+            databaseName,
+            "insert into orvella (ID, UserId, StartDate, EndDate, AlarmDate, Title, Description, Location, "
+            "AlarmBefore, AlarmUnit) values",
+            "(:ID, :UserId, :StartDate, :EndDate, :AlarmDate, :Title, :Description, :Location, :AlarmBefore, "
+            "'Minuten')");
         for (std::int64_t done = 0; done < total; ++done) {
             if (!progress(done, total)) return false;
             const ImportedAppointment& a = found.rows[static_cast<std::size_t>(done)];
-            insert.ParamByName("UserId").AsInteger(userId);
-            insert.ParamByName("StartDate").AsTimestamp(a.start);
-            insert.ParamByName("EndDate").AsTimestamp(a.end);
-            bindOptional(insert.ParamByName("AlarmDate"), a.alarm);
-            bindFitted(insert.ParamByName("Title"), a.title, titleWidth, cut);
-            bindFitted(insert.ParamByName("Description"), a.description, descriptionWidth, cut);
-            if (a.location)
-                bindFitted(insert.ParamByName("Location"), *a.location, locationWidth, cut);
-            else
-                insert.ParamByName("Location").Clear();
-            if (a.alarm)
-                insert.ParamByName("AlarmBefore").AsInteger(a.alarmBefore);
-            else
-                insert.ParamByName("AlarmBefore").Clear();
-            insert.ExecSQL();
+            insert[0].AsInteger(nextId++);
+            insert[1].AsInteger(userId);
+            insert[2].AsTimestamp(a.start);
+            insert[3].AsTimestamp(a.end);
+            bindOptional(insert[4], a.alarm);
+            bindFitted(insert[5], a.title, titleWidth, cut);
+            bindFitted(insert[6], a.description, descriptionWidth, cut);
+            if (a.location) bindFitted(insert[7], *a.location, locationWidth, cut);
+            if (a.alarm) insert[8].AsInteger(a.alarmBefore);
+            insert.add();
         }
+        insert.flush();
         return progress(total, total);
     });
     if (stored) found.cutTexts = cut;
