@@ -36,19 +36,6 @@ constexpr int kFewStored = 200;
 
 using Clock = std::chrono::steady_clock;
 
-void run(const char* connection, const std::string& sql) {
-    TQuery q;
-    q.DatabaseName(connection);
-    q.SQL().Add(sql);
-    q.ExecSQL();
-}
-
-std::string series(bool postgres, int n) {
-    return postgres ? "generate_series(1, " + std::to_string(n) + ") g(i)"
-                    : "(with recursive s(i) as (select 1 union all select i + 1 from s where i < " + std::to_string(n) +
-                          ") select i from s) g";
-}
-
 // The user, his project and tasks, and `stored` appointments of his: the tasks first.
 void fill(const std::string& alias, bool postgres, int stored) {
     TDatabase setup;
@@ -56,17 +43,17 @@ void fill(const std::string& alias, bool postgres, int stored) {
     setup.AliasName(alias);
     setup.LoginPrompt(false);
     vok::vcl::preparePlannerDatabase(setup);
-    run("Setup", "insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
-    run("Setup", "insert into project (id, name) values (1, 'Kunde M\xc3\xbcller')");
+    runSql("Setup", "insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
+    runSql("Setup", "insert into project (id, name) values (1, 'Kunde M\xc3\xbcller')");
     const std::string cat = postgres ? "|| cast(i as text)" : "|| i";
-    run("Setup",
+    runSql("Setup",
         "insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
         "select i, 1, '2020-01-01 08:00:00.000', '2020-01-01 09:00:00.000', case when i <= " +
             std::to_string(kTasks) + " then 'Aufgabe ' " + cat + " else 'Termin ' " + cat +
             " end, case when i <= " + std::to_string(kTasks) + " then 1 else null end, " +
             "case when i <= " + std::to_string(kTasks) + " then 8 else null end, 0, 'h' from " +
-            series(postgres, stored));
-    run("Setup", "analyze");
+            numberSeries(postgres, stored));
+    runSql("Setup", "analyze");
     setup.Close();
 }
 
@@ -120,7 +107,7 @@ std::string activityFile(int rows) {
 
 struct Import {
     const char* name;
-    std::function<int(const std::string&)> run;  // gives the rows stored
+    std::function<int()> run;  // gives the rows stored
     const char* cleanUp;
 };
 
@@ -144,21 +131,21 @@ void measure(const char* backend, const std::string& few, const std::string& man
     auto step = [&](std::int64_t done, std::int64_t total) { return progress.step(done, total); };
     const Import imports[] = {
         {"Outlook CSV",
-         [&](const std::string&) {
+         [&] {
              std::istringstream in(outlook);
              ImportedRows found = readOutlookCsv(in);
              return storeImportedRows(plannerDatabaseName, 1, found, step) ? static_cast<int>(found.rows.size()) : 0;
          },
          "delete from orvella where title like 'Besprechung %'"},
         {"organiser DBF",
-         [&](const std::string&) {
+         [&] {
              std::istringstream in(organiser);
              ImportedRows found = readOrganiserDbf(DbfReader(in));
              return storeImportedRows(plannerDatabaseName, 1, found, step) ? static_cast<int>(found.rows.size()) : 0;
          },
          "delete from orvella where title like 'Gr% %'"},
         {"activity CSV",
-         [&](const std::string&) {
+         [&] {
              TtheDataModule module;
              ActivityData data(module);
              data.ActivityQuery.ParamByName("theUser").AsInteger(1);
@@ -178,8 +165,8 @@ void measure(const char* backend, const std::string& few, const std::string& man
                 db.AliasName(side == 0 ? few : many);
                 db.LoginPrompt(false);
                 db.Open();
-                best[side] = std::min(best[side], seconds([&] { return import.run(""); }, rows, import.name));
-                run(plannerDatabaseName, import.cleanUp);
+                best[side] = std::min(best[side], seconds(import.run, rows, import.name));
+                runSql(plannerDatabaseName, import.cleanUp);
                 db.Close();
             }
         }

@@ -694,6 +694,9 @@ TEST_P(ActivityFormTest, ACsvImportCancelledInItsProgressWindowStoresNothing) {
         .expectMessage("Der Import wurde abgebrochen; es wurde nichts gespeichert.", "Morvanta", MB_ICONINFORMATION);
     f.ImportCSVClick();
     EXPECT_EQ(cancel.labelText, "Tätigkeiten werden importiert…");
+    if (const QString folder = qEnvironmentVariable("ORV_TEST_OUTPUT"); !folder.isEmpty()) {
+        EXPECT_TRUE(savePicture(cancel.picture, folder + "/activity_csv_import_progress.png"));
+    }
     EXPECT_EQ(activities().size(), 1u) << "Maria's one activity";
     EXPECT_EQ(scalar("select count(*) from orvella where title like 'Neu %'"), "0");
     EXPECT_EQ(scalar("select count(*) from project where name = 'Kunde Z'"), "0");
