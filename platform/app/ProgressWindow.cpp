@@ -17,9 +17,10 @@ ProgressWindow::ProgressWindow(const QString& text, QWidget* parent)
     dialog_->setMinimumDuration(500);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
+    ++open_;
 }
 
-ProgressWindow::~ProgressWindow() = default;
+ProgressWindow::~ProgressWindow() { --open_; }
 
 bool ProgressWindow::step(std::int64_t done, std::int64_t total) {
     if (steps_++ % stepsPerLook == 0) {

@@ -2,7 +2,8 @@
 // A window that shows how far long work on the GUI thread is and offers to cancel it. Each
 // step lets the waiting window events be handled, so the program's windows keep painting (and
 // the end of the session is heard); it is modal to the whole application, so nothing else can be
-// started meanwhile. It shows itself only when the work lasts.
+// started meanwhile, and the program's timed work waits while one is open (running()). It shows
+// itself only when the work lasts.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,12 @@ public:
     // stepsPerLook-th handle the waiting events.
     bool step(std::int64_t done, std::int64_t total);
 
+    // Whether a progress window is open: timed work (alarm checks, auto-saves) waits till it
+    // closes, so that none of it runs in the middle of the work it shows.
+    static bool running() { return open_ > 0; }
+
 private:
     std::unique_ptr<QProgressDialog> dialog_;
     int steps_ = 0;
+    static inline int open_ = 0;
 };

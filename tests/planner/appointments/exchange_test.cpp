@@ -903,3 +903,30 @@ TEST_P(ExchangeTest, TheSummaryNamesTheFirstTwentyRefusedRowsAndCountsTheRest) {
     importOutlook(*form);
     EXPECT_EQ(imported().size(), 1u);
 }
+
+TEST_P(ExchangeTest, TheListsAlarmCheckWaitsWhileAnImportRuns) {
+    std::string csv = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\n";
+    const int rows = 3 * ProgressWindow::stepsPerLook;
+    for (int i = 0; i < rows; ++i)
+        csv += "\"Termin " + std::to_string(i) + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\"\n";
+    writeFile(file("viele.csv"), csv);
+    // The list's check falls due at the first look at the window events: the alarm of 9:45 is
+    // overdue, and its question would stop the import halfway.
+    QTimer due;
+    due.setInterval(0);
+    QObject::connect(&due, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(w)) {
+                form->theTimer.start(0);
+                due.stop();
+            }
+    });
+    due.start();
+    script.expectOpenFile(file("viele.csv"));
+    script.expectMessage(std::to_string(rows) + " Termine importiert, 0 übersprungen.", "Orvellar",
+                         MB_ICONINFORMATION);
+    importOutlook(*form);
+    EXPECT_FALSE(due.isActive()) << "the check fell due during the import";
+    EXPECT_EQ(imported().size(), static_cast<std::size_t>(rows));
+    form->theTimer.stop();
+}
