@@ -14,6 +14,7 @@
 
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
+#include "platform/db/TQuery.h"
 #include "platform/db/TSession.h"
 
 class BenchDatabases {
@@ -64,3 +65,18 @@ private:
     std::unique_ptr<PgConnection> server_;
     std::vector<std::string> databases_;
 };
+
+// Runs one statement on the named connection.
+inline void runSql(const char* connection, const std::string& sql) {
+    TQuery q;
+    q.DatabaseName(connection);
+    q.SQL().Add(sql);
+    q.ExecSQL();
+}
+
+// Rows 1..n of a generated series named g(i), in the backend's SQL.
+inline std::string numberSeries(bool postgres, int n) {
+    return postgres ? "generate_series(1, " + std::to_string(n) + ") g(i)"
+                    : "(with recursive s(i) as (select 1 union all select i + 1 from s where i < " + std::to_string(n) +
+                          ") select i from s) g";
+}

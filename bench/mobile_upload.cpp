@@ -53,19 +53,6 @@ using Clock = std::chrono::steady_clock;
 
 const long long historyStart = millisecondsOf({2000, 1, 1, 0, 0, 0, 0});
 
-void run(const char* connection, const std::string& sql) {
-    TQuery q;
-    q.DatabaseName(connection);
-    q.SQL().Add(sql);
-    q.ExecSQL();
-}
-
-std::string series(bool postgres, int n) {
-    return postgres ? "generate_series(1, " + std::to_string(n) + ") g(i)"
-                    : "(with recursive s(i) as (select 1 union all select i + 1 from s where i < " + std::to_string(n) +
-                          ") select i from s) g";
-}
-
 std::string minutesAfter2000(bool postgres, const std::string& minutes) {
     if (postgres) return "timestamp '2000-01-01' + (" + minutes + ") * interval '1 minute'";
     return "strftime('%Y-%m-%d %H:%M:%S.000', '2000-01-01', '+' || (" + minutes + ") || ' minutes')";
@@ -80,18 +67,18 @@ void fill(const std::string& alias, bool postgres, int stored) {
     setup.LoginPrompt(false);
     vok::vcl::preparePlannerDatabase(setup);
     const std::string digest = vok::vcl::passwordDigest("geheim").c_str();
-    run("Setup", "insert into user_tab (id, type, username, permissions, md5_passwd) values (1, 0, 'maria', -1, '" +
+    runSql("Setup", "insert into user_tab (id, type, username, permissions, md5_passwd) values (1, 0, 'maria', -1, '" +
                      digest + "')");
-    run("Setup", "insert into project (id, name) values (1, 'Kunde')");
+    runSql("Setup", "insert into project (id, name) values (1, 'Kunde')");
     const std::string cat = postgres ? "|| cast(i as text)" : "|| i";
-    run("Setup",
+    runSql("Setup",
         "insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
         "select i, 1, '2000-01-01 00:00:00.000', '2030-12-31 00:00:00.000', 'Aufgabe ' " +
-            cat + ", 1, 100, 0, 'h' from " + series(postgres, kTasks));
-    run("Setup", "insert into activities (id, task, starttime, endtime) select i, 1 + i % " + std::to_string(kTasks) +
+            cat + ", 1, 100, 0, 'h' from " + numberSeries(postgres, kTasks));
+    runSql("Setup", "insert into activities (id, task, starttime, endtime) select i, 1 + i % " + std::to_string(kTasks) +
                      ", " + minutesAfter2000(postgres, "30 * i") + ", " + minutesAfter2000(postgres, "30 * i + 20") +
-                     " from " + series(postgres, stored));
-    run("Setup", "analyze");
+                     " from " + numberSeries(postgres, stored));
+    runSql("Setup", "analyze");
     setup.Close();
 }
 

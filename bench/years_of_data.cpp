@@ -53,13 +53,6 @@ void run(const std::string& sql) {
     q.ExecSQL();
 }
 
-// Rows 1..n of a generated series named g(i), in the backend's SQL.
-std::string series(bool postgres, int n) {
-    return postgres ? "generate_series(1, " + std::to_string(n) + ") g(i)"
-                    : "(with recursive s(i) as (select 1 union all select i + 1 from s where i < " + std::to_string(n) +
-                          ") select i from s) g";
-}
-
 // A date-time i steps of `unit` after 2000-01-01 (hours or minutes), in the stored form.
 std::string after(bool postgres, const std::string& i, const char* unit, const char* plus = "") {
     if (postgres)
@@ -82,16 +75,16 @@ void fill(bool postgres, int appointments, int activities) {
         " ' mit dem Kunden', 'Unterlagen zu Vorgang ' " + cat +
         " ' mitbringen, Angebot und offene Fragen kl\xc3\xa4ren.', 'Raum 4', case when i % 3 = 0 then 1 + i % " +
         std::to_string(kProjects) + " end, case when i % 5 = 0 then 1 + i % 7 end from " +
-        series(postgres, appointments));
+        numberSeries(postgres, appointments));
     run("insert into orvella (id, userid, startdate, enddate, title, project, esteffort, acteffort, effortunit) "
         "select 1000000 + i, 1, '2024-01-01 00:00:00.000', '2024-12-31 00:00:00.000', 'Aufgabe ' " +
-        cat + " '', 1 + i % " + std::to_string(kProjects) + ", 100, 0, 'h' from " + series(postgres, kTasks));
+        cat + " '', 1 + i % " + std::to_string(kProjects) + ", 100, 0, 'h' from " + numberSeries(postgres, kTasks));
     // alarms and commands due only in the future: the check finds nothing to do
     run("update orvella set startdate = '2040-01-01 00:00:00.000', enddate = '2040-01-01 01:00:00.000', alarmdate = "
         "'2039-12-31 23:00:00.000', command = 'true' where id <= 5");
     run("insert into activities (id, task, starttime, endtime) select i, 1000001 + i % " + std::to_string(kTasks) +
         ", " + after(postgres, "(3 * i)", "hour") + ", " + after(postgres, "(3 * i)", "hour", "2 hours") + " from " +
-        series(postgres, activities));
+        numberSeries(postgres, activities));
     run("analyze");
 }
 

@@ -88,6 +88,8 @@ void forEachUTF8Character(const char* pos, const char* end, Each each) {
     }
 }
 
+// The character a code page 850 byte stands for.
+std::uint32_t oemToUnicode(unsigned char byte) noexcept;
 // Code page 850 and Windows-1252 mapped onto each other byte by byte (reversible).
 unsigned char oemToAnsiChar(unsigned char byte) noexcept;
 unsigned char ansiToOemChar(unsigned char byte) noexcept;

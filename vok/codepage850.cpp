@@ -76,6 +76,8 @@ constexpr HighHalf kAnsiToOem = makeAnsiToOem();
 
 }  // namespace
 
+std::uint32_t oemToUnicode(unsigned char byte) noexcept { return byte < 0x80 ? byte : kCodePage850[byte - 0x80]; }
+
 unsigned char oemToAnsiChar(unsigned char byte) noexcept { return byte < 0x80 ? byte : kOemToAnsi[byte - 0x80]; }
 
 unsigned char ansiToOemChar(unsigned char byte) noexcept { return byte < 0x80 ? byte : kAnsiToOem[byte - 0x80]; }

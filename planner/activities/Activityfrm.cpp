@@ -30,6 +30,7 @@
 #include "planner/core/UserWindows.h"
 #include "platform/app/ListedLines.h"
 #include "platform/app/MdiChildren.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/QtText.h"
 #include "platform/app/TApplication.h"
 #include "platform/app/WaitCursor.h"
@@ -538,6 +539,9 @@ void TActivityForm::ImportCSVClick() {
     if (!in) {
         seam().messageBox("Datei konnte nicht geladen werden.", "Morvanta", MB_ICONERROR);
     } else {
+        // The recording ends here, as the list is read again afterwards; no auto-save writes
+        // into the import meanwhile.
+        leaveRecording();
         dataModule_.ProjectTable.Open();
         ActivityQuery.DisableControls();
         // Also after a conversion error the list shows again and reads what was imported.
@@ -547,17 +551,24 @@ void TActivityForm::ImportCSVClick() {
             RestartButtonClick();
         };
         ActivityCsvImport import(*this, dataModule_, userId);
+        bool stored = false;
         try {
-            import.run(in);
+            ProgressWindow progress(QString::fromUtf8("T\u00e4tigkeiten werden importiert\u2026"), this);
+            stored = import.run(in, [&](std::int64_t done, std::int64_t total) { return progress.step(done, total); });
         } catch (...) {
             restore();
             throw;
         }
-        if (!import.duplicates.empty())
-            seam().messageBox(listedLines(utf8OfAnsi(import.duplicates)), "Morvanta", MB_ICONEXCLAMATION);
-        if (!import.ambiguities.empty())
-            seam().messageBox(listedLines(utf8OfAnsi(import.ambiguities)), "Morvanta", MB_ICONEXCLAMATION);
-        seam().messageBox(utf8OfAnsi(import.summary()), "Morvanta", MB_ICONINFORMATION);
+        if (!stored) {
+            seam().messageBox("Der Import wurde abgebrochen; es wurde nichts gespeichert.", "Morvanta",
+                              MB_ICONINFORMATION);
+        } else {
+            if (!import.duplicates.empty())
+                seam().messageBox(listedLines(utf8OfAnsi(import.duplicates)), "Morvanta", MB_ICONEXCLAMATION);
+            if (!import.ambiguities.empty())
+                seam().messageBox(listedLines(utf8OfAnsi(import.ambiguities)), "Morvanta", MB_ICONEXCLAMATION);
+            seam().messageBox(import.summary(), "Morvanta", MB_ICONINFORMATION);
+        }
         restore();
     }
     storeFolder("ExportActivitiesPath", *chosen);

@@ -12,6 +12,7 @@
 #include "planner/exchange/DbfTable.h"
 #include "planner/exchange/OrganiserDbf.h"
 #include "planner/exchange/OutlookCsv.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/Seam.h"
 #include "vok/basic_ofstream.h"
 #include "vok/exceptions.h"
@@ -84,22 +85,25 @@ int walkExportRows(TOrvellaForm& form, ExportScope scope, int mark, const std::f
     return keepingRow(form, [&] { return write(form.datesQuery); });
 }
 
-void reportImport(const ImportedRows& found) {
-    const std::string message = importMessage(found);
-    if (!message.empty()) seam().messageBox(message, "Orvellar", MB_ICONEXCLAMATION);
-}
-
-// Inserts the rows found and counts the texts cut on the way.
-void insertAll(TOrvellaForm& form, ImportedRows& found) {
-    found.cutTexts = keepingRow(form, [&] {
-        int cut = 0;
-        for (const ImportedAppointment& a : found.rows)
-            cut += insertImportedAppointment(plannerDatabaseName, form.userId, a);
-        return cut;
+// Stores the rows found for the window's user, all or none, with a progress window the user
+// can cancel, and ends with what was stored and what not.
+void storeAll(TOrvellaForm& form, ImportedRows& found) {
+    const bool stored = keepingRow(form, [&] {
+        ProgressWindow progress(QString::fromUtf8("Termine werden importiert\u2026"), &form);
+        return storeImportedRows(plannerDatabaseName, form.userId, found,
+                                 [&](std::int64_t done, std::int64_t total) { return progress.step(done, total); });
     });
+    if (stored)
+        seam().messageBox(importMessage(found, static_cast<int>(found.rows.size())), "Orvellar",
+                          found.refused.count() > 0 || found.alarmAfterStart > 0 || found.cutTexts > 0 || found.cutShort
+                              ? MB_ICONEXCLAMATION
+                              : MB_ICONINFORMATION);
+    else
+        seam().messageBox("Der Import wurde abgebrochen; es wurde nichts gespeichert.", "Orvellar",
+                          MB_ICONINFORMATION);
 }
 
-// Reads the chosen file with read and inserts what it found for the window's user.
+// Reads the chosen file with read and stores what it found for the window's user.
 template <class Read>
 void importFile(TOrvellaForm& form, const char* folderValue, Read read) {
     if (form.readOnly) return;
@@ -107,9 +111,8 @@ void importFile(TOrvellaForm& form, const char* folderValue, Read read) {
     if (!path) return;
     std::ifstream in(*path, std::ios::binary);
     if (!in) throw vok::OpenReadError(vok::STRING::fromUtf8(*path), errno);
-    ImportedRows found = read(in);
-    insertAll(form, found);
-    reportImport(found);
+    std::optional<ImportedRows> found = read(in);
+    if (found) storeAll(form, *found);
 }
 
 // Writes an export file through a side file that takes the old file's place only when every
@@ -148,12 +151,12 @@ void exportOutlook(TOrvellaForm& form, ExportScope scope) {
 }
 
 void importOutlook(TOrvellaForm& form) {
-    importFile(form, outlookPath, [](std::istream& in) {
+    importFile(form, outlookPath, [](std::istream& in) -> std::optional<ImportedRows> {
         try {
             return readOutlookCsv(in);
         } catch (const MissingOutlookColumn& missing) {
             seam().messageBox(missing.message, "Fehler", MB_ICONERROR);
-            return ImportedRows{};
+            return std::nullopt;
         }
     });
 }
@@ -175,5 +178,6 @@ void exportOrganiser(TOrvellaForm& form, ExportScope scope) {
 }
 
 void importOrganiser(TOrvellaForm& form) {
-    importFile(form, casioPath, [](std::istream& in) { return readOrganiserDbf(DbfReader(in)); });
+    importFile(form, casioPath,
+               [](std::istream& in) -> std::optional<ImportedRows> { return readOrganiserDbf(DbfReader(in)); });
 }

@@ -2,13 +2,26 @@
 
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/StatusClock.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/Reconnect.h"
+
+namespace {
+
+// How long a tick waits for long work to end before it looks again, in milliseconds.
+constexpr int tickDelayDuringWork = 1000;
+
+}  // namespace
 
 MinuteTimer::MinuteTimer(QObject* parent) : QTimer(parent) { setTimerType(Qt::PreciseTimer); }
 
 void MinuteTimer::onTick(QObject* context, std::function<void()> work) {
-    connect(this, &QTimer::timeout, context, [work = std::move(work)] {
+    connect(this, &QTimer::timeout, context, [this, work = std::move(work)] {
+        // Long work with a progress window lets the window events through; a tick waits for it.
+        if (ProgressWindow::running()) {
+            start(tickDelayDuringWork);
+            return;
+        }
         const BackgroundWork tick;
         guarded(work);
     });

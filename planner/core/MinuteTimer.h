@@ -14,7 +14,7 @@ public:
 
     // Runs work at every tick, in the context's lifetime, as background work: while the
     // database server cannot be reached, a tick does not wait for it (Reconnect.h). Whatever
-    // the work throws is shown.
+    // the work throws is shown. While a progress window is open the tick waits for it to close.
     void onTick(QObject* context, std::function<void()> work);
     // Starts once more, for the next full minute after now.
     void startForNextMinute(const Timestamp& now);

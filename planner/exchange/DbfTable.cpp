@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -19,6 +20,39 @@ constexpr std::size_t headerSize = 32;
 constexpr std::size_t descriptorSize = 32;
 constexpr char headerEnd = 0x0D;
 constexpr char fileEnd = 0x1A;
+// Where the header names the code page of the texts, by the number of a language driver.
+constexpr std::size_t languageDriverAt = 29;
+constexpr char windows1252Driver = 0x03;
+
+// The code page a language driver stands for; 0 for a driver we know nothing of.
+int codePageOfDriver(unsigned char driver) {
+    struct Driver {
+        unsigned char driver;
+        int codePage;
+    };
+    static constexpr Driver drivers[] = {
+        {0x00, 1252},  // none declared: the organiser's software and older planners write Windows-1252
+        {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x04, 10000}, {0x26, 866},  {0x57, 1252},
+        {0x64, 852},  {0x65, 866},  {0x66, 865},  {0x67, 861},   {0x6A, 737},  {0x6B, 857},
+        {0x78, 950},  {0x79, 949},  {0x7A, 936},  {0x7B, 932},   {0x7C, 874},  {0xC8, 1250},
+        {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257},
+    };
+    for (const Driver& d : drivers)
+        if (d.driver == driver) return d.codePage;
+    return 0;
+}
+
+// The code page of the file's texts; raises Exception naming it when it is none we read.
+int readCodePage(unsigned char driver) {
+    const int codePage = codePageOfDriver(driver);
+    if (codePage == 437 || codePage == 850 || codePage == 1252) return codePage;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", driver);
+    throw Exception(codePage != 0 ? "Die dBASE-Datei ist in der Codepage " + std::to_string(codePage) +
+                                        " geschrieben; gelesen werden nur die Codepages 437, 850 und 1252."
+                                  : std::string("Die dBASE-Datei nennt einen unbekannten Sprachtreiber (") + hex +
+                                        "); gelesen werden nur die Codepages 437, 850 und 1252.");
+}
 
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -95,6 +129,7 @@ std::string DbfWriter::bytes() const {
     putLittleEndian(out, static_cast<std::uint32_t>(headerSize + descriptorSize * fields_.size() + 1), 2);
     putLittleEndian(out, static_cast<std::uint32_t>(recordSize), 2);
     out.append(20, '\0');
+    out[languageDriverAt] = windows1252Driver;
     for (const DbfField& f : fields_) {
         std::string name = f.name.substr(0, 10);
         name.resize(11, '\0');
@@ -118,6 +153,7 @@ DbfReader::DbfReader(std::istream& in) {
     const std::size_t header = getLittleEndian(file, 8, 2);
     const std::size_t recordSize = getLittleEndian(file, 10, 2);
     if (header < headerSize + 1 || header > file.size() || recordSize < 1) damaged();
+    codePage_ = readCodePage(static_cast<unsigned char>(file[languageDriverAt]));
 
     std::size_t used = 1;  // the deletion mark
     for (std::size_t at = headerSize; at + descriptorSize <= header && file[at] != headerEnd; at += descriptorSize) {
@@ -127,7 +163,7 @@ DbfReader::DbfReader(std::istream& in) {
         f.length = static_cast<unsigned char>(file[at + 16]);
         f.decimals = static_cast<unsigned char>(file[at + 17]);
         // Every field after one of no length would be read from its neighbour's bytes.
-        if (f.length == 0) damaged("Feld " + utf8OfWindows1252(f.name));
+        if (f.length == 0) damaged("Feld " + utf8OfCodePage(f.name, codePage_));
         used += static_cast<std::size_t>(f.length);
         fields_.push_back(std::move(f));
     }
@@ -145,6 +181,7 @@ DbfReader::DbfReader(std::istream& in) {
             at += static_cast<std::size_t>(f.length);
         }
         records_.push_back(std::move(cells));
+        numbers_.push_back(static_cast<int>(r) + 1);
     }
 }
 
@@ -173,7 +210,7 @@ bool DbfReader::blank(std::size_t record, const std::string& field) const {
 std::string DbfReader::text(std::size_t record, const std::string& field) const {
     const std::string* c = cell(record, field);
     if (!c) return {};
-    return c->substr(0, c->find_last_not_of(' ') + 1);
+    return utf8OfCodePage(c->substr(0, c->find_last_not_of(' ') + 1), codePage_);
 }
 
 std::optional<double> DbfReader::number(std::size_t record, const std::string& field) const {

@@ -10,3 +10,7 @@ std::string utf8OfTextFile(std::string_view bytes);
 
 // Windows-1252 text as UTF-8.
 std::string utf8OfWindows1252(std::string_view bytes);
+
+// Text in one of the code pages dBASE files declare as UTF-8: 437 (DOS, US), 850 (DOS, Western
+// Europe) or 1252 (Windows).
+std::string utf8OfCodePage(std::string_view bytes, int codePage);

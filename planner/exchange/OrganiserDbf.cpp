@@ -6,7 +6,6 @@
 #include "planner/core/OrvellaTime.h"
 #include "planner/core/PlannerDateRange.h"
 #include "planner/core/StoredPlannerDate.h"
-#include "planner/exchange/ExchangeText.h"
 #include "platform/db/TDataSet.h"
 
 namespace {
@@ -68,17 +67,22 @@ ImportedRows readOrganiserDbf(const DbfReader& table) {
     for (const char* time : {"ANFANG", "ENDE", "ALARM"}) table.requireField(time, "NF");
     table.requireField("TEXT", "C");
     ImportedRows result;
+    result.refused = RefusedLines("Satz");
     result.cutShort = table.cutShort();
     for (std::size_t r = 0; r < table.recordCount(); ++r) {
         const std::string text = table.text(r, "TEXT");
-        if (text.rfind("->", 0) == 0) continue;
+        if (text.rfind("->", 0) == 0) {
+            ++result.own;
+            continue;
+        }
+        const int number = table.recordNumber(r);
         const auto day = table.date(r, "DATUM");
         if (!day) {
-            ++result.unreadable;
+            result.refuse(ImportedRows::Refusal::unreadable, number, text);
             continue;
         }
         if (!isPlannerDate(*day)) {
-            ++result.outOfRange;
+            result.refuse(ImportedRows::Refusal::outOfRange, number, text);
             continue;
         }
         int start = 0, end = 0, alarm = 0;
@@ -88,16 +92,16 @@ ImportedRows readOrganiserDbf(const DbfReader& table) {
             return std::find(std::begin(times), std::end(times), what) != std::end(times);
         };
         if (any(TimeRead::Text)) {
-            ++result.textInNumber;
+            result.refuse(ImportedRows::Refusal::textInNumber, number, text);
             continue;
         }
         // A negative start is no time of the day either.
         if (any(TimeRead::Bad) || times[0] == TimeRead::None) {
-            ++result.badTime;
+            result.refuse(ImportedRows::Refusal::badTime, number, text);
             continue;
         }
         ImportedAppointment a;
-        a.title = utf8OfWindows1252(text);
+        a.title = text;
         a.start = addMinutes(*day, start);
         a.end = times[1] == TimeRead::Read ? addMinutes(*day, end) : a.start;
         // An alarm after the start is none, as in Outlook's files.

@@ -1,5 +1,6 @@
 #include "planner/exchange/OutlookCsv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <istream>
@@ -113,11 +114,15 @@ private:
     const Record& header_;
 };
 
-// Three whole numbers separated by `separator`, each after optional blanks; yearDigits gets the
-// number of digits of the third.
-bool readThree(std::string_view rest, char separator, int (&parts)[3], int& lastDigits) {
+void skipBlanks(std::string_view& rest) {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+}
+
+// Three whole numbers separated by `separator`, each after optional blanks; lastDigits gets the
+// number of digits of the third. What follows the third is left in rest.
+bool readThree(std::string_view& rest, char separator, int (&parts)[3], int& lastDigits) {
     for (int i = 0; i < 3; ++i) {
-        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        skipBlanks(rest);
         if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
         auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parts[i]);
         if (error != std::errc()) return false;
@@ -128,6 +133,25 @@ bool readThree(std::string_view rest, char separator, int (&parts)[3], int& last
             rest.remove_prefix(1);
         }
     }
+    skipBlanks(rest);
+    return true;
+}
+
+// day.month.year and nothing after it.
+bool readDate(std::string_view text, int (&parts)[3], int& yearDigits) {
+    return readThree(text, '.', parts, yearDigits) && text.empty();
+}
+
+// hour:minute:second, on a 24-hour clock or followed by AM or PM (as English Outlooks write
+// it), and nothing after it.
+bool readTime(std::string_view text, int (&parts)[3]) {
+    int secondDigits = 0;
+    if (!readThree(text, ':', parts, secondDigits)) return false;
+    if (text.empty()) return true;
+    const bool am = strcasecmp(std::string(text).c_str(), "AM") == 0;
+    if (!am && strcasecmp(std::string(text).c_str(), "PM") != 0) return false;
+    if (parts[0] < 1 || parts[0] > 12) return false;
+    parts[0] = parts[0] % 12 + (am ? 0 : 12);
     return true;
 }
 
@@ -139,8 +163,8 @@ DateRead dateAndTime(const Columns& columns, const Record& record, const char* d
                      Timestamp& t) {
     const std::string date = columns.value(record, dateColumn), time = columns.value(record, timeColumn);
     if (date.empty() && time.empty()) return DateRead::Missing;
-    int d[3], h[3], yearDigits = 0, secondDigits = 0;
-    if (!readThree(date, '.', d, yearDigits) || !readThree(time, ':', h, secondDigits)) return DateRead::Unreadable;
+    int d[3], h[3], yearDigits = 0;
+    if (!readDate(date, d, yearDigits) || !readTime(time, h)) return DateRead::Unreadable;
     t = Timestamp{windowedYear(d[2], yearDigits), d[1], d[0], h[0], h[1], h[2], 0};
     if (isPlannerDate(t)) return DateRead::Read;
     // A real day and time, in a year before 1900 or beyond the calendar's (where a leap year
@@ -150,13 +174,11 @@ DateRead dateAndTime(const Columns& columns, const Record& record, const char* d
     return isValidTimestamp(checked) ? DateRead::OutOfRange : DateRead::Unreadable;
 }
 
-// Counts a refused date; true when the date was read.
-bool counted(DateRead read, ImportedRows& result) {
+// Counts and names a refused date; true when the date was read.
+bool counted(DateRead read, ImportedRows& result, int line, const std::string& title) {
     if (read == DateRead::Read) return true;
-    if (read == DateRead::OutOfRange)
-        ++result.outOfRange;
-    else
-        ++result.unreadable;
+    result.refuse(read == DateRead::OutOfRange ? ImportedRows::Refusal::outOfRange : ImportedRows::Refusal::unreadable,
+                  line, title);
     return false;
 }
 
@@ -195,23 +217,29 @@ ImportedRows readOutlookCsv(std::istream& in) {
             throw MissingOutlookColumn{std::string("Die Datei hat keine Spalte \"") + name + "\"."};
 
     ImportedRows result;
-    while (readRecord(text, at, separator, record)) {
+    // The line each record starts on, counted from the header's 1.
+    int nextLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    for (std::size_t from = at; readRecord(text, at, separator, record); from = at) {
+        const int line = nextLine;
+        nextLine += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                                text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
         if (record.size() == 1 && record.front().empty()) continue;  // an empty line
-        if (vok::STRING::fromUtf8(columns.value(record, "Kategorien")).compare(plannerCategory) == 0) continue;
+        if (vok::STRING::fromUtf8(columns.value(record, "Kategorien")).compare(plannerCategory) == 0) {
+            ++result.own;
+            continue;
+        }
         ImportedAppointment a;
+        a.title = columns.value(record, "Betreff");
         const DateRead start = dateAndTime(columns, record, "Beginnt am", "Beginnt um", a.start);
         const DateRead end = dateAndTime(columns, record, "Endet am", "Endet um", a.end);
-        if (!counted(start, result) || !counted(end, result)) continue;
-        a.title = columns.value(record, "Betreff");
+        if (!counted(start, result, line, a.title) || !counted(end, result, line, a.title)) continue;
         a.description = columns.value(record, "Beschreibung");
         a.location = columns.value(record, "Ort");
         if (strcasecmp(columns.value(record, "Erinnerung Ein/Aus").c_str(), "ein") == 0) {
             Timestamp alarm;
             const DateRead read = dateAndTime(columns, record, "Erinnerung am", "Erinnerung um", alarm);
-            if (read == DateRead::OutOfRange) {
-                ++result.outOfRange;
-                continue;
-            }
+            // An alarm without a day and time is none; one that cannot be read refuses the row.
+            if (read != DateRead::Missing && !counted(read, result, line, a.title)) continue;
             // Whole minutes, cut toward zero. An alarm after the start, by however little, is
             // none.
             const long long before = millisecondsOf(a.start) - millisecondsOf(alarm);

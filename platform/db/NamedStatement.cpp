@@ -12,7 +12,9 @@ NamedStatement::NamedStatement(Connection& connection, const std::string& sql) :
 Statement& NamedStatement::execute(const std::vector<std::string>& names, const std::vector<FieldValue>& values) {
     bound_.resize(names_.size());
     for (std::size_t p = 0; p < names_.size(); ++p) {
-        std::size_t i = 0;
+        // The query's parameters mostly come in the statement's order: a statement of many rows
+        // then binds each at once.
+        std::size_t i = p < names.size() && sameName(names[p], names_[p]) ? p : 0;
         while (i < names.size() && !sameName(names[i], names_[p])) ++i;
         if (i == names.size()) DatabaseError("Parameter '" + names_[p] + "' not found");
         bound_[p] = values[i];

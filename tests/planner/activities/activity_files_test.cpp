@@ -1,6 +1,6 @@
 // The files the planner exchanges about activities, on both backends: the task file for the
-// recorder, the import of the recorder's activity file, the activity CSV export and import,
-// and the date and time rules beneath them.
+// recorder, the import of the recorder's activity file, and the date and time rules beneath
+// them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,13 +9,11 @@
 #include "ActivityTestData.h"
 #include "mobil/ActivityRecord.h"
 #include "mobil/TaskList.h"
-#include "planner/activities/ActivityCsv.h"
 #include "planner/activities/ActivityData.h"
 #include "planner/activities/ActivityFileImport.h"
 #include "planner/activities/TaskFile.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/core/Dataunit.h"
-#include "tests/platform/app/ScriptedSeam.h"
 #include "platform/db/Exception.h"
 #include "vok/exceptions.h"
 
@@ -462,133 +460,4 @@ TEST_P(ActivityFilesTest, ActivityFileBookingLeftUnfinishedStoresNothing) {
         EXPECT_EQ(booking.book(read.intervals, 0), 1u);
     }
     EXPECT_TRUE(activities().empty()) << "one transaction: a booking that never finished is rolled back";
-}
-
-TEST_P(ActivityFilesTest, CsvExportWritesOneLinePerActivityLatestFirst) {
-    activity(1, 17, at(3, 8, 0), at(3, 10, 0));
-    activity(2, 18, at(4, 0, 0), at(4, 9, 5, 7));
-    reopen();
-    std::ostringstream out;
-    writeActivityCsv(out, *data_);
-    EXPECT_EQ(out.str(),
-              "04.07.2001,04.07.2001 09:05:07,\"Pflege, \"neu\"\",\"Kunde \"B\"\"\r\n"
-              "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n");
-    ActivityRow empty;
-    EXPECT_EQ(activityCsvLine(empty), ",,\"\",\"\"\r\n");
-}
-
-class ActivityCsvImportTest : public ActivityFilesTest {
-protected:
-    void importCsv(const std::string& text, int userId, const std::string& summary) {
-        std::istringstream in(text);
-        data_->ActivityQuery.Close();
-        data_->ActivityQuery.ParamByName("theUser").AsInteger(userId);
-        data_->ActivityQuery.Open();
-        import_ = std::make_unique<ActivityCsvImport>(*data_, module_, userId);
-        import_->run(in);
-        EXPECT_EQ(import_->summary(), summary);
-    }
-    ScriptedSeam seam_;
-    SeamOverride over_{seam_};
-    std::unique_ptr<ActivityCsvImport> import_;
-};
-ORV_BOTH_BACKENDS(ActivityCsvImportTest);
-
-TEST_P(ActivityCsvImportTest, ExportedFileIsRecognisedLineByLine) {
-    activity(1, 17, at(3, 8, 0), at(3, 10, 0));
-    activity(2, 17, at(4, 8, 0), at(4, 9, 0));
-    reopen();
-    std::ostringstream out;
-    writeActivityCsv(out, *data_);
-    importCsv(out.str(), 1, "0 Zeile(n) importiert,\n2 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
-    EXPECT_EQ(import_->duplicates, "1: T\xe4tigkeit schon gefunden\n2: T\xe4tigkeit schon gefunden\n");
-    EXPECT_EQ(activities().size(), 2u);
-
-    // The same times written without leading zeros are not recognised.
-    importCsv("3.7.2001 8:00:00,3.7.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n", 1,
-              "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
-}
-
-TEST_P(ActivityCsvImportTest, UnknownTaskAndProjectAreCreatedOnce) {
-    seam_.setNow(at(9, 12, 0));
-    importCsv(
-        "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n"
-        "04.07.2001 08:00:00,04.07.2001 10:00:00,\"Neu\",\"Kunde Z\"\r\n",
-        2, "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n1 Aufgabe(n) erzeugt.\n");
-    EXPECT_EQ(scalar("select count(*) from project where name = 'Kunde Z'"), "1");
-    EXPECT_EQ(scalar("select count(*) from orvella where title = 'Neu' and userid = 2 and esteffort = 1"), "1");
-    EXPECT_EQ(scalar("select count(*) from activities a, orvella s where a.task = s.id and s.title = 'Neu'"), "2");
-}
-
-TEST_P(ActivityCsvImportTest, TitlesAndProjectsLongerThanTheirColumnsAreCutAndFoundAgain) {
-    seam_.setNow(at(9, 12, 0));
-    const std::string title = std::string(63, 'T') + "\xe4" + "berlang";  // Windows-1252, 71 characters
-    const std::string project = std::string(70, 'P');
-    const std::string line = ",\"" + title + "\",\"" + project + "\"\r\n";
-    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00" + line + "04.07.2001 08:00:00,04.07.2001 10:00:00" + line, 2,
-              "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n1 Aufgabe(n) erzeugt.\n");
-    EXPECT_EQ(scalar("select p.name || '/' || s.title from orvella s, project p where s.project = p.id and "
-                     "s.userid = 2 and p.name like 'PPP%'"),
-              std::string(64, 'P') + "/" + std::string(63, 'T') + "ä");
-    EXPECT_EQ(activities().size(), 2u);
-}
-
-TEST_P(ActivityCsvImportTest, TwoTasksOfOneTitleAreAmbiguous) {
-    task({30, 1, 1, "Angebot"});
-    importCsv("03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n", 1,
-              "0 Zeile(n) importiert,\n1 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
-    EXPECT_EQ(import_->ambiguities, "1: 2 Aufgaben gefunden\n");
-    EXPECT_TRUE(activities().empty());
-}
-
-TEST_P(ActivityCsvImportTest, IncompleteLineEndsTheImport) {
-    importCsv(
-        "03.07.2001 08:00:00,03.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n"
-        "04.07.2001 08:00:00,04.07.2001 10:00:00,\"\",\"Kunde A\"\r\n"
-        "05.07.2001 08:00:00,05.07.2001 10:00:00,\"Angebot\",\"Kunde A\"\r\n",
-        1, "1 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
-}
-
-TEST_P(ActivityCsvImportTest, TheLastLineIsReadWithOrWithoutItsLineEnd) {
-    int day = 6;
-    for (const std::string end : {"\r\n", "\n"}) {
-        for (const bool finalBreak : {true, false}) {
-            SCOPED_TRACE((end == "\n" ? "LF" : "CR LF") + std::string(finalBreak ? ", final break" : ", none"));
-            const std::string first = "0" + std::to_string(day) + ".07.2001 08:00:00,0" + std::to_string(day) +
-                                      ".07.2001 10:00:00,\"Angebot\",\"Kunde A\"";
-            const std::string last = "0" + std::to_string(day) + ".07.2001 11:00:00,0" + std::to_string(day) +
-                                     ".07.2001 12:00:00,\"Angebot\",\"Kunde A\"";
-            importCsv(first + end + last + (finalBreak ? end : ""), 1,
-                      "2 Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
-            ++day;
-        }
-    }
-    EXPECT_EQ(activities().size(), 8u);
-    EXPECT_EQ(scalar("select count(*) from activities where endtime = starttime"), "0") << "no time cut short";
-}
-
-TEST_P(ActivityCsvImportTest, TimesFollowThePlannersDateRuleAndRefusedLinesAreCountedByReason) {
-    const std::string tail = ",\"Angebot\",\"Kunde A\"\r\n";
-    importCsv("01.01.1800 08:00:00,01.01.1800 10:00:00" + tail +      // before the planner's dates
-                  "31.12.1899 08:00:00,31.12.1899 10:00:00" + tail +  // the last day before them
-                  "9.1.01 08:00:00,9.1.01 10:00:00" + tail +          // two-digit year: 2001
-                  "31.4.2001 08:00:00,01.05.2001 10:00:00" + tail +   // no such day
-                  "03.07.2001 08:00:00,03.07.2001 8 Uhr" + tail +     // no time
-                  "01.01.1900,01.01.1900 10:00:00" + tail +           // the first day, at midnight
-                  "04.07.2001,05.07.2001" + tail +                    // midnight as the export writes it
-                  "05.07.2001 08:00:00,01.01.10000 10:00:00" + tail,  // beyond year 9999
-              1,
-              "3 Zeile(n) importiert,\n5 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n"
-              "3 Zeile(n) ohne g\xfcltiges Datum abgewiesen.\n"
-              "2 Zeile(n) mit einem Datum au\xdf"
-              "erhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
-              "abgewiesen.\n");
-    EXPECT_EQ(activities(),
-              (std::vector<std::string>{"17 1900-01-01 00:00:00-10:00:00", "17 2001-01-09 08:00:00-10:00:00",
-                                        "17 2001-07-04 00:00:00-00:00:00"}));
-    // The export's own lines, midnight among them, are found again.
-    reopen();
-    std::ostringstream out;
-    writeActivityCsv(out, *data_);
-    importCsv(out.str(), 1, "0 Zeile(n) importiert,\n3 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n");
 }

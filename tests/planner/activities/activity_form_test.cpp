@@ -25,8 +25,10 @@
 #include "platform/controls/DataLinkFn.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/SystemInfo.h"
 #include "tests/platform/UserInput.h"
+#include "tests/platform/ProgressCancel.h"
 #include "tests/platform/RunningProgram.h"
 #include "tests/platform/Screenshots.h"
 #include "tests/platform/db/shownRecords.h"
@@ -695,7 +697,8 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
     script_.expectOpenFile(path("old.csv"))
         .expectMessage(
             "2 Zeile(n) importiert,\n1 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n1 Zeile(n) mit einem "
-            "Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 abgewiesen.\n",
+            "Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 abgewiesen.\n"
+            "Zeile 2 „Angebot“: Datum außerhalb 1.1.1900 bis 31.12.9999\n",
             "Morvanta", MB_ICONINFORMATION);
     f.ImportCSVClick();
     EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
@@ -707,6 +710,26 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
     script_.expectSaveFile(dir_ + "/no/such/folder.csv")
         .expectMessage("Datei konnte nicht erzeugt werden.", "Morvanta", MB_ICONERROR);
     f.ExportCSVClick();
+}
+
+TEST_P(ActivityFormTest, ACsvImportCancelledInItsProgressWindowStoresNothing) {
+    TActivityForm& f = open();
+    std::ofstream csv(path("viele.csv"), std::ios::binary);
+    for (int i = 0; i < 3 * ProgressWindow::stepsPerLook; ++i)
+        csv << "05.07.2001 08:00:00,05.07.2001 09:00:00,\"Neu " << i << "\",\"Kunde Z\"\r\n";
+    csv.close();
+    CancelAtFirstLook cancel;
+    script_.expectOpenFile(path("viele.csv"))
+        .expectMessage("Der Import wurde abgebrochen; es wurde nichts gespeichert.", "Morvanta", MB_ICONINFORMATION);
+    f.ImportCSVClick();
+    EXPECT_EQ(cancel.labelText, "Tätigkeiten werden importiert…");
+    if (const QString folder = qEnvironmentVariable("ORV_TEST_OUTPUT"); !folder.isEmpty()) {
+        EXPECT_TRUE(savePicture(cancel.picture, folder + "/activity_csv_import_progress.png"));
+    }
+    EXPECT_EQ(activities().size(), 1u) << "Maria's one activity";
+    EXPECT_EQ(scalar("select count(*) from orvella where title like 'Neu %'"), "0");
+    EXPECT_EQ(scalar("select count(*) from project where name = 'Kunde Z'"), "0");
+    EXPECT_FALSE(f.ActivityQuery.ControlsDisabled());
 }
 
 // Commands that read the whole list, or look for one row in it, cost one step per row: the grid

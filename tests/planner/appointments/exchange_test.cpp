@@ -3,6 +3,7 @@
 // the remembered folders, and what each import makes of outside files.
 #include <gtest/gtest.h>
 
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,10 @@
 #include "platform/db/Exception.h"
 #include "platform/settings/OrvellarKey.h"
 #include "platform/settings/TRegistry.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/SystemInfo.h"
 #include "platform/users/rights.h"
+#include "tests/platform/ProgressCancel.h"
 
 namespace {
 
@@ -43,7 +46,8 @@ std::string organiserRecord(const char* day, const char* start, const char* end,
     return " " + std::string(day) + right(start, 20) + right(end, 20) + right(alarm, 20) + left(text, 128);
 }
 
-std::string organiserHeader(char records, int year, int month, int day) {
+// driver: the language driver, which names the code page of the texts (0x03 Windows-1252).
+std::string organiserHeader(char records, int year, int month, int day, char driver = 0x03) {
     std::string h{'\x03',
                   static_cast<char>(year - 1900),
                   static_cast<char>(month),
@@ -57,9 +61,22 @@ std::string organiserHeader(char records, int year, int month, int day) {
                   '\xC5',
                   0};
     h.append(20, '\0');
+    h[29] = driver;
     h += descriptor("DATUM", 'D', 8, 0) + descriptor("ANFANG", 'N', 20, 4) + descriptor("ENDE", 'N', 20, 4) +
          descriptor("ALARM", 'N', 20, 4) + descriptor("TEXT", 'C', 128, 0) + "\r";
     return h;
+}
+
+// The TEXT field of every record as python's dbfread reads the table, decoding it by the code
+// page its header names; one line each.
+std::string dbfreadTexts(const std::string& path) {
+    const std::string out = path + ".txt";
+    const std::string command =
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1]): sys.stdout.buffer.write((r['TEXT'] + '\\\\n').encode('utf-8'))\" " +
+        path + " > " + out;
+    if (std::system(command.c_str()) != 0) return "python3-dbfread failed or is not installed";
+    return readFile(out);
 }
 
 }  // namespace
@@ -81,10 +98,7 @@ TEST(DbfTable, ValuesComeBackAsWrittenAndDeletedRecordsAreLeftOut) {
     ASSERT_EQ(reader.recordCount(), 3u);
     EXPECT_EQ(reader.date(0, "day"), (Timestamp{2024, 2, 29, 0, 0, 0, 0})) << "names match without regard to case";
     EXPECT_EQ(reader.number(0, "AMOUNT"), -12.5);
-    EXPECT_EQ(reader.text(0, "NAME"),
-              "Gr\xfc\xdf"
-              "e")
-        << "text is cut to its field";
+    EXPECT_EQ(reader.text(0, "NAME"), "Grüße") << "text is cut to its field";
     EXPECT_EQ(reader.date(1, "DAY"), std::nullopt);
     EXPECT_EQ(reader.number(1, "AMOUNT"), std::nullopt);
     EXPECT_EQ(reader.text(1, "NAME"), "");
@@ -245,6 +259,9 @@ TEST_P(ExchangeTest, OutlookExportWritesTheListAndRaisesTheMark) {
     EXPECT_EQ(lastExport(), 6);
 
     script.expectOpenFile(path);
+    script.expectMessage(
+        "0 Termine importiert, 0 übersprungen.\n1 Einträge hat der Planer selbst exportiert; sie wurden übergangen.",
+        "Orvellar", MB_ICONINFORMATION);
     importOutlook(*form);
     EXPECT_TRUE(imported().empty()) << "the planner's own rows come back as nothing";
 }
@@ -298,7 +315,10 @@ TEST_P(ExchangeTest, OutlookImportTakesWhatOutlookWrote) {
         "\"Ohne Zeilenende\",\"10.03.2024\",\"10:00:00\",\"10.03.2024\",\"11:00:00\",\"Aus\",\"\",\"\",\"\",\"\",\"\"");
     script.expectOpenFile(path);
     script.expectMessage(
+        "5 Termine importiert, 1 übersprungen:\n"
+        "Zeile 6 „Kaputt“: kein gültiges Datum\n"
         "1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+        "1 Einträge hat der Planer selbst exportiert; sie wurden übergangen.\n"
         "1 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.",
         "Orvellar", MB_ICONEXCLAMATION);
     importOutlook(*form);
@@ -324,6 +344,7 @@ TEST_P(ExchangeTest, OutlookImportReadsTheLastLineWithOrWithoutItsLineEnd) {
                           "\"Zweiter\",\"08.03.2024\",\"10:00:00\",\"08.03.2024\",\"11:00:00\",\"B\"" +
                           (finalBreak ? end : ""));
             script.expectOpenFile(file("zwei.csv"));
+            script.expectMessage("2 Termine importiert, 0 übersprungen.", "Orvellar", MB_ICONINFORMATION);
             importOutlook(*form);
             EXPECT_EQ(imported(), (std::vector<std::string>{"Erster|03-07 10:00|03-07 11:00|-||Minuten|A|",
                                                             "Zweiter|03-08 10:00|03-08 11:00|-||Minuten|B|"}));
@@ -340,7 +361,8 @@ TEST_P(ExchangeTest, OutlookImportCountsTheTextsItCutsToTheirColumns) {
                   title + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\",\"" + std::string(64, 'o') +
                   "\",\"" + description + "\"\r\n");
     script.expectOpenFile(file("lang.csv"));
-    script.expectMessage("2 Texte waren länger als ihr Feld und wurden gekürzt.", "Orvellar", MB_ICONEXCLAMATION);
+    script.expectMessage("1 Termine importiert, 0 übersprungen.\n2 Texte waren länger als ihr Feld und wurden gekürzt.",
+                         "Orvellar", MB_ICONEXCLAMATION);
     importOutlook(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{std::string(64, 'T') + "|03-07 10:00|03-07 11:00|-||Minuten|" +
                                                     std::string(64, 'o') + "|" + std::string(254, 'b') + "ä"}))
@@ -353,6 +375,7 @@ TEST_P(ExchangeTest, OutlookColumnsAreFoundByNameInAnyOrderAndCase) {
               "\"beschreibung\",\"BETREFF\",\"Endet um\",\"Endet am\",\"Beginnt um\",\"Beginnt am\"\n"
               "\"Notiz\",\"Umgestellt\",\"12:00:00\",\"11.03.2024\",\"11:00:00\",\"11.03.2024\"\n");
     script.expectOpenFile(path);
+    script.expectMessage("1 Termine importiert, 0 übersprungen.", "Orvellar", MB_ICONINFORMATION);
     importOutlook(*form);
     EXPECT_EQ(imported(), (std::vector<std::string>{"Umgestellt|03-11 11:00|03-11 12:00|-||Minuten||Notiz"}));
 }
@@ -382,7 +405,7 @@ TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
         const std::string out = file("dbfread.txt");
         const std::string command =
             "/usr/bin/python3 -c \"import dbfread,sys\n"
-            "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+            "for r in dbfread.DBF(sys.argv[1]):\n"
             " print(r['DATUM'].isoformat(), r['ANFANG'], r['ENDE'], r['ALARM'], r['TEXT'])\" " +
             path + " > " + out;
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -398,6 +421,7 @@ TEST_P(ExchangeTest, OrganiserExportWritesTheTableAndRaisesTheMark) {
     EXPECT_EQ(readFile(path), organiserHeader(0, 2024, 3, 4) + "\x1A") << "an empty table";
 
     script.expectOpenFile(path);
+    script.expectMessage("0 Termine importiert, 0 übersprungen.", "Orvellar", MB_ICONINFORMATION);
     importOrganiser(*form);
     EXPECT_TRUE(imported().empty()) << "the planner's own records come back as nothing";
 }
@@ -416,7 +440,10 @@ TEST_P(ExchangeTest, OrganiserImportReadsDayAndHundredsTimes) {
     writeFile(path, table.bytes());
     script.expectOpenFile(path);
     script.expectMessage(
+        "6 Termine importiert, 1 übersprungen:\n"
+        "Satz 4 „Ohne Tag“: kein gültiges Datum\n"
         "1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
+        "1 Einträge hat der Planer selbst exportiert; sie wurden übergangen.\n"
         "2 Einträge mit einer Erinnerung nach dem Beginn wurden ohne Erinnerung importiert.\n"
         "1 Texte waren länger als ihr Feld und wurden gekürzt.",
         "Orvellar", MB_ICONEXCLAMATION);
@@ -511,7 +538,8 @@ TEST_P(ExchangeTest, ExportsWriteWindows1252AndAQuestionMarkForWhatItLacks) {
     script.expectSaveFile(file("t.dbf"));
     exportOrganiser(*form, ExportScope::All);
     std::ifstream in(file("t.dbf"), std::ios::binary);
-    EXPECT_EQ(DbfReader(in).text(0, "TEXT"), "->M\xfcller ? ? \x80<-");
+    EXPECT_EQ(DbfReader(in).text(0, "TEXT"), "->Müller ? ? €<-");
+    EXPECT_EQ(dbfreadTexts(file("t.dbf")), "->Müller ? ? €<-\n") << "the header names Windows-1252";
 }
 
 TEST_P(ExchangeTest, OutlookExportAndImportGiveTheSameRows) {
@@ -551,6 +579,7 @@ TEST_P(ExchangeTest, OutlookExportAndImportGiveTheSameRows) {
     for (std::size_t at; (at = csv.find("\"Orvellar\"")) != std::string::npos;) csv.replace(at, 10, "\"\"");
     writeFile(file("rund.csv"), csv);
     script.expectOpenFile(file("rund.csv"));
+    script.expectMessage("5 Termine importiert, 0 übersprungen.", "Orvellar", MB_ICONINFORMATION);
     importOutlook(*form);
     EXPECT_EQ(rows("id > 7"), exported);
 }
@@ -599,6 +628,7 @@ TEST_P(ExchangeTest, OutlookImportRecognisesItsFilesEncoding) {
         exec("delete from orvella where id > 9");
         writeFile(file("enc.csv"), c.bytes);
         script.expectOpenFile(file("enc.csv"));
+        script.expectMessage("1 Termine importiert, 0 übersprungen.", "Orvellar", MB_ICONINFORMATION);
         importOutlook(*form);
         EXPECT_EQ(imported(),
                   (std::vector<std::string>{std::string(c.title) + "|03-07 10:00|03-07 11:00|-||Minuten|1.1.99|"}))
@@ -632,6 +662,11 @@ TEST_P(ExchangeTest, OutlookImportRefusesAHeaderWithoutItsColumnsAndDatesOutside
         "\"Gut\",\"01.01.1900\",\"00:00:00\",\"31.12.9999\",\"23:59:59\",\"Aus\",\"\",\"\"\n");
     script.expectOpenFile(file("bereich.csv"));
     script.expectMessage(
+        "1 Termine importiert, 4 übersprungen:\n"
+        "Zeile 2 „Alt“: Datum außerhalb 1.1.1900 bis 31.12.9999\n"
+        "Zeile 3 „Fern“: Datum außerhalb 1.1.1900 bis 31.12.9999\n"
+        "Zeile 4 „Alarm“: Datum außerhalb 1.1.1900 bis 31.12.9999\n"
+        "Zeile 5 „Kaputt“: kein gültiges Datum\n"
         "1 Einträge ohne gültiges Datum wurden nicht importiert.\n"
         "3 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
         "wurden nicht importiert.",
@@ -663,6 +698,16 @@ TEST_P(ExchangeTest, OrganiserImportRefusesImpossibleTimesTextInNumbersAndACutRe
     writeFile(file("org.dbf"), organiserHeader(12, 2024, 3, 1) + records + cutRecord);
     script.expectOpenFile(file("org.dbf"));
     script.expectMessage(
+        "2 Termine importiert, 9 übersprungen:\n"
+        "Satz 2 „Minute 75“: ungültige Uhrzeit\n"
+        "Satz 3 „Negativ“: ungültige Uhrzeit\n"
+        "Satz 4 „Stunde 24“: ungültige Uhrzeit\n"
+        "Satz 5 „Alarm fern“: ungültige Uhrzeit\n"
+        "Satz 6 „Ende 60“: ungültige Uhrzeit\n"
+        "Satz 7 „Bruch“: ungültige Uhrzeit\n"
+        "Satz 8 „Text“: Text in einem Zahlenfeld\n"
+        "Satz 9 „Text im Ende“: Text in einem Zahlenfeld\n"
+        "Satz 10 „Zu früh“: Datum außerhalb 1.1.1900 bis 31.12.9999\n"
         "1 Einträge mit einem Datum außerhalb des erlaubten Bereichs vom 1.1.1900 bis zum 31.12.9999 "
         "wurden nicht importiert.\n"
         "6 Einträge mit einer ungültigen Uhrzeit wurden nicht importiert.\n"
@@ -724,4 +769,164 @@ TEST_P(ExchangeTest, OrganiserImportRefusesATableWhoseFieldsAreNotTheExpectedOne
         }
         EXPECT_TRUE(imported().empty()) << "nothing stored";
     }
+}
+
+TEST_P(ExchangeTest, OrganiserImportReadsTheCodePageItsHeaderNames) {
+    // "Grüße aus Köln" and a byte that code pages 437 and 850 read differently, as a dBASE
+    // writer stores them in each code page.
+    const struct {
+        char driver;
+        const char* bytes;
+        const char* title;
+    } cases[] = {
+        {0x01, "Gr\x81\xe1" "e aus K\x94ln \x9b", "Grüße aus Köln ¢"},
+        {0x02, "Gr\x81\xe1" "e aus K\x94ln \x9b", "Grüße aus Köln ø"},
+        {0x03, "Gr\xfc\xdf" "e aus K\xf6ln \xf8", "Grüße aus Köln ø"},
+        {0x00, "Gr\xfc\xdf" "e aus K\xf6ln \xf8", "Grüße aus Köln ø"},  // none named: Windows-1252
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.driver));
+        exec("delete from orvella where id > 9");
+        const std::string path = file("seite.dbf");
+        writeFile(path, organiserHeader(1, 2024, 3, 1, c.driver) +
+                            organiserRecord("20240306", "930", "-1", "-1", c.bytes) + "\x1A");
+        if (c.driver != 0x00) {
+            EXPECT_EQ(dbfreadTexts(path), std::string(c.title) + "\n") << "another reader agrees";
+        }
+        script.expectOpenFile(path);
+        script.expectMessage("1 Termine importiert, 0 übersprungen.", "Orvellar", MB_ICONINFORMATION);
+        importOrganiser(*form);
+        EXPECT_EQ(imported(), (std::vector<std::string>{std::string(c.title) + "|03-06 09:30|03-06 09:30|-||Minuten||"}));
+    }
+
+    const struct {
+        char driver;
+        const char* message;
+    } refused[] = {
+        {char(0xC8), "Die dBASE-Datei ist in der Codepage 1250 geschrieben; gelesen werden nur die Codepages 437, "
+                     "850 und 1252."},
+        {0x4D, "Die dBASE-Datei nennt einen unbekannten Sprachtreiber (0x4D); gelesen werden nur die Codepages "
+               "437, 850 und 1252."},
+    };
+    for (const auto& c : refused) {
+        exec("delete from orvella where id > 9");
+        writeFile(file("fremd.dbf"), organiserHeader(1, 2024, 3, 1, c.driver) +
+                                         organiserRecord("20240306", "930", "-1", "-1", "Text") + "\x1A");
+        script.expectOpenFile(file("fremd.dbf"));
+        try {
+            importOrganiser(*form);
+            ADD_FAILURE() << "the table is read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_TRUE(imported().empty());
+    }
+}
+
+TEST_P(ExchangeTest, OutlookTimesWithAmOrPmAreTwelveHourTimesAndTrailingTextIsRefused) {
+    std::string csv = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\r\n";
+    const char* rows[][3] = {
+        {"Abends", "9:00:00 PM", "11:00:00 pm"},  {"Mitternacht", "12:00:00 AM", "12:30:00 am"},
+        {"Mittag", "12:00:00 PM", "1:15:00 PM"},  {"Morgens", "7:30:00 AM", "8:00:00"},
+        {"Stunde 13", "13:00:00 PM", "14:00:00"}, {"Stunde 0", "0:00:00 AM", "1:00:00"},
+        {"Uhr", "10:00:00 Uhr", "11:00:00"},      {"Zeichen", "10:00:00x", "11:00:00"},
+    };
+    for (const auto& r : rows)
+        csv += std::string("\"") + r[0] + "\",\"07.03.2024\",\"" + r[1] + "\",\"07.03.2024\",\"" + r[2] + "\"\r\n";
+    csv += "\"Jahr mit x\",\"5.1.28x\",\"10:00:00\",\"5.1.28\",\"11:00:00\"\r\n"
+           "\"Datum mit Uhr\",\"21.05.29 Uhr\",\"10:00:00\",\"21.05.29\",\"11:00:00\"\r\n"
+           "\"ISO\",\"2026-12-01\",\"10:00:00\",\"01.12.2026\",\"11:00:00\"\r\n";
+    writeFile(file("ampm.csv"), csv);
+    script.expectOpenFile(file("ampm.csv"));
+    script.expectMessage(
+        "4 Termine importiert, 7 übersprungen:\n"
+        "Zeile 6 „Stunde 13“: kein gültiges Datum\n"
+        "Zeile 7 „Stunde 0“: kein gültiges Datum\n"
+        "Zeile 8 „Uhr“: kein gültiges Datum\n"
+        "Zeile 9 „Zeichen“: kein gültiges Datum\n"
+        "Zeile 10 „Jahr mit x“: kein gültiges Datum\n"
+        "Zeile 11 „Datum mit Uhr“: kein gültiges Datum\n"
+        "Zeile 12 „ISO“: kein gültiges Datum\n"
+        "7 Einträge ohne gültiges Datum wurden nicht importiert.",
+        "Orvellar", MB_ICONEXCLAMATION);
+    importOutlook(*form);
+    EXPECT_EQ(imported(), (std::vector<std::string>{
+                              "Mitternacht|03-07 00:00|03-07 00:30|-||Minuten||",
+                              "Morgens|03-07 07:30|03-07 08:00|-||Minuten||",
+                              "Mittag|03-07 12:00|03-07 13:15|-||Minuten||",
+                              "Abends|03-07 21:00|03-07 23:00|-||Minuten||",
+                          }));
+}
+
+TEST_P(ExchangeTest, AnImportCanBeCancelledAndThenStoresNothing) {
+    std::string csv = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\n";
+    for (int i = 0; i < 3 * ProgressWindow::stepsPerLook; ++i)
+        csv += "\"Termin " + std::to_string(i) + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\"\n";
+    writeFile(file("viele.csv"), csv);
+    {
+        CancelAtFirstLook cancel;
+        script.expectOpenFile(file("viele.csv"));
+        script.expectMessage("Der Import wurde abgebrochen; es wurde nichts gespeichert.", "Orvellar",
+                             MB_ICONINFORMATION);
+        importOutlook(*form);
+        EXPECT_EQ(cancel.labelText, "Termine werden importiert…");
+    }
+    EXPECT_TRUE(imported().empty()) << "not the rows before the cancel either";
+
+    DbfWriter table(organiserFields(), march(1));
+    for (int i = 0; i < 3 * ProgressWindow::stepsPerLook; ++i) table.append({march(6), 930.0, -1.0, -1.0, "Satz"});
+    writeFile(file("viele.dbf"), table.bytes());
+    {
+        CancelAtFirstLook cancel;
+        script.expectOpenFile(file("viele.dbf"));
+        script.expectMessage("Der Import wurde abgebrochen; es wurde nichts gespeichert.", "Orvellar",
+                             MB_ICONINFORMATION);
+        importOrganiser(*form);
+    }
+    EXPECT_TRUE(imported().empty());
+}
+
+TEST_P(ExchangeTest, TheSummaryNamesTheFirstTwentyRefusedRowsAndCountsTheRest) {
+    std::string csv = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\n";
+    std::string named;
+    for (int i = 0; i < 25; ++i) {
+        csv += "\"Falsch " + std::to_string(i) + "\",\"xx\",\"10:00:00\",\"07.03.2024\",\"11:00:00\"\n";
+        if (i < 20) named += "Zeile " + std::to_string(i + 2) + " „Falsch " + std::to_string(i) + "“: kein gültiges Datum\n";
+    }
+    csv += "\"Gut\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\"\n";
+    writeFile(file("falsch.csv"), csv);
+    script.expectOpenFile(file("falsch.csv"));
+    script.expectMessage("1 Termine importiert, 25 übersprungen:\n" + named +
+                             "… und 5 weitere\n"
+                             "25 Einträge ohne gültiges Datum wurden nicht importiert.",
+                         "Orvellar", MB_ICONEXCLAMATION);
+    importOutlook(*form);
+    EXPECT_EQ(imported().size(), 1u);
+}
+
+TEST_P(ExchangeTest, TheListsAlarmCheckWaitsWhileAnImportRuns) {
+    std::string csv = "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\n";
+    const int rows = 3 * ProgressWindow::stepsPerLook;
+    for (int i = 0; i < rows; ++i)
+        csv += "\"Termin " + std::to_string(i) + "\",\"07.03.2024\",\"10:00:00\",\"07.03.2024\",\"11:00:00\"\n";
+    writeFile(file("viele.csv"), csv);
+    // The list's check falls due at the first look at the window events: the alarm of 9:45 is
+    // overdue, and its question would stop the import halfway.
+    QTimer due;
+    due.setInterval(0);
+    QObject::connect(&due, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(w)) {
+                form->theTimer.start(0);
+                due.stop();
+            }
+    });
+    due.start();
+    script.expectOpenFile(file("viele.csv"));
+    script.expectMessage(std::to_string(rows) + " Termine importiert, 0 übersprungen.", "Orvellar",
+                         MB_ICONINFORMATION);
+    importOutlook(*form);
+    EXPECT_FALSE(due.isActive()) << "the check fell due during the import";
+    EXPECT_EQ(imported().size(), static_cast<std::size_t>(rows));
+    form->theTimer.stop();
 }
