@@ -1,6 +1,10 @@
 #pragma once
 // A planner database holding users, projects, tasks and activities for the activity tests.
+#include <memory>
+
+#include "planner/activities/ActivityData.h"
 #include "planner/core/DateFormats.h"
+#include "planner/core/Dataunit.h"
 #include "tests/platform/db/DbTestEnvironment.h"
 
 class ActivityDbTest : public DbTest {
@@ -108,3 +112,34 @@ protected:
 inline Timestamp at(int day, int hour, int minute, int second = 0, int month = 7, int year = 2001) {
     return Timestamp{year, month, day, hour, minute, second, 0};
 }
+
+// Maria and Otto with two projects and Maria's two tasks, whose names hold quotes and a
+// separator; Maria's activity list is open.
+class MariasActivitiesTest : public ActivityDbTest {
+protected:
+    void SetUp() override {
+        ActivityDbTest::SetUp();
+        if (IsSkipped()) return;
+        user(1, "maria");
+        user(2, "otto");
+        project(1, "Kunde A");
+        project(2, "Kunde \"B\"");
+        task({17, 1, 1, "Angebot"});
+        task({18, 1, 2, "Pflege, \"neu\"", 8, at(20, 0, 0)});
+        data_ = std::make_unique<ActivityData>(module_);
+        data_->ActivityQuery.ParamByName("theUser").AsInteger(1);
+        data_->ActivityQuery.Open();
+    }
+    void TearDown() override {
+        data_.reset();
+        ActivityDbTest::TearDown();
+    }
+
+    void reopen() {
+        data_->ActivityQuery.Close();
+        data_->ActivityQuery.Open();
+    }
+
+    TtheDataModule module_;
+    std::unique_ptr<ActivityData> data_;
+};

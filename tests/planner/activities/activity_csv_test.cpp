@@ -20,30 +20,8 @@ namespace {
 // Goes on to the end.
 bool never(std::int64_t, std::int64_t) { return true; }
 
-class ActivityCsvTest : public ActivityDbTest {
+class ActivityCsvTest : public MariasActivitiesTest {
 protected:
-    void SetUp() override {
-        ActivityDbTest::SetUp();
-        if (IsSkipped()) return;
-        user(1, "maria");
-        user(2, "otto");
-        project(1, "Kunde A");
-        project(2, "Kunde \"B\"");
-        task({17, 1, 1, "Angebot"});
-        task({18, 1, 2, "Pflege, \"neu\"", 8, at(20, 0, 0)});
-        data_ = std::make_unique<ActivityData>(module_);
-        data_->ActivityQuery.ParamByName("theUser").AsInteger(1);
-        data_->ActivityQuery.Open();
-    }
-    void TearDown() override {
-        data_.reset();
-        ActivityDbTest::TearDown();
-    }
-
-    void reopen() {
-        data_->ActivityQuery.Close();
-        data_->ActivityQuery.Open();
-    }
     std::string exported() {
         reopen();
         std::ostringstream out;
@@ -77,8 +55,6 @@ protected:
 
     ScriptedSeam seam_;
     SeamOverride over_{seam_};
-    TtheDataModule module_;
-    std::unique_ptr<ActivityData> data_;
     std::unique_ptr<ActivityCsvImport> import_;
 };
 ORV_BOTH_BACKENDS(ActivityCsvTest);

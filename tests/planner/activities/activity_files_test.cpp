@@ -53,33 +53,16 @@ TEST(ActivityTimes, CalendarArithmetic) {
               (Timestamp{1960, 5, 6, 7, 8, 9, 10}));
 }
 
-class ActivityFilesTest : public ActivityDbTest {
+class ActivityFilesTest : public MariasActivitiesTest {
 protected:
     void SetUp() override {
-        ActivityDbTest::SetUp();
+        MariasActivitiesTest::SetUp();
         if (IsSkipped()) return;
-        user(1, "maria");
-        user(2, "otto");
-        project(1, "Kunde A");
-        project(2, "Kunde \"B\"");
-        task({17, 1, 1, "Angebot"});
-        task({18, 1, 2, "Pflege, \"neu\"", 8, at(20, 0, 0)});
         task({5, 1, 0, "Ohne Projekt", 8, at(1, 0, 0)});
         task({6, 1, 1, "Termin", 0});                             // an appointment: no effort
         task({7, 1, 1, "Regel", 8, at(1, 0, 0), "h", 0, -1, 3});  // made by a rule
         task({8, 2, 1, "Fremd"});
-        data_ = std::make_unique<ActivityData>(module_);
-        data_->ActivityQuery.ParamByName("theUser").AsInteger(1);
-        data_->ActivityQuery.Open();
-    }
-    void TearDown() override {
-        data_.reset();
-        ActivityDbTest::TearDown();
-    }
-
-    void reopen() {
-        data_->ActivityQuery.Close();
-        data_->ActivityQuery.Open();
+        reopen();
     }
 
     std::string importFile(const std::string& text) {
@@ -103,8 +86,6 @@ protected:
     }
     static std::string foreignTasks(int n) { return "  davon " + std::to_string(n) + ": nicht eine eigene Aufgabe\n"; }
 
-    TtheDataModule module_;
-    std::unique_ptr<ActivityData> data_;
 };
 ORV_BOTH_BACKENDS(ActivityFilesTest);
 
