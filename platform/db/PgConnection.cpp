@@ -22,6 +22,11 @@
 
 namespace {
 
+std::string connectionBroken() {
+    return vok::inMessageLanguage("Die Verbindung zum Datenbankserver ist unterbrochen.",
+                                  "The connection to the database server is broken.");
+}
+
 // Type ids of the server's built-in types.
 enum : Oid {
     BOOLOID = 16,
@@ -297,7 +302,7 @@ public:
         if (!pending_) return false;
         if (connection_.generation() != generation_) {
             pending_ = false;  // its connection was closed meanwhile
-            throw EConnectionLost("Die Verbindung zum Datenbankserver ist unterbrochen.");
+            throw EConnectionLost(connectionBroken());
         }
         res_ = PgResult(PQgetResult(conn_));
         switch (PQresultStatus(res_.get())) {
@@ -555,8 +560,7 @@ void PgConnection::connectionLost(const std::string& detail) {
                                            "Änderung wurde nicht gespeichert.",
                                            "The connection to the database server is broken; the change begun was "
                                            "not stored.")
-                                     : vok::inMessageLanguage("Die Verbindung zum Datenbankserver ist unterbrochen.",
-                                                              "The connection to the database server is broken.");
+                                     : connectionBroken();
     if (!detail.empty()) text += "\n\n" + detail;
     if (inTransaction) throw EConnectionLost(text);
     raiseLost(text);

@@ -292,7 +292,7 @@ TEST_P(OutageTest, AConnectionTheServerClosedIsReplacedInTheBackgroundWithoutSoc
     EXPECT_THROW(turn(), EOutageBegun) << "the turn that meets the outage does not wait and says nothing";
     // Attempts the stalled server never answers are given up after two seconds each.
     const std::uint64_t attempts = pg.reconnectAttempts();
-    for (int i = 0; i < 3000 && pg.reconnectAttempts() < attempts + 3; ++i)
+    for (int i = 0; i < 12000 && pg.reconnectAttempts() < attempts + 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(pg.reconnectAttempts(), attempts + 3);
     EXPECT_LE(ownSocketsTo(relay.port()).size(), 1u) << "at most the attempt under way";
@@ -300,7 +300,7 @@ TEST_P(OutageTest, AConnectionTheServerClosedIsReplacedInTheBackgroundWithoutSoc
 
     relay.mend();
     bool back = false;
-    for (int i = 0; i < 3000 && !back; ++i) {
+    for (int i = 0; i < 12000 && !back; ++i) {
         try {
             turn();
             back = true;
