@@ -11,6 +11,6 @@ std::string RefusedLines::listing() const {
         text += std::string(unit_) + " " + std::to_string(r.line) + " \xE2\x80\x9E" + r.title + "\xE2\x80\x9C: " + r.why +
                 "\n";
     if (count_ > static_cast<int>(first_.size()))
-        text += "\xE2\x80\xA6 und " + std::to_string(count_ - static_cast<int>(first_.size())) + " weitere\n";
+        text += furtherLines(static_cast<std::size_t>(count_) - first_.size());
     return text;
 }

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/ListedLines.h"
+
 class RefusedLines {
 public:
-    // How many are named in the message; the rest are counted.
-    static constexpr std::size_t named = 20;
+    // How many are named in the message, as many as a box lists; the rest are counted.
+    static constexpr std::size_t named = listedLinesMost;
 
     // unit names what a number counts in the file ("Zeile", "Satz").
     explicit RefusedLines(const char* unit = "Zeile") : unit_(unit) {}

@@ -17,12 +17,14 @@ std::string cut(const std::string& line, std::size_t width) {
 
 }  // namespace
 
+std::string furtherLines(std::size_t count) { return "\xe2\x80\xa6 und " + std::to_string(count) + " weitere\n"; }
+
 std::string listedLines(const std::string& text) {
     std::istringstream in(text);
     std::string listed;
     std::size_t count = 0;
     for (std::string line; std::getline(in, line); ++count)
         if (count < listedLinesMost) listed += cut(line, listedLineWidth) + '\n';
-    if (count > listedLinesMost) listed += "\xe2\x80\xa6 und " + std::to_string(count - listedLinesMost) + " weitere\n";
+    if (count > listedLinesMost) listed += furtherLines(count - listedLinesMost);
     return listed;
 }

@@ -8,6 +8,9 @@
 constexpr std::size_t listedLinesMost = 20;
 constexpr std::size_t listedLineWidth = 80;
 
+// The line that counts the lines left unlisted: "… und N weitere".
+std::string furtherLines(std::size_t count);
+
 // The lines of `text` (UTF-8; a line end after the last line ends it) as a box lists them: the
 // first 20, each cut to 80 characters with "…", then for the rest "… und N weitere".
 std::string listedLines(const std::string& text);
