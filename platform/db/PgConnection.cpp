@@ -43,12 +43,6 @@ enum : Oid {
     NUMERICOID = 1700
 };
 
-std::string trimmed(const char* message) {
-    std::string s = message ? message : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
 ColumnInfo columnOf(const PGresult* res, int i) {
     ColumnInfo c{PQfname(res, i), ftUnknown, 0};
     switch (PQftype(res, i)) {
@@ -170,8 +164,8 @@ private:
 // The server's own words for a failed result, else the connection's (no result, or one the
 // client made up).
 std::string errorText(pg_conn* conn, const PGresult* res) {
-    std::string primary = res ? trimmed(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : std::string();
-    return primary.empty() ? trimmed(PQerrorMessage(conn)) : primary;
+    std::string primary = res ? trimmedMessage(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : std::string();
+    return primary.empty() ? trimmedMessage(PQerrorMessage(conn)) : primary;
 }
 
 [[noreturn]] void failWith(pg_conn* conn, const PGresult* res) { DatabaseError(errorText(conn, res)); }
@@ -517,7 +511,7 @@ PgConnection::PgConnection(const std::vector<std::pair<std::string, std::string>
     const PgKeywordArrays arrays(keywords_);
     conn_ = PQconnectdbParams(arrays.names.data(), arrays.values.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const std::string text = notConnectedText(serverOf(conn_), trimmed(PQerrorMessage(conn_)));
+        const std::string text = notConnectedText(serverOf(conn_), trimmedMessage(PQerrorMessage(conn_)));
         PQfinish(conn_);
         conn_ = nullptr;
         throw EConnectionLost(text);
@@ -642,7 +636,7 @@ void PgConnection::ensureConnected(std::chrono::steady_clock::time_point deadlin
     if (!broken_ && stillThere(conn_)) return;
     if (inTransaction_ || sessionLocked_) {
         sessionLocked_ = false;  // the server let the lock go with the session
-        connectionLost(conn_ ? trimmed(PQerrorMessage(conn_)) : std::string());
+        connectionLost(conn_ ? trimmedMessage(PQerrorMessage(conn_)) : std::string());
     }
     markBroken();
     if (takeReconnected()) return;
@@ -683,7 +677,7 @@ pg_result* PgConnection::exec(const std::string& sql, const std::vector<FieldVal
     ready(deadline);
     const ParamTexts texts(params);
     if (!PQsendQueryParams(conn_, sql.c_str(), texts.count(), nullptr, texts.values(), nullptr, nullptr, 0))
-        connectionLost(trimmed(PQerrorMessage(conn_)));
+        connectionLost(trimmedMessage(PQerrorMessage(conn_)));
     if (sink) PQsetSingleRowMode(conn_);
     auto nextResult = [&] {
         while (PQisBusy(conn_)) {

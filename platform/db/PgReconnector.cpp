@@ -9,16 +9,8 @@
 
 namespace {
 
-std::string trimmed(const char* message) {
-    std::string s = message ? message : "";
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
 // A step of the attempt's wait for the socket: short enough that stopping is noticed soon.
 constexpr std::chrono::milliseconds kWatchStep{100};
-
-const char* const kNoAnswer = "Der Datenbankserver hat die Verbindung nicht rechtzeitig angenommen.";
 
 }  // namespace
 
@@ -78,6 +70,12 @@ void PgReconnector::run() {
     }
 }
 
+std::string trimmedMessage(const char* message) {
+    std::string s = message ? message : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
 PgKeywordArrays::PgKeywordArrays(const PgKeywords& keywords) {
     for (const auto& [k, v] : keywords) {
         names.push_back(k.c_str());
@@ -91,19 +89,19 @@ pg_conn* openPgConnection(const PgKeywords& keywords, std::chrono::steady_clock:
                           std::string& failure, const std::function<bool()>& stop) {
     const PgKeywordArrays arrays(keywords);
     pg_conn* conn = PQconnectStartParams(arrays.names.data(), arrays.values.data(), 0);
-    auto failed = [&](std::string why) -> pg_conn* {
-        if (why.empty()) why = trimmed(PQerrorMessage(conn));
+    // answered: whether libpq has words for the failure; else the server did not answer in time.
+    auto failed = [&](bool answered = true) -> pg_conn* {
+        failure = answered ? trimmedMessage(PQerrorMessage(conn)) : std::string();
         PQfinish(conn);  // closes the socket: nothing is left half open
-        failure = why;
         return nullptr;
     };
-    if (!conn || PQstatus(conn) == CONNECTION_BAD) return failed({});
+    if (!conn || PQstatus(conn) == CONNECTION_BAD) return failed();
     for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
-        if (state == PGRES_POLLING_OK) return PQstatus(conn) == CONNECTION_OK ? conn : failed({});
-        if (state == PGRES_POLLING_FAILED) return failed({});
+        if (state == PGRES_POLLING_OK) return PQstatus(conn) == CONNECTION_OK ? conn : failed();
+        if (state == PGRES_POLLING_FAILED) return failed();
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return failed(kNoAnswer);
-        if (stop && stop()) return failed(kNoAnswer);
+        if (left.count() <= 0) return failed(false);
+        if (stop && stop()) return failed(false);
         pollfd socket{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         const int ready = ::poll(&socket, 1, static_cast<int>(std::min(left, kWatchStep).count()));
         if (ready > 0) state = PQconnectPoll(conn);

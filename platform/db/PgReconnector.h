@@ -26,9 +26,12 @@ struct PgKeywordArrays {
     std::vector<const char*> names, values;
 };
 
-// A new connection made by the deadline, or null with the reason in failure (libpq's words, or
-// that the server did not answer in time); an attempt that fails leaves no socket open. Stopped
-// when stop() turns true, asked every tenth of a second.
+// libpq's message without the line end and blanks it ends with; empty for none.
+std::string trimmedMessage(const char* message);
+
+// A new connection made by the deadline, or null with the reason in failure: libpq's words, or
+// nothing when the server did not answer in time. An attempt that fails leaves no socket open.
+// Stopped when stop() turns true, asked every tenth of a second.
 pg_conn* openPgConnection(const PgKeywords& keywords, std::chrono::steady_clock::time_point deadline,
                           std::string& failure, const std::function<bool()>& stop = {});
 
