@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "vok/exceptions.h"
@@ -22,6 +23,17 @@ void reached(SafeWriteStep step, const STRING& path) {
 
 STRING newName(const STRING& name) { return name + ".new"; }
 STRING backupName(const STRING& name) { return name + ".backup"; }
+
+// How a file the write writes is opened: never through a link at its name, and never waiting
+// for the other end of a FIFO.
+constexpr int writeFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// The error that refuses anything but a file: a folder is one, everything else another.
+constexpr int notAFileError = EINVAL;
+int notAFile(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : notAFileError;
+}
 
 // Side files tried before giving up: name.new, name.new.1 ... name.new.99.
 constexpr int sideNameAttempts = 100;
@@ -40,6 +52,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const noexcept { return fd; }
+    // Hands the descriptor over: it is no longer closed here.
+    int release() noexcept { return std::exchange(fd, -1); }
 
 private:
     int fd;
@@ -64,12 +78,14 @@ void removeOwn(const STRING& path, const FileIdentity& file) {
 }
 
 // Makes the current file the backup while it stays in place under its own name: a second
-// link where the file system has them, else a rename.
-void keepAsBackup(const STRING& name) {
+// link where the file system has them, else a rename. 0, or -1 (errno set) when what is there
+// could not be kept (something that cannot be removed stands at the backup's name); a missing
+// file has nothing to keep.
+int keepAsBackup(const STRING& name) {
     const STRING backup = backupName(name);
     removeFile(backup);
-    if (::link(fileSystemPath(name).c_str(), fileSystemPath(backup).c_str()) != 0 && errno != ENOENT)
-        renameFile(name, backup);
+    if (::link(fileSystemPath(name).c_str(), fileSystemPath(backup).c_str()) == 0 || errno == ENOENT) return 0;
+    return renameFile(name, backup);
 }
 
 // Creates a side file of base, never through a link and never over anything that is there:
@@ -113,13 +129,17 @@ int copyDescriptor(int from, int to) {
     }
 }
 
-// The copy that mode 2 keeps: name's content and times in name.backup. It is written into a
-// fresh side file and put on the disk before it is renamed over name.backup, so a link or
-// file that stands at name.backup is replaced, never written through.
-FileIdentity makeBackup(const STRING& name) {
-    const Descriptor source(::open(fileSystemPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+// The copy that mode 2 keeps: name's content and times in name.backup. Name must be a file
+// (not a link, a FIFO or a folder); copied tells which. The copy is written into a fresh side
+// file and put on the disk before it is renamed over name.backup, so a link or file that
+// stands at name.backup is replaced, never written through.
+FileIdentity makeBackup(const STRING& name, FileIdentity& copied) {
+    const Descriptor source(
+        ::open(fileSystemPath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceInfo;
     if (source.get() < 0 || ::fstat(source.get(), &sourceInfo) != 0) throw OpenReadError(name, errno);
+    if (const int refused = notAFile(sourceInfo)) throw OpenReadError(name, refused);
+    copied = {sourceInfo.st_dev, sourceInfo.st_ino};
     const STRING backup = backupName(name);
     SafeWriteFile side = createSideFile(backup);
     if (side.fd < 0) throw OpenWriteError(backup, errno);
@@ -146,10 +166,44 @@ FileIdentity makeBackup(const STRING& name) {
     return side.file;
 }
 
-SafeWriteFile openTarget(const STRING& name) {
-    const int fd = ::open(fileSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return {};
-    return {name, fd, identityOf(fd), {}};
+// An empty file of the write's own in name's place, made beside it and renamed over it, so
+// that a file with further names keeps its content under them.
+SafeWriteFile replaceByFreshFile(const STRING& name) {
+    SafeWriteFile fresh = createSideFile(name);
+    if (fresh.fd < 0) return {};
+    if (renameFile(fresh.path, name) != 0) {
+        const Descriptor unused(fresh.fd);
+        removeOwn(fresh.path, fresh.file);
+        return {};
+    }
+    fresh.path = name;
+    return fresh;
+}
+
+// Name itself, opened for writing and emptied (created first with O_CREAT). Only a file is
+// written: a link at the name, a FIFO, a device or a folder is refused without waiting for
+// anyone, a file with further names is replaced instead of written into, and, given expected,
+// name must still be that file. No path (errno set) when refused.
+SafeWriteFile openTarget(const STRING& name, int createFlag, const FileIdentity* expected) {
+    Descriptor fd(::open(fileSystemPath(name).c_str(), writeFlags | createFlag, 0666));
+    struct stat info;
+    if (fd.get() < 0) {
+        if (errno == ENXIO) errno = notAFileError;  // a FIFO or socket with no one at the other end
+        return {};
+    }
+    if (::fstat(fd.get(), &info) != 0) return {};
+    if (const int refused = notAFile(info)) {
+        errno = refused;
+        return {};
+    }
+    if (expected && !(FileIdentity{info.st_dev, info.st_ino} == *expected)) {
+        errno = ESTALE;
+        return {};
+    }
+    if (info.st_nlink > 1) return replaceByFreshFile(name);
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd.get(), 0) != 0)
+        return {};
+    return {name, fd.release(), {info.st_dev, info.st_ino}, {}};
 }
 
 // Mode 2's rollback: the backup's content back into the file that was written, as long as
@@ -159,7 +213,7 @@ void restoreBackup(const STRING& name, const SafeWriteFile& written) {
     const Descriptor source(
         ::open(fileSystemPath(backup).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.get() < 0 || !(identityOf(source.get()) == written.backup)) return;
-    const Descriptor target(::open(fileSystemPath(name).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const Descriptor target(::open(fileSystemPath(name).c_str(), writeFlags));
     if (target.get() < 0 || !(identityOf(target.get()) == written.file) || ::ftruncate(target.get(), 0) != 0) return;
     if (copyDescriptor(source.get(), target.get()) == 0 && ::fsync(target.get()) == 0)
         removeOwn(backup, written.backup);
@@ -173,7 +227,7 @@ int replaceBySideFile(const STRING& name, int mode, const SafeWriteFile& side) {
         errno = ESTALE;
         return -1;
     }
-    if (mode == SAFE_WRITE_BACKUP) keepAsBackup(name);
+    if (mode == SAFE_WRITE_BACKUP && keepAsBackup(name) != 0) return -1;
     if (renameFile(side.path, name) != 0) return -1;
     return syncFolder(fileSystemPath(name));
 }
@@ -189,8 +243,9 @@ SafeWriteFile safeWriteOpen(const STRING& name, int mode) {
             return side;
         }
         case SAFE_WRITE_COPY: {
-            const FileIdentity backup = makeBackup(name);
-            SafeWriteFile target = openTarget(name);
+            FileIdentity copied;
+            const FileIdentity backup = makeBackup(name, copied);
+            SafeWriteFile target = openTarget(name, 0, &copied);
             if (target.fd < 0) {
                 const int error = errno;
                 removeOwn(backupName(name), backup);  // the target is untouched
@@ -200,7 +255,7 @@ SafeWriteFile safeWriteOpen(const STRING& name, int mode) {
             return target;
         }
         default:
-            return openTarget(name);
+            return openTarget(name, O_CREAT, nullptr);
     }
 }
 

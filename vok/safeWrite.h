@@ -34,12 +34,16 @@ struct SafeWriteFile {
 // through a link: name.new, or name.new.1, name.new.2 ... when that exists; no path (errno
 // set) when none can be created. Mode 2 first copies name into a fresh side file, puts it on
 // the disk and renames it over name.backup; the copy's failure raises (OpenReadError for a
-// missing name, so mode 2 needs an existing file).
+// missing name, so mode 2 needs an existing file). Modes 0 and 2 write name itself, and only
+// when it is a file: a link at the name, a FIFO, a device or a folder is refused (EISDIR for
+// a folder, EINVAL for the rest; mode 2 raises OpenReadError) without waiting on it, and a
+// file that has further names is replaced by a fresh one, so they keep their content.
 SafeWriteFile safeWriteOpen(const STRING& name, int mode);
 // Puts the written file in place while its descriptor is still open: 0, or -1 (errno set)
 // when it could not be put in place. The side file reaches the disk before it is renamed
 // over the target, and the folder after it; the target never disappears on the way, and a
-// side name that no longer names the written file is never renamed.
+// side name that no longer names the written file is never renamed. Mode 3 puts nothing in
+// place when the old file cannot be kept as name.backup.
 int safeWriteCommit(const STRING& name, int mode, const SafeWriteFile& written);
 // Undoes an unfinished write. Never raises: when the backup of mode 2 cannot be copied
 // back, it stays in place. Only the files this write made are removed.

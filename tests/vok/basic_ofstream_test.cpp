@@ -100,14 +100,6 @@ TEST(basic_ofstream, CopyModeNeedsAnExistingFile) {
     EXPECT_EQ(filesOf(directory), (Files{"", "", ""}));
 }
 
-TEST(basic_ofstream, AWriteToAFullDeviceFails) {
-    vok::ofstream out("/dev/full");
-    ASSERT_TRUE(out.is_open());
-    out << "data that never fits";
-    out.close();
-    EXPECT_TRUE(out.fail());
-}
-
 TEST(basic_ofstream, AFailedWriteIsRolledBackInsteadOfCommitted) {
     for (int mode : {vok::SAFE_WRITE_NEW, vok::SAFE_WRITE_COPY, vok::SAFE_WRITE_BACKUP}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
