@@ -109,10 +109,11 @@ public:
     // Every table's statements, masters first. Exception for a schema without tables or a
     // field type that has no column type.
     ArrayOfStrings getCreateStatements(std::uint8_t databaseType);
-    // Every table's statements and the version row; writes alias + ".sql" to the temporary
-    // folder, connects (owned connection) and runs them in one transaction: a failing
-    // statement rolls everything back, the version row too, and raises. An unknown field
-    // type or a schema without tables raises before anything is written or run.
+    // Every table's statements and the version row; writes alias + ".sql" to the program's
+    // temporary folder (privateTemporaryFolder), connects (owned connection) and runs them in
+    // one transaction: a failing statement rolls everything back, the version row too, and
+    // raises. An unknown field type, a schema without tables or a script that cannot be
+    // written raises before anything is run.
     void createDatabase(const DBconnector& connector, std::uint8_t databaseType);
     // The same on a database the caller keeps open, in the SQL of its backend; no script.
     void createTables(TDatabase& database);
@@ -126,7 +127,8 @@ public:
     void writeVersionRow(TDatabase& database) const;
     // The DROP statements of a table after those of the tables depending on it.
     void collectDropStatements(const STRING& tableName, std::uint8_t databaseType, ArrayOfStrings& statements);
-    // alias + "_drop.sql" and alias + "_synonym.sql" in the temporary folder; nothing is run.
+    // alias + "_drop.sql" and alias + "_synonym.sql" in the program's temporary folder; nothing
+    // is run. A script that cannot be written raises the library's file error naming it.
     void writeDropScript(const DBconnector& connector, std::uint8_t databaseType);
     void writeSynonymScript(const DBconnector& connector, std::uint8_t databaseType);
 

@@ -1,10 +1,15 @@
 #include "platform/schema/schemaFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
+#include "vok/exceptions.h"
 #include "vok/files.h"
+#include "vok/privateDirectory.h"
 
 namespace vok {
 
@@ -38,7 +43,7 @@ bool writeToFile(const STRING& text, const STRING& path) {
 
 namespace vok::vcl {
 
-STRING temporaryFilePath(const STRING& fileName) {
+STRING privateTemporaryFolder() {
     STRING folder = "/tmp";
     for (const char* name : {"TEMP", "TMPDIR"}) {
         const char* value = std::getenv(name);
@@ -48,7 +53,13 @@ STRING temporaryFilePath(const STRING& fileName) {
         }
     }
     if (!folder.endsWith("/")) folder += '/';
-    return folder + fileName;
+    folder += ("OrvellarDB-" + std::to_string(::geteuid())).c_str();
+    const std::string path = fileSystemPath(folder);
+    // a folder someone else made, or one others may enter, is not written into
+    if (!makePrivateDirectory(path) || !isPrivateDirectory(path)) raiseFileError<OpenWriteError>(folder, EACCES);
+    return folder;
 }
+
+STRING temporaryFilePath(const STRING& fileName) { return privateTemporaryFolder() + "/" + fileName; }
 
 }  // namespace vok::vcl

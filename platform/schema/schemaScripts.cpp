@@ -1,9 +1,11 @@
 // SQL scripts of a schema and the creation of its tables in an empty database.
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/db/Exception.h"
 #include "platform/db/TQuery.h"
 #include "vok/basic_ofstream.h"
+#include "vok/exceptions.h"
 #include "vok/formatNumber.h"
 #include "platform/schema/DatabaseSchema.h"
 #include "platform/schema/schemaFile.h"
@@ -85,12 +87,16 @@ STRING autoKeyFunctionStatement(const STRING& physical, const Bde::FLDDesc& fiel
            "), 0) + 1 FROM " + physical + "); END'";
 }
 
-// Each statement followed by "\n/\n"; a file that cannot be opened is skipped.
+// Each statement followed by "\n/\n", into the program's temporary folder. A file that cannot
+// be opened (or something other than a file that stands at its name) raises OpenWriteError, one
+// that cannot be written whole WriteError, each naming the file.
 void writeScript(const STRING& fileName, const ArrayOfStrings& statements) {
-    basic_ofstream<char> out(temporaryFilePath(fileName));
-    if (!out.is_open()) return;
+    const STRING path = temporaryFilePath(fileName);
+    basic_ofstream<char> out(path);
+    if (!out.is_open()) raiseFileError<OpenWriteError>(path, errno);
     for (const STRING& statement : statements) out << statement.c_str() << "\n/\n";
     out.close();
+    if (out.fail()) raiseFileError<WriteError>(path, errno);
 }
 
 }  // namespace

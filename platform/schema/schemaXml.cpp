@@ -1,5 +1,6 @@
 // Writing the schema file: DATABASE with TABLE elements holding FIELD, INDEX, VALIDITY and
 // REFERENCES.
+#include "vok/exceptions.h"
 #include "vok/formatNumber.h"
 #include "platform/schema/DatabaseSchema.h"
 #include "platform/schema/schemaFile.h"
@@ -82,7 +83,11 @@ std::unique_ptr<xml::Any> DatabaseSchema::toXml() const {
 STRING schemaFileText(const DatabaseSchema& schema) { return xml::writeXmlHeader(*schema.toXml(), STRING(), STRING()); }
 
 void writeActualSchema(const DatabaseSchema& schema, const STRING& alias) {
-    writeToFile(schemaFileText(schema), temporaryFilePath(alias + ".xml"));
+    try {
+        writeToFile(schemaFileText(schema), temporaryFilePath(alias + ".xml"));
+    } catch (const OpenWriteError&) {
+        // no folder of the program's own to write into: the dump is left out like an unwritable file
+    }
 }
 
 }  // namespace vok::vcl

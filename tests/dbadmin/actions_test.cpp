@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
+#include <unistd.h>
 
 #include "AdminTestEnvironment.h"
 #include "tests/platform/Screenshots.h"
@@ -11,7 +13,9 @@
 
 namespace {
 
-std::string temporaryFile(const std::string& name) { return std::string(std::getenv("TEMP")) + "/" + name; }
+// The folder of the program's own in the temporary folder, where it keeps its scripts.
+std::string scriptFolder() { return std::string(std::getenv("TEMP")) + "/OrvellarDB-" + std::to_string(::geteuid()); }
+std::string temporaryFile(const std::string& name) { return scriptFolder() + "/" + name; }
 
 bool statusWindowLeft() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -61,10 +65,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const char* file :
-             {"ORVELLA.sql", "ORVELLA_drop.sql", "ORVELLA_synonym.sql", "ORVELLA_BACKUP.sql", "ORVELLA_BACKUP_drop.sql",
-              "ORVELLA_BACKUP_synonym.sql", "ORVELLA.xml", "ORVELLA_BACKUP.xml"})
-            std::filesystem::remove(temporaryFile(file));
+        std::filesystem::remove_all(scriptFolder());
         AdminTest::TearDown();
     }
 };
@@ -100,6 +101,84 @@ TEST_P(ActionsTest, CreateBuildsTheMissingSchemasOnce) {
     EXPECT_FALSE(forms_->MainForm->ButtonCreate->isEnabled());
     EXPECT_TRUE(forms_->MainForm->BackupButton->isEnabled());
     EXPECT_EQ(memo(), hints);
+}
+
+// Create keeps its scripts in a folder no other user may enter: links someone put under the
+// scripts' names into the shared temporary folder lead nowhere.
+TEST_P(ActionsTest, CreateKeepsItsScriptsInAFolderOfItsOwn) {
+    databases(noTables, aliasAbsent, noTables);
+    const std::string shared = std::getenv("TEMP");
+    const std::string victim = shared + "/victim";
+    std::ofstream(victim) << "victim";
+    for (const char* alias : {"ORVELLA", "ORVELLA_BACKUP"})
+        for (const std::string suffix : {".sql", "_drop.sql", "_synonym.sql"})
+            ASSERT_EQ(::symlink(victim.c_str(), (shared + "/" + alias + suffix).c_str()), 0);
+    TOrvellarDbManagementForm& form = program();
+    form.FormShow();
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Finish");
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "victim");
+    struct stat folder {};
+    ASSERT_EQ(::lstat(scriptFolder().c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    std::ifstream script(temporaryFile("ORVELLA_BACKUP_drop.sql"));
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(script), {}).find("DROP TABLE PROJECT\n/\n"),
+              std::string::npos);
+}
+
+// A script that cannot be written stops Create before any database is touched, and the box
+// names the file and the reason; Create is offered again.
+TEST_P(ActionsTest, CreateSaysWhichScriptItCouldNotWrite) {
+    const std::string firstScript = temporaryFile("ORVELLA_BACKUP_drop.sql");
+    const std::string elsewhere = std::string(std::getenv("TEMP")) + "/elsewhere";
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::string message;
+    } cases[] = {
+        {"a FIFO at the script's name",
+         [&] {
+             ASSERT_EQ(::mkdir(scriptFolder().c_str(), 0700), 0);
+             ASSERT_EQ(::mkfifo(firstScript.c_str(), 0600), 0);
+         },
+         "File Open For Write Failed: " + firstScript + ": Caused by: Invalid argument"},
+        {"a folder at the script's name",
+         [&] {
+             ASSERT_EQ(::mkdir(scriptFolder().c_str(), 0700), 0);
+             ASSERT_EQ(::mkdir(firstScript.c_str(), 0700), 0);
+         },
+         "File Open For Write Failed: " + firstScript + ": Caused by: Is a directory"},
+        {"the program's folder open to others",
+         [&] {
+             ASSERT_EQ(::mkdir(scriptFolder().c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(scriptFolder().c_str(), 0777), 0);
+         },
+         "File Open For Write Failed: " + scriptFolder() + ": Caused by: Permission denied"},
+        {"a link in the place of the program's folder",
+         [&] {
+             ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), scriptFolder().c_str()), 0);
+         },
+         "File Open For Write Failed: " + scriptFolder() + ": Caused by: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        databases(noTables, aliasAbsent, noTables);
+        std::filesystem::remove_all(scriptFolder());
+        std::filesystem::remove_all(elsewhere);
+        c.prepare();
+        TOrvellarDbManagementForm& form = program();
+        form.FormShow();
+        seam_.expectMessage(c.message, "Orvellar DB Management", MB_OK | MB_ICONERROR);
+        QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+        for (const char* alias : {"ORVELLA_BACKUP", "ORVELLA"})
+            EXPECT_ANY_THROW(rows(alias, "select id from project")) << alias << " was created";
+        EXPECT_EQ(form.ButtonCreate->text().toStdString(), "Create");
+        EXPECT_TRUE(form.ButtonCreate->isEnabled());
+        EXPECT_TRUE(!std::filesystem::exists(elsewhere) || std::filesystem::is_empty(elsewhere));
+    }
 }
 
 TEST_P(ActionsTest, CreateThatFailsSaysSo) {

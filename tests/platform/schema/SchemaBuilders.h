@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "platform/schema/DatabaseSchema.h"
 
@@ -17,6 +18,12 @@ inline std::string text(const vok::STRING& s) { return s.toStdString(); }
 inline std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where the administration program keeps a script or schema dump of that name, given the
+// temporary folder: a folder of the user's own in it.
+inline std::string keptFile(const std::string& temporaryFolder, const std::string& name) {
+    return temporaryFolder + "/OrvellarDB-" + std::to_string(::geteuid()) + "/" + name;
 }
 
 inline TableSchema& field(TableSchema& t, const char* name, std::uint16_t type, std::int16_t size = 0,

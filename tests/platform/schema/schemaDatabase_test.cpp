@@ -185,11 +185,11 @@ TEST_P(SchemaDb, CreatesAWorkingPlannerDatabaseFromTheSchemaFile) {
     EXPECT_THROW(run(created, "insert into u_rights (user_id, group_id) values (5, 7)"), EDatabaseError);
     EXPECT_THROW(run(created, "insert into project (id) values (1)"), EDatabaseError);
 
-    const std::string script = fileText(dir_ + "/FIRST.sql");
+    const std::string script = fileText(keptFile(dir_, "FIRST.sql"));
     EXPECT_EQ(script.rfind("CREATE TABLE ACLS (ORVELLAR_ID INTEGER NOT NULL,", 0), 0u) << script;
     EXPECT_NE(script.find("\n/\nINSERT INTO CONFIG ( ENTRY_NAME, INT_VALUE ) VALUES ('dbVersion', 1)\n/\n"),
               std::string::npos);
-    EXPECT_NE(fileText(dir_ + "/FIRST_drop.sql").find("DROP TABLE USER_TAB\n/\n"), std::string::npos);
+    EXPECT_NE(fileText(keptFile(dir_, "FIRST_drop.sql")).find("DROP TABLE USER_TAB\n/\n"), std::string::npos);
 }
 
 TEST_P(SchemaDb, FailedCreationLeavesNothingAndIsReported) {

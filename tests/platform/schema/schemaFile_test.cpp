@@ -244,7 +244,7 @@ TEST_F(SchemaFile, ActualSchemaGoesToTheTemporaryFolder) {
     schema.getTable("T");
     writeActualSchema(schema, "ORVELLA");
     DatabaseSchema read;
-    read.readFromXmlFile(dir.string("ORVELLA.xml"));
+    read.readFromXmlFile(STRING::fromUtf8(keptFile(dir.getRoot(), "ORVELLA.xml")));
     EXPECT_EQ(read.findTable("T"), 0);
     if (old)
         ::setenv("TEMP", saved.c_str(), 1);

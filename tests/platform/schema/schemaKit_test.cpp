@@ -386,7 +386,7 @@ TEST(CreateStatements, DbaseTablesUseTheirPhysicalName) {
     EXPECT_EQ(joined(out), "CREATE TABLE OLD.DBF (ID INTEGER)|CREATE INDEX OLD.DBF_ID_IDX ON OLD.DBF (ID)|");
 }
 
-// Scripts go to the temporary folder, named after the connector's alias.
+// Scripts go to the program's folder in the temporary folder, named after the connector's alias.
 class SchemaScripts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -418,7 +418,7 @@ TEST_F(SchemaScripts, DropScriptRemovesDependentsFirstAndCyclesOnce) {
     schema.getTable("OLD").driverType = "DBASE";
     schema.writeDropScript(connector, 0);
     EXPECT_EQ(
-        fileText(dir.path("SCRIPTDB_drop.sql")),
+        fileText(keptFile(dir.getRoot(), "SCRIPTDB_drop.sql")),
         "DROP TABLE B\n/\nDROP TABLE A\n/\nDROP TABLE ACTIVITIES\n/\nDROP TABLE OLD.DBF\n/\nDROP TABLE PROJECT\n/\n");
 }
 
@@ -436,13 +436,13 @@ TEST_F(SchemaScripts, CreateOrderPutsMastersFirst) {
 TEST_F(SchemaScripts, SynonymScriptHasFiveStatementsPerTable) {
     schema.getTable("PROJECT");
     schema.writeSynonymScript(connector, 1);
-    EXPECT_EQ(fileText(dir.path("SCRIPTDB_synonym.sql")),
+    EXPECT_EQ(fileText(keptFile(dir.getRoot(), "SCRIPTDB_synonym.sql")),
               "CREATE OR REPLACE PUBLIC SYNONYM PROJECT FOR scott.PROJECT\n/\n"
               "GRANT SELECT ON scott.PROJECT TO PUBLIC\n/\nGRANT INSERT ON scott.PROJECT TO PUBLIC\n/\n"
               "GRANT UPDATE ON scott.PROJECT TO PUBLIC\n/\nGRANT DELETE ON scott.PROJECT TO PUBLIC\n/\n");
     connector.user = "";
     schema.writeSynonymScript(connector, 0);
-    EXPECT_NE(fileText(dir.path("SCRIPTDB_synonym.sql")).find(" FOR .PROJECT\n"), std::string::npos);
+    EXPECT_NE(fileText(keptFile(dir.getRoot(), "SCRIPTDB_synonym.sql")).find(" FOR .PROJECT\n"), std::string::npos);
 }
 
 TEST_F(SchemaScripts, CreateScriptIsWrittenBeforeConnectingWithTheVersionRowOnlyAboveZero) {
@@ -463,7 +463,7 @@ TEST_F(SchemaScripts, CreateScriptIsWrittenBeforeConnectingWithTheVersionRowOnly
     for (const Case& c : cases) {
         schema.dbVersion = c.version;
         EXPECT_THROW(schema.createDatabase(connector, 0), EDatabaseError);
-        EXPECT_EQ(fileText(dir.path("NO_SUCH_ALIAS.sql")), c.script) << c.version;
+        EXPECT_EQ(fileText(keptFile(dir.getRoot(), "NO_SUCH_ALIAS.sql")), c.script) << c.version;
     }
 }
 
@@ -471,7 +471,7 @@ TEST_F(SchemaScripts, UnknownTypeRaisesBeforeAnythingIsWrittenOrConnected) {
     field(schema.getTable("T"), "FLAG", 4);
     connector.alias = "NO_SUCH_ALIAS";
     EXPECT_THROW(schema.createDatabase(connector, 0), Exception);
-    EXPECT_FALSE(std::filesystem::exists(dir.path("NO_SUCH_ALIAS.sql")));
+    EXPECT_FALSE(std::filesystem::exists(keptFile(dir.getRoot(), "NO_SUCH_ALIAS.sql")));
     EXPECT_EQ(schema.connection(), nullptr);
 }
 
