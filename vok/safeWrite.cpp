@@ -138,7 +138,10 @@ FileIdentity makeBackup(const STRING& name, FileIdentity& copied) {
         ::open(fileSystemPath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceInfo;
     if (source.get() < 0 || ::fstat(source.get(), &sourceInfo) != 0) throw OpenReadError(name, errno);
-    if (const int refused = notAFile(sourceInfo)) throw OpenReadError(name, refused);
+    if (const int refused = notAFile(sourceInfo)) {
+        errno = 0;  // the one reason is the refusal's
+        throw OpenReadError(name, refused);
+    }
     copied = {sourceInfo.st_dev, sourceInfo.st_ino};
     const STRING backup = backupName(name);
     SafeWriteFile side = createSideFile(backup);
@@ -172,8 +175,10 @@ SafeWriteFile replaceByFreshFile(const STRING& name) {
     SafeWriteFile fresh = createSideFile(name);
     if (fresh.fd < 0) return {};
     if (renameFile(fresh.path, name) != 0) {
-        const Descriptor unused(fresh.fd);
+        const int error = errno;
+        ::close(fresh.fd);
         removeOwn(fresh.path, fresh.file);
+        errno = error;
         return {};
     }
     fresh.path = name;

@@ -95,12 +95,13 @@ private:
 struct Outcome {
     bool refused = false;
     std::string message;  // the error raised, empty when the refusal came as the failbit
+    int reason = 0;       // errno after an open that failed
 };
 
 Outcome writeNew(const vok::STRING& target, int mode) {
     try {
         vok::ofstream out(target, mode);
-        if (!out.is_open()) return {true, {}};
+        if (!out.is_open()) return {true, {}, errno};
         out << "new";
         out.close();
         return {out.fail(), {}};
@@ -204,6 +205,9 @@ TEST(basic_ofstream, WhatSomeoneElsePutInThePlaceOfAFileIsNeverWrittenThroughNor
                     if (!outcome.message.empty()) {
                         EXPECT_NE(outcome.message.find(": " + scene.inFolder("")), std::string::npos)
                             << "the error names no file: " << outcome.message;
+                        EXPECT_NE(outcome.message.find(": Caused by: "), std::string::npos) << outcome.message;
+                    } else if (m.mode == vok::SAFE_WRITE_DIRECT) {
+                        EXPECT_NE(outcome.reason, 0) << "an open refused without a reason";
                     }
                     if (place != "target") {
                         EXPECT_EQ(readFile(target), "old");
