@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,13 +97,15 @@ inline std::array<std::int64_t, 3> sweepSizes(std::int64_t base) { return {base,
 
 // measure(size) -> Rounds at each size of the sweep, printed as they come, then the growth:
 // each side's median at 4x and 16x over its median at 1x (4 and 16 when the cost grows in step
-// with the size). measure may leave peer empty where there is no peer.
+// with the size). measure may leave peer empty where there is no peer; the sides may be named
+// otherwise.
 template <class Measure>
-std::vector<Rounds> sweep(std::ostream& out, const std::string& label, std::int64_t base, Measure&& measure) {
+std::vector<Rounds> sweep(std::ostream& out, const std::string& label, std::int64_t base, Measure&& measure,
+                          const char* oursName = "ours", const char* peerName = "peer") {
     std::vector<Rounds> bySize;
     for (const std::int64_t size : sweepSizes(base)) {
         bySize.push_back(measure(size));
-        printSummary(out, label + " at " + std::to_string(size), bySize.back());
+        printSummary(out, label + " at " + std::to_string(size), bySize.back(), oursName, peerName);
         out.flush();
     }
     const auto growth = [&](const std::vector<double> Rounds::*side) {
@@ -112,10 +115,32 @@ std::vector<Rounds> sweep(std::ostream& out, const std::string& label, std::int6
                       atBase > 0 ? median(bySize[2].*side) / atBase : 0);
         return std::string(text);
     };
-    out << label << ": growth from " << base << ": ours " << growth(&Rounds::ours);
-    if (!bySize.front().peer.empty()) out << " | peer " << growth(&Rounds::peer);
+    out << label << ": growth from " << base << ": " << oursName << " " << growth(&Rounds::ours);
+    if (!bySize.front().peer.empty()) out << " | " << peerName << " " << growth(&Rounds::peer);
     out << "\n";
     return bySize;
 }
+
+// The growth of several figures of a benchmark that measures many things at each size of its
+// sweep: add each figure's median at each size in the order of the sizes, then print.
+class GrowthTable {
+public:
+    void add(const std::string& figure, double median) { medians_[figure].push_back(median); }
+
+    // "figure 4x A 16x B" per figure measured at all three sizes.
+    void print(std::ostream& out) const {
+        out << "growth of the medians from the first size to 4x and 16x:\n";
+        for (const auto& [figure, medians] : medians_) {
+            if (medians.size() != 3 || medians[0] <= 0) continue;
+            char line[256];
+            std::snprintf(line, sizeof line, "  %-52s 4x %6.2f  16x %6.2f\n", figure.c_str(), medians[1] / medians[0],
+                          medians[2] / medians[0]);
+            out << line;
+        }
+    }
+
+private:
+    std::map<std::string, std::vector<double>> medians_;
+};
 
 }  // namespace bench

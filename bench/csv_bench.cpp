@@ -148,6 +148,10 @@ void BM_ReadRecords(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size() * 2));
     state.counters["records"] = static_cast<double>(ours);
 }
-BENCHMARK(BM_ReadRecords)->Name("ReadRecords/MiB")->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::sizes<kBaseMiB>);
+BENCHMARK(BM_ReadRecords)
+    ->Name("ReadRecords/MiB")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Apply(bench::sizes<kBaseMiB>);
 
 }  // namespace

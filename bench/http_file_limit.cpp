@@ -32,7 +32,8 @@ constexpr std::uint64_t keptBesides = 128 + 256 + 10;
     ::setrlimit(RLIMIT_NOFILE, &limit);
     vok::net::SocketServer<HelloServer> server;
     using Server = vok::net::SocketServer<HelloServer>;
-    if (!server.start(wantedPort, 10, Server::defaultQueueLimit, vok::net::capsForOpenFiles(limit.rlim_cur, keptBesides)))
+    if (!server.start(wantedPort, 10, Server::defaultQueueLimit,
+                      vok::net::capsForOpenFiles(limit.rlim_cur, keptBesides)))
         std::_Exit(1);
     const std::uint16_t port = server.getPort();
     (void)::write(toParent, &port, sizeof port);
@@ -60,8 +61,8 @@ private:
 };
 
 void print(const char* what, const Percentiles& p) {
-    std::printf("%-32s p50 %8.0f  p99 %8.0f  slowest %8.0f us  (goal: slowest <= 1 s: %s)\n", what, p.p50, p.p99,
-                p.max, p.max <= 1e6 ? "met" : "MISSED");
+    std::printf("%-32s p50 %8.0f  p99 %8.0f  slowest %8.0f us  (goal: slowest <= 1 s: %s)\n", what, p.p50, p.p99, p.max,
+                p.max <= 1e6 ? "met" : "MISSED");
 }
 
 }  // namespace

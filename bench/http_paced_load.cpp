@@ -101,8 +101,10 @@ Run paced(std::uint16_t port, int connections, int paceMs, int seconds) {
                     ++run.late;
                     due = began;
                 }
-                if (!get(source, server)) ++run.failed;
-                else run.ms.push_back(static_cast<double>(monotonicNs() - began) / kNanosPerMs);
+                if (!get(source, server))
+                    ++run.failed;
+                else
+                    run.ms.push_back(static_cast<double>(monotonicNs() - began) / kNanosPerMs);
             }
         });
     }
