@@ -34,6 +34,41 @@ double timedSeconds(Work& work) {
     return threadSeconds() - start;
 }
 
+// The counters of alternating rounds of seconds: each side's mean, minimum and median in
+// milliseconds, and the ratio of the means, the minimum and median of the rounds' ratios.
+inline void setCounters(benchmark::State& state, const Rounds& rounds, const std::string& ours = "ours",
+                        const std::string& peer = "peer") {
+    double oursSeconds = 0, peerSeconds = 0;
+    for (std::size_t i = 0; i < rounds.ours.size(); ++i) {
+        oursSeconds += rounds.ours[i];
+        peerSeconds += rounds.peer[i];
+    }
+    const auto count = static_cast<double>(rounds.ours.size());
+    state.counters[ours + "_ms"] = oursSeconds * 1000 / count;
+    state.counters[peer + "_ms"] = peerSeconds * 1000 / count;
+    state.counters["ratio"] = oursSeconds / peerSeconds;
+    state.counters[ours + "_min_ms"] = minimum(rounds.ours) * 1000;
+    state.counters[ours + "_median_ms"] = median(rounds.ours) * 1000;
+    state.counters[peer + "_min_ms"] = minimum(rounds.peer) * 1000;
+    state.counters[peer + "_median_ms"] = median(rounds.peer) * 1000;
+    state.counters["ratio_min"] = minimum(rounds.ratios());
+    state.counters["ratio_median"] = median(rounds.ratios());
+}
+
+// For a benchmark registered with sizes<base> under the name family: the counters
+// <ours>_growth and <peer>_growth, each side's median at this size over its median at the base.
+inline void setGrowthCounters(benchmark::State& state, const std::string& family, std::int64_t base,
+                              const Rounds& rounds, const std::string& ours = "ours",
+                              const std::string& peer = "peer") {
+    static std::map<std::string, std::pair<double, double>> atBase;
+    const std::pair<double, double> medians{median(rounds.ours), median(rounds.peer)};
+    if (state.range(0) == base) atBase[family] = medians;
+    if (const auto found = atBase.find(family); found != atBase.end() && found->second.first > 0) {
+        state.counters[ours + "_growth"] = medians.first / found->second.first;
+        if (found->second.second > 0) state.counters[peer + "_growth"] = medians.second / found->second.second;
+    }
+}
+
 // ours and peer each do one batch of the same work; a batch should take a millisecond or more,
 // so that reading the clock is lost in it. Returns the seconds of each iteration.
 template <class Ours, class Peer>
@@ -50,21 +85,7 @@ Rounds sideBySide(benchmark::State& state, Ours ours, Peer peer) {
         }
         oursFirst = !oursFirst;
     }
-    double oursSeconds = 0, peerSeconds = 0;
-    for (std::size_t i = 0; i < rounds.ours.size(); ++i) {
-        oursSeconds += rounds.ours[i];
-        peerSeconds += rounds.peer[i];
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = oursSeconds * 1000 / iterations;
-    state.counters["peer_ms"] = peerSeconds * 1000 / iterations;
-    state.counters["ratio"] = oursSeconds / peerSeconds;
-    state.counters["ours_min_ms"] = minimum(rounds.ours) * 1000;
-    state.counters["ours_median_ms"] = median(rounds.ours) * 1000;
-    state.counters["peer_min_ms"] = minimum(rounds.peer) * 1000;
-    state.counters["peer_median_ms"] = median(rounds.peer) * 1000;
-    state.counters["ratio_min"] = minimum(rounds.ratios());
-    state.counters["ratio_median"] = median(rounds.ratios());
+    setCounters(state, rounds);
     return rounds;
 }
 
@@ -79,14 +100,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 // ours_growth and peer_growth, each side's median at this size over its median at the base.
 template <class Ours, class Peer>
 Rounds sideBySideSized(benchmark::State& state, const std::string& family, std::int64_t base, Ours ours, Peer peer) {
-    static std::map<std::string, std::pair<double, double>> atBase;
     Rounds rounds = sideBySide(state, std::move(ours), std::move(peer));
-    const std::pair<double, double> medians{median(rounds.ours), median(rounds.peer)};
-    if (state.range(0) == base) atBase[family] = medians;
-    if (const auto found = atBase.find(family); found != atBase.end() && found->second.first > 0) {
-        state.counters["ours_growth"] = medians.first / found->second.first;
-        state.counters["peer_growth"] = medians.second / found->second.second;
-    }
+    setGrowthCounters(state, family, base, rounds);
     return rounds;
 }
 

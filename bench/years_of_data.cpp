@@ -12,7 +12,6 @@
 #include <malloc.h>
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -93,16 +92,10 @@ void fill(bool postgres, int appointments, int activities) {
     run("analyze");
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The seconds of each of a few runs.
 std::vector<double> runs(const std::function<void()>& work, int count = 5) {
     std::vector<double> took;
-    for (int i = 0; i < count; ++i) took.push_back(seconds(work));
+    for (int i = 0; i < count; ++i) took.push_back(bench::wallSeconds(work));
     return took;
 }
 
