@@ -91,7 +91,8 @@ Run paced(std::uint16_t port, int connections, int paceMs, int seconds) {
         clients.emplace_back([&, c] {
             sockaddr_in source{};
             source.sin_family = AF_INET;
-            ::inet_pton(AF_INET, ("127.0.5." + std::to_string(1 + c)).c_str(), &source.sin_addr);
+            ::inet_pton(AF_INET, ("127.0." + std::to_string(5 + c / 250) + "." + std::to_string(1 + c % 250)).c_str(),
+                        &source.sin_addr);
             Run& run = runs[static_cast<std::size_t>(c)];
             // Spread over the pace, so that the connections do not all come at once.
             for (std::int64_t due = start + pace * c / connections; due < end; due += pace) {
