@@ -41,7 +41,7 @@ else
 fi
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BENCH=ON -DORV_TESTS=OFF \
   -DORV_WERROR=ON >/dev/null
-if ! ninja -C "$build" -t targets all 2>/dev/null | grep -q '^bench/http_poco_server:'; then
+if ! ninja -C "$build" -t targets all 2>/dev/null | grep '^bench/http_poco_server:' >/dev/null; then
   echo "POCO not found: install libpoco-dev, the peer of this benchmark" >&2
   exit 1
 fi
