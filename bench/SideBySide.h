@@ -1,11 +1,23 @@
 #pragma once
-// Our code and the peer it is measured against, timed alternately in one benchmark: every
-// iteration runs our side once, then the peer once, each on the thread's CPU clock (which a busy
-// machine disturbs less than the wall clock). The counters are the two mean times in
-// milliseconds and their ratio, ours over the peer's: below 1 we are faster. Run it with
-// --benchmark_repetitions=3 for the median of three.
+// Our code and the peer it is measured against, timed alternately in one benchmark.
+//
+// With Google Benchmark (sideBySide): every iteration runs both sides once, each on the thread's
+// CPU clock (which a busy machine disturbs less than the wall clock); the side that goes first
+// swaps from iteration to iteration. The counters are the mean times in milliseconds and their
+// ratio (ours_ms, peer_ms, ratio), and the minimum and median of each side and of the
+// iterations' ratios (ours_min_ms, ours_median_ms, ..., ratio_min, ratio_median): below 1 we
+// are faster. Run at least 3 iterations (->Iterations(3) or more) for a median.
+// sideBySideSized adds the growth over the sizes of a benchmark registered with sizes<base>.
+// Benchmarks with their own main use AlternatingRounds.h alone.
 #include <benchmark/benchmark.h>
 #include <time.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "AlternatingRounds.h"
 
 namespace bench {
 
@@ -22,19 +34,75 @@ double timedSeconds(Work& work) {
     return threadSeconds() - start;
 }
 
-// ours and peer each do one batch of the same work; a batch should take a millisecond or more,
-// so that reading the clock is lost in it.
-template <class Ours, class Peer>
-void sideBySide(benchmark::State& state, Ours ours, Peer peer) {
+// The counters of alternating rounds of seconds: each side's mean, minimum and median in
+// milliseconds, and the ratio of the means, the minimum and median of the rounds' ratios.
+inline void setCounters(benchmark::State& state, const Rounds& rounds, const std::string& ours = "ours",
+                        const std::string& peer = "peer") {
     double oursSeconds = 0, peerSeconds = 0;
-    for (auto _ : state) {
-        oursSeconds += timedSeconds(ours);
-        peerSeconds += timedSeconds(peer);
+    for (std::size_t i = 0; i < rounds.ours.size(); ++i) {
+        oursSeconds += rounds.ours[i];
+        peerSeconds += rounds.peer[i];
     }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = oursSeconds * 1000 / iterations;
-    state.counters["peer_ms"] = peerSeconds * 1000 / iterations;
+    const auto count = static_cast<double>(rounds.ours.size());
+    state.counters[ours + "_ms"] = oursSeconds * 1000 / count;
+    state.counters[peer + "_ms"] = peerSeconds * 1000 / count;
     state.counters["ratio"] = oursSeconds / peerSeconds;
+    state.counters[ours + "_min_ms"] = minimum(rounds.ours) * 1000;
+    state.counters[ours + "_median_ms"] = median(rounds.ours) * 1000;
+    state.counters[peer + "_min_ms"] = minimum(rounds.peer) * 1000;
+    state.counters[peer + "_median_ms"] = median(rounds.peer) * 1000;
+    state.counters["ratio_min"] = minimum(rounds.ratios());
+    state.counters["ratio_median"] = median(rounds.ratios());
+}
+
+// For a benchmark registered with sizes<base> under the name family: the counters
+// <ours>_growth and <peer>_growth, each side's median at this size over its median at the base.
+inline void setGrowthCounters(benchmark::State& state, const std::string& family, std::int64_t base,
+                              const Rounds& rounds, const std::string& ours = "ours",
+                              const std::string& peer = "peer") {
+    static std::map<std::string, std::pair<double, double>> atBase;
+    const std::pair<double, double> medians{median(rounds.ours), median(rounds.peer)};
+    if (state.range(0) == base) atBase[family] = medians;
+    if (const auto found = atBase.find(family); found != atBase.end() && found->second.first > 0) {
+        state.counters[ours + "_growth"] = medians.first / found->second.first;
+        if (found->second.second > 0) state.counters[peer + "_growth"] = medians.second / found->second.second;
+    }
+}
+
+// ours and peer each do one batch of the same work; a batch should take a millisecond or more,
+// so that reading the clock is lost in it. Returns the seconds of each iteration.
+template <class Ours, class Peer>
+Rounds sideBySide(benchmark::State& state, Ours ours, Peer peer) {
+    Rounds rounds;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            rounds.ours.push_back(timedSeconds(ours));
+            rounds.peer.push_back(timedSeconds(peer));
+        } else {
+            rounds.peer.push_back(timedSeconds(peer));
+            rounds.ours.push_back(timedSeconds(ours));
+        }
+        oursFirst = !oursFirst;
+    }
+    setCounters(state, rounds);
+    return rounds;
+}
+
+// Registers a benchmark at 1x, 4x and 16x the base size (state.range(0)), base first:
+// BENCHMARK(...)->Apply(bench::sizes<base>).
+template <std::int64_t Base>
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t size : sweepSizes(Base)) b->Arg(size);
+}
+
+// sideBySide for a benchmark registered with sizes<base> under the name family: adds
+// ours_growth and peer_growth, each side's median at this size over its median at the base.
+template <class Ours, class Peer>
+Rounds sideBySideSized(benchmark::State& state, const std::string& family, std::int64_t base, Ours ours, Peer peer) {
+    Rounds rounds = sideBySide(state, std::move(ours), std::move(peer));
+    setGrowthCounters(state, family, base, rounds);
+    return rounds;
 }
 
 }  // namespace bench

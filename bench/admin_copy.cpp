@@ -1,20 +1,23 @@
 // The administration program's Backup against the backends' own tools, in one run:
 // SQLite -> SQLite against `sqlite3 old.db .dump | sqlite3 new.db` and PostgreSQL -> PostgreSQL
 // against `pg_dump | psql` on the same server (the libpq environment names it; run under
-// scripts/with-postgres.sh), 200,000 activities each; first the peak resident memory of a
-// process copying 1,000,000 rows on each backend. Prints each figure and whether it meets its
-// target.
+// scripts/with-postgres.sh), at 50,000, 200,000 and 800,000 activities, 3 alternating rounds
+// each; first the peak resident memory of a process copying 1,000,000 rows on each backend.
+// Prints each figure, the minimum and median of each side and of the ratios, the growth over
+// the sizes, and whether the median ratio meets its target.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
+
+#include "bench/AlternatingRounds.h"
 
 #include "platform/db/Exception.h"
 #include "platform/db/PgConnection.h"
@@ -27,14 +30,9 @@
 
 namespace {
 
-constexpr int kActivities = 200000;
+constexpr int kBaseActivities = 50000;
 constexpr int kManyRows = 1000000;
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr int kRounds = 3;
 
 void run(TDatabase& db, const std::string& sql) {
     TQuery q;
@@ -129,9 +127,28 @@ void memory(const char* what, const std::string& from, const std::string& to) {
                 peak < 100 ? "met" : "MISSED");
 }
 
-void report(const char* what, double ours, double theirs, double limit) {
-    std::printf("%-34s %7.2f s  against %7.2f s  ratio %5.2f  (target <= %.1f: %s)\n", what, ours, theirs,
-                ours / theirs, limit, ours / theirs <= limit ? "met" : "MISSED");
+// Our Backup beside the backend's own tools at each size of the sweep, seconds; fresh(rows)
+// makes the source of that size and an empty destination, peerCopy runs the tools into a
+// database of their own that it empties first (untimed).
+void compare(const std::string& what, const std::string& from, const std::string& to,
+             const std::function<void(int)>& fresh, const std::function<void()>& emptyPeer, const std::string& peerCopy,
+             double limit) {
+    const std::vector<bench::Rounds> bySize =
+        bench::sweep(std::cout, what + ", seconds", kBaseActivities, [&](std::int64_t rows) {
+            fresh(static_cast<int>(rows));
+            return bench::alternateTimed(
+                kRounds, [&] { backup(from, to); },
+                [&] {
+                    emptyPeer();
+                    shell(peerCopy);
+                });
+        });
+    for (std::size_t i = 0; i < bySize.size(); ++i) {
+        const double ratio = bench::median(bySize[i].ratios());
+        std::printf("%s at %lld: median ratio %.2f (target <= %.1f: %s)\n", what.c_str(),
+                    static_cast<long long>(bench::sweepSizes(kBaseActivities)[i]), ratio, limit,
+                    ratio <= limit ? "met" : "MISSED");
+    }
 }
 
 }  // namespace
@@ -170,18 +187,31 @@ int main() {
         memory("PostgreSQL, 1,000,000 activities", "PG_many", "PG_many_dst");
     }
 
-    planned("SRC", kActivities);
-    planned("DST", 0);
-    const double ours = seconds([] { backup("SRC", "DST"); });
-    const double dump = seconds([&] { shell("sqlite3 " + dir + "/SRC.db .dump | sqlite3 " + dir + "/DUMP.db"); });
-    report("SQLite -> SQLite, 200,000", ours, dump, 1.5);
+    compare(
+        "SQLite -> SQLite", "SRC", "DST",
+        [&](int rows) {
+            std::filesystem::remove(dir + "/SRC.db");
+            std::filesystem::remove(dir + "/DST.db");
+            planned("SRC", rows);
+            planned("DST", 0);
+        },
+        [&] { std::filesystem::remove(dir + "/DUMP.db"); },
+        "sqlite3 " + dir + "/SRC.db .dump | sqlite3 " + dir + "/DUMP.db", 1.5);
 
     if (server) {
-        planned("PG_src", kActivities);
-        planned("PG_dst", 0);
-        const double pgOurs = seconds([] { backup("PG_src", "PG_dst"); });
-        const double pgDump = seconds([] { shell("pg_dump -d orvcopy_src | psql -q -d orvcopy_dump > /dev/null"); });
-        report("PostgreSQL -> PostgreSQL, 200,000", pgOurs, pgDump, 3.0);
+        const auto recreate = [&](const char* db) {
+            server->prepare(std::string("drop database if exists ") + db)->execute({});
+            server->prepare(std::string("create database ") + db)->execute({});
+        };
+        compare(
+            "PostgreSQL -> PostgreSQL", "PG_src", "PG_dst",
+            [&](int rows) {
+                recreate("orvcopy_src");
+                recreate("orvcopy_dst");
+                planned("PG_src", rows);
+                planned("PG_dst", 0);
+            },
+            [&] { recreate("orvcopy_dump"); }, "pg_dump -d orvcopy_src | psql -q -d orvcopy_dump > /dev/null", 3.0);
         Session().Close();
         for (const char* db : {"orvcopy_src", "orvcopy_dst", "orvcopy_dump", "orvcopy_many", "orvcopy_many_dst"})
             server->prepare(std::string("drop database ") + db)->execute({});

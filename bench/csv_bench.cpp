@@ -1,4 +1,4 @@
-// readCSVRecord over a 20 MB CSV text, side by side in one run (see SideBySide.h) with a minimal
+// readCSVRecord over CSV texts of 4, 16 and 64 MiB, side by side in one run (see SideBySide.h) with a minimal
 // RFC 4180 reader written here on the standard library that does the same work: quoted fields,
 // doubled quotes, quoted line breaks, a CR before the LF dropped, and each line's values paired
 // with the header's names into a record.
@@ -17,15 +17,18 @@
 
 namespace {
 
-constexpr std::size_t kTextSize = 20u << 20;
+constexpr std::int64_t kBaseMiB = 4;
 
 // An activity export: a header line and records with quoted and plain fields, CR LF line ends.
 // Every tenth note is quoted and holds a doubled quote, a separator and a line break.
-const std::string& csvText() {
-    static const std::string text = [] {
+// The text of the last size asked for is kept.
+const std::string& csvText(std::size_t size) {
+    static std::string text;
+    if (text.size() >= size && text.size() < size + 256) return text;
+    text = [size] {
         std::string out = "\"Start\";\"Ende\";\"Titel\";\"Projekt\";\"Stunden\";\"Notiz\"\r\n";
-        out.reserve(kTextSize + 256);
-        for (unsigned row = 0; out.size() < kTextSize; ++row) {
+        out.reserve(size + 256);
+        for (unsigned row = 0; out.size() < size; ++row) {
             out += "\"2026-12-" + std::to_string(10 + row % 20) + " 08:00:00\";";
             out += "\"2026-12-" + std::to_string(10 + row % 20) + " 16:30:00\";";
             out += "\"Aufgabe Nummer " + std::to_string(row) + "\";";
@@ -49,9 +52,9 @@ public:
 
 // Runs readAll(stream) over the whole text; readAll returns how many records it read.
 template <class ReadAll>
-auto overText(ReadAll readAll, std::size_t& records) {
-    return [readAll, &records] {
-        TextBuffer buffer(csvText());
+auto overText(const std::string& text, ReadAll readAll, std::size_t& records) {
+    return [&text, readAll, &records] {
+        TextBuffer buffer(text);
         std::istream in(&buffer);
         records = readAll(in);
     };
@@ -137,12 +140,18 @@ std::size_t readAllWithPeer(std::istream& in) {
 }
 
 void BM_ReadRecords(benchmark::State& state) {
+    const std::string& text = csvText(static_cast<std::size_t>(state.range(0)) << 20);
     std::size_t ours = 0, peers = 0;
-    bench::sideBySide(state, overText(readAllWithLibrary, ours), overText(readAllWithPeer, peers));
+    bench::sideBySideSized(state, "ReadRecords", kBaseMiB, overText(text, readAllWithLibrary, ours),
+                           overText(text, readAllWithPeer, peers));
     if (ours != peers) state.SkipWithError("the two readers found a different number of records");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csvText().size() * 2));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size() * 2));
     state.counters["records"] = static_cast<double>(ours);
 }
-BENCHMARK(BM_ReadRecords)->Name("ReadRecords/20MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecords)
+    ->Name("ReadRecords/MiB")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Apply(bench::sizes<kBaseMiB>);
 
 }  // namespace

@@ -18,3 +18,6 @@ target_link_libraries(http_slow_clients PRIVATE vok_net)
 # A normal client's latency while 2,000 idle connections crowd a server limited to 1,024 files.
 add_executable(http_file_limit ${CMAKE_CURRENT_SOURCE_DIR}/http_file_limit.cpp)
 target_link_libraries(http_file_limit PRIVATE vok_net)
+
+# The paced clients of bench/http_bench.sh: latency at one offered rate, ours beside the peer.
+add_executable(http_paced_load ${CMAKE_CURRENT_SOURCE_DIR}/http_paced_load.cpp)

@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
     const sigset_t stopSignals = blockStopSignals();
 
     vok::net::SocketServer<FourKiBServer> server;
-    if (!server.start(static_cast<std::uint16_t>(port), 10)) return 1;
+    // wrk's connections all come from 127.0.0.1: the cap per client address must not refuse them.
+    vok::net::SocketServer<FourKiBServer>::Caps caps;
+    caps.perAddress = caps.total;
+    if (!server.start(static_cast<std::uint16_t>(port), 10, vok::net::SocketServer<FourKiBServer>::defaultQueueLimit,
+                      caps))
+        return 1;
     waitForStopSignal(stopSignals);
     server.stop();
     return 0;

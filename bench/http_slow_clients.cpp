@@ -1,8 +1,10 @@
 // A normal client's GET latency while slow clients crowd the server, next to the latency
 // without them: the library's socket server with 10 workers; the crowd is 300 idle connections
 // and 30 clients that trickle their heads or bodies at 1 byte a second, from many loopback
-// addresses. Prints the p50 and p99 of both runs and the ratio of the p99s (the goal is 2 or
-// less). Usage: http_slow_clients [REQUESTS]
+// addresses. The runs alternate, 3 rounds of each (the crowd's run first in odd rounds); each
+// prints its p50 and p99, the end their minimum and median and those of the ratios crowded /
+// alone (the goal for the p99 ratio is 2 or less). Usage: http_slow_clients [REQUESTS] [PORT]
+// (PORT 0, the default: one the system picks).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,11 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/AlternatingRounds.h"
 #include "bench/HttpClientTiming.h"
 #include "vok/net/SocketServer.h"
 
@@ -57,25 +61,38 @@ private:
 
 int main(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(std::atoi(argv[1]), 10) : 2000;
+    const auto wantedPort = static_cast<std::uint16_t>(argc > 2 ? std::atoi(argv[2]) : 0);
     vok::net::SocketServer<HelloServer> server;
-    if (!server.start(0, 10)) {
+    if (!server.start(wantedPort, 10)) {
         std::fprintf(stderr, "cannot listen: %s\n", server.getErrorText().c_str());
         return 1;
     }
     const std::uint16_t port = server.getPort();
-    (void)measure(port, 100);  // warm up
-    const Percentiles alone = measure(port, requests);
-    Percentiles crowded{};
-    {
-        Crowd crowd(port, 300, 30);
-        while (server.getListener()->getCollectedCount() < 330)
+    const auto waitForCollected = [&](auto done) {
+        while (!done(server.getListener()->getCollectedCount()))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        crowded = measure(port, requests);
-    }
-    std::printf("%d GETs each; microseconds\n", requests);
-    std::printf("alone:                                  p50 %8.0f  p99 %8.0f\n", alone.p50, alone.p99);
-    std::printf("with 300 idle and 30 trickling clients: p50 %8.0f  p99 %8.0f\n", crowded.p50, crowded.p99);
-    std::printf("p99 ratio crowded / alone: %.2f (goal: 2 or less)\n", crowded.p99 / alone.p99);
+    };
+    (void)measure(port, 100);  // warm up
+    std::printf("%d GETs a run; microseconds\n", requests);
+    bench::Rounds p50, p99;
+    const auto record = [&](int round, const char* what, const Percentiles& p, bool crowded) {
+        std::printf("round %d %-40s p50 %8.0f  p99 %8.0f\n", round, what, p.p50, p.p99);
+        (crowded ? p50.ours : p50.peer).push_back(p.p50);
+        (crowded ? p99.ours : p99.peer).push_back(p.p99);
+    };
+    bench::alternate(
+        3,
+        [&](int round) {
+            Crowd crowd(port, 300, 30);
+            waitForCollected([](std::size_t count) { return count >= 330; });
+            record(round, "with 300 idle and 30 trickling clients:", measure(port, requests), true);
+        },
+        [&](int round) {
+            waitForCollected([](std::size_t count) { return count == 0; });  // the last crowd is gone
+            record(round, "alone:", measure(port, requests), false);
+        });
+    bench::printSummary(std::cout, "p50 us", p50, "crowded", "alone");
+    bench::printSummary(std::cout, "p99 us (goal: ratio 2 or less)", p99, "crowded", "alone");
     const auto stopping = Clock::now();
     server.stop();
     std::printf("stop took %.0f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - stopping).count());

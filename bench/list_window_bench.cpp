@@ -1,10 +1,12 @@
-// The appointment list and the activity window filled from the embedded database with 100,000
-// and 500,000 rows (every row read, as when the user scrolls through them all), against their
-// limits: filling a window costs at most 3 times running its query through the database layer
-// alone, and the process holds at most 1 KB per appointment and 0.5 KB per activity while the
-// window shows them. Both sides run in one benchmark; the counters
-// are the two times, their ratio ("ratio", at most 3) and the heap the window holds per row
-// ("bytes_per_row"; the resident set's growth per row beside it).
+// The appointment list and the activity window filled from the embedded database with 31,250,
+// 125,000 and 500,000 rows (every row read, as when the user scrolls through them all), against
+// their limits: filling a window costs at most 3 times running its query through the database
+// layer alone, and the process holds at most 1 KB per appointment and 0.5 KB per activity while
+// the window shows them. Both sides run in one benchmark, alternately (3 iterations); the
+// counters are the mean, minimum and median times of each (window_*, query_*), their ratio
+// ("ratio", at most 3, and ratio_min, ratio_median), each side's growth from the smallest size,
+// and the heap the window holds per row ("bytes_per_row"; the resident set's growth per row
+// beside it). The filter switch of the list runs at the same sizes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "bench/HeapInUse.h"
+#include "bench/SideBySide.h"
 #include "bench/PlannerBenchDatabase.h"
 #include "planner/activities/Activityfrm.h"
 #include "planner/activities/Exportactivitiesdlg.h"
@@ -132,12 +134,6 @@ BenchDatabase& database() {
     return instance;
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::size_t residentBytes() {
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -155,31 +151,37 @@ void readQuery(const std::string& sql, int user) {
     benchmark::DoNotOptimize(q.BufferCount());
 }
 
-// Times the query alone and the window made, filled and painted; the window's memory is what
-// the heap holds while it is open.
-void measure(benchmark::State& state, int rows, const std::function<void()>& query,
+constexpr std::int64_t kBaseRows = 31250;
+
+// Times the query alone and the window made, filled and painted, in turns (the window first in
+// odd iterations); the window's memory is what the heap holds while it is open.
+void measure(benchmark::State& state, const char* family, int rows, const std::function<void()>& query,
              const std::function<std::unique_ptr<QWidget>()>& window) {
-    double queryTime = 0, windowTime = 0;
+    bench::Rounds rounds;  // ours: the window, peer: the query alone
     long long heap = 0, resident = 0;
-    for (auto _ : state) {
-        queryTime += seconds(query);
+    const auto fillWindow = [&] {
         ::malloc_trim(0);
         const std::size_t heap0 = heapInUse(), resident0 = residentBytes();
         std::unique_ptr<QWidget> shown;
-        windowTime += seconds([&] {
+        rounds.ours.push_back(bench::wallSeconds([&] {
             shown = window();
             shown->show();
             QApplication::processEvents();
-        });
+        }));
         heap = static_cast<long long>(heapInUse()) - static_cast<long long>(heap0);
         resident = static_cast<long long>(residentBytes()) - static_cast<long long>(resident0);
         shown.reset();
         QApplication::processEvents();
+    };
+    bool windowFirst = true;
+    for (auto _ : state) {
+        if (windowFirst) fillWindow();
+        rounds.peer.push_back(bench::wallSeconds(query));
+        if (!windowFirst) fillWindow();
+        windowFirst = !windowFirst;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["query_s"] = queryTime / n;
-    state.counters["window_s"] = windowTime / n;
-    state.counters["ratio"] = windowTime / queryTime;
+    bench::setCounters(state, rounds, "window", "query");
+    bench::setGrowthCounters(state, family, kBaseRows, rounds, "window", "query");
     state.counters["bytes_per_row"] = static_cast<double>(heap) / rows;
     state.counters["rss_per_row"] = static_cast<double>(resident) / rows;
 }
@@ -190,7 +192,7 @@ void BM_AppointmentList(benchmark::State& state) {
     TEditDateDialog editDialog;
     TAlarmDialog alarmDialog;
     measure(
-        state, rows, [] { readQuery(listStatement(ListFilter::All), kListUser); },
+        state, "AppointmentList", rows, [] { readQuery(listStatement(ListFilter::All), kListUser); },
         [&] {
             auto form = std::make_unique<TOrvellaForm>(editDialog, alarmDialog);
             form->theTimer.stop();  // the alarm check is not part of filling the list
@@ -199,7 +201,7 @@ void BM_AppointmentList(benchmark::State& state) {
             return form;
         });
 }
-BENCHMARK(BM_AppointmentList)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppointmentList)->Apply(bench::sizes<kBaseRows>)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ActivityWindow(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
@@ -213,7 +215,7 @@ void BM_ActivityWindow(benchmark::State& state) {
         sql = probe.ActivityQuery.SQL().Text();
     }
     measure(
-        state, rows, [&] { readQuery(sql, kActivityUser); },
+        state, "ActivityWindow", rows, [&] { readQuery(sql, kActivityUser); },
         [&] {
             auto form = std::make_unique<TActivityForm>(dataModule, autoActivity, exportDialog);
             form->setUser(kActivityUser, "maria", -1);
@@ -221,10 +223,11 @@ void BM_ActivityWindow(benchmark::State& state) {
             return form;
         });
 }
-BENCHMARK(BM_ActivityWindow)->Arg(100000)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActivityWindow)->Apply(bench::sizes<kBaseRows>)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A filter switch of the shown appointment list ("Aufgaben", then "Alle"), each until the list
-// shows its first rows again (target at most 0.5 s each).
+// shows its first rows again (target at most 0.5 s each); the minimum and median of each and
+// their growth from the smallest size.
 void BM_FilterSwitch(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     database().appointments(rows);
@@ -235,23 +238,22 @@ void BM_FilterSwitch(benchmark::State& state) {
     form.setUser(kListUser, "paul", -1);
     form.show();
     QApplication::processEvents();
-    double tasks = 0, all = 0;
+    bench::Rounds rounds;  // ours: to the tasks, peer: back to all
     for (auto _ : state) {
-        tasks += seconds([&] {
+        rounds.ours.push_back(bench::wallSeconds([&] {
             form.ButtonTasksClick();
             QApplication::processEvents();
-        });
-        all += seconds([&] {
+        }));
+        rounds.peer.push_back(bench::wallSeconds([&] {
             form.ButtonAllClick();
             QApplication::processEvents();
-        });
+        }));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["tasks_s"] = tasks / n;
-    state.counters["all_s"] = all / n;
-    state.counters["target_share"] = std::max(tasks, all) / n / 0.5;
+    bench::setCounters(state, rounds, "tasks", "all");
+    bench::setGrowthCounters(state, "FilterSwitch", kBaseRows, rounds, "tasks", "all");
+    state.counters["target_share"] = std::max(bench::median(rounds.ours), bench::median(rounds.peer)) / 0.5;
 }
-BENCHMARK(BM_FilterSwitch)->Arg(500000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSwitch)->Apply(bench::sizes<kBaseRows>)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

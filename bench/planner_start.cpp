@@ -1,10 +1,11 @@
 // What one planner's start costs the PostgreSQL server (run it under scripts/with-postgres.sh):
 // a team of 50 users on one database, 500,000 appointments and about 200,000 activities; the
-// user who starts has 10,000 appointments (400 of them tasks) and 8,000 activities (the first
-// and second arguments change these two). The cost is the CPU time of the server process that
-// serves the planner's connection (read from /proc, so the server must run on this machine),
-// for the login and for each of the user's windows as the main window opens them, each start on
-// a connection of its own as a planner has it; the median of five starts. Target: the whole
+// user who starts has 2,500 appointments (every 25th a task) and 2,000 activities (the first
+// and second arguments change these two), then 4 and 16 times as many. The cost is the CPU time
+// of the server process that serves the planner's connection (read from /proc, so the server
+// must run on this machine), for the login and for each of the user's windows as the main window
+// opens them, each start on a connection of its own as a planner has it; the minimum and median
+// of five starts, and at the end the growth of the medians over the sizes. Target: the whole
 // start at most 100 ms. With ORV_STATEMENTS set it also prints the statements and rows of each
 // window.
 //
@@ -17,12 +18,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/AlternatingRounds.h"
 #include "bench/BenchDatabases.h"
 #include "planner/activities/ActivityData.h"
 #include "planner/core/DateFormats.h"
@@ -81,6 +84,9 @@ void activities(int firstUser, int lastUser, int n, int userAppointments, long l
 }
 
 void fill(int userAppointments, int userActivities) {
+    for (const char* table :
+         {"activities", "orvella", "recurring", "project", "u_member", "u_rights", "acls", "user_tab"})
+        run(std::string("delete from ") + table);
     for (int u = 1; u <= kUsers; ++u)
         run("insert into user_tab (id, type, username, permissions) values (" + std::to_string(u) + ", 0, 'user" +
             std::to_string(u) + "', -1)");
@@ -129,16 +135,20 @@ private:
     std::string path_;
 };
 
-void report(const char* what, double ms, double target = 0) {
-    if (target > 0)
-        std::printf("  %-44s %8.1f ms  (target <= %.0f ms: %s)\n", what, ms, target, ms <= target ? "met" : "MISSED");
-    else
-        std::printf("  %-44s %8.1f ms\n", what, ms);
+bench::GrowthTable growth;
+
+// The minimum and median of the runs; the median against the target, when there is one.
+void report(const char* what, const std::vector<double>& ms, double target = 0) {
+    const double median = bench::median(ms);
+    std::printf("  %-44s min %8.1f ms  median %8.1f ms", what, bench::minimum(ms), median);
+    if (target > 0) std::printf("  (target <= %.0f ms: %s)", target, median <= target ? "met" : "MISSED");
+    std::printf("\n");
+    growth.add(what, median);
 }
 
 // The activity window's two reads, as it reads them, with the index on the user's rows by
 // project and, in a transaction that drops it for the moment, without: the server's CPU time
-// of each, alternating, the median of the rounds.
+// of each in alternating rounds, their minimum and median and those of the ratios.
 void activityReadsWithAndWithoutTheIndex() {
     PlannerForms forms;
     forms.MainForm->database.open("SERVER", std::nullopt);
@@ -156,21 +166,20 @@ void activityReadsWithAndWithoutTheIndex() {
         });
     };
     constexpr int rounds = 7;
-    std::vector<double> without, with;
-    for (int round = 0; round < rounds; ++round) {
-        db.StartTransaction();
-        run("drop index orv_user_project_idx");
-        without.push_back(reads());
-        db.Rollback();
-        with.push_back(reads());
-    }
-    std::sort(without.begin(), without.end());
-    std::sort(with.begin(), with.end());
-    std::printf("the activity window's task and activity lists (%d activities listed), median of %d rounds:\n",
+    bench::Rounds withAndWithout;
+    bench::alternate(
+        rounds, [&](int) { withAndWithout.ours.push_back(reads()); },
+        [&](int) {
+            db.StartTransaction();
+            run("drop index orv_user_project_idx");
+            withAndWithout.peer.push_back(reads());
+            db.Rollback();
+        });
+    std::printf("the activity window's task and activity lists (%d activities listed), %d rounds:\n",
                 data.ActivityQuery.BufferCount(), rounds);
-    report("without the index on the user's rows by project", without[rounds / 2]);
-    report("with it", with[rounds / 2]);
-    std::printf("  %-44s %8.1f\n", "without / with", without[rounds / 2] / with[rounds / 2]);
+    bench::printSummary(std::cout, "  server CPU ms", withAndWithout, "with the index on the user's rows by project",
+                        "without");
+    growth.add("activity lists with the index", bench::median(withAndWithout.ours));
 }
 
 // The start as the planner makes it: login, then the user's windows, each as the main window
@@ -206,25 +215,23 @@ void starts() {
     start();
     std::vector<std::vector<double>> costs;
     for (int i = 0; i < runs; ++i) costs.push_back(start());
-    std::printf("the start, server CPU per step, median of %d starts:\n", runs);
+    std::printf("the start, server CPU per step, %d starts:\n", runs);
     const char* names[] = {"login", "appointment list", "calendar", "recurring rules (expanded)", "activity window"};
     for (std::size_t step = 0; step < std::size(names); ++step) {
         std::vector<double> of;
         for (const auto& run : costs) of.push_back(run[step]);
-        std::sort(of.begin(), of.end());
-        report(names[step], of[runs / 2]);
+        report(names[step], of);
     }
     std::vector<double> totals;
     for (const auto& run : costs) totals.push_back(std::accumulate(run.begin(), run.end(), 0.0));
-    std::sort(totals.begin(), totals.end());
-    report("the whole start", totals[runs / 2], 100);
+    report("the whole start", totals, 100);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int userAppointments = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int userActivities = argc > 2 ? std::atoi(argv[2]) : 8000;
+    const int userAppointments = argc > 1 ? std::atoi(argv[1]) : 2500;
+    const int userActivities = argc > 2 ? std::atoi(argv[2]) : 2000;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -236,18 +243,23 @@ int main(int argc, char** argv) {
     databases.postgres("SERVER", "orvstart");
     databases.open();
     try {
-        std::printf("PostgreSQL: %d users; the user has %d appointments, %d activities\n", kUsers, userAppointments,
-                    userActivities);
-        {
-            TDatabase db;
-            db.DatabaseName(plannerDatabaseName);
-            db.AliasName("SERVER");
-            db.LoginPrompt(false);
-            vok::vcl::preparePlannerDatabase(db);
-            fill(userAppointments, userActivities);
+        for (const std::int64_t times : bench::sweepSizes(1)) {
+            const int appointments = userAppointments * static_cast<int>(times);
+            const int activities = userActivities * static_cast<int>(times);
+            std::printf("PostgreSQL: %d users; the user has %d appointments, %d activities\n", kUsers, appointments,
+                        activities);
+            {
+                TDatabase db;
+                db.DatabaseName(plannerDatabaseName);
+                db.AliasName("SERVER");
+                db.LoginPrompt(false);
+                vok::vcl::preparePlannerDatabase(db);
+                fill(appointments, activities);
+            }
+            starts();
+            activityReadsWithAndWithoutTheIndex();
         }
-        starts();
-        activityReadsWithAndWithoutTheIndex();
+        growth.print(std::cout);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
     }

@@ -1,23 +1,26 @@
 // Years of data of one user, on SQLite and (under scripts/with-postgres.sh) on PostgreSQL, with
 // the planner's own windows and statements on tables made from the shipped schema: the user has
-// N appointments (default 100,000; the first argument) and M activities (default 40,000; the
-// second) besides 800 tasks. Prints per backend what the work costs against its target:
+// N appointments (the first argument, default 25,000) and M activities (the second, default
+// 10,000) besides 800 tasks, then 4 and 16 times as many. Each figure is the minimum and median
+// of 5 runs, the median held against the target; per backend:
 // - the appointment list: the heap it holds per row once shown, and the filter switches;
 // - every minute: the alarm and command check (target 5 ms);
 // - at every opening: the activity window's task list, the edit dialog, the project delete
 //   guard, the hours report of one month (target 20 ms each).
-// At the end, the list's heap per row on PostgreSQL against SQLite's (target at most 1.2).
+// At the end, the list's heap per row on PostgreSQL against SQLite's (target at most 1.2), and
+// how each figure grew from the first size to the other two.
 #include <malloc.h>
 
 #include <QApplication>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/AlternatingRounds.h"
 #include "bench/HeapInUse.h"
 #include "bench/BenchDatabases.h"
 #include "planner/activities/ActivityData.h"
@@ -65,6 +68,7 @@ std::string after(bool postgres, const std::string& i, const char* unit, const c
 // The user's appointments as people write them, one every hour or so back from 2000 on, every
 // third with a project, every fifth from a rule; his tasks; his activities, one every 3 hours.
 void fill(bool postgres, int appointments, int activities) {
+    for (const char* table : {"activities", "orvella", "project", "user_tab"}) run(std::string("delete from ") + table);
     run("insert into user_tab (id, type, username, permissions) values (1, 0, 'maria', -1)");
     for (int p = 1; p <= kProjects; ++p)
         run("insert into project (id, name) values (" + std::to_string(p) + ", 'Projekt " + std::to_string(p) + "')");
@@ -88,22 +92,21 @@ void fill(bool postgres, int appointments, int activities) {
     run("analyze");
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The seconds of each of a few runs.
+std::vector<double> runs(const std::function<void()>& work, int count = 5) {
+    std::vector<double> took;
+    for (int i = 0; i < count; ++i) took.push_back(bench::wallSeconds(work));
+    return took;
 }
 
-// The best of a few runs: what the work costs when nothing else gets in the way.
-double best(const std::function<void()>& work, int runs = 5) {
-    double fastest = 1e9;
-    for (int i = 0; i < runs; ++i) fastest = std::min(fastest, seconds(work));
-    return fastest;
-}
+bench::GrowthTable growth;
+const char* currentBackend = "";
 
-void report(const char* what, double took, double target) {
-    std::printf("  %-36s %9.1f ms  (target <= %.0f ms: %s)\n", what, took * 1000, target * 1000,
-                took <= target ? "met" : "MISSED");
+void report(const char* what, const std::vector<double>& took, double target) {
+    const double median = bench::median(took);
+    std::printf("  %-36s min %9.1f ms  median %9.1f ms  (target <= %.0f ms: %s)\n", what, bench::minimum(took) * 1000,
+                median * 1000, target * 1000, median <= target ? "met" : "MISSED");
+    growth.add(std::string(currentBackend) + ", " + what, median);
 }
 
 // The heap the appointment list holds per row while it shows every row.
@@ -118,18 +121,22 @@ double listBytesPerRow(int rows, TEditDateDialog& editDialog, TAlarmDialog& alar
     form->datesQuery.FetchAll();
     const double bytes = static_cast<double>(heapInUse() - before) / rows;
     std::printf("  %-36s %9.0f B/row\n", "appointment list, every row read", bytes);
-    const double switches = seconds([&] {
-        form->ButtonTasksClick();
-        QApplication::processEvents();
-        form->ButtonAllClick();
-        QApplication::processEvents();
-    });
-    report("filter switch (Aufgaben, then Alle)", switches / 2, 0.5);
+    std::vector<double> switches = runs(
+        [&] {
+            form->ButtonTasksClick();
+            QApplication::processEvents();
+            form->ButtonAllClick();
+            QApplication::processEvents();
+        },
+        3);
+    for (double& took : switches) took /= 2;
+    report("filter switch (Aufgaben, then Alle)", switches, 0.5);
     return bytes;
 }
 
 double measure(const char* backend, bool postgres, int appointments, int activities) {
     std::printf("%s: %d appointments, %d activities of one user\n", backend, appointments, activities);
+    currentBackend = backend;
     TDatabase db;
     db.DatabaseName(plannerDatabaseName);
     db.AliasName(postgres ? "SERVER" : "FILE");
@@ -143,7 +150,7 @@ double measure(const char* backend, bool postgres, int appointments, int activit
 
     TQuery dueRows;
     prepareDueRowsQuery(dueRows, plannerDatabaseName);
-    report("alarm and command check", best([&] {
+    report("alarm and command check", runs([&] {
                if (checkDueRows(dueRows, kUser, [](AlarmPrompt&) { return mrCancel; }))
                    std::printf("  (an alarm was due)\n");
            }),
@@ -153,7 +160,7 @@ double measure(const char* backend, bool postgres, int appointments, int activit
     ActivityData data(module);
     data.TaskQuery.ParamByName("theUser").AsInteger(kUser);
     data.ActivityQuery.ParamByName("theUser").AsInteger(kUser);
-    report("activity window's task list", best([&] {
+    report("activity window's task list", runs([&] {
                data.TaskQuery.Close();
                data.TaskQuery.Open();
                data.TaskQuery.FetchAll();
@@ -161,7 +168,7 @@ double measure(const char* backend, bool postgres, int appointments, int activit
            0.02);
 
     editDialog.userId = kUser;
-    report("edit dialog opened and closed", best([&] {
+    report("edit dialog opened and closed", runs([&] {
                editDialog.editId = 0;
                editDialog.FormShow();
                editDialog.RequiredQuery.FetchAll();
@@ -171,7 +178,7 @@ double measure(const char* backend, bool postgres, int appointments, int activit
            0.02);
 
     module.ProjectTable.Open();
-    report("project delete guard", best([&] {
+    report("project delete guard", runs([&] {
                try {
                    module.ProjectTableBeforeDelete(module.ProjectTable);
                } catch (const Exception&) {
@@ -190,7 +197,7 @@ double measure(const char* backend, bool postgres, int appointments, int activit
     options.monthName = "Monat";
     options.year = middle.year;
     std::printf("  (%zu activities in the month)\n", data.periodActivities(from, to).size());
-    report("hours report of one month", best([&] {
+    report("hours report of one month", runs([&] {
                std::ostringstream out;
                HoursReport(data.periodActivities(from, to), options).write(out, "Projekt 2", from, to);
            }),
@@ -201,8 +208,8 @@ double measure(const char* backend, bool postgres, int appointments, int activit
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int appointments = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int activities = argc > 2 ? std::atoi(argv[2]) : 40000;
+    const int appointments = argc > 1 ? std::atoi(argv[1]) : 25000;
+    const int activities = argc > 2 ? std::atoi(argv[2]) : 10000;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -213,12 +220,16 @@ int main(int argc, char** argv) {
     if (databases.hasServer()) databases.postgres("SERVER", "orvyears");
     databases.open();
     try {
-        const double sqlite = measure("SQLite", false, appointments, activities);
-        if (databases.hasServer()) {
-            const double postgres = measure("PostgreSQL", true, appointments, activities);
-            std::printf("appointment list heap per row, PostgreSQL / SQLite: %.2f  (target <= 1.2: %s)\n",
-                        postgres / sqlite, postgres / sqlite <= 1.2 ? "met" : "MISSED");
+        for (const std::int64_t times : bench::sweepSizes(1)) {
+            const int n = appointments * static_cast<int>(times), m = activities * static_cast<int>(times);
+            const double sqlite = measure("SQLite", false, n, m);
+            if (databases.hasServer()) {
+                const double postgres = measure("PostgreSQL", true, n, m);
+                std::printf("appointment list heap per row, PostgreSQL / SQLite: %.2f  (target <= 1.2: %s)\n",
+                            postgres / sqlite, postgres / sqlite <= 1.2 ? "met" : "MISSED");
+            }
         }
+        growth.print(std::cout);
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
     }
