@@ -48,10 +48,19 @@ public:
     }
     PlannerProcess(const PlannerProcess&) = delete;
     PlannerProcess& operator=(const PlannerProcess&) = delete;
-    ~PlannerProcess() {
-        send("quit");
-        if (!process_.waitForFinished(kPatienceMs)) process_.kill();
-        process_.waitForFinished();
+    ~PlannerProcess() { finish(); }
+
+    // Asks the planner to end and gives its exit code (-1 when it had to be killed or crashed).
+    int finish() {
+        if (process_.state() != QProcess::NotRunning) {
+            send("quit");
+            if (!process_.waitForFinished(kPatienceMs)) {
+                process_.kill();
+                process_.waitForFinished();
+                return -1;
+            }
+        }
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
     int user() const { return user_; }
@@ -188,6 +197,7 @@ TEST_P(ServerRestartTest, EveryPlannerRunsTheCommandDueAtTheMinuteOnceWhenTheSer
         for (int minute = 1; minute <= lastMinute; ++minute)
             EXPECT_EQ(p->count("ran " + commandOf(p->user(), minute)), 1) << "ran once\n" << p->output();
         EXPECT_EQ(p->boxes(), 0) << p->output();
+        EXPECT_EQ(p->finish(), 0) << "ended cleanly\n" << p->output();
     }
     EXPECT_EQ(scalar("select count(*) from orvella where command is not null"), "0");
 }
