@@ -21,7 +21,8 @@ cmake --build --preset tsan -j "$jobs" --target thread_tests
 mkdir -p build
 thread_log=build/thread-tests.log
 set -m  # a process group of their own, to end them as one
-ctest --preset tsan -j "$jobs" > "$thread_log" 2>&1 &
+# (on a throw-away cluster of their own: the reconnect thread is tried against a server)
+bash scripts/with-postgres.sh ctest --preset tsan -j "$jobs" > "$thread_log" 2>&1 &
 thread_tests=$!
 set +m
 # Whatever ends this script ends the thread tests too.

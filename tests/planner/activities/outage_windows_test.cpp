@@ -1,7 +1,8 @@
 // The activity windows on the team server when the network fails, driven with clicks
 // (tests/planner/OutageFixture.h): a start whose answer was lost records into one row when Start
 // is pressed again; windows whose timers meet the same outage show one box for it at a time;
-// on a stalled link the timers try the server briefly, at most once an interval.
+// an auto-save that met the outage stores the recording once the connection is back; on a
+// stalled link the timers try the server briefly, at most once an interval.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -151,6 +152,40 @@ TEST_P(OutageWindowsTest, WindowsWhoseTimersMeetTheSameOutageShowOneBoxForIt) {
                       formatTimestamp(march(4, 12, minute + 5)))
                 << c.name;
     }
+}
+
+// An auto-save that met the server gone says nothing and stores the recording as soon as the
+// connection is made again in the background, not at the next minute.
+TEST_P(OutageWindowsTest, AnAutoSaveThatMetTheOutageStoresTheRecordingOnceTheConnectionIsBack) {
+    addProject(1, "Kunde A");
+    add({.id = 20, .title = "Angebot", .start = march(1), .end = march(29), .effort = 8, .project = 1});
+    pg().backgroundReconnectInterval(stallInterval);
+    boxes.setNow(march(4, 12));
+    TtheDataModule module;
+    QCheckBox autoActivity;
+    TExportActivitiesDialog exportDialog;
+    TActivityForm anna(module, autoActivity, exportDialog);
+    anna.setUser(7, "anna", -1);
+    anna.show();
+    anna.StartButtonClick();
+    ASSERT_GE(anna.recordingId, 0);
+    const std::string end =
+        "select endtime from " + schema_ + ".activities where id = " + std::to_string(anna.recordingId);
+
+    relay_->cut();
+    tickAt({&anna.AutoSaveTimer}, march(4, 12, 1));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+    EXPECT_EQ(stored(end), formatTimestamp(march(4, 12)));
+    // The timer's own next tick would store it too, a minute later.
+    int laterTicks = 0;
+    QObject::connect(&anna.AutoSaveTimer, &QTimer::timeout, [&] { ++laterTicks; });
+    relay_->mend();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stored(end) == formatTimestamp(march(4, 12, 1)) || laterTicks > 0; }, 120'000));
+    EXPECT_EQ(stored(end), formatTimestamp(march(4, 12, 1))) << "stored with the time of the tick that missed the server";
+    EXPECT_EQ(laterTicks, 0) << "stored before the timer's next tick";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+    anna.StopButtonClick();
 }
 
 TEST_P(OutageWindowsTest, MinuteTicksOnAStalledLinkTryTheServerAtMostOncePerIntervalAndNeverHoldTheWindow) {
