@@ -21,6 +21,7 @@
 #include "planner/core/PlannerDatabase.h"
 #include "planner/mobile/UploadCopies.h"
 #include "platform/app/GuiThread.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/SystemInfo.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
@@ -190,6 +191,14 @@ MobileServiceWindows& plannerWindows() {
 
 TActivityForm* activityWindowOf(int userId) { return plannerWindows().activityWindowOf(userId); }
 
+// An import stores its file in one transaction of the planner's connection and lets the
+// service's steps run between its own: a request read or written within it would see rows that
+// may yet be rolled back, or be rolled back or committed with the import. It waits until the
+// import has ended (GUI thread).
+void refuseWhileImporting() {
+    if (ProgressWindow::running()) throw std::runtime_error("Ein Import l\xe4uft");
+}
+
 }  // namespace
 
 void registerMobileServiceWindows(MobileServiceWindows* windows) { registeredWindows = windows; }
@@ -239,6 +248,7 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     std::optional<std::string> tasks;
     try {
         tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
+            refuseWhileImporting();
             const int id = logIn(who);
             if (id == 0) return std::nullopt;
             std::ostringstream list;
@@ -269,6 +279,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     int id;
     try {
         id = onGuiThread<int>([&] {
+            refuseWhileImporting();
             const int user = logIn(who);
             if (user == 0) return -unauthorized;
             return activityWindowOf(user) ? user : -notFound;
@@ -308,6 +319,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
 
 int OrvellarServer::unavailableBecause(const std::exception& e) {
     std::clog << "Mobil-Dienst: Anfrage nicht ausgef\xfchrt: " << e.what() << std::endl;
+    response.retryAfter = 1;
     return unavailable;
 }
 
@@ -362,6 +374,7 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     } release{booking};
 
     const bool found = onGuiThread<bool>([&] {
+        refuseWhileImporting();
         // The window may have been closed while the body arrived.
         if (!activityWindowOf(userId)) return false;
         booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read);
