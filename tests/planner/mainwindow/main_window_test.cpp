@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QProgressDialog>
+#include <memory>
 #include <optional>
 #include <chrono>
 #include <fstream>
@@ -332,22 +333,35 @@ TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
     EXPECT_EQ(first->exitCode(), 0);
 }
 
-// The planner with the logged-in user's windows open and a recording running.
-ORV_TEST_CHILD(plannerRecording) {
-    (void)args;
+// The planner of a child process, started as its user starts it, with his windows open and a
+// recording running in his activity window.
+struct RecordingPlanner {
     TApplication application;
     SessionEnd sessionEnd;
-    application.Title("Morvanta");
-    PlannerForms made;
-    made.MainForm->show();
-    made.MainForm->FormShow();
-    if (application.Tag != 0) return 3;
-    made.MainForm->openUserWindows(made.MainForm->loggedInUser()->id);
-    auto* activities = made.MainForm->children.find<TActivityForm>(made.MainForm->loggedInUser()->id);
-    if (!activities) return 5;
-    activities->StartButtonClick();
-    if (activities->recordingId < 0) return 6;
-    application.Run();
+    std::unique_ptr<PlannerForms> made;
+    int userId = 0;
+
+    // 0 once the recording runs; else the child's exit code for what failed.
+    int start() {
+        application.Title("Morvanta");
+        made = std::make_unique<PlannerForms>();
+        made->MainForm->show();
+        made->MainForm->FormShow();
+        if (application.Tag != 0) return 3;
+        userId = made->MainForm->loggedInUser()->id;
+        made->MainForm->openUserWindows(userId);
+        auto* activities = made->MainForm->children.find<TActivityForm>(userId);
+        if (!activities) return 5;
+        activities->StartButtonClick();
+        return activities->recordingId < 0 ? 6 : 0;
+    }
+};
+
+ORV_TEST_CHILD(plannerRecording) {
+    (void)args;
+    RecordingPlanner planner;
+    if (const int failed = planner.start()) return failed;
+    planner.application.Run();
     return 4;  // only the end of the session ends it here, with 0
 }
 
@@ -383,20 +397,10 @@ TEST_P(MainWindowTest, TheEndOfTheSessionWritesTheEndOfARunningRecording) {
 // the import's progress window until the end of the session ends it.
 ORV_TEST_CHILD(plannerImporting) {
     if (args.size() < 2) return 2;
-    TApplication application;
-    SessionEnd sessionEnd;
-    application.Title("Morvanta");
-    PlannerForms made;
-    made.MainForm->show();
-    made.MainForm->FormShow();
-    if (application.Tag != 0) return 3;
-    const int userId = made.MainForm->loggedInUser()->id;
-    made.MainForm->openUserWindows(userId);
-    auto* activities = made.MainForm->children.find<TActivityForm>(userId);
-    auto* appointments = made.MainForm->children.find<TOrvellaForm>(userId);
-    if (!activities || !appointments) return 5;
-    activities->StartButtonClick();
-    if (activities->recordingId < 0) return 6;
+    RecordingPlanner planner;
+    if (const int failed = planner.start()) return failed;
+    auto* appointments = planner.made->MainForm->children.find<TOrvellaForm>(planner.userId);
+    if (!appointments) return 7;
 
     struct ChosenFile : QtSeam {
         std::string path;
