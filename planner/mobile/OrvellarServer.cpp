@@ -85,9 +85,20 @@ private:
     int plannersWait_ = 0;
 };
 
+// An import stores its file in one transaction of the planner's connection and lets the
+// service's steps run between its own: a step run within it would see rows that may yet be
+// rolled back, or be rolled back or committed with the import. The client comes back once the
+// import has ended (GUI thread).
+void refuseWhileImporting() {
+    if (ProgressWindow::running()) throw std::runtime_error("Ein Import l\xe4uft");
+}
+
+// Runs a step of the service on the GUI thread: never inside an import, and waiting only
+// briefly for another program's lock.
 template <class R>
 R onGuiThread(std::function<R()> step) {
     const auto waitingBriefly = [&step] {
+        refuseWhileImporting();
         const ServiceLockWait wait;
         return step();
     };
@@ -191,14 +202,6 @@ MobileServiceWindows& plannerWindows() {
 
 TActivityForm* activityWindowOf(int userId) { return plannerWindows().activityWindowOf(userId); }
 
-// An import stores its file in one transaction of the planner's connection and lets the
-// service's steps run between its own: a request read or written within it would see rows that
-// may yet be rolled back, or be rolled back or committed with the import. It waits until the
-// import has ended (GUI thread).
-void refuseWhileImporting() {
-    if (ProgressWindow::running()) throw std::runtime_error("Ein Import l\xe4uft");
-}
-
 }  // namespace
 
 void registerMobileServiceWindows(MobileServiceWindows* windows) { registeredWindows = windows; }
@@ -248,7 +251,6 @@ int OrvellarServer::handleGetRequest(const vok::STRING& url) {
     std::optional<std::string> tasks;
     try {
         tasks = onGuiThread<std::optional<std::string>>([&]() -> std::optional<std::string> {
-            refuseWhileImporting();
             const int id = logIn(who);
             if (id == 0) return std::nullopt;
             std::ostringstream list;
@@ -279,7 +281,6 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
     int id;
     try {
         id = onGuiThread<int>([&] {
-            refuseWhileImporting();
             const int user = logIn(who);
             if (user == 0) return -unauthorized;
             return activityWindowOf(user) ? user : -notFound;
@@ -374,7 +375,6 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     } release{booking};
 
     const bool found = onGuiThread<bool>([&] {
-        refuseWhileImporting();
         // The window may have been closed while the body arrived.
         if (!activityWindowOf(userId)) return false;
         booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read);

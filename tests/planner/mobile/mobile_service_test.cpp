@@ -860,14 +860,18 @@ TEST_P(MobileServiceTest, WhileAnImportRunsRequestsAreAskedToComeBack) {
     }
     Answer during[2];
     bool asked = false;
+    std::uint64_t statementsDuring = 0;
     QTimer duringImport;
     duringImport.setInterval(0);
     QObject::connect(&duringImport, &QTimer::timeout, [&] {
         if (!ProgressWindow::running()) return;
         duringImport.stop();
         asked = true;
+        const Connection& planners = Session().findDatabase("OrvellarDB").connection();
+        const std::uint64_t before = planners.traffic().statements;
         during[0] = post("/anna/geheim", oneInterval);
         during[1] = curl("/anna/geheim");
+        statementsDuring = planners.traffic().statements - before;
     });
     {
         ScriptedSeam script;
@@ -880,6 +884,7 @@ TEST_P(MobileServiceTest, WhileAnImportRunsRequestsAreAskedToComeBack) {
         for (const std::string& p : script.problems()) ADD_FAILURE() << p;
     }
     ASSERT_TRUE(asked) << "the import's progress window was never seen";
+    EXPECT_EQ(statementsDuring, 0u) << "nothing of the requests ran inside the import's transaction";
     for (const Answer& answer : during) {
         EXPECT_EQ(answer.status, "503") << answer.body;
         EXPECT_NE(answer.head.find("\r\nRetry-After: 1\r\n"), std::string::npos) << answer.head;
