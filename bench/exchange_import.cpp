@@ -114,6 +114,7 @@ struct Import {
     const char* name;
     std::function<int()> run;  // gives the rows stored
     const char* cleanUp;
+    const char* table;  // the table it fills
 };
 
 // The wall-clock time of one import and the processor time this process spent on it.
@@ -158,14 +159,14 @@ void measure(const char* backend, const std::string& few, const std::string& man
              ImportedRows found = readOutlookCsv(in);
              return storeImportedRows(plannerDatabaseName, 1, found, step) ? static_cast<int>(found.rows.size()) : 0;
          },
-         "delete from orvella where title like 'Besprechung %'"},
+         "delete from orvella where title like 'Besprechung %'", "orvella"},
         {"organiser DBF",
          [&] {
              std::istringstream in(organiser);
              ImportedRows found = readOrganiserDbf(DbfReader(in));
              return storeImportedRows(plannerDatabaseName, 1, found, step) ? static_cast<int>(found.rows.size()) : 0;
          },
-         "delete from orvella where title like 'Gr% %'"},
+         "delete from orvella where title like 'Gr% %'", "orvella"},
         {"activity CSV",
          [&] {
              TtheDataModule module;
@@ -176,7 +177,7 @@ void measure(const char* backend, const std::string& few, const std::string& man
              std::istringstream in(activities);
              return import.run(in, step) ? import.imported : 0;
          },
-         "delete from activities"},
+         "delete from activities", "activities"},
     };
     for (const Import& import : imports) {
         std::vector<double> wall[2], processor[2];
@@ -191,6 +192,10 @@ void measure(const char* backend, const std::string& few, const std::string& man
                 wall[side].push_back(t.wall);
                 processor[side].push_back(t.processor);
                 runSql(plannerDatabaseName, import.cleanUp);
+                // On the server the deleted rows stay in the table and its indexes until they
+                // are vacuumed: the next round would insert the same keys among them, which no
+                // user's import meets.
+                if (postgres) runSql(plannerDatabaseName, std::string("vacuum ") + import.table);
                 db.Close();
             }
         }
