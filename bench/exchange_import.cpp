@@ -2,17 +2,21 @@
 // planner's own readers, its one transaction and its progress window, on SQLite and (under
 // scripts/with-postgres.sh) PostgreSQL: an Outlook CSV and an organiser DBF into the
 // appointments, an activity CSV into the activities. Each runs into a database whose user holds
-// few appointments and into one where he holds 220,000 (the second argument), alternating;
-// prints the time of each (goal 5 s) and the time per row of the full database against the
-// nearly empty one (goal: about 1, the rows stored make no difference).
+// 20,000 appointments and into one where he holds 220,000 (the second argument), three rounds
+// alternating between the two; prints the fastest and the median time of each (goal 5 s), the
+// share of it this process spent on the processor (reading the file, binding the values; the
+// rest is the database's work and the waits for it), and the median time per row of the full
+// database against the smaller one (goal: about 1, the rows stored make no difference).
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/BenchDatabases.h"
 #include "common/PlannerSchema.h"
@@ -32,7 +36,8 @@
 namespace {
 
 constexpr int kTasks = 50;
-constexpr int kFewStored = 200;
+constexpr int kFewStored = 20000;
+constexpr int kRounds = 3;
 
 using Clock = std::chrono::steady_clock;
 
@@ -109,14 +114,32 @@ struct Import {
     const char* name;
     std::function<int()> run;  // gives the rows stored
     const char* cleanUp;
+    const char* table;  // the table it fills
 };
 
-double seconds(const std::function<int()>& work, int expected, const char* name) {
+// The wall-clock time of one import and the processor time this process spent on it.
+struct Timing {
+    double wall = 0, processor = 0;
+};
+
+double processorSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Timing timed(const std::function<int()>& work, int expected, const char* name) {
     const auto started = Clock::now();
+    const double processorAtStart = processorSeconds();
     const int stored = work();
-    const double s = std::chrono::duration<double>(Clock::now() - started).count();
+    const Timing t{std::chrono::duration<double>(Clock::now() - started).count(), processorSeconds() - processorAtStart};
     if (stored != expected) std::printf("  %s stored %d rows, not %d\n", name, stored, expected);
-    return s;
+    return t;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void measure(const char* backend, const std::string& few, const std::string& many, bool postgres, int rows,
@@ -136,14 +159,14 @@ void measure(const char* backend, const std::string& few, const std::string& man
              ImportedRows found = readOutlookCsv(in);
              return storeImportedRows(plannerDatabaseName, 1, found, step) ? static_cast<int>(found.rows.size()) : 0;
          },
-         "delete from orvella where title like 'Besprechung %'"},
+         "delete from orvella where title like 'Besprechung %'", "orvella"},
         {"organiser DBF",
          [&] {
              std::istringstream in(organiser);
              ImportedRows found = readOrganiserDbf(DbfReader(in));
              return storeImportedRows(plannerDatabaseName, 1, found, step) ? static_cast<int>(found.rows.size()) : 0;
          },
-         "delete from orvella where title like 'Gr% %'"},
+         "delete from orvella where title like 'Gr% %'", "orvella"},
         {"activity CSV",
          [&] {
              TtheDataModule module;
@@ -154,26 +177,39 @@ void measure(const char* backend, const std::string& few, const std::string& man
              std::istringstream in(activities);
              return import.run(in, step) ? import.imported : 0;
          },
-         "delete from activities"},
+         "delete from activities", "activities"},
     };
     for (const Import& import : imports) {
-        double best[2] = {1e9, 1e9};
-        for (int round = 0; round < 2; ++round) {
+        std::vector<double> wall[2], processor[2];
+        for (int round = 0; round < kRounds; ++round) {
             for (int side = 0; side < 2; ++side) {
                 TDatabase db;
                 db.DatabaseName(plannerDatabaseName);
                 db.AliasName(side == 0 ? few : many);
                 db.LoginPrompt(false);
                 db.Open();
-                best[side] = std::min(best[side], seconds(import.run, rows, import.name));
+                const Timing t = timed(import.run, rows, import.name);
+                wall[side].push_back(t.wall);
+                processor[side].push_back(t.processor);
                 runSql(plannerDatabaseName, import.cleanUp);
+                // On the server the deleted rows stay in the table and its indexes until they
+                // are vacuumed: the next round would insert the same keys among them, which no
+                // user's import meets.
+                if (postgres) runSql(plannerDatabaseName, std::string("vacuum ") + import.table);
                 db.Close();
             }
         }
-        std::printf("  %-14s %6.2f s into %d stored, %6.2f s into %d stored (goal <= 5 s: %s); per row %.1f us "
-                    "and %.1f us, ratio %.2f\n",
-                    import.name, best[0], kFewStored, best[1], stored, best[1] <= 5 ? "met" : "MISSED",
-                    best[0] * 1e6 / rows, best[1] * 1e6 / rows, best[1] / best[0]);
+        std::printf("  %s\n", import.name);
+        const int storedRows[2] = {kFewStored, stored};
+        for (int side = 0; side < 2; ++side) {
+            const double best = *std::min_element(wall[side].begin(), wall[side].end()), middle = median(wall[side]);
+            std::printf("    into %6d stored: min %5.2f s, median %5.2f s (goal <= 5 s: %s), this process on the "
+                        "processor %3.0f %%\n",
+                        storedRows[side], best, middle, middle <= 5 ? "met" : "MISSED",
+                        100 * median(processor[side]) / middle);
+        }
+        std::printf("    per row %.1f us and %.1f us (medians), ratio %.2f\n", median(wall[0]) * 1e6 / rows,
+                    median(wall[1]) * 1e6 / rows, median(wall[1]) / median(wall[0]));
         std::fflush(stdout);
     }
 }

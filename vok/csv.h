@@ -5,7 +5,8 @@
 // with '"' is quoted; inside it a doubled quote stands for one quote and line breaks belong to the
 // field. A backslash takes the next byte literally, unless the caller reads with CSVEscape::None
 // (files written by other programs keep their backslashes). CR is dropped, LF ends the record, so CR LF
-// and LF files read alike. The reader raises nothing of its own: a failed or ended stream ends the
+// and LF files read alike; only inside quotes of a file read with CSVEscape::None is a CR kept, as
+// other programs write and read a line break within a text. The reader raises nothing of its own: a failed or ended stream ends the
 // record, and the stream is left with eof and fail set as by std::istream::get.
 #pragma once
 
@@ -21,7 +22,7 @@ class FieldSet;
 // How a backslash inside a field is read.
 enum class CSVEscape : unsigned char {
     Backslash,  // a backslash takes the next byte literally (this library's own files)
-    None,       // a backslash is an ordinary byte (exports of other programs)
+    None,       // a backslash is an ordinary byte, a CR inside quotes is kept (files of other programs)
 };
 
 // Reads one field into `field` (emptied first). `separator` may be null; when it points at 0 the first

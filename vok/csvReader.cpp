@@ -206,8 +206,9 @@ public:
                     }
                     [[fallthrough]];
                 default:
-                    // Text between a closing quote and the separator is dropped, and so is every CR.
-                    if (!m_closed && c != '\r') text.put(c);
+                    // Text between a closing quote and the separator is dropped, and so is a CR,
+                    // except inside quotes in other programs' files: there it is the field's own.
+                    if (!m_closed && (c != '\r' || (m_quoted && m_escape == CSVEscape::None))) text.put(c);
                     break;
             }
             m_previous = c;

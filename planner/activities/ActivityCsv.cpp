@@ -164,8 +164,7 @@ bool ActivityCsvImport::run(std::istream& in, const ImportProgress& progress) {
         readTasks();
         // Read inside the transaction: on the embedded database nobody else writes meanwhile.
         int nextId = dataModule_.getNextActivityId();
-        BatchedInsert insert(plannerDatabaseName, "insert into activities (id, task, StartTime, EndTime) values",
-                             "(:id, :task, :StartTime, :EndTime)");
+        BatchedInsert insert(plannerDatabaseName, "activities", {"id", "task", "StartTime", "EndTime"});
         vok::ArrayOfStrings fields;
         // The line a record starts on (a quoted text may hold line breaks), and its first byte.
         int line = 1;

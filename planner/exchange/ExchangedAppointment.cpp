@@ -79,12 +79,9 @@ bool storeImportedRows(const std::string& databaseName, int userId, ImportedRows
         // The ids the database would give, one after the other: read inside the transaction, so
         // that on the embedded database nobody else takes one meanwhile.
         int nextId = vok::vcl::getNextId(databaseName, "orvella", "ID");
-        BatchedInsert insert(
-            databaseName,
-            "insert into orvella (ID, UserId, StartDate, EndDate, AlarmDate, Title, Description, Location, "
-            "AlarmBefore, AlarmUnit) values",
-            "(:ID, :UserId, :StartDate, :EndDate, :AlarmDate, :Title, :Description, :Location, :AlarmBefore, "
-            "'Minuten')");
+        BatchedInsert insert(databaseName, "orvella",
+                             {"ID", "UserId", "StartDate", "EndDate", "AlarmDate", "Title", "Description", "Location",
+                              "AlarmBefore", "AlarmUnit"});
         for (std::int64_t done = 0; done < total; ++done) {
             if (!progress(done, total)) return false;
             const ImportedAppointment& a = found.rows[static_cast<std::size_t>(done)];
@@ -97,6 +94,7 @@ bool storeImportedRows(const std::string& databaseName, int userId, ImportedRows
             bindFitted(insert[6], a.description, descriptionWidth, cut);
             if (a.location) bindFitted(insert[7], *a.location, locationWidth, cut);
             if (a.alarm) insert[8].AsInteger(a.alarmBefore);
+            insert[9].AsUtf8("Minuten");
             insert.add();
         }
         insert.flush();

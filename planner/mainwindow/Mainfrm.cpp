@@ -23,6 +23,7 @@
 #include "platform/system/SessionEnd.h"
 #include "platform/app/SingleInstance.h"
 #include "platform/app/SystemInfo.h"
+#include "platform/db/Exception.h"
 #include "platform/users/login.h"
 #include "platform/users/rights.h"
 #include "platform/users/users.h"
@@ -211,8 +212,17 @@ void TMainForm::AppWindowProc(TMessage& message) {
             setFocus();
         }
     } else if (message.Msg == WM_ENDSESSION) {
-        // The session ends: running recordings get their end, then the database closes and the
-        // program goes at once; the open windows are not saved.
+        // The session ends: an import storing its file in one transaction (its progress window
+        // lets the notice through) is given up first, so that nothing of it stays and the
+        // recordings' ends are not written into it. Running recordings get their end, then the
+        // database closes and the program goes at once; the open windows are not saved.
+        if (theDatabase().InTransaction()) {
+            try {
+                theDatabase().Rollback();
+            } catch (const Exception&) {
+                // The connection is gone, and the transaction with it.
+            }
+        }
         endRecordings();
         database.close();
         std::_Exit(0);

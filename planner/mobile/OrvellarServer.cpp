@@ -21,6 +21,7 @@
 #include "planner/core/PlannerDatabase.h"
 #include "planner/mobile/UploadCopies.h"
 #include "platform/app/GuiThread.h"
+#include "platform/app/ProgressWindow.h"
 #include "platform/app/SystemInfo.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
@@ -84,9 +85,20 @@ private:
     int plannersWait_ = 0;
 };
 
+// An import stores its file in one transaction of the planner's connection and lets the
+// service's steps run between its own: a step run within it would see rows that may yet be
+// rolled back, or be rolled back or committed with the import. The client comes back once the
+// import has ended (GUI thread).
+void refuseWhileImporting() {
+    if (ProgressWindow::running()) throw std::runtime_error("Ein Import l\xe4uft");
+}
+
+// Runs a step of the service on the GUI thread: never inside an import, and waiting only
+// briefly for another program's lock.
 template <class R>
 R onGuiThread(std::function<R()> step) {
     const auto waitingBriefly = [&step] {
+        refuseWhileImporting();
         const ServiceLockWait wait;
         return step();
     };
@@ -308,6 +320,7 @@ int OrvellarServer::handlePostRequest(const vok::STRING& url) {
 
 int OrvellarServer::unavailableBecause(const std::exception& e) {
     std::clog << "Mobil-Dienst: Anfrage nicht ausgef\xfchrt: " << e.what() << std::endl;
+    response.retryAfter = 1;
     return unavailable;
 }
 

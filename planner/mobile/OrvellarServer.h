@@ -81,8 +81,9 @@ private:
     // logged, without name or password.
     void countLogin(const MobileCredentials& who, bool succeeded);
     // A step on the GUI thread failed (the planner quits or did not answer, the database is
-    // busy or failed): logged, and answered 503.
-    static int unavailableBecause(const std::exception& e);
+    // busy or failed, an import runs): logged, and answered 503 with the client told to try
+    // again in a second.
+    int unavailableBecause(const std::exception& e);
     // The user's window shows the rows an upload created on top of its list, in GUI-thread
     // steps; its running recording ends.
     static void showInWindow(int userId, CreatedActivities& created);

@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LiteralBackslashBeforeSeparator", "a\\,b\n", {"a\\", "b"}, ',', CSVEscape::None},
         LineCase{"LiteralBackslashBeforeClosingQuote", "\"C:\\dir\\\";x\n", {"C:\\dir\\", "x"}, ';', CSVEscape::None},
         LineCase{"LiteralBackslashBeforeLf", "a\\\nb\n", {"a\\"}, 0, CSVEscape::None},
+        // Other programs' line breaks inside quotes come back as written; CRs outside them do not.
+        LineCase{"CrLfInQuotesOfOtherPrograms", "\"l1\r\nl2\",x\r\n", {"l1\r\nl2", "x"}, ',', CSVEscape::None},
+        LineCase{"CrInQuotesOfOtherPrograms", "\"a\rb\r\";\"\r\"\r\n", {"a\rb\r", "\r"}, ';', CSVEscape::None},
+        LineCase{"CrOutsideQuotesOfOtherPrograms", "a\rb,\"c\"\r,d\r\n", {"ab", "c", "d"}, ',', CSVEscape::None},
         // Line ends and empty fields.
         LineCase{"CrLf", "a,b\r\n", {"a", "b"}, ','}, LineCase{"StrayCrDropped", "a\rb\n", {"ab"}, 0},
         LineCase{"NoLineEndAtEndOfStream", "a,b", {"a", "b"}, ','}, LineCase{"EmptyLine", "\n", {}, 0},

@@ -29,6 +29,7 @@ public:
     STRING location;   // not empty: the answer redirects to it
     bool noCache = false;
     std::int32_t maxAge = -1;  // seconds; -1: none
+    std::int32_t retryAfter = -1;  // seconds the client should wait before asking again; -1: not said
     STRING expires;
     std::int32_t statusCode = 0;  // 0: not set
     STRING statusText;            // empty: from the status table

@@ -68,6 +68,7 @@ void HTTPserverResponse::writeCommonLines(std::ostream& out) {
     out << "Connection: close" << lineEnd;
     out << "Server: " << serverBanner << lineEnd;
     writeLine(out, "Date", currentDate());
+    if (retryAfter >= 0) out << "Retry-After: " << retryAfter << lineEnd;
 }
 
 void HTTPserverResponse::writeCacheLines(std::ostream& out) {

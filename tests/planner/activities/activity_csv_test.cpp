@@ -86,6 +86,8 @@ TEST_P(ActivityCsvTest, AnyTitleAndProjectNameComeBackThroughExportAndImport) {
         {"Neu \"zitiert\"", "Kunde \"C\""},
         {"Sag \"Hallo\"", "Komma, Semikolon; beides"},
         {"Zeile 1\nZeile 2", "Projekt\nzweizeilig"},
+        {"Windows 1\r\nWindows 2", "Mac 1\rMac 2"},
+        {"Ende\r", "\r\nAnfang"},
         {"Pfad C:\\Temp\\", "\"\""},
         {"\"", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"},
     };
@@ -99,13 +101,13 @@ TEST_P(ActivityCsvTest, AnyTitleAndProjectNameComeBackThroughExportAndImport) {
     const std::vector<std::string> before = tasks(1);
     const std::string file = exported();
     // Into otto's empty list: every task is made again from the file's texts alone.
-    importCsv(file, 2, counts(5, 0, 5));
+    importCsv(file, 2, counts(7, 0, 7));
     std::vector<std::string> made = tasks(2), wanted(before.begin() + 2, before.end());
     std::sort(made.begin(), made.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(made, wanted);
     // Into maria's own list: every line is found as it stands.
-    importCsv(file, 1, counts(0, 5, 0));
+    importCsv(file, 1, counts(0, 7, 0));
 
     // Python's csv module reads the same texts from the file.
     const std::string path = dir_ + "/export.csv", out = dir_ + "/python.txt";
@@ -117,7 +119,7 @@ TEST_P(ActivityCsvTest, AnyTitleAndProjectNameComeBackThroughExportAndImport) {
         path + " > " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string expected;
-    for (int i = 4; i >= 0; --i) expected += std::string(texts[i][0]) + "|" + texts[i][1] + "#";
+    for (int i = 6; i >= 0; --i) expected += std::string(texts[i][0]) + "|" + texts[i][1] + "#";
     EXPECT_EQ(readFile(out), expected);
 }
 

@@ -712,6 +712,33 @@ TEST_P(ActivityFormTest, CsvExportAndImportThroughTheMenu) {
     f.ExportCSVClick();
 }
 
+TEST_P(ActivityFormTest, EveryTitleComesBackThroughTheCsvExportAndImport) {
+    // Line breaks of every kind, quotes and both separators, in titles and a project name.
+    const char* titles[] = {"Mac 1\rMac 2", "Windows 1\r\nWindows 2", "Unix 1\nUnix 2", "Ende\r",
+                            "Sag \"Hallo\", bitte; danke", "\"\""};
+    project(2, "Projekt\r\nzweizeilig; \"neu\"");
+    int id = 20;
+    for (const char* title : titles) {
+        task({id, 1, 2, title});
+        activity(id, id, at(id - 10, 8, 0), at(id - 10, 9, 0));
+        ++id;
+    }
+    TActivityForm& f = open();
+    const std::string file = path("export.csv");
+    script_.expectSaveFile(file);
+    f.ExportCSVClick();
+    // Every line names the very task it was written from: nothing is made or imported again.
+    // A record is counted from the line it starts on; its line feeds move the next one on.
+    std::string found;
+    for (int line : {1, 3, 5, 7, 10, 13, 15}) found += std::to_string(line) + ": Tätigkeit schon gefunden\n";
+    script_.expectOpenFile(file)
+        .expectMessage(found, "Morvanta", MB_ICONEXCLAMATION)
+        .expectMessage("0 Zeile(n) importiert,\n7 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n", "Morvanta",
+                       MB_ICONINFORMATION);
+    f.ImportCSVClick();
+    EXPECT_EQ(scalar("select count(*) from orvella"), "8");
+}
+
 TEST_P(ActivityFormTest, ACsvImportCancelledInItsProgressWindowStoresNothing) {
     TActivityForm& f = open();
     std::ofstream csv(path("viele.csv"), std::ios::binary);

@@ -17,10 +17,16 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <QApplication>
+#include <QProgressDialog>
+#include <memory>
+#include <optional>
 #include <chrono>
 #include <fstream>
 
 #include "planner/activities/Activityfrm.h"
+#include "planner/appointments/AppointmentExchange.h"
+#include "planner/appointments/Orvellafrm.h"
 #include "planner/core/ActivityTimes.h"
 #include "planner/mainwindow/PlannerForms.h"
 #include "planner/startup/OpenWindows.h"
@@ -327,22 +333,35 @@ TEST_P(MainWindowTest, ASecondStartFindsTheFirstAndEndsWithoutTheDatabase) {
     EXPECT_EQ(first->exitCode(), 0);
 }
 
-// The planner with the logged-in user's windows open and a recording running.
-ORV_TEST_CHILD(plannerRecording) {
-    (void)args;
+// The planner of a child process, started as its user starts it, with his windows open and a
+// recording running in his activity window.
+struct RecordingPlanner {
     TApplication application;
     SessionEnd sessionEnd;
-    application.Title("Morvanta");
-    PlannerForms made;
-    made.MainForm->show();
-    made.MainForm->FormShow();
-    if (application.Tag != 0) return 3;
-    made.MainForm->openUserWindows(made.MainForm->loggedInUser()->id);
-    auto* activities = made.MainForm->children.find<TActivityForm>(made.MainForm->loggedInUser()->id);
-    if (!activities) return 5;
-    activities->StartButtonClick();
-    if (activities->recordingId < 0) return 6;
-    application.Run();
+    std::unique_ptr<PlannerForms> made;
+    int userId = 0;
+
+    // 0 once the recording runs; else the child's exit code for what failed.
+    int start() {
+        application.Title("Morvanta");
+        made = std::make_unique<PlannerForms>();
+        made->MainForm->show();
+        made->MainForm->FormShow();
+        if (application.Tag != 0) return 3;
+        userId = made->MainForm->loggedInUser()->id;
+        made->MainForm->openUserWindows(userId);
+        auto* activities = made->MainForm->children.find<TActivityForm>(userId);
+        if (!activities) return 5;
+        activities->StartButtonClick();
+        return activities->recordingId < 0 ? 6 : 0;
+    }
+};
+
+ORV_TEST_CHILD(plannerRecording) {
+    (void)args;
+    RecordingPlanner planner;
+    if (const int failed = planner.start()) return failed;
+    planner.application.Run();
     return 4;  // only the end of the session ends it here, with 0
 }
 
@@ -370,6 +389,72 @@ TEST_P(MainWindowTest, TheEndOfTheSessionWritesTheEndOfARunningRecording) {
     // The end is the moment of the end of the session, not the start nor an earlier save.
     EXPECT_GE(millisecondsOf(q->Fields(1).AsTimestamp()), millisecondsOf(signalled))
         << "the time up to the end of the session is kept";
+}
+
+// The planner with a recording running in the user's activity window while his appointment
+// list imports an Outlook file (the first argument). Once a few thousand rows are in the
+// import's transaction, it writes the file named by the second argument and goes on showing
+// the import's progress window until the end of the session ends it.
+ORV_TEST_CHILD(plannerImporting) {
+    if (args.size() < 2) return 2;
+    RecordingPlanner planner;
+    if (const int failed = planner.start()) return failed;
+    auto* appointments = planner.made->MainForm->children.find<TOrvellaForm>(planner.userId);
+    if (!appointments) return 7;
+
+    struct ChosenFile : QtSeam {
+        std::string path;
+        std::optional<std::string> openFileName(const FileDialogOptions&) override { return path; }
+    } chosen;
+    chosen.path = args[0].toStdString();
+    SeamOverride over(chosen);
+    QTimer halfWay;
+    halfWay.setInterval(0);
+    QObject::connect(&halfWay, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(w);
+            if (!progress || progress->value() < progress->maximum() / 2) continue;
+            halfWay.stop();
+            std::ofstream(args[1].toStdString()) << "half way\n";
+            for (;;) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    });
+    halfWay.start();
+    importOutlook(*appointments);
+    return 4;  // the import ended: it should have been ended with the session, with 0
+}
+
+TEST_P(MainWindowTest, TheEndOfTheSessionDuringAnImportStoresNothingOfItAndTheEndOfTheRecording) {
+    addUser(1, GetWindowsUserName().toStdString(), -1);
+    exec("insert into project (id, name) values (1, 'Kunde A')");
+    exec(
+        "insert into orvella (id, userid, startdate, enddate, title, project, esteffort) "
+        "values (17, 1, '2024-03-01 00:00:00', '2024-03-31 00:00:00', 'Angebot', 1, 8)");
+    const std::string file = dir_ + "/outlook.csv", halfWay = dir_ + "/half-way";
+    {
+        std::ofstream csv(file, std::ios::binary);
+        csv << "\"Betreff\",\"Beginnt am\",\"Beginnt um\",\"Endet am\",\"Endet um\"\r\n";
+        for (int i = 0; i < 6000; ++i) csv << "\"Import " << i << "\",\"01.04.2024\",\"08:00:00\",\"01.04.2024\",\"09:00:00\"\r\n";
+    }
+    std::unique_ptr<QProcess> planner =
+        startChild("plannerImporting", {QString::fromStdString(file), QString::fromStdString(halfWay)});
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::filesystem::exists(halfWay) && waited.elapsed() < 120000 && planner->state() != QProcess::NotRunning)
+        QThread::msleep(50);
+    ASSERT_TRUE(std::filesystem::exists(halfWay)) << "the import never got half way; the planner ended with "
+                                                  << planner->exitCode();
+    const vok::Timestamp signalled = QtSeam().now();
+    ::kill(static_cast<pid_t>(planner->processId()), SIGTERM);
+    ASSERT_TRUE(planner->waitForFinished(60000));
+    EXPECT_EQ(planner->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(planner->exitCode(), 0);
+    EXPECT_EQ(scalar("select count(*) from orvella where title like 'Import %'"), "0") << "nothing of the import";
+    auto q = query({"select endtime from activities"});
+    q->Open();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_GE(millisecondsOf(q->Fields(0).AsTimestamp()), millisecondsOf(signalled))
+        << "the recording's end is stored all the same";
 }
 
 TEST_P(MainWindowTest, AutomaticModeFallsBackToTheLocalDatabaseSilently) {

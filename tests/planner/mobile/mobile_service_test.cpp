@@ -37,6 +37,7 @@
 #include "planner/startup/StartupSequence.h"
 #include "platform/app/GuiThread.h"
 #include "platform/app/MdiChildren.h"
+#include "platform/app/ProgressWindow.h"
 #include "tests/platform/app/ScriptedSeam.h"
 #include "platform/app/TApplication.h"
 #include "platform/db/TQuery.h"
@@ -839,4 +840,58 @@ TEST_P(MobileServiceTest, AnUploadReadsNeitherTheHistoryNorTheWholeListAgain) {
     window->ActivityQuery.First();
     EXPECT_EQ(window->ActivityQuery.FieldByName("StartTime").AsTimestamp(), (Timestamp{2024, 3, 4, 10, 0, 0, 0}))
         << "the new row is on top";
+}
+
+// An import stores its file in one transaction and lets the service's steps run between its
+// own: the service asks the client to come back instead of reading or writing inside it.
+TEST_P(MobileServiceTest, WhileAnImportRunsRequestsAreAskedToComeBack) {
+    openActivityWindow(7, "anna");
+    TActivityForm& window = *activityWindowOf(7);
+    const int lines = 3 * ProgressWindow::stepsPerLook;
+    const std::string csv = dir_ + "/import.csv";
+    {
+        std::ofstream file(csv, std::ios::binary);
+        for (int i = 0; i < lines; ++i) {
+            const std::string minute = std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
+            const std::string hour = std::string(i / 60 < 2 ? "0" : "") + std::to_string(8 + i / 60);
+            file << "05.03.2024 " << hour << ":" << minute << ":00,05.03.2024 " << hour << ":" << minute
+                 << ":30,\"Fenster\",\"Umbau\"\r\n";
+        }
+    }
+    Answer during[2];
+    bool asked = false;
+    std::uint64_t statementsDuring = 0;
+    QTimer duringImport;
+    duringImport.setInterval(0);
+    QObject::connect(&duringImport, &QTimer::timeout, [&] {
+        if (!ProgressWindow::running()) return;
+        duringImport.stop();
+        asked = true;
+        const Connection& planners = Session().findDatabase("OrvellarDB").connection();
+        const std::uint64_t before = planners.traffic().statements;
+        during[0] = post("/anna/geheim", oneInterval);
+        during[1] = curl("/anna/geheim");
+        statementsDuring = planners.traffic().statements - before;
+    });
+    {
+        ScriptedSeam script;
+        SeamOverride over(script);
+        script.expectOpenFile(csv).expectMessage(
+            std::to_string(lines) + " Zeile(n) importiert,\n0 Zeile(n) abgewiesen,\n0 Aufgabe(n) erzeugt.\n", "Morvanta",
+            MB_ICONINFORMATION);
+        duringImport.start();
+        window.ImportCSVClick();
+        for (const std::string& p : script.problems()) ADD_FAILURE() << p;
+    }
+    ASSERT_TRUE(asked) << "the import's progress window was never seen";
+    EXPECT_EQ(statementsDuring, 0u) << "nothing of the requests ran inside the import's transaction";
+    for (const Answer& answer : during) {
+        EXPECT_EQ(answer.status, "503") << answer.body;
+        EXPECT_NE(answer.head.find("\r\nRetry-After: 1\r\n"), std::string::npos) << answer.head;
+    }
+    EXPECT_EQ(activities(), lines) << "the import's lines, and nothing of the upload";
+    EXPECT_EQ(scalar("select count(*) from activities where starttime < '2024-03-05'"), "0");
+
+    EXPECT_EQ(post("/anna/geheim", oneInterval).status, "200") << "once the import has ended";
+    EXPECT_EQ(activities(), lines + 1);
 }
