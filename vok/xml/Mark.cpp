@@ -15,6 +15,7 @@ namespace {
 // alone).
 void requireWritableInstruction(const Mark& mark, const STRING& target, const STRING& value) {
     requireWritableName(target, "instruction");
+    if (target.searchText(":") >= 0) throw UnwritableXml("instruction \"" + target + "\" with a colon in its name");
     const XmlContainer* parent = mark.parent;
     const bool opensDocument =
         parent == nullptr || (dynamic_cast<const Document*>(parent) != nullptr && parent->getElement(0) == &mark);
@@ -29,7 +30,9 @@ STRING Mark::generate(int mode) const {
     const STRING target = getTag();
     STRING value = getValue(mode);
     if (mode == MODE_XML) {
-        value = stripXmlControls(value);
+        // The blanks around the body are layout, as a reader of the instruction takes them.
+        value = rawXmlText(value);
+        value.trim();
         requireWritableInstruction(*this, target, value);
     }
     STRING text = "<?" + target;

@@ -43,8 +43,9 @@ void forEachCharacter(const STRING& text, Each each) {
     }
 }
 
-// True when the text is an XML Name whose every character ISO-8859-1 holds, the encoding
-// every document the library writes declares.
+// True when the text is a name of XML with namespaces whose every character ISO-8859-1 holds,
+// the encoding every document the library writes declares: a local name, or a prefix, one
+// colon and a local name, each starting with a letter or '_'.
 bool isWritableXmlName(const STRING& name);
 
 // What the XML writer raises for a name or a construct it cannot write well-formed.
