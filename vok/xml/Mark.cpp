@@ -21,7 +21,12 @@ void requireWritableInstruction(const Mark& mark, const STRING& target, const ST
         parent == nullptr || (dynamic_cast<const Document*>(parent) != nullptr && parent->getElement(0) == &mark);
     if (CI_STRING(target) == "xml" && !opensDocument)
         throw UnwritableXml("declaration \"" + target + "\" after the start of the document");
-    if (value.searchText("?>") >= 0) throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
+    // A character written as '?' before a '>' would end the instruction as well.
+    bool question = false;
+    forEachCharacter(value, [&](std::uint32_t c) {
+        if (question && c == '>') throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
+        question = c == '?' || writtenAsQuestionMark(c);
+    });
 }
 
 }  // namespace

@@ -388,6 +388,7 @@ TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain) {
         {"a tag with two colons", "<r><a:b:1c/></r>", nullptr},
         {"an attribute with two colons", "<r a:b:1c='1'/>", nullptr},
         {"an instruction named with a colon", "<r><?a:b x?></r>", nullptr},
+        {"an instruction holding '>' after a character written as '?'", "<r><?p /V\x9d>UT?></r>", nullptr},
         {"a declaration inside an element", "<r><?xml version='1.0'?></r>", nullptr},
         {"a document type inside an element", "<r><!DOCTYPE r></r>", nullptr},
         {"a tag that is no name", "<r><a{b/></r>", nullptr},
