@@ -4,9 +4,12 @@
 // Warm: both sides parse the same bytes in memory in this process, alternately, six times; the
 // first parse of each is shown on its own, the later five give the median ratio. Fresh: this
 // program is started again for every single parse ("--once vok|libxml2 FILE"), five times per
-// side, so that each parse meets a new process; the median ratio of those is printed. The time is the parse alone: the
-// tree is built, not freed. Usage: xml_document [megabytes]
+// side, so that each parse meets a new process; the median ratio of those is printed, and each side's
+// peak memory in that process (the file's bytes included) over the document's size. The time is the parse alone:
+// the tree is built, not freed. The parse must read the whole document: one the parser cut short ends the run.
+// Usage: xml_document [megabytes]; "xml_document 100" is the 100 MB case.
 #include <libxml/parser.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,8 +123,13 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One parse of the file in a new process of this program: its seconds.
-double parseInNewProcess(const char* self, const char* side, const std::string& file) {
+struct FreshParse {
+    double seconds;
+    double peakBytes;  // the process's peak resident memory
+};
+
+// One parse of the file in a new process of this program.
+FreshParse parseInNewProcess(const char* self, const char* side, const std::string& file) {
     int channel[2];
     if (::pipe(channel) != 0) std::exit(1);
     const pid_t child = ::fork();
@@ -138,12 +146,13 @@ double parseInNewProcess(const char* self, const char* side, const std::string& 
         report.append(buffer, static_cast<std::size_t>(n));
     ::close(channel[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "the %s parse in a new process failed\n", side);
         std::exit(1);
     }
-    return std::atof(report.c_str());
+    return {std::atof(report.c_str()), static_cast<double>(usage.ru_maxrss) * 1024};  // ru_maxrss in kB
 }
 
 int parseOnce(const char* side, const char* file) {
@@ -190,10 +199,14 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder) == nullptr) return 1;
     const std::string file = std::string(folder) + "/catalogue.xml";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    std::vector<double> freshVok, freshLibxml2, freshRatios;
+    std::vector<double> freshVok, freshLibxml2, freshRatios, peakVok, peakLibxml2;
     for (int run = 0; run < runs; ++run) {
-        freshVok.push_back(parseInNewProcess("/proc/self/exe", "vok", file));
-        freshLibxml2.push_back(parseInNewProcess("/proc/self/exe", "libxml2", file));
+        const FreshParse withVok = parseInNewProcess("/proc/self/exe", "vok", file);
+        const FreshParse withLibxml2 = parseInNewProcess("/proc/self/exe", "libxml2", file);
+        freshVok.push_back(withVok.seconds);
+        freshLibxml2.push_back(withLibxml2.seconds);
+        peakVok.push_back(withVok.peakBytes);
+        peakLibxml2.push_back(withLibxml2.peakBytes);
         freshRatios.push_back(freshVok.back() / freshLibxml2.back());
     }
     std::remove(file.c_str());
@@ -207,6 +220,12 @@ int main(int argc, char** argv) {
     };
     fresh("vok", freshVok, vok);
     fresh("libxml2", freshLibxml2, libxml2);
+    const auto peak = [&bytes](const char* side, const std::vector<double>& peaks) {
+        std::printf("  %-8s peak memory (median) %8.1f MB   per document byte %.2f\n", side, median(peaks) / (1 << 20),
+                    median(peaks) / static_cast<double>(bytes.size()));
+    };
+    peak("vok", peakVok);
+    peak("libxml2", peakLibxml2);
     std::printf("  ratio min %.2f median %.2f\n\n", *std::min_element(freshRatios.begin(), freshRatios.end()),
                 median(freshRatios));
     std::printf("ratio vok / libxml2: warm %.2f, fresh %.2f (goals: at most 2, at most 1.2)\n", median(ratios),

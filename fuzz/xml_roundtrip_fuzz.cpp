@@ -12,6 +12,7 @@
 #include <string>
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include "vok/xml/Any.h"
 #include "vok/xml/Parser.h"
@@ -43,11 +44,24 @@ std::optional<std::string> written(const vok::xml::Element& root) {
     }
 }
 
+// Set when libxml2 finds a name that is no name of XML with namespaces: a QName with more than
+// one colon or an empty part, an instruction named with a colon. (A prefix nobody declared is a
+// matter of the document's declarations, not of its names, and passes.)
+bool badName = false;
+
+void noteNamespaceError(void*, xmlErrorPtr error) {
+    if (error->domain == XML_FROM_NAMESPACE && (error->code == XML_NS_ERR_QNAME || error->code == XML_NS_ERR_COLON))
+        badName = true;
+}
+
 bool isWellFormed(const std::string& bytes) {
+    badName = false;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlSetStructuredErrorFunc(nullptr, noteNamespaceError);
     xmlDocPtr document = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), "roundtrip.xml",
-                                           nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool wellFormed = document != nullptr && context->wellFormed != 0;
+                                           nullptr, XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    const bool wellFormed = document != nullptr && context->wellFormed != 0 && !badName;
     xmlFreeDoc(document);
     xmlFreeParserCtxt(context);
     return wellFormed;

@@ -1,6 +1,7 @@
 #include "vok/xml/Any.h"
 
 #include "vok/css/Styles.h"
+#include "vok/xml/xmlCharacters.h"
 
 namespace vok::xml {
 
@@ -12,6 +13,12 @@ STRING Any::displayValue() const {
 bool Any::isInline() const { return displayValue() == "inline"; }
 
 bool Any::isTextNode() const { return !(displayValue() == "none"); }
+
+STRING Any::generate(int mode) const {
+    STRING text = XmlContainer::generate(mode);
+    if (mode == MODE_XML && text.isEmpty()) throw UnwritableXml("an element without tag, attributes or content");
+    return text;
+}
 
 Element* Any::createNew() const { return new Any(tag); }
 

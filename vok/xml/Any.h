@@ -18,6 +18,9 @@ public:
     bool isSimpleTag() const override { return false; }
     // Every element but one whose "display" property is "none".
     bool isTextNode() const override;
+    // The element default; in XML an element that would write nothing (no tag, no attributes,
+    // no content) is refused: its document would lack it, or lack its root.
+    STRING generate(int mode) const override;
     Element* createNew() const override;
 
 private:

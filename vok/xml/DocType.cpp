@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vok/xml/Document.h"
+#include "vok/xml/encode.h"
 #include "vok/xml/xmlCharacters.h"
 
 namespace vok::xml {
@@ -65,9 +66,10 @@ STRING DocType::generate(int mode) const {
     if (mode == MODE_XML &&
         ((parent != nullptr && dynamic_cast<const Document*>(parent) == nullptr) || !isWritableDocType(text)))
         throw UnwritableXml("document type \"" + text + "\"");
+    const STRING body = mode == MODE_XML ? rawXmlText(text) : text;
     STRING result = "<!DOCTYPE";
-    if (!std::isspace(static_cast<unsigned char>(text[0]))) result += " ";
-    result += text;
+    if (!std::isspace(static_cast<unsigned char>(body[0]))) result += " ";
+    result += body;
     result += ">";
     return result;
 }

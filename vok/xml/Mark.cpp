@@ -15,12 +15,18 @@ namespace {
 // alone).
 void requireWritableInstruction(const Mark& mark, const STRING& target, const STRING& value) {
     requireWritableName(target, "instruction");
+    if (target.searchText(":") >= 0) throw UnwritableXml("instruction \"" + target + "\" with a colon in its name");
     const XmlContainer* parent = mark.parent;
     const bool opensDocument =
         parent == nullptr || (dynamic_cast<const Document*>(parent) != nullptr && parent->getElement(0) == &mark);
     if (CI_STRING(target) == "xml" && !opensDocument)
         throw UnwritableXml("declaration \"" + target + "\" after the start of the document");
-    if (value.searchText("?>") >= 0) throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
+    // A character written as '?' before a '>' would end the instruction as well.
+    bool question = false;
+    forEachCharacter(value, [&](std::uint32_t c) {
+        if (question && c == '>') throw UnwritableXml("instruction \"" + target + "\" holding \"?>\"");
+        question = c == '?' || writtenAsQuestionMark(c);
+    });
 }
 
 }  // namespace
@@ -29,7 +35,9 @@ STRING Mark::generate(int mode) const {
     const STRING target = getTag();
     STRING value = getValue(mode);
     if (mode == MODE_XML) {
-        value = stripXmlControls(value);
+        // The blanks around the body are layout, as a reader of the instruction takes them.
+        value = rawXmlText(value);
+        value.trim();
         requireWritableInstruction(*this, target, value);
     }
     STRING text = "<?" + target;

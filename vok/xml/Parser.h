@@ -3,6 +3,7 @@
 // the reader's error list and reading goes on.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <string>
@@ -17,9 +18,13 @@ namespace vok::xml {
 class Parser : public TextReader {
 public:
     // The nodes one document may hold: a tree costs far more memory than the markup that
-    // makes it, and hostile input must cost memory in proportion to its size. Reading ends
-    // with an error at the first node beyond.
-    static constexpr std::size_t maxNodes = 1u << 18;
+    // makes it (some 170 bytes an element, 350 with an attribute, against 4 characters for
+    // "<a/>"), and reading must cost memory in proportion to the input, at most about 20
+    // times its size beyond a fixed part. Any document may hold baseNodes; beyond them, one
+    // node for every bytesPerNode characters read so far. Reading ends with an error at the
+    // first node beyond.
+    static constexpr std::size_t baseNodes = 1u << 18;
+    static constexpr std::size_t bytesPerNode = 20;
 
     // Opens the file; OpenReadError when it cannot be opened.
     explicit Parser(const STRING& fileName);
@@ -56,6 +61,7 @@ private:
 
     // Reading pieces (ParserInput.cpp).
     int next();
+    void giveBack(int c);
     int skipTo(const char* set);
     bool readUntil(char stop, std::string& text);
     bool skipWhiteSpace();
@@ -82,10 +88,10 @@ private:
     bool readUntilSuffix(std::string& body, const char* suffix);
     std::unique_ptr<Element> readDocType();
     // Adds a node made from the markup; a refused one is dropped, and so is every node beyond
-    // maxNodes.
+    // the bound.
     void addNode(Element& container, std::unique_ptr<Element> node);
-    // Counts a node about to be added. Beyond maxNodes: false, and the rest of the input is
-    // left unread with one error.
+    // Counts a node about to be added. Beyond the bound for the characters read so far: false,
+    // and the rest of the input is left unread with one error.
     bool admitNode();
 
     std::unique_ptr<Factory> factory;
@@ -100,6 +106,10 @@ private:
     // The bytes of the name or text being read, kept between reads for their capacity.
     std::string scratch;
     std::size_t nodes = 0;
+    // Characters taken from the reader (those given back again not counted).
+    std::uint64_t consumed = 0;
+    // True once a node was refused for the bound: nothing more is read or added.
+    bool cutShort = false;
 };
 
 }  // namespace vok::xml

@@ -37,6 +37,8 @@ std::unique_ptr<Document> Parser::readFile(bool keepBlanks) {
     auto document = std::make_unique<Document>(getSourceName());
     utf8Document = false;
     nodes = 0;
+    consumed = 0;
+    cutShort = false;
     // A document has no parent: nothing is handed up out of it.
     readContent(*document, keepBlanks, 0);
     return document;
@@ -50,9 +52,15 @@ std::unique_ptr<Element> Parser::createElement(const STRING& tag) {
 }
 
 bool Parser::admitNode() {
-    if (++nodes <= maxNodes) return true;
-    if (nodes == maxNodes + 1)
-        reportError("more than " + STRING(std::to_string(maxNodes).c_str()) + " nodes; the rest is not read");
+    if (cutShort) return false;
+    if (nodes < baseNodes + consumed / bytesPerNode) {
+        ++nodes;
+        return true;
+    }
+    cutShort = true;
+    reportError("more than " + STRING(std::to_string(nodes).c_str()) + " nodes in " +
+                STRING(std::to_string(consumed).c_str()) +
+                " characters, a tree too large for its input; the rest is not read");
     stopReading();
     return false;
 }

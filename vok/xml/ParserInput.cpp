@@ -47,9 +47,15 @@ bool equalIgnoringAsciiCase(const char* a, const char* b) noexcept {
 int Parser::next() {
     for (;;) {
         const int c = getNextChar();
-        if (c >= ' ' || isParserSpace(c)) return c;
         if (c == 0 && isEnd()) return -1;
+        ++consumed;
+        if (c >= ' ' || isParserSpace(c)) return c;
     }
+}
+
+void Parser::giveBack(int c) {
+    putBackChar(c);
+    --consumed;
 }
 
 int Parser::skipTo(const char* set) {
@@ -70,6 +76,7 @@ bool Parser::readUntil(char stop, std::string& text) {
 void Parser::appendWithout(std::string& text, const StopSet& stops) {
     const std::size_t from = text.size();
     appendUntil(text, stops);
+    consumed += text.size() - from;
     const auto dropped = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), isDropped);
     text.erase(std::remove_if(dropped, text.end(), isDropped), text.end());
 }
@@ -79,7 +86,7 @@ bool Parser::skipWhiteSpace() {
     int c = next();
     while (isParserSpace(c)) c = next();
     if (c < 0) return false;
-    putBackChar(c);
+    giveBack(c);
     return true;
 }
 
@@ -130,7 +137,7 @@ STRING Parser::readTagName() {
     const int c = next();
     if (c == '!') return "!";
     if (c == '/' || c == '?') return readNameAfter(c == '/' ? "/" : "?");
-    putBackChar(c);
+    giveBack(c);
     return readName();
 }
 

@@ -76,7 +76,7 @@ std::unique_ptr<Element> Parser::readBangConstruct() {
         const int c = next();
         if (c < 0) return nullptr;
         if (isParserSpace(c) || c == '>' || c == '<') {
-            putBackChar(c);
+            giveBack(c);
             return nullptr;
         }
         collected += static_cast<char>(c);

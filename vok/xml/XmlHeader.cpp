@@ -14,14 +14,13 @@ namespace {
 
 // The text as ISO-8859-1 bytes, whatever its mark; every other character as a decimal
 // character reference ("&#8364;"), so nothing is lost and the bytes mean what the
-// declaration says. A character XML cannot carry (U+FFFE, a control character) becomes '?',
-// as an invalid sequence does; so do U+0080 to U+009F, control characters in ISO-8859-1
-// that no text of ours means.
+// declaration says. What XML or ISO-8859-1 cannot carry becomes '?', as an invalid sequence
+// does.
 STRING asLatin1(const STRING& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.length()));
     forEachCharacter(text, [&out](std::uint32_t code) {
-        if (!isXmlChar(code) || (code >= 0x80 && code < 0xA0))
+        if (writtenAsQuestionMark(code))
             out += '?';
         else if (code <= 0xFF)
             out += static_cast<char>(code);

@@ -16,9 +16,11 @@ struct EntityRow {
     const char* entity;
 };
 
-// XML predefines no "&nbsp;"; the numeric reference is understood by every reader.
+// XML predefines no "&nbsp;"; the numeric reference is understood by every reader. A carriage
+// return goes as a reference too: a reader turns one written as it stands (and CR LF) into a
+// line feed.
 constexpr EntityRow xmlTable[] = {
-    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\xA0', "&#160;"}, {'\0', nullptr},
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\xA0', "&#160;"}, {'\r', "&#13;"}, {'\0', nullptr},
 };
 
 constexpr EntityRow htmlTable[] = {
@@ -43,8 +45,16 @@ const char* lookup(const EntityRow* table, char c) {
 const char* xmlEntity(char c) { return lookup(xmlTable, c); }
 const char* htmlEntity(char c) { return lookup(htmlTable, c); }
 const char* noEntity(char) { return nullptr; }
-// In XML attribute values the double quote that delimits them is written as a reference.
-const char* xmlAttributeEntity(char c) { return c == '"' ? "&quot;" : xmlEntity(c); }
+// In XML attribute values the double quote that delimits them is written as a reference, and
+// so are tab and line feed, which a reader would turn into blanks.
+const char* xmlAttributeEntity(char c) {
+    switch (c) {
+        case '"': return "&quot;";
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        default: return xmlEntity(c);
+    }
+}
 
 bool isXmlControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
@@ -103,7 +113,19 @@ STRING encodeHtmlChar(char c) { return encodeOne(c, htmlEntity); }
 
 STRING encodeXml(const STRING& text) { return encodeWith(text, xmlEntity, true); }
 STRING encodeHtml(const STRING& text) { return encodeWith(text, htmlEntity, false); }
-STRING stripXmlControls(const STRING& text) { return encodeWith(text, noEntity, true); }
+STRING rawXmlText(const STRING& text) {
+    const STRING stripped = encodeWith(text, noEntity, true);
+    if (stripped.searchText("\r") < 0) return stripped;
+    std::string out;
+    for (int i = 0; i < stripped.length(); ++i)
+        if (stripped[i] != '\r')
+            out += stripped[i];
+        else if (stripped[i + 1] != '\n')
+            out += '\n';
+    STRING result(out.c_str(), static_cast<int>(out.size()));
+    result.setCharset(stripped.getCharset());
+    return result;
+}
 
 STRING makeAttributeText(const STRING& name, const STRING& value, int mode) {
     STRING encoded;

@@ -16,8 +16,10 @@ STRING encodeHtmlChar(char c);
 STRING encodeXml(const STRING& text);
 STRING encodeHtml(const STRING& text);
 
-// The control characters XML cannot carry removed; the character-set mark kept.
-STRING stripXmlControls(const STRING& text);
+// A text for markup that holds no references (comment, CDATA section, instruction): the
+// control characters XML cannot carry removed and every CR LF or lone CR made a line feed, as
+// a reader would read it; the character-set mark kept.
+STRING rawXmlText(const STRING& text);
 
 // name="value", the value encoded for the mode.
 STRING makeAttributeText(const STRING& name, const STRING& value, int mode);

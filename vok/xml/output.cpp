@@ -110,12 +110,12 @@ STRING PCData::getValue(int mode) const {
 
 STRING CData::generate(int mode) const {
     if (mode != MODE_XML) return text;
-    return "<![CDATA[" + splitCDataEnd(stripXmlControls(text)) + "]]>";
+    return "<![CDATA[" + splitCDataEnd(rawXmlText(text)) + "]]>";
 }
 
 STRING Comment::generate(int mode) const {
     if (text.isEmpty()) return STRING();
-    const STRING body = mode == MODE_XML ? separateDashes(stripXmlControls(text)) : text;
+    const STRING body = mode == MODE_XML ? separateDashes(rawXmlText(text)) : text;
     STRING result = "<!--";
     if (!isWhiteSpace(body[0])) result += ' ';
     result += body;

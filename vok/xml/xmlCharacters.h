@@ -18,6 +18,10 @@ constexpr bool isXmlChar(std::uint32_t c) noexcept {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A character the writer puts down as '?': one XML cannot carry (U+FFFE, a control
+// character), and U+0080 to U+009F, control characters in ISO-8859-1 that no text of ours means.
+constexpr bool writtenAsQuestionMark(std::uint32_t c) noexcept { return !isXmlChar(c) || (c >= 0x80 && c < 0xA0); }
+
 // Calls each(code) for every character of a text as its mark says: UTF-8 text by sequences
 // (an invalid byte as its Windows-1252 character), other text byte by byte through
 // Windows-1252 (code page 850 text converted first).
@@ -43,8 +47,9 @@ void forEachCharacter(const STRING& text, Each each) {
     }
 }
 
-// True when the text is an XML Name whose every character ISO-8859-1 holds, the encoding
-// every document the library writes declares.
+// True when the text is a name of XML with namespaces whose every character ISO-8859-1 holds,
+// the encoding every document the library writes declares: a local name, or a prefix, one
+// colon and a local name, each starting with a letter or '_'.
 bool isWritableXmlName(const STRING& name);
 
 // What the XML writer raises for a name or a construct it cannot write well-formed.

@@ -333,6 +333,12 @@ TEST(XmlHeader, NamesThatAreNoXmlNamesAreRefused) {
          STRING::fromUtf8("x:gr\xC3\xB6\xC3\x9F"
                           "e_2"),
          ""},
+        {"tag with two colons", "a:b:c", "", "a:b:c"},
+        {"attribute with two colons", "r", "a:b:1c", "a:b:1c"},
+        {"attribute whose local name starts with a digit", "r", "a:1c", "a:1c"},
+        {"tag with an empty prefix", ":a", "", ":a"},
+        {"attribute with an empty local name", "r", "a:", "a:"},
+        {"empty tag with nothing else", "", "", "without tag, attributes or content"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,6 +376,19 @@ TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain) {
          "<r>a\x01"
          "b</r>",
          "<r>ab</r>"},
+        {"CR LF by reference in a text", "<r>a&#13;&#10;b&#13;c</r>", "<r>a&#13;\nb&#13;c</r>"},
+        {"CR by reference in an attribute", "<r y=\"x&#13;y\"/>", "<r y=\"x&#13;y\" />"},
+        {"CR LF, tab and LF by reference in an attribute", "<r y=\"x&#13;&#10;y&#9;z&#10;\"/>",
+         "<r y=\"x&#13;&#10;y&#9;z&#10;\" />"},
+        {"CR, CR LF and LF written as they stand in an attribute", "<r y=\"a\rb\r\nc\nd\"/>",
+         "<r y=\"a&#13;b&#10;c&#10;d\" />"},
+        {"CR in an instruction", "<r><?pi a\rb\r\r\nc?></r>", "<r>\n<?pi a\nb\nc ?>\n</r>"},
+        {"CR in a comment and a CDATA section", "<r><!--a\r\r\nb--><![CDATA[c\r\r\nd]]></r>",
+         "<r>\n<!-- a\nb -->\n<![CDATA[c\nd]]>\n</r>"},
+        {"a tag with two colons", "<r><a:b:1c/></r>", nullptr},
+        {"an attribute with two colons", "<r a:b:1c='1'/>", nullptr},
+        {"an instruction named with a colon", "<r><?a:b x?></r>", nullptr},
+        {"an instruction holding '>' after a character written as '?'", "<r><?p /V\x9d>UT?></r>", nullptr},
         {"a declaration inside an element", "<r><?xml version='1.0'?></r>", nullptr},
         {"a document type inside an element", "<r><!DOCTYPE r></r>", nullptr},
         {"a tag that is no name", "<r><a{b/></r>", nullptr},
@@ -390,6 +409,55 @@ TEST(XmlHeader, ParsedDocumentsWriteTheSameBytesAgain) {
         EXPECT_TRUE(bytesAreWellFormed(writing.text.c_str()));
         const auto second = parse(writing.text);
         const Element* again = second->findElement("r", "");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(write(*again).text, writing.text);
+    }
+}
+
+// Line ends a tree holds survive the file: CR and CR LF in a text or an attribute go as
+// references (a reader makes a line feed of them as they stand); markup without references
+// writes them as the line feed a reader would read. Written, read and written again, each tree
+// gives the same bytes.
+TEST(XmlHeader, LineEndsInTreesWriteTheSameBytesAgain) {
+    const struct {
+        const char* what;
+        std::unique_ptr<Element> (*make)();
+        const char* body;  // the root element as written
+    } cases[] = {
+        {"CR LF in a text",
+         [] {
+             auto root = std::make_unique<Any>("r");
+             root->addObject(new vok::xml::PCData("a\r\nb\rc"));
+             return std::unique_ptr<Element>(std::move(root));
+         },
+         "<r>a&#13;\nb&#13;c</r>"},
+        {"CR LF, tab and LF in an attribute",
+         [] {
+             auto root = std::make_unique<Any>("r");
+             root->setAttribute("y", "a\r\nb\tc\nd\r");
+             return std::unique_ptr<Element>(std::move(root));
+         },
+         "<r y=\"a&#13;&#10;b&#9;c&#10;d&#13;\" />"},
+        {"CR LF in an instruction, a comment and a CDATA section",
+         [] {
+             auto root = std::make_unique<Any>("r");
+             root->addObject(new vok::xml::ProcInstruction("pi", " a\r\nb\r "));
+             root->addObject(new vok::xml::Comment("c\r\nd\r"));
+             root->addObject(new vok::xml::CData("e\r\nf\r"));
+             return std::unique_ptr<Element>(std::move(root));
+         },
+         "<r>\n<?pi a\nb ?>\n<!-- c\nd\n-->\n<![CDATA[e\nf\n]]>\n</r>"},
+    };
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Element> root = c.make();
+        const Writing writing = write(*root);
+        ASSERT_TRUE(writing.refusal.empty()) << writing.refusal;
+        EXPECT_EQ(writing.text, declaration + c.body);
+        EXPECT_TRUE(bytesAreWellFormed(writing.text.c_str()));
+        const auto read = parse(writing.text);
+        const Element* again = read->findElement("r", "");
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(write(*again).text, writing.text);
     }

@@ -358,20 +358,45 @@ TEST(Parser, DamagedInputNeverCrashes) {
     }
 }
 
-// Hostile input costs bounded memory: the error list keeps its first 100 messages and counts
-// the rest, and a document takes at most Parser::maxNodes nodes before reading ends.
+// Hostile input costs memory in proportion to its size: the error list keeps its first 100
+// messages and counts the rest, and nodes beyond Parser::baseNodes need Parser::bytesPerNode
+// characters of input each; at the first node beyond, reading ends and says so.
 TEST(Parser, ErrorsAndNodesAreBounded) {
     const Parsed mismatches = parse("<a>" + repeatedText("</x>", 4000) + "</a>");
     ASSERT_EQ(mismatches.errors.size(), 101u);
     EXPECT_EQ(mismatches.errors[0], "1.7: end tag </x> does not match start tag <a>");
     EXPECT_EQ(mismatches.errors[100], "... and 1900 more");
 
-    const std::size_t elements = Parser::maxNodes + 10;
-    const Parsed many = parse("<r>" + repeatedText("<a/>", 4 * elements) + "</r><b/>");
+    // four characters a node: the bound is met where n = baseNodes + 4n / bytesPerNode
+    const std::size_t bound = Parser::baseNodes * Parser::bytesPerNode / (Parser::bytesPerNode - 4);
+    const Parsed many = parse("<r>" + repeatedText("<a/>", 4 * (bound + 1000)) + "</r><b/>");
     ASSERT_EQ(many.document->getNumObjects(), 1);
-    EXPECT_EQ(many.document->getElement(0)->getNumObjects(), static_cast<int>(Parser::maxNodes - 1));
+    const auto read = static_cast<std::size_t>(many.document->getElement(0)->getNumObjects());
+    EXPECT_GT(read, bound - 10);
+    EXPECT_LT(read, bound + 10);
     ASSERT_FALSE(many.errors.empty());
-    EXPECT_NE(many.errors[0].find("more than 262144 nodes; the rest is not read"), std::string::npos) << many.errors[0];
+    EXPECT_NE(many.errors[0].find("nodes in"), std::string::npos) << many.errors[0];
+    EXPECT_NE(many.errors[0].find("the rest is not read"), std::string::npos) << many.errors[0];
+}
+
+// A document of more nodes than any fixed bound, each written out as documents write them,
+// reads whole from its file: the bound grows with the input.
+TEST(Parser, LargeValidDocumentReadsWhole) {
+    const int items = static_cast<int>(Parser::baseNodes) + 20000;
+    TemporaryDirectory folder;
+    {
+        std::ofstream file(folder.path("large.xml"), std::ios::binary);
+        file << "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<r>\n";
+        for (int i = 0; i < items; ++i) file << "<item n=\"" << i << "\" />\n";
+        file << "</r>\n";
+    }
+    Parser parser(folder.string("large.xml"));
+    const std::unique_ptr<vok::xml::Document> document = parser.readFile(false);
+    EXPECT_TRUE(parser.getErrors().isEmpty()) << parser.getErrors()[0].c_str();
+    const Element* root = document->findElement("r", "");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumObjects(), items);
+    EXPECT_EQ(root->getElement(items - 1)->getAttribute("n").toStdString(), std::to_string(items - 1));
 }
 
 // A parser of a program's own that knows one more entity: texts and attribute values both

@@ -100,7 +100,7 @@ const OutputCase outputCases[] = {
          e->setAttribute("v", "x\x02y");
          return e;
      },
-     {nullptr, "<p v=\"xy\">a\tb\r\n</p>", nullptr, nullptr}},
+     {nullptr, "<p v=\"xy\">a\tb&#13;\n</p>", nullptr, nullptr}},
     {"comments",
      [] {
          return withChildren(leaf("r"),
