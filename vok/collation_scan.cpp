@@ -102,18 +102,16 @@ scans::Scan chosenScan() noexcept {
     return scans::blocksOf16;
 }
 
-std::size_t chooseAndScan(const char* a, const char* b, std::size_t m) noexcept;
-
-// Starts as the chooser, which puts the chosen scan in its place.
-std::atomic<scans::Scan> longScan{chooseAndScan};
-
 std::size_t chooseAndScan(const char* a, const char* b, std::size_t m) noexcept {
     const scans::Scan scan = chosenScan();
-    longScan.store(scan, std::memory_order_relaxed);
+    scans::chosen.store(scan, std::memory_order_relaxed);
     return scan(a, b, m);
 }
 
 }  // namespace
+
+// Constant-initialised, so that a comparison made while other files' statics are set up finds it.
+constinit std::atomic<scans::Scan> scans::chosen{chooseAndScan};
 
 std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexcept {
     std::size_t i = 0;
@@ -147,10 +145,6 @@ scans::Scan scans::blocksOf64() noexcept {
     if (__builtin_cpu_supports("avx512bw")) return scanBlocksOf64;
 #endif
     return nullptr;
-}
-
-std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m) noexcept {
-    return longScan.load(std::memory_order_relaxed)(a, b, m);
 }
 
 }  // namespace vok
