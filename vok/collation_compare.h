@@ -142,6 +142,9 @@ inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, 
 [[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
                                                  std::size_t nb) noexcept {
     const std::size_t n = std::min(na, nb);
+    // Long texts go the loop's way, whose scan is a call, so that the short ones, which are most,
+    // keep their registers and save none.
+    if (n >= 64) return compareFrom(weights, a, na, b, nb, 0);
     const std::size_t i = firstDifference(a, b, n);
     if (i >= n) return compareEnds(weights, a, na, b, nb, n);
     const auto x = static_cast<unsigned char>(a[i]);

@@ -19,7 +19,7 @@ namespace vok {
 
 namespace {
 
-std::size_t firstBitAt(std::size_t offset, unsigned mask) noexcept {
+std::size_t firstBitAt(std::size_t offset, std::uint64_t mask) noexcept {
     return offset + static_cast<std::size_t>(std::countr_zero(mask));
 }
 
@@ -44,18 +44,18 @@ unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_ca
 }
 
 [[gnu::target("avx2")]] std::size_t scanBlocksOf32(const char* a, const char* b, std::size_t m) noexcept {
-    // The first block as it falls, then blocks that start on a multiple of 32 in a, so that its
-    // loads never straddle two cache lines.
+    // The first block as it falls, then, in a text of more than four blocks, blocks that start
+    // on a multiple of 32 in a, so that its loads never straddle two cache lines.
     if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return firstBitAt(0, mask);
-    std::size_t i = 32 - (reinterpret_cast<std::uintptr_t>(a) & 31);
+    std::size_t i = m > 128 ? 32 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 32;
     for (; i + 128 <= m; i += 128) {
         const __m256i f0 = flagsOf32(a + i, b + i), f1 = flagsOf32(a + i + 32, b + i + 32);
         const __m256i f2 = flagsOf32(a + i + 64, b + i + 64), f3 = flagsOf32(a + i + 96, b + i + 96);
         if (zeroLanesOf32(_mm256_min_epu8(_mm256_min_epu8(f0, f1), _mm256_min_epu8(f2, f3))) == 0) continue;
-        if (const unsigned mask = zeroLanesOf32(f0)) return firstBitAt(i, mask);
-        if (const unsigned mask = zeroLanesOf32(f1)) return firstBitAt(i + 32, mask);
-        if (const unsigned mask = zeroLanesOf32(f2)) return firstBitAt(i + 64, mask);
-        return firstBitAt(i + 96, zeroLanesOf32(f3));
+        // Two blocks' lanes in one word each.
+        if (const std::uint64_t first = zeroLanesOf32(f0) | std::uint64_t{zeroLanesOf32(f1)} << 32)
+            return firstBitAt(i, first);
+        return firstBitAt(i + 64, zeroLanesOf32(f2) | std::uint64_t{zeroLanesOf32(f3)} << 32);
     }
     for (; i + 32 <= m; i += 32) {
         if (const unsigned mask = zeroLanesOf32(flagsOf32(a + i, b + i))) return firstBitAt(i, mask);
@@ -77,8 +77,9 @@ std::size_t firstFailingAt(std::size_t offset, std::uint64_t passing) noexcept {
 
 [[gnu::target("avx512bw")]] std::size_t scanBlocksOf64(const char* a, const char* b, std::size_t m) noexcept {
     constexpr std::uint64_t all = ~std::uint64_t{0};
+    // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
     if (const std::uint64_t passing = passingOf64(a, b); passing != all) return firstFailingAt(0, passing);
-    std::size_t i = 64 - (reinterpret_cast<std::uintptr_t>(a) & 63);
+    std::size_t i = m > 256 ? 64 - (reinterpret_cast<std::uintptr_t>(a) & 63) : 64;
     for (; i + 256 <= m; i += 256) {
         const std::uint64_t p0 = passingOf64(a + i, b + i), p1 = passingOf64(a + i + 64, b + i + 64);
         const std::uint64_t p2 = passingOf64(a + i + 128, b + i + 128), p3 = passingOf64(a + i + 192, b + i + 192);
@@ -120,10 +121,9 @@ std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexc
         const ByteBlock f2 = flagsOf16(a + i + 32, b + i + 32), f3 = flagsOf16(a + i + 48, b + i + 48);
         const ByteBlock low01 = f0 < f1 ? f0 : f1, low23 = f2 < f3 ? f2 : f3;
         if (zeroLanesOf16(low01 < low23 ? low01 : low23) == 0) continue;
-        if (const unsigned mask = zeroLanesOf16(f0)) return firstBitAt(i, mask);
-        if (const unsigned mask = zeroLanesOf16(f1)) return firstBitAt(i + 16, mask);
-        if (const unsigned mask = zeroLanesOf16(f2)) return firstBitAt(i + 32, mask);
-        return firstBitAt(i + 48, zeroLanesOf16(f3));
+        // The four blocks' lanes in one word.
+        return firstBitAt(i, zeroLanesOf16(f0) | zeroLanesOf16(f1) << 16 | std::uint64_t{zeroLanesOf16(f2)} << 32 |
+                                 std::uint64_t{zeroLanesOf16(f3)} << 48);
     }
     for (; i + 16 <= m; i += 16) {
         if (const unsigned mask = zeroLanesOf16(flagsOf16(a + i, b + i))) return firstBitAt(i, mask);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <typeinfo>
 
@@ -104,6 +105,13 @@ struct FloatCase {
     const char* expected;
 };
 
+void expectFormatted(std::span<const FloatCase> cases) {
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
+    }
+}
+
 TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText) {
     const FloatCase cases[] = {
         {0.0, 0, -1, '\0', "0"},
@@ -140,10 +148,7 @@ TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText) {
         {2.5, 2, -1, '\0', "2.5"},
         {2.5, -6, -1, '\0', "2.5"},
     };
-    for (const FloatCase& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
-    }
+    expectFormatted(cases);
 }
 
 TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits) {
@@ -173,10 +178,7 @@ TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits) {
         // Beyond a double's precision the rounding term vanishes; nothing fails.
         {1e17, 0, 2, '\0', "100000000000000000"},
     };
-    for (const FloatCase& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
-    }
+    expectFormatted(cases);
 }
 
 // The decimal value a double stands for decides, not its rounding by adding half a unit in binary:
@@ -209,10 +211,7 @@ TEST(FormatFloatTest, FixedPrecisionRoundsTheExactValueOfTheDouble) {
         {-0.001, 0, 2, '\0', "-0.00"},
         {0.001, 0, 2, '\0', "0.00"},
     };
-    for (const FloatCase& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
-    }
+    expectFormatted(cases);
 }
 
 // Every cent value 0.00-99.99 and its negative at every precision 0-6, against printf (with the
