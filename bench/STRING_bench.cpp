@@ -1,9 +1,8 @@
 // STRING against std::string, side by side in one run (see SideBySide.h): appending short texts,
-// and three-way comparison. The byte-wise comparisons are like with like: equal texts are decided
-// by their bytes alone on both sides. The collation case is reported on its own: STRING orders
-// through the collation weights where std::string compares bytes.
+// and three-way comparison of texts of 7 to 4,096 bytes, equal and differing in the last byte.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,39 +38,55 @@ void BM_AppendShort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTextsPerBatch * kAppends * 2);
 }
 
-constexpr int kComparesPerBatch = 200000;
-
-// Compares left with right and right with left, kComparesPerBatch times each way. The texts are
-// copied into texts of the side's own type, each with a buffer of its own.
+// Compares left with right and right with left, enough times each way for a batch of about a
+// millisecond or more. The texts are copied into texts of the side's own type, each with a buffer
+// of its own.
 template <class Text>
-auto comparing(const char* leftText, const char* rightText) {
-    return [left = Text(leftText), right = Text(rightText)] {
-        for (int i = 0; i < kComparesPerBatch; ++i) {
+auto comparing(const std::string& leftText, const std::string& rightText, int compares) {
+    return [left = Text(leftText.c_str()), right = Text(rightText.c_str()), compares] {
+        for (int i = 0; i < compares; ++i) {
             benchmark::DoNotOptimize(left.compare(right));
             benchmark::DoNotOptimize(right.compare(left));
         }
     };
 }
 
-template <const char* const* Texts>
-void BM_Compare(benchmark::State& state) {
-    bench::sideBySide(state, comparing<vok::STRING>(Texts[0], Texts[1]), comparing<std::string>(Texts[0], Texts[1]));
-    state.SetItemsProcessed(state.iterations() * kComparesPerBatch * 4);
+// A text of the given size cut from lines as a report holds them.
+std::string lineText(std::size_t size) {
+    const std::string line = "Mustermann, Erika; Projekt Orvellar 0042a\r\n";
+    std::string text;
+    while (text.size() < size) text += line;
+    text.resize(size);
+    return text;
 }
 
-// Byte-wise: equal texts, a 40-character line and a short field name.
-constexpr const char* kEqualLines[] = {"Mustermann, Erika; Projekt Orvellar 0042a",
-                                       "Mustermann, Erika; Projekt Orvellar 0042a"};
-constexpr const char* kEqualNames[] = {"Projekt", "Projekt"};
-// Collation: two 40-character texts that differ only in their last character.
-constexpr const char* kDifferentLines[] = {"Mustermann, Erika; Projekt Orvellar 0042a",
-                                           "Mustermann, Erika; Projekt Orvellar 0042b"};
+// Two texts of state.range(0) bytes, equal (state.range(1) 0) or differing in the last byte (1).
+// STRING orders them through the collation weights, std::string by their bytes; equal bytes weigh
+// alike, so both sides decide by the same bytes.
+void BM_Compare(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string left = lineText(size);
+    std::string right = left;
+    if (state.range(1) != 0) right.back() = 'b';
+    const int compares = std::clamp(static_cast<int>(16'000'000 / size), 2000, 200'000);
+    bench::sideBySide(state, comparing<vok::STRING>(left, right, compares),
+                      comparing<std::string>(left, right, compares));
+    state.SetItemsProcessed(state.iterations() * compares * 4);
+    state.SetBytesProcessed(state.iterations() * compares * 4 * state.range(0));
+}
+
+double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 BENCHMARK(BM_AppendShort)->Name("AppendShort")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compare<kEqualLines>)->Name("Compare/bytewise/equal_40")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compare<kEqualNames>)->Name("Compare/bytewise/equal_7")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compare<kDifferentLines>)
-    ->Name("Compare/collation_vs_bytes/last_differs_40")
+// Five repetitions, each alternating the two sides; the min and median of each side's time and of
+// the ratio are reported.
+BENCHMARK(BM_Compare)
+    ->Name("Compare")
+    ->ArgNames({"bytes", "last_differs"})
+    ->ArgsProduct({{7, 40, 160, 640, 4096}, {0, 1}})
+    ->Repetitions(5)
+    ->ComputeStatistics("min", smallest)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

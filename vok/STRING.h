@@ -220,7 +220,8 @@ inline void STRING::appendText(const char* text) {
 inline int STRING::compare(const STRING& other) const {
     const STRING_BUFFER* a = buffer_;
     const STRING_BUFFER* b = other.buffer_;
-    if (a && b && a->length != 0 && b->length != 0 && a->charset != CHARSET_UTF8 && b->charset != CHARSET_UTF8)
+    // An empty text's NUL weighs least, so the byte compare orders it first as well.
+    if (a && b && a->charset != CHARSET_UTF8 && b->charset != CHARSET_UTF8)
         return vok::compareText(a->text(), a->length, b->text(), b->length);
     return compareMixed(other);
 }

@@ -20,8 +20,8 @@ namespace {
 inline int compareStrings(const CharTable& weights, const STRING& own, const STRING& other) {
     const STRING_BUFFER* a = own.getBuffer();
     const STRING_BUFFER* b = other.getBuffer();
-    // Two 8-bit texts: straight to the bytes.
-    if (a && b && a->length != 0 && b->length != 0 && a->charset != CHARSET_UTF8 && b->charset != CHARSET_UTF8)
+    // Two 8-bit texts: straight to the bytes (an empty text's NUL orders it first there too).
+    if (a && b && a->charset != CHARSET_UTF8 && b->charset != CHARSET_UTF8)
         return compareThrough(weights, a->text(), a->length, b->text(), b->length);
     return compareMixed(weights, own, other);
 }

@@ -11,6 +11,7 @@
 
 #include "vok/ByteBlock.h"
 #include "vok/collation.h"
+#include "vok/collation_scan.h"
 
 namespace vok {
 
@@ -96,19 +97,11 @@ template <std::size_t W>
 // byte through n, even if a NUL comes earlier: both texts then end alike, and compare equal
 // whichever index is taken. a[n] or b[n] is the NUL that ends the shorter text, so there always
 // is a deciding byte, and every byte up to n of both texts must be readable. Up to 64 bytes are
-// tested in overlapping words or 16-byte blocks without a loop; a longer text block by block,
-// its last block moved back to end after n (the bytes it tests again are known to pass).
+// tested in overlapping words or 16-byte blocks without a loop; a longer text by the long scan.
 [[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
     const std::size_t m = n + 1;  // the bytes to test
     if constexpr (std::endian::native == std::endian::little) {
-        if (m > 64) {
-            std::size_t i = 0;
-            for (; i + 16 < m; i += 16) {
-                if (const unsigned mask = flaggedBytes(loadByteBlock(a + i), loadByteBlock(b + i)))
-                    return i + firstBit(mask);
-            }
-            return m - 16 + firstBit(flaggedBytes(loadByteBlock(a + m - 16), loadByteBlock(b + m - 16)));
-        }
+        if (m > 64) return firstFlaggedLong(a, b, m);
         if (m > 32) return firstFlaggedOfFourBlocks(a, b, m);
         if (m >= 16) return firstFlaggedOfTwoBlocks(a, b, m);
         if (m >= 8) return firstFlaggedOfTwoWords<8>(a, b, m);
@@ -149,7 +142,8 @@ inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, 
 [[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
                                                  std::size_t nb) noexcept {
     const std::size_t n = std::min(na, nb);
-    // Long texts go the loop's way, so that the short ones, which are most, keep their registers.
+    // Long texts go the loop's way, whose scan is a call, so that the short ones, which are most,
+    // keep their registers and save none.
     if (n >= 64) return compareFrom(weights, a, na, b, nb, 0);
     const std::size_t i = firstDifference(a, b, n);
     if (i >= n) return compareEnds(weights, a, na, b, nb, n);

@@ -22,7 +22,8 @@ constexpr std::size_t maxGroupedDigits = maxIntegerDigits + maxIntegerDigits / 3
 constexpr int maxExactFractionDigits = 1074;
 // Significant digits written by the automatic precision.
 constexpr int automaticDigits = 15;
-// Beyond this precision the rounding term 5 x 10^-(precision+1) is below the smallest double.
+// Beyond this precision half a unit of the last digit, 5 x 10^-(precision+1), is below the
+// smallest double.
 constexpr int largestRoundedPrecision = 322;
 
 // Sign, grouped integer digits, '.', fraction digits and the terminating NUL.
@@ -71,10 +72,11 @@ STRING formatInteger(std::uint64_t magnitude, bool negative, int width, char pad
 // The integer and fraction digits of a non-negative double.
 struct DecimalDigits {
     std::string_view integer;
-    std::string_view fraction;  // without trailing zeros
+    std::string_view fraction;  // without trailing zeros, but for a fixed precision's rounded digits
 };
 
-using Scratch = std::array<char, maxIntegerDigits + 1 + maxExactFractionDigits + 16>;
+// The digits start one place in, so that rounding may carry into a new leading digit.
+using Scratch = std::array<char, 1 + maxIntegerDigits + 1 + maxExactFractionDigits + 16>;
 
 DecimalDigits splitDigits(std::string_view digits, std::size_t integerLength) {
     std::string_view fraction = digits.substr(integerLength);
@@ -91,14 +93,15 @@ DecimalDigits exactDigits(double magnitude, Scratch& scratch) {
         const int lowestBit = std::ilogb(magnitude) - (std::numeric_limits<double>::digits - 1);
         fractionDigits = std::clamp(-lowestBit, 0, maxExactFractionDigits);
     }
-    const char* end = std::to_chars(scratch.data(), scratch.data() + scratch.size(), magnitude,
-                                    std::chars_format::fixed, fractionDigits)
-                          .ptr;
-    std::string_view all(scratch.data(), static_cast<std::size_t>(end - scratch.data()));
+    char* const begin = scratch.data() + 1;
+    const char* end =
+        std::to_chars(begin, scratch.data() + scratch.size(), magnitude, std::chars_format::fixed, fractionDigits)
+            .ptr;
+    std::string_view all(begin, static_cast<std::size_t>(end - begin));
     const std::size_t point = all.find('.');
     if (point == std::string_view::npos) return {all, {}};
     // Drop the point so that the fraction follows the integer digits directly.
-    std::memmove(scratch.data() + point, scratch.data() + point + 1, all.size() - point - 1);
+    std::memmove(begin + point, begin + point + 1, all.size() - point - 1);
     all.remove_suffix(1);
     return splitDigits(all, point);
 }
@@ -126,13 +129,45 @@ DecimalDigits roundedDigits(double magnitude, Scratch& scratch) {
     return splitDigits({scratch.data(), n}, integerLength);
 }
 
-// The digits after rounding half away from zero to the precision; the fraction is cut to the
-// precision and empty when the rounded fraction is 0.
+// Adds one to the last of the digits, which lie in scratch from begin on; a carry out of the
+// first digit puts a '1' in front of them. Returns where the digits now begin.
+char* incrementDigits(char* begin, char* end) {
+    for (char* p = end; p != begin;) {
+        if (*--p != '9') {
+            ++*p;
+            return begin;
+        }
+        *p = '0';
+    }
+    *--begin = '1';
+    return begin;
+}
+
+// The exact digits rounded half away from zero at the precision: the first digit dropped decides,
+// as the expansion is exact (a 5 followed by nothing is exactly halfway and rounds up too). The
+// fraction holds the precision's digits, or fewer when the expansion ends before.
 DecimalDigits fixedDigits(double magnitude, int precision, Scratch& scratch) {
-    if (magnitude > 0.0 && precision <= largestRoundedPrecision) magnitude += 5.0 * checkedPow(10.0, -(precision + 1));
-    DecimalDigits digits = exactDigits(magnitude, scratch);
-    digits.fraction = digits.fraction.substr(0, static_cast<std::size_t>(precision));
-    return digits;
+    const DecimalDigits exact = exactDigits(magnitude, scratch);
+    const auto kept = static_cast<std::size_t>(precision);
+    if (exact.fraction.size() <= kept) return exact;
+    char* begin = scratch.data() + 1;
+    char* end = begin + exact.integer.size() + kept;
+    std::size_t integerLength = exact.integer.size();
+    if (*end >= '5') {
+        char* const first = incrementDigits(begin, end);
+        integerLength += static_cast<std::size_t>(begin - first);
+        begin = first;
+    }
+    const std::string_view digits(begin, static_cast<std::size_t>(end - begin));
+    return {digits.substr(0, integerLength), digits.substr(integerLength)};
+}
+
+// Whether a fixed precision shows its fraction: always, but for zero and for a whole number so
+// large that half a unit of the last fraction digit is lost beside it.
+bool showsFraction(double magnitude, int precision) {
+    if (precision <= 0 || magnitude == 0.0) return false;
+    if (std::trunc(magnitude) != magnitude || precision > largestRoundedPrecision) return true;
+    return magnitude + 5.0 * checkedPow(10.0, -(precision + 1)) != magnitude;
 }
 
 // '-' for a negative value, then the integer digits grouped by the separator.
@@ -141,14 +176,14 @@ void formatFloatIntegerPart(bool negative, std::string_view digits, char separat
     appendGrouped(digits, separator, text, n);
 }
 
-// '.' and the fraction digits, nothing for an empty fraction. Returns how many zeros a fixed
-// precision still wants after them: it shows all its digits once there is a fraction at all.
-int formatFloatFraction(std::string_view fraction, int precision, NumberText& text, std::size_t& n) {
-    if (fraction.empty()) return 0;
+// '.' and the fraction digits when count is above 0: the fraction, then as many zeros as it lacks.
+// Returns the number of those zeros, which the caller appends.
+int formatFloatFraction(std::string_view fraction, int count, NumberText& text, std::size_t& n) {
+    if (count <= 0) return 0;
     text[n++] = '.';
-    std::memcpy(text.data() + n, fraction.data(), fraction.size());
+    std::copy(fraction.begin(), fraction.end(), text.data() + n);
     n += fraction.size();
-    return precision > 0 ? precision - static_cast<int>(fraction.size()) : 0;
+    return count - static_cast<int>(fraction.size());
 }
 
 }  // namespace
@@ -170,10 +205,13 @@ STRING formatFloat(double value, int width, int precision, char separator) {
     const double magnitude = std::fabs(value);
     const DecimalDigits digits =
         precision < 0 ? roundedDigits(magnitude, scratch) : fixedDigits(magnitude, precision, scratch);
+    const int fractionDigits = precision < 0                          ? static_cast<int>(digits.fraction.size())
+                               : showsFraction(magnitude, precision) ? precision
+                                                                     : 0;
     NumberText text;
     std::size_t n = 0;
     formatFloatIntegerPart(value < 0.0, digits.integer, separator, text, n);
-    const int trailingZeros = formatFloatFraction(digits.fraction, precision, text, n);
+    const int trailingZeros = formatFloatFraction(digits.fraction, fractionDigits, text, n);
     text[n] = '\0';
     return assemble("", ' ', width, text.data(), n, trailingZeros);
 }

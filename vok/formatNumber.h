@@ -27,9 +27,11 @@ STRING formatNumber(T value, int width = 0, char padding = ' ', char separator =
 }
 
 // value with precision fraction digits, right-aligned in width characters padded with blanks,
-// the separator between groups of three integer digits. Precision >= 0 rounds half away from
-// zero and writes exactly that many fraction digits unless the rounded fraction is 0;
-// precision < 0 writes at most 15 significant digits without trailing zeros (2.5 gives "2.5",
+// the separator between groups of three integer digits. Precision >= 0 rounds the exact value
+// of the double half away from zero (2.35, which is 2.35000000000000008882, gives "2.4" at one
+// digit; 0.125 gives "0.13" at two) and writes exactly that many fraction digits, except for zero
+// and for whole numbers too large for half a unit of the last digit to count ("0", "1e17" at two
+// digits "100000000000000000"); precision < 0 writes at most 15 significant digits without trailing zeros (2.5 gives "2.5",
 // 2.0 gives "2"). InvalidResultError for infinities and NaN.
 STRING formatFloat(double value, int width = 0, int precision = -1, char separator = '\0');
 

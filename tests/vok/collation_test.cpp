@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vok/STRING.h"
 #include "vok/collation.h"
+#include "vok/collation_scan.h"
 
 namespace {
 
@@ -22,12 +25,12 @@ TEST(CollationTables, WeightsArePermutationsAndCaseFoldingFollowsUpperCase) {
     EXPECT_EQ(vok::collationTable[0x9D], 255);  // the undefined bytes weigh most
 }
 
-// The plain definition: weights of the first differing byte, NUL ending a text.
+// The plain definition: weights of the first bytes that weigh differently, NUL ending a text.
 int reference(const vok::CharTable& weights, const std::string& a, const std::string& b) {
     for (size_t i = 0;; ++i) {
         const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
         const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-        if (x != y || x == 0) return weights[x] - weights[y];
+        if (weights[x] != weights[y] || x == 0) return weights[x] - weights[y];
     }
 }
 
@@ -105,6 +108,86 @@ TEST(CompareText, NulInEitherTextEndsItWhereverTheFirstDifferenceFalls) {
                     ASSERT_EQ(sign(vok::compareTextIgnoreCase(own.data(), own.size(), other.data(), other.size())),
                               sign(reference(vok::collationTableIgnoreCase, own, other)))
                         << length << " " << nul << " " << position;
+                }
+            }
+        }
+    }
+}
+
+// Every way of scanning long texts that this processor has, each held to the same cases: the
+// deciding byte (a difference, or a NUL in both) at every position of texts of 65 to 300 bytes and
+// around 640 and 4,096, at several alignments. The texts are allocated to their last byte, so a
+// scan that reads beyond it is caught.
+TEST(LongScan, EveryWayFindsTheFirstDecidingByte) {
+    std::vector<std::pair<const char*, vok::scans::Scan>> ways = {{"16-byte blocks", vok::scans::blocksOf16}};
+    if (const vok::scans::Scan scan = vok::scans::blocksOf32()) ways.emplace_back("32-byte blocks", scan);
+    if (const vok::scans::Scan scan = vok::scans::blocksOf64()) ways.emplace_back("64-byte blocks", scan);
+    std::vector<std::size_t> sizes;
+    for (std::size_t m = 65; m <= 300; ++m) sizes.push_back(m);
+    for (std::size_t m : {639u, 640u, 641u, 4095u, 4096u, 4097u}) sizes.push_back(m);
+    for (const auto& [name, scan] : ways) {
+        for (std::size_t m : sizes) {
+            for (std::size_t offset : {0u, 1u, 20u, 33u, 63u}) {
+                std::vector<char> a(offset + m), b(offset + m);
+                for (std::size_t i = 0; i < m; ++i) a[offset + i] = b[offset + i] = base[i % kLongest];
+                const std::size_t step = m > 300 ? 7 : 1;
+                for (std::size_t position = 0; position < m; position += step) {
+                    for (const bool nul : {false, true}) {
+                        std::vector<char> x = a, y = b;
+                        if (nul)
+                            x[offset + position] = y[offset + position] = '\0';
+                        else
+                            y[offset + position] = '~';
+                        ASSERT_EQ(scan(x.data() + offset, y.data() + offset, m), position)
+                            << name << ", " << m << " bytes at " << offset << (nul ? ", NUL" : ", difference");
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A STRING holding the text whole, NULs inside it included (they are put in after the text).
+vok::STRING withNuls(const std::string& text) {
+    std::string marked = text;
+    std::replace(marked.begin(), marked.end(), '\0', '\x01');
+    vok::STRING result(marked.c_str());
+    result.replaceChar('\x01', '\0');
+    return result;
+}
+
+// Long texts order as the definition says, through the string types: equal, differing in the last
+// byte or earlier, in case only (equal without regard to case, then a difference that decides),
+// by an umlaut, or ended early by a NUL.
+TEST(CompareText, LongTextsOrderAsTheDefinitionSays) {
+    struct Change {
+        const char* what;
+        char replacement;
+    } changes[] = {{"digit", '0'}, {"umlaut", '\xC4'}, {"small umlaut", '\xE4'}, {"sharp s", '\xDF'},
+                   {"capital", 'M'}, {"blank", ' '}, {"NUL", '\0'}};
+    std::string line;
+    while (line.size() < 4200) line += kLongText;
+    for (std::size_t length : {63u, 64u, 65u, 127u, 128u, 129u, 160u, 255u, 256u, 257u, 640u, 641u, 4096u, 4097u}) {
+        const std::string a = line.substr(0, length);
+        for (std::size_t position : {std::size_t{0}, std::size_t{31}, std::size_t{64}, length / 2, length - 2,
+                                     length - 1}) {
+            if (position >= length) continue;
+            for (const Change& change : changes) {
+                std::string b = a;
+                b[position] = change.replacement;
+                // The same text in the other case up to the change: equal without regard to case.
+                std::string otherCase = b;
+                for (std::size_t i = 0; i < position; ++i)
+                    otherCase[i] = static_cast<char>(vok::lowerCaseTable[static_cast<unsigned char>(b[i])]);
+                for (const std::string& other : {b, otherCase, a}) {
+                    const vok::STRING own(a.c_str()), theirs = withNuls(other);
+                    SCOPED_TRACE(std::to_string(length) + " bytes, " + change.what + " at " + std::to_string(position));
+                    EXPECT_EQ(sign(own.compare(theirs)), sign(reference(vok::collationTable, a, other)));
+                    EXPECT_EQ(sign(theirs.compare(own)), sign(reference(vok::collationTable, other, a)));
+                    EXPECT_EQ(sign(vok::CI_STRING(own).compare(theirs)),
+                              sign(reference(vok::collationTableIgnoreCase, a, other)));
+                    EXPECT_EQ(sign(vok::CI_STRING(theirs).compare(own)),
+                              sign(reference(vok::collationTableIgnoreCase, other, a)));
                 }
             }
         }

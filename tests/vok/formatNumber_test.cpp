@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <typeinfo>
 
 #include "GermanNumericLocale.h"
+#include "bench/printfRounding.h"
 #include "expectLibraryError.h"
 #include "vok/exceptions.h"
 #include "vok/textToNumber.h"
@@ -103,6 +105,13 @@ struct FloatCase {
     const char* expected;
 };
 
+void expectFormatted(std::span<const FloatCase> cases) {
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
+    }
+}
+
 TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText) {
     const FloatCase cases[] = {
         {0.0, 0, -1, '\0', "0"},
@@ -139,10 +148,7 @@ TEST(FormatFloatTest, AutomaticPrecisionWritesTheShortestText) {
         {2.5, 2, -1, '\0', "2.5"},
         {2.5, -6, -1, '\0', "2.5"},
     };
-    for (const FloatCase& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
-    }
+    expectFormatted(cases);
 }
 
 TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits) {
@@ -172,10 +178,56 @@ TEST(FormatFloatTest, FixedPrecisionRoundsHalfAwayFromZeroAndKeepsItsDigits) {
         // Beyond a double's precision the rounding term vanishes; nothing fails.
         {1e17, 0, 2, '\0', "100000000000000000"},
     };
-    for (const FloatCase& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_STREQ(formatFloat(c.value, c.width, c.precision, c.separator).c_str(), c.expected);
-    }
+    expectFormatted(cases);
+}
+
+// The decimal value a double stands for decides, not its rounding by adding half a unit in binary:
+// 2.35 is 2.35000000000000008882 and rounds up, 2.675 is 2.67499999999999982236 and rounds down.
+// Exactly halfway (a value with precision + 1 binary fraction digits) goes away from zero.
+TEST(FormatFloatTest, FixedPrecisionRoundsTheExactValueOfTheDouble) {
+    const FloatCase cases[] = {
+        {2.35, 0, 1, '\0', "2.4"},
+        {-2.35, 0, 1, '\0', "-2.4"},
+        {2.675, 0, 2, '\0', "2.67"},
+        {1.005, 0, 2, '\0', "1.00"},
+        {1.45, 0, 1, '\0', "1.4"},
+        {8.345, 0, 2, '\0', "8.35"},
+        {0.045, 0, 2, '\0', "0.04"},
+        // Below the halfway point by less than a binary rounding of the sum could see.
+        {0.95, 0, 1, '\0', "0.9"},
+        {-0.95, 0, 1, '\0', "-0.9"},
+        {0.995, 0, 2, '\0', "0.99"},
+        {9999.995, 0, 2, ',', "10,000.00"},
+        {999999.5, 0, 0, ',', "1,000,000"},
+        // Exactly halfway.
+        {2.75, 0, 1, '\0', "2.8"},
+        {2.25, 0, 1, '\0', "2.3"},
+        {-2.25, 0, 1, '\0', "-2.3"},
+        {0.5, 0, 0, '\0', "1"},
+        {3.5, 0, 0, '\0', "4"},
+        {0.375, 0, 2, '\0', "0.38"},
+        {1000000000000000.25, 0, 1, '\0', "1000000000000000.3"},
+        // Rounded to zero: the sign of the value stays.
+        {-0.001, 0, 2, '\0', "-0.00"},
+        {0.001, 0, 2, '\0', "0.00"},
+    };
+    expectFormatted(cases);
+}
+
+// Every cent value 0.00-99.99 and its negative at every precision 0-6, against printf (with the
+// differences told in bench/printfRounding.h). bench/fixed_precision_probe covers more.
+TEST(FormatFloatTest, FixedPrecisionAgreesWithPrintfOnCentValues) {
+    int mismatches = 0;
+    for (int cents = 0; cents < 10000; ++cents)
+        for (int precision = 0; precision <= 6; ++precision)
+            for (const double value : {cents / 100.0, -cents / 100.0}) {
+                const std::string expected = bench::printfRounded(value, precision);
+                const std::string written = formatFloat(value, 0, precision).c_str();
+                if (written == expected) continue;
+                if (++mismatches <= 10)
+                    ADD_FAILURE() << value << " at " << precision << ": " << written << ", expected " << expected;
+            }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FormatFloatTest, ExtremeValuesAndPrecisionsStayExact) {

@@ -1,0 +1,150 @@
+// The long scans of the comparisons: four blocks at a time, each lane of a block 0 where the texts
+// differ or a has a NUL (the smaller of "bytes equal" and b's byte, which is a's where they are
+// equal: so each text is loaded once), the blocks' lanes joined by their minimum, so that agreeing
+// texts cost one test per four blocks, as a byte compare's do.
+#include "vok/collation_scan.h"
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "vok/ByteBlock.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VOK_X86_SCANS 1
+#endif
+
+namespace vok {
+
+namespace {
+
+std::size_t firstBitAt(std::size_t offset, std::uint64_t mask) noexcept {
+    return offset + static_cast<std::size_t>(std::countr_zero(mask));
+}
+
+ByteBlock flagsOf16(const char* a, const char* b) noexcept {
+    const ByteBlock y = loadByteBlock(b);
+    const auto equal = reinterpret_cast<ByteBlock>(loadByteBlock(a) == y);
+    return equal < y ? equal : y;
+}
+
+unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_cast<ByteBlock>(flags == 0)); }
+
+#ifdef VOK_X86_SCANS
+
+[[gnu::target("avx2")]] inline __m256i flagsOf32(const char* a, const char* b) noexcept {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    return _mm256_min_epu8(_mm256_cmpeq_epi8(x, y), y);
+}
+
+[[gnu::target("avx2")]] inline unsigned zeroLanesOf32(__m256i flags) noexcept {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(flags, _mm256_setzero_si256())));
+}
+
+[[gnu::target("avx2")]] std::size_t scanBlocksOf32(const char* a, const char* b, std::size_t m) noexcept {
+    // The first block as it falls, then, in a text of more than four blocks, blocks that start
+    // on a multiple of 32 in a, so that its loads never straddle two cache lines.
+    if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return firstBitAt(0, mask);
+    std::size_t i = m > 128 ? 32 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 32;
+    for (; i + 128 <= m; i += 128) {
+        const __m256i f0 = flagsOf32(a + i, b + i), f1 = flagsOf32(a + i + 32, b + i + 32);
+        const __m256i f2 = flagsOf32(a + i + 64, b + i + 64), f3 = flagsOf32(a + i + 96, b + i + 96);
+        if (zeroLanesOf32(_mm256_min_epu8(_mm256_min_epu8(f0, f1), _mm256_min_epu8(f2, f3))) == 0) continue;
+        // Two blocks' lanes in one word each.
+        if (const std::uint64_t first = zeroLanesOf32(f0) | std::uint64_t{zeroLanesOf32(f1)} << 32)
+            return firstBitAt(i, first);
+        return firstBitAt(i + 64, zeroLanesOf32(f2) | std::uint64_t{zeroLanesOf32(f3)} << 32);
+    }
+    for (; i + 32 <= m; i += 32) {
+        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + i, b + i))) return firstBitAt(i, mask);
+    }
+    // The last block ends at m; the bytes it tests again are known to pass.
+    return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(a + m - 32, b + m - 32)));
+}
+
+// With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
+// of b tested for a bit set); a lane without its bit is flagged.
+[[gnu::target("avx512bw")]] inline std::uint64_t passingOf64(const char* a, const char* b) noexcept {
+    const __m512i y = _mm512_loadu_si512(b);
+    return _mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a), y), y, y);
+}
+
+std::size_t firstFailingAt(std::size_t offset, std::uint64_t passing) noexcept {
+    return offset + static_cast<std::size_t>(std::countr_one(passing));
+}
+
+[[gnu::target("avx512bw")]] std::size_t scanBlocksOf64(const char* a, const char* b, std::size_t m) noexcept {
+    constexpr std::uint64_t all = ~std::uint64_t{0};
+    // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
+    if (const std::uint64_t passing = passingOf64(a, b); passing != all) return firstFailingAt(0, passing);
+    std::size_t i = m > 256 ? 64 - (reinterpret_cast<std::uintptr_t>(a) & 63) : 64;
+    for (; i + 256 <= m; i += 256) {
+        const std::uint64_t p0 = passingOf64(a + i, b + i), p1 = passingOf64(a + i + 64, b + i + 64);
+        const std::uint64_t p2 = passingOf64(a + i + 128, b + i + 128), p3 = passingOf64(a + i + 192, b + i + 192);
+        if ((p0 & p1 & p2 & p3) == all) continue;
+        if (p0 != all) return firstFailingAt(i, p0);
+        if (p1 != all) return firstFailingAt(i + 64, p1);
+        if (p2 != all) return firstFailingAt(i + 128, p2);
+        return firstFailingAt(i + 192, p3);
+    }
+    for (; i + 64 <= m; i += 64) {
+        if (const std::uint64_t passing = passingOf64(a + i, b + i); passing != all) return firstFailingAt(i, passing);
+    }
+    return firstFailingAt(m - 64, passingOf64(a + m - 64, b + m - 64));
+}
+
+#endif
+
+scans::Scan chosenScan() noexcept {
+    if (const scans::Scan widest = scans::blocksOf64()) return widest;
+    if (const scans::Scan wide = scans::blocksOf32()) return wide;
+    return scans::blocksOf16;
+}
+
+std::size_t chooseAndScan(const char* a, const char* b, std::size_t m) noexcept {
+    const scans::Scan scan = chosenScan();
+    scans::chosen.store(scan, std::memory_order_relaxed);
+    return scan(a, b, m);
+}
+
+}  // namespace
+
+// Constant-initialised, so that a comparison made while other files' statics are set up finds it.
+constinit std::atomic<scans::Scan> scans::chosen{chooseAndScan};
+
+std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexcept {
+    std::size_t i = 0;
+    for (; i + 64 <= m; i += 64) {
+        const ByteBlock f0 = flagsOf16(a + i, b + i), f1 = flagsOf16(a + i + 16, b + i + 16);
+        const ByteBlock f2 = flagsOf16(a + i + 32, b + i + 32), f3 = flagsOf16(a + i + 48, b + i + 48);
+        const ByteBlock low01 = f0 < f1 ? f0 : f1, low23 = f2 < f3 ? f2 : f3;
+        if (zeroLanesOf16(low01 < low23 ? low01 : low23) == 0) continue;
+        // The four blocks' lanes in one word.
+        return firstBitAt(i, zeroLanesOf16(f0) | zeroLanesOf16(f1) << 16 | std::uint64_t{zeroLanesOf16(f2)} << 32 |
+                                 std::uint64_t{zeroLanesOf16(f3)} << 48);
+    }
+    for (; i + 16 <= m; i += 16) {
+        if (const unsigned mask = zeroLanesOf16(flagsOf16(a + i, b + i))) return firstBitAt(i, mask);
+    }
+    return firstBitAt(m - 16, zeroLanesOf16(flagsOf16(a + m - 16, b + m - 16)));
+}
+
+scans::Scan scans::blocksOf32() noexcept {
+#ifdef VOK_X86_SCANS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return scanBlocksOf32;
+#endif
+    return nullptr;
+}
+
+scans::Scan scans::blocksOf64() noexcept {
+#ifdef VOK_X86_SCANS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw")) return scanBlocksOf64;
+#endif
+    return nullptr;
+}
+
+}  // namespace vok

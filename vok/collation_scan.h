@@ -1,0 +1,29 @@
+#pragma once
+// The scan for the first deciding byte of two long texts, behind the comparisons: with 64-byte
+// blocks where the processor has AVX-512 (BW), 32-byte blocks where it has AVX2, else 16-byte
+// blocks; chosen once, at the first call.
+
+#include <atomic>
+#include <cstddef>
+
+namespace vok {
+
+// Each way on its own, so that the tests can hold them all to the same cases; a null where the
+// build or the processor lacks what it needs.
+namespace scans {
+using Scan = std::size_t (*)(const char*, const char*, std::size_t) noexcept;
+// The chosen way; at first the chooser, which puts the chosen way in its place.
+extern std::atomic<Scan> chosen;
+std::size_t blocksOf16(const char* a, const char* b, std::size_t m) noexcept;
+Scan blocksOf32() noexcept;
+Scan blocksOf64() noexcept;
+
+}  // namespace scans
+
+// Index of the first of the m bytes where a and b differ or a has a NUL; there must be one, and
+// all m bytes of both texts must be readable. For m > 64.
+inline std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m) noexcept {
+    return scans::chosen.load(std::memory_order_relaxed)(a, b, m);
+}
+
+}  // namespace vok
