@@ -87,6 +87,10 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
     setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                            "\t\ts.userId = :theUser and s.project is not null and", "\t\ts.project = p.id",
                            "order by a.StartTime desc"});
+    // Read a page at a time, the latest first: opening the list, and reading it again after a
+    // change, costs a screen's rows and not the user's years of them; the rest is read as the
+    // grid or a command reaches it. Activities that start at the same moment come by their ID.
+    ActivityQuery.ReadInPages({{"a.StartTime", "StartTime", true, true}, {"a.ID", "ID", false, true}});
     setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                       "\t\ts.project = p.id and a.ID = :id"});
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")", "values",
