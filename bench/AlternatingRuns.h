@@ -2,7 +2,8 @@
 // Our code and its peer on the same work, run in turn: run i of each side follows the other
 // side's run i-1, and which side starts a round changes every round, so that neither always
 // meets a warm or a cold machine. Each run is timed on the thread's CPU clock (a busy machine
-// disturbs it less than the wall clock); the counters are the minimum and the median of each
+// disturbs it less than the wall clock), or on the wall clock where the work waits for a server;
+// the counters are the minimum and the median of each
 // side in milliseconds and of the ratio of the two runs of a round, ours over the peer's (below
 // 1 we are faster).
 //
@@ -20,9 +21,11 @@
 
 namespace bench {
 
-inline double threadCpuSeconds() {
+enum class Clock { threadCpu, wall };
+
+inline double seconds(Clock clock) {
     timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    ::clock_gettime(clock == Clock::threadCpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
@@ -51,15 +54,16 @@ inline std::map<std::string, std::map<double, SizeResult>>& sizeResults() {
 // timed run of either side. `rows` is the size of the work, noted under `name` for growth().
 inline void alternate(
     benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer,
-    const std::string& name = {}, double rows = 0, const std::function<void()>& prepare = [] {}) {
+    const std::string& name = {}, double rows = 0, const std::function<void()>& prepare = [] {},
+    Clock clock = Clock::threadCpu) {
     std::vector<double> oursMs, peerMs, ratios;
     auto timed = [&](const std::function<void()>& work) {
         state.PauseTiming();
         prepare();
         state.ResumeTiming();
-        const double start = threadCpuSeconds();
+        const double start = seconds(clock);
         work();
-        return (threadCpuSeconds() - start) * 1000;
+        return (seconds(clock) - start) * 1000;
     };
     for (auto _ : state) {
         const bool oursFirst = oursMs.size() % 2 == 0;
@@ -86,8 +90,8 @@ inline void alternate(
 }
 
 // How the medians noted under `name` grew from the smallest size to each larger one: the time
-// per row of each side and the ratio, each as a multiple of its value at the smallest size (1
-// is no growth). Printed as lines, and the largest size's figures as counters.
+// and the time per row of each side and the ratio, each as a multiple of its value at the
+// smallest size (1 is no growth). Printed as lines, and the largest size's figures as counters.
 inline void growth(benchmark::State& state, const std::string& name) {
     for (auto _ : state) {
     }
@@ -102,9 +106,11 @@ inline void growth(benchmark::State& state, const std::string& name) {
         const double peer = (at.peerMs / rows) / (first.peerMs / first.rows);
         const double ratio = at.ratio / first.ratio;
         std::printf(
-            "%s at %.0f rows (%.0fx): ours %.1f ms, peer %.1f ms, ratio %.3f; per row against %.0f rows: "
-            "ours %.2fx, peer %.2fx, ratio %.2fx\n",
-            name.c_str(), rows, rows / first.rows, at.oursMs, at.peerMs, at.ratio, first.rows, ours, peer, ratio);
+            "%s at %.0f rows (%.0fx): ours %.1f ms, peer %.1f ms, ratio %.3f; against %.0f rows: time ours %.2fx, "
+            "peer %.2fx; per row ours %.2fx, peer %.2fx; ratio %.2fx\n",
+            name.c_str(), rows, rows / first.rows, at.oursMs, at.peerMs, at.ratio, first.rows, at.oursMs / first.oursMs,
+            at.peerMs / first.peerMs, ours, peer, ratio);
+        state.counters["ours_time_growth"] = at.oursMs / first.oursMs;
         state.counters["ours_per_row_growth"] = ours;
         state.counters["peer_per_row_growth"] = peer;
         state.counters["ratio_growth"] = ratio;

@@ -854,7 +854,10 @@ TEST_P(ActivityFormTest, OpeningReadsAScreenOfTheListAndEveryRowStaysWithinReach
 
     activity(7000, 18, at(24, 0, 45, 0, 10, 2000), at(24, 1, 15, 0, 10, 2000));
     f.RestartButtonClick();
-    script_.expectMessage("\xc3\x9c" "berschneidung gefunden", "Fehler", MB_ICONERROR);
+    script_.expectMessage(
+        "\xc3\x9c"
+        "berschneidung gefunden",
+        "Fehler", MB_ICONERROR);
     f.TestClick();
 }
 
