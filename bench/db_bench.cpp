@@ -1,9 +1,11 @@
-// The database layer against the raw sqlite3 API on the same work: inserting 200,000
-// activities in one transaction, and walking a query over all of them (WalkRatio runs both
-// walks and prints their ratio).
+// The database layer against the raw sqlite3 API on the same work, at 50,000, 200,000 and
+// 800,000 activities (1x, 4x, 16x): inserting them in one transaction, and walking a query over
+// all of them, buffered (the dataset keeps every row for walking back; target: at most 1.5 times
+// the sqlite3 loop at every size, the ratio not growing with the size) and in one direction only.
+// Each benchmark runs both sides in turn (bench/AlternatingRuns.h); the Growth lines compare the
+// sizes. The database lives in a folder of the benchmark's own, removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/AlternatingRuns.h"
 #include "common/PlannerSchema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -18,13 +21,14 @@
 
 namespace {
 
-constexpr int kRows = 200000;
+constexpr int kRounds = 5;
 
 // One SQLite database with the planner's tables for the whole run.
 struct BenchDatabase {
     BenchDatabase() {
-        char pattern[] = "/tmp/orvbench.XXXXXX";
-        dir = ::mkdtemp(pattern);
+        const char* tmp = std::getenv("TMPDIR");
+        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvdbbench.XXXXXX";
+        if (!::mkdtemp(dir.data())) std::abort();
         path = dir + "/bench.db";
         std::ofstream(dir + "/aliases.ini") << "[BENCH]\ndriver=sqlite\npath=" << path << "\n";
         ::setenv("VOK_ALIASES", (dir + "/aliases.ini").c_str(), 1);
@@ -42,9 +46,11 @@ struct BenchDatabase {
         q.DatabaseName("OrvellarDB");
         q.SQL().Add("delete from activities");
         q.ExecSQL();
+        rows = 0;
     }
     std::string dir, path;
     TDatabase db;
+    int rows = 0;  // activities 1..rows are stored
 };
 
 BenchDatabase& bench() {
@@ -54,14 +60,14 @@ BenchDatabase& bench() {
 
 Timestamp startOf(int i) { return Timestamp{2024, 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 60, i % 1000}; }
 
-void insertThroughLayer() {
+void insertThroughLayer(int rows) {
     TDatabase& db = bench().db;
     TQuery q;
     q.DatabaseName("OrvellarDB");
     q.SQL().Add(
         "insert into activities (id, task, starttime, endtime, transfered) values (:id, :task, :start, :end, :t)");
     db.StartTransaction();
-    for (int i = 1; i <= kRows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         q.ParamByName("id").AsInteger(i);
         q.ParamByName("task").AsInteger(i % 97);
         q.ParamByName("start").AsTimestamp(startOf(i));
@@ -72,7 +78,7 @@ void insertThroughLayer() {
     db.Commit();
 }
 
-void insertThroughSqlite() {
+void insertThroughSqlite(int rows) {
     sqlite3* db = nullptr;
     sqlite3_open(bench().path.c_str(), &db);
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
@@ -80,7 +86,7 @@ void insertThroughSqlite() {
     sqlite3_prepare_v2(db,
                        "insert into activities (id, task, starttime, endtime, transfered) values (?1, ?2, ?3, ?4, ?5)",
                        -1, &stmt, nullptr);
-    for (int i = 1; i <= kRows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         std::string start = formatTimestamp(startOf(i)), end = formatTimestamp(startOf(i + 1));
         sqlite3_bind_int(stmt, 1, i);
         sqlite3_bind_int(stmt, 2, i % 97);
@@ -95,24 +101,21 @@ void insertThroughSqlite() {
     sqlite3_close(db);
 }
 
-template <void (*Insert)()>
-void BM_Insert(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench().clear();
-        state.ResumeTiming();
-        Insert();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+// Activities 1..rows, and no others.
+void fill(int rows) {
+    if (bench().rows == rows) return;
+    bench().clear();
+    insertThroughSqlite(rows);
+    bench().rows = rows;
 }
 
-void fillOnce() {
-    static bool filled = false;
-    if (!filled) {
-        bench().clear();
-        insertThroughSqlite();
-        filled = true;
-    }
+void BM_Insert(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    bench::alternate(
+        state, [&] { insertThroughLayer(rows); }, [&] { insertThroughSqlite(rows); }, "Insert", rows,
+        [] { bench().clear(); });
+    bench().clear();
+    state.SetItemsProcessed(state.iterations() * 2 * rows);
 }
 
 // Walks every activity through the layer, buffered or one direction only.
@@ -144,54 +147,32 @@ void walkSqlite(sqlite3* db) {
     benchmark::DoNotOptimize(sum);
 }
 
-void BM_WalkLayer(benchmark::State& state) {
-    fillOnce();
-    for (auto _ : state) walkLayer(state.range(0) != 0);
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_WalkSqlite(benchmark::State& state) {
-    fillOnce();
+template <bool UniDirectional>
+void BM_Walk(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    fill(rows);
     sqlite3* db = nullptr;
     sqlite3_open(bench().path.c_str(), &db);
-    for (auto _ : state) walkSqlite(db);
+    bench::alternate(
+        state, [] { walkLayer(UniDirectional); }, [&] { walkSqlite(db); },
+        UniDirectional ? "Walk/unidirectional" : "Walk/buffered", rows);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * 2 * rows);
 }
 
-// Both walks in turn, each iteration: the counters are the two times (the process's CPU time,
-// which a busy machine disturbs less than the clock) and their ratio (target at most 1.5 for
-// the buffered walk).
-void BM_WalkRatio(benchmark::State& state) {
-    fillOnce();
-    sqlite3* db = nullptr;
-    sqlite3_open(bench().path.c_str(), &db);
-    auto cpu = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
-    double layer = 0, raw = 0;
-    for (auto _ : state) {
-        double start = cpu();
-        walkLayer(state.range(0) != 0);
-        layer += cpu() - start;
-        start = cpu();
-        walkSqlite(db);
-        raw += cpu() - start;
-    }
-    sqlite3_close(db);
-    state.counters["layer_ms"] = layer * 1000 / static_cast<double>(state.iterations());
-    state.counters["sqlite3_ms"] = raw * 1000 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = layer / raw;
+void BM_Growth(benchmark::State& state, const char* name) { bench::growth(state, name); }
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(50000)->Arg(200000)->Arg(800000)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Insert<insertThroughLayer>)->Name("Insert/layer")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Insert<insertThroughSqlite>)->Name("Insert/sqlite3")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WalkLayer)->Name("Walk/layer/unidirectional")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WalkLayer)->Name("Walk/layer/buffered")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WalkSqlite)->Name("Walk/sqlite3")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WalkRatio)->Name("WalkRatio/buffered")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_WalkRatio)->Name("WalkRatio/unidirectional")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Walk<false>)->Name("Walk/buffered")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Growth, walk_buffered, "Walk/buffered")->Name("Growth/Walk/buffered")->Iterations(1);
+BENCHMARK(BM_Walk<true>)->Name("Walk/unidirectional")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Growth, walk_unidirectional, "Walk/unidirectional")
+    ->Name("Growth/Walk/unidirectional")
+    ->Iterations(1);
+BENCHMARK(BM_Insert)->Name("Insert")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Growth, insert, "Insert")->Name("Growth/Insert")->Iterations(1);

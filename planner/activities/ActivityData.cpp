@@ -82,11 +82,18 @@ ActivityData::ActivityData(TtheDataModule& dataModule) : dataModule_(dataModule)
            {"select\ts.id, p.name || '-' || s.title as title", "from\torvella s, project p",
             "where   p.id = s.project and", "\t\t(s.recurringid is null or s.recurringid <= 0) and",
             "\t\t(s.estEffort is not null and s.estEffort > 0) and", "\t\ts.userId = :theUser", "order by title"});
-    // The user's rows with a project are found through their index: another user's rows of the
-    // same projects are never visited.
-    setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
+    // PostgreSQL, whose statistics choose the order of the joins, may find the user's rows with
+    // a project through their index. SQLite takes cross joins in the order written: it walks the
+    // activities along their start index, the latest first, each one's task and project found
+    // by its key, instead of reading and sorting all of the user's activities for each page.
+    setSql(ActivityQuery, {listColumns[0], listColumns[1], listColumns[2],
+                           "from\tactivities a cross join orvella s cross join project p", listColumns[4],
                            "\t\ts.userId = :theUser and s.project is not null and", "\t\ts.project = p.id",
                            "order by a.StartTime desc"});
+    // Read a page at a time, the latest first: opening the list, and reading it again after a
+    // change, costs a screen's rows and not the user's years of them; the rest is read as the
+    // grid or a command reaches it. Activities that start at the same moment come by their ID.
+    ActivityQuery.ReadInPages({{"a.StartTime", "StartTime", true, true}, {"a.ID", "ID", false, true}});
     setSql(rowQuery, {listColumns[0], listColumns[1], listColumns[2], listColumns[3], listColumns[4],
                       "\t\ts.project = p.id and a.ID = :id"});
     setSql(insertQuery, {"insert into activities", "(", "\tid,", "\ttask,", "\tStartTime,", "\tEndTime", ")", "values",

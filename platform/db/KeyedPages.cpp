@@ -17,7 +17,7 @@ std::string folded(const std::string& term) {
 }
 
 // The condition "the row comes after these key values", key by key: a row is after when its
-// first key is greater, or equal and the rest of it after.
+// first key is greater (less, ordered descending), or equal and the rest of it after.
 class AfterCondition {
 public:
     AfterCondition(const std::vector<OrderKey>& keys, const std::vector<FieldValue>& after, bool nullsFirst,
@@ -28,21 +28,25 @@ public:
         std::string condition = from(0);
         // The first key as a range of its own, so that an index on it is entered where the page begins.
         const OrderKey& first = keys_[0];
-        if (!after_[0].isNull() && (nullsFirst_ || !first.nullable))
-            condition = first.expression + " >= " + parameter(0) + " and (" + condition + ")";
+        if (!after_[0].isNull() && (nullsFirst(0) || !first.nullable))
+            condition =
+                first.expression + (first.descending ? " <= " : " >= ") + parameter(0) + " and (" + condition + ")";
         return condition;
     }
 
 private:
+    // Whether null comes before every value in the order of the k-th key.
+    bool nullsFirst(std::size_t k) const { return nullsFirst_ != keys_[k].descending; }
+
     std::string from(std::size_t k) {
         const OrderKey& key = keys_[k];
         const bool null = after_[k].isNull();
         std::string greater;
         if (!null)
-            greater = key.expression + " > " + parameter(k);
-        else if (nullsFirst_)
+            greater = key.expression + (key.descending ? " < " : " > ") + parameter(k);
+        else if (nullsFirst(k))
             greater = key.expression + " is not null";
-        if (!null && !nullsFirst_ && key.nullable) greater = "(" + greater + " or " + key.expression + " is null)";
+        if (!null && !nullsFirst(k) && key.nullable) greater = "(" + greater + " or " + key.expression + " is null)";
         if (k + 1 == keys_.size()) return greater.empty() ? "1 = 0" : greater;
         const std::string same = key.expression + (null ? " is null" : " = " + parameter(k));
         const std::string rest = same + " and (" + from(k + 1) + ")";
@@ -66,6 +70,9 @@ private:
     std::vector<FieldValue>& values_;
 };
 
+// The key as its select's ORDER BY names it.
+std::string term(const OrderKey& key) { return key.descending ? key.expression + " desc" : key.expression; }
+
 }  // namespace
 
 KeyedPages::KeyedPages(const std::string& select, std::vector<OrderKey> keys) : keys_(std::move(keys)) {
@@ -73,9 +80,9 @@ KeyedPages::KeyedPages(const std::string& select, std::vector<OrderKey> keys) : 
     if (!parts || keys_.empty() || parts->order.size() > keys_.size())
         DatabaseError("A statement read in pages ends in the order of its keys");
     for (std::size_t i = 0; i < parts->order.size(); ++i)
-        if (folded(parts->order[i]) != folded(keys_[i].expression))
+        if (folded(parts->order[i]) != folded(term(keys_[i])))
             DatabaseError("A statement read in pages orders by its keys: '" + parts->order[i] + "' is not '" +
-                          keys_[i].expression + "'");
+                          term(keys_[i]) + "'");
     select_ = std::move(*parts);
 }
 
@@ -92,7 +99,7 @@ std::string KeyedPages::page(const std::vector<FieldValue>& after, bool nullsFir
     }
     const char* glue = " order by ";
     for (const OrderKey& key : keys_) {
-        sql += glue + key.expression;
+        sql += glue + term(key);
         glue = ", ";
     }
     if (limit > 0) {

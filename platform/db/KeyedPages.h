@@ -11,9 +11,10 @@
 #include "platform/db/SqlText.h"
 
 struct OrderKey {
-    std::string expression;  // as the select orders by it: "Orvella.enddate"
-    std::string column;      // the result column that holds its value: "ENDDATE"
-    bool nullable = true;    // whether a row may hold null there
+    std::string expression;   // as the select orders by it: "Orvella.enddate"
+    std::string column;       // the result column that holds its value: "ENDDATE"
+    bool nullable = true;     // whether a row may hold null there
+    bool descending = false;  // the select orders by it "desc": the greatest value first
 };
 
 class KeyedPages {
@@ -26,7 +27,8 @@ public:
 
     // The statement of the page after the row whose keys hold these values (none: the first
     // page), of at most limit rows (0: every row after it). Its parameters follow those given
-    // in names and values. nullsFirst: whether the backend orders null before every value.
+    // in names and values. nullsFirst: whether the backend's ascending order puts null before
+    // every value (its descending order then puts it after them).
     std::string page(const std::vector<FieldValue>& after, bool nullsFirst, std::size_t limit,
                      std::vector<std::string>& names, std::vector<FieldValue>& values) const;
 

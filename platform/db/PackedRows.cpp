@@ -18,8 +18,7 @@ std::size_t PackedRows::nextBlockSize(std::size_t recordSize) const {
 unsigned char* PackedRows::room(std::size_t size) {
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
         const std::size_t blockSize = nextBlockSize(size);
-        blocks_.push_back({rowMemory::Block<unsigned char>(static_cast<unsigned char*>(rowMemory::allocate(blockSize))),
-                           blockSize, 0});
+        blocks_.push_back({rowMemory::block<unsigned char>(blockSize), blockSize, 0});
     }
     Block& block = blocks_.back();
     unsigned char* at = block.bytes.get() + block.used;
@@ -53,7 +52,7 @@ void PackedRows::insert(std::size_t row, const std::vector<Record>& records) {
     std::vector<Row> added;
     added.reserve(records.size());
     for (const auto& [serial, values] : records) added.push_back({serial, store(packedValues(values))});
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), added.begin(), added.end());
+    rows_.insert(row, added.data(), added.size());
 }
 
 void PackedRows::replace(std::size_t row, std::uint64_t serial, const packed::Writer& record) {
@@ -68,7 +67,7 @@ void PackedRows::replace(std::size_t row, std::uint64_t serial, const std::vecto
 
 void PackedRows::erase(std::size_t row) {
     leave(rows_[row]);
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+    rows_.erase(row);
     compactWhenMostlyLeft();
 }
 
@@ -90,7 +89,8 @@ void PackedRows::compactWhenMostlyLeft() {
     reader_.forget();
     std::vector<Block> old = std::exchange(blocks_, {});
     live_ = left_ = 0;
-    for (Row& row : rows_) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
         const std::size_t size = packed::length(row.bytes);
         unsigned char* at = room(size);
         std::memcpy(at, row.bytes, size);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/ChunkedArray.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/PackedValues.h"
 #include "platform/db/RowMemory.h"
@@ -63,7 +64,7 @@ private:
     void compactWhenMostlyLeft();
 
     std::vector<Block> blocks_;
-    std::vector<Row, rowMemory::Allocator<Row>> rows_;
+    ChunkedArray<Row> rows_;
     std::size_t live_ = 0, left_ = 0;  // bytes of records in rows_, and bytes left behind
     packed::Writer writer_;
     mutable packed::Reader reader_;

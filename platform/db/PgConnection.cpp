@@ -191,8 +191,7 @@ public:
     void push(const packed::Writer& record) {
         if (chunks_.empty() || chunks_.back().size - chunks_.back().used < record.size()) {
             const std::size_t size = std::max(chunks_.empty() ? kFirstChunk : rowMemory::kHugePage, record.size());
-            chunks_.push_back(
-                {rowMemory::Block<unsigned char>(static_cast<unsigned char*>(rowMemory::allocate(size))), size, 0});
+            chunks_.push_back({rowMemory::block<unsigned char>(size), size, 0});
         }
         Chunk& chunk = chunks_.back();
         std::memcpy(chunk.bytes.get() + chunk.used, record.data(), record.size());

@@ -23,19 +23,10 @@ struct Free {
 template <class T>
 using Block = std::unique_ptr<T[], Free>;
 
-// For the vectors of a dataset's rows, which grow to megabytes.
+// Room for count values of a plain type.
 template <class T>
-struct Allocator {
-    using value_type = T;
-    Allocator() = default;
-    template <class U>
-    Allocator(const Allocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(rowMemory::allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) { Free()(p); }
-    template <class U>
-    bool operator==(const Allocator<U>&) const {
-        return true;
-    }
-};
+Block<T> block(std::size_t count) {
+    return Block<T>(static_cast<T*>(allocate(count * sizeof(T))));
+}
 
 }  // namespace rowMemory

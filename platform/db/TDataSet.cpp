@@ -93,6 +93,8 @@ void TDataSet::openCursor() {
     writable_.clear();
     columns_.clear();
     keyColumns_.clear();
+    pageEnd_.clear();
+    bufferedKeys_.clear();
     firstSerial_ = nextSerial_;
     bool any = false;
     if (!select.keys.empty() && !uniDirectional()) {
@@ -142,13 +144,10 @@ bool TDataSet::fetchMore(std::size_t wanted) {
 bool TDataSet::readPage(std::size_t wanted) {
     const std::size_t limit =
         wanted == kAllRecords ? 0 : std::max(wanted, std::clamp(rows_.size(), kFirstPage, kLargestPage));
-    std::vector<FieldValue> after;
-    if (!rows_.empty())
-        for (std::size_t column : keyColumns_) after.push_back(rows_.at(rows_.size() - 1, column));
     Connection& connection = Database().connection();
     std::vector<std::string> names = pageSelect_.names;
     std::vector<FieldValue> values = pageSelect_.values;
-    const std::string sql = pages_->page(after, connection.nullsSortFirst(), limit, names, values);
+    const std::string sql = pages_->page(pageEnd_, connection.nullsSortFirst(), limit, names, values);
     const auto page = executeNamed(connection, sql, names, values);
     if (columns_.empty()) {
         columns_ = page->columns();
@@ -160,13 +159,33 @@ bool TDataSet::readPage(std::size_t wanted) {
         }
     }
     std::size_t read = 0;
+    bool any = false;
     for (; page->fetch(); ++read) {
         page->packRow(fetched_);
+        pageEnd_.clear();
+        for (std::size_t column : keyColumns_) pageEnd_.push_back(packed::at(fetched_.data(), column));
+        if (!bufferedKeys_.empty() && bufferedKeys_.count(pageKeysOf(pageEnd_))) continue;
         rows_.append(nextSerial_++, fetched_);
+        any = true;
     }
     // The page ends here: the statement goes before the caller goes on.
     exhausted_ = limit == 0 || read < limit;
-    return read > 0;
+    // Only records the buffer holds already: the next page, as a caller wants records.
+    if (!any && !exhausted_) return readPage(wanted);
+    return any;
+}
+
+void TDataSet::noteBuffered(const std::vector<FieldValue>& record) {
+    if (!pages_ || exhausted_) return;
+    std::vector<FieldValue> keys;
+    for (std::size_t column : keyColumns_) keys.push_back(record[column]);
+    bufferedKeys_.insert(pageKeysOf(keys));
+}
+
+std::string TDataSet::pageKeysOf(const std::vector<FieldValue>& keys) const {
+    packed::Writer packedKeys;
+    packedKeys.values(keys);
+    return std::string(reinterpret_cast<const char*>(packedKeys.data()), packedKeys.size());
 }
 
 void TDataSet::FetchRecords(int count) {
@@ -179,10 +198,6 @@ void TDataSet::FetchRecords(int count) {
 void TDataSet::fetchAll() {
     while (fetchMore(kAllRecords)) {
     }
-}
-
-void TDataSet::readPagesBeforeWriting() {
-    if (pages_) fetchAll();
 }
 
 void TDataSet::bindFields() {
@@ -317,7 +332,6 @@ void TDataSet::GotoBufferIndex(int index) {
 bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
                             const std::vector<std::pair<std::string, FieldValue>>& values) {
     checkActive();
-    readPagesBeforeWriting();
     const auto keyColumn = columnsOf(keyField).at(0);
     std::size_t at = 0;
     while (at < rows_.size() && !(rows_.at(at, keyColumn) == key)) ++at;
@@ -325,6 +339,7 @@ bool TDataSet::UpdateBuffer(const std::string& keyField, const FieldValue& key,
     std::vector<FieldValue> record = rows_.unpack(at);
     for (const auto& [name, value] : values) record[columnsOf(name).at(0)] = value;
     rows_.replace(at, rows_.serial(at), record);
+    noteBuffered(record);
     notify(deDataSetChange);
     return true;
 }
@@ -336,7 +351,6 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
     checkBidirectional();
     CheckBrowseMode();
     if (records.empty()) return;
-    readPagesBeforeWriting();
     std::vector<PackedRows::Record> added;
     added.reserve(records.size());
     // The records of a list name their fields alike: each name is looked up once.
@@ -349,6 +363,7 @@ void TDataSet::InsertBuffers(const std::vector<std::vector<std::pair<std::string
     for (const auto& values : records) {
         PackedRows::Record record{nextSerial_++, std::vector<FieldValue>(columns_.size())};
         for (std::size_t i = 0; i < values.size(); ++i) record.second[columnOf(i, values[i].first)] = values[i].second;
+        noteBuffered(record.second);
         added.push_back(std::move(record));
     }
     fire(BeforeScroll, *this);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -59,7 +60,8 @@ public:
     // Reads the rows again, staying on the same record where it is still there.
     void Refresh();
     // Puts values the program has just written to the database itself into the buffered record
-    // whose key field holds key, without a statement; false when no such record is buffered.
+    // whose key field holds key, without a statement; false when no such record is buffered (a
+    // dataset read in pages then reads the record as stored when it reaches it).
     bool UpdateBuffer(const std::string& keyField, const FieldValue& key,
                       const std::vector<std::pair<std::string, FieldValue>>& values);
     // Puts a record the program has just written to the database itself before the first
@@ -178,9 +180,11 @@ private:
     // as many as are buffered already.
     bool readPage(std::size_t wanted);
     void fetchAll();
-    // Before the program writes to the database itself: a page read after the write could meet
-    // the written row again.
-    void readPagesBeforeWriting();
+    // A record the program put into the buffer itself, written to the database before: a page
+    // read later passes over it where it meets it (KeyedPages orders by keys that tell every
+    // record apart).
+    void noteBuffered(const std::vector<FieldValue>& record);
+    std::string pageKeysOf(const std::vector<FieldValue>& keys) const;
     void afterMove();
     void checkBidirectional() const;
     void checkCanModify() const;
@@ -218,6 +222,8 @@ private:
     std::unique_ptr<KeyedPages> pages_;
     Select pageSelect_;
     std::vector<std::size_t> keyColumns_;
+    std::vector<FieldValue> pageEnd_;               // the keys of the last record a page read
+    std::unordered_set<std::string> bufferedKeys_;  // as noteBuffered() packs them
     std::vector<ColumnInfo> columns_;
     std::vector<bool> writable_;  // columns that belong to the table written to
     PackedRows rows_;             // a unidirectional dataset keeps only the current one

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QProcess>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -812,6 +813,79 @@ TEST_P(ActivityFormTest, CommandsOverTheWholeListMoveItOnce) {
     std::ifstream written(file, std::ios::binary);
     EXPECT_EQ(std::count(std::istreambuf_iterator<char>(written), {}, '\n'), 40);
     f.ActivityQuery.AfterScroll = handler;
+}
+
+// Years of activities: opening the window, and "Neustart" after a change, read as many rows for
+// 1,500 of them as for 6,000 (a screen and some). The navigator's last button still reaches the
+// oldest one, and the commands over the list count every row: the time check finds an overlap
+// among the oldest, the hours report of the oldest month sums all its rows, the CSV export
+// writes them all.
+TEST_P(ActivityFormTest, OpeningReadsAScreenOfTheListAndEveryRowStaysWithinReach) {
+    // Activities 2..count of Angebot, one an hour back from 1 July 2001, half an hour each.
+    auto history = [&](int count) {
+        exec("delete from activities where id > 1");
+        const std::string n = std::to_string(count);
+        exec(isPostgres() ? ("insert into activities (id, task, starttime, endtime) select g, 17, timestamp "
+                             "'2001-07-01' - (g - 1) * interval '1 hour', timestamp '2001-07-01' - (g - 1) * "
+                             "interval '1 hour' + interval '30 minutes' from generate_series(2, " +
+                             n + ") g")
+                                .c_str()
+                          : ("with recursive g(n) as (select 2 union all select n + 1 from g where n < " + n +
+                             ") insert into activities (id, task, starttime, endtime) select n, 17, "
+                             "strftime('%Y-%m-%d %H:%M:%S.000', '2001-07-01', '-' || (n - 1) || ' hours'), "
+                             "strftime('%Y-%m-%d %H:%M:%S.000', '2001-07-01', '-' || (n - 1) || ' hours', "
+                             "'+30 minutes') from g")
+                                .c_str());
+    };
+    // Statements run and rows read by opening the window, and by "Neustart".
+    auto reading = [&](int count) {
+        history(count);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> traffic;
+        const std::pair<std::uint64_t, std::uint64_t> opening{db_->StatementCount(), db_->RowsRead()};
+        open();
+        traffic.emplace_back(db_->StatementCount() - opening.first, db_->RowsRead() - opening.second);
+        const std::pair<std::uint64_t, std::uint64_t> restart{db_->StatementCount(), db_->RowsRead()};
+        form_->RestartButtonClick();
+        traffic.emplace_back(db_->StatementCount() - restart.first, db_->RowsRead() - restart.second);
+        return traffic;
+    };
+    reading(1500);  // the first time prepares what is prepared once
+    const auto few = reading(1500);
+    const auto many = reading(6000);
+    EXPECT_EQ(many, few) << "opening, Neustart: statements and rows read";
+
+    TActivityForm& f = *form_;
+    EXPECT_EQ(f.ActivityQuery.FieldByName("ID").AsInteger(), 1) << "the latest first";
+    QTest::mouseClick(f.DBNavigator1->button(nbLast), Qt::LeftButton);
+    EXPECT_EQ(f.DBGridActivities->model()->rowCount(), 6000);
+    EXPECT_EQ(f.DBGridActivities->currentIndex().row(), 5999);
+    EXPECT_EQ(f.ActivityQuery.FieldByName("ID").AsInteger(), 6000);
+    EXPECT_EQ(f.ActivityQuery.FieldByName("StartTime").AsTimestamp(), at(24, 1, 0, 0, 10, 2000)) << "the oldest";
+    EXPECT_EQ(f.StartDatePicker->date(), QDate(2000, 10, 24));
+
+    // October 2000: from 24 October 1:00 on, 8 days less an hour of half-hour activities.
+    const std::string file = path("report.csv");
+    script_.expectModal("Export Stundenabrechnung", mrOk, [&](QDialog& d) {
+        auto& dialog = static_cast<TExportActivitiesDialog&>(d);
+        EXPECT_EQ(dialog.MonthCombo->currentText().toStdString(), "Oktober");
+        dialog.FileEdit->setText(toQString(file));
+    });
+    script_.expectOpenDocument(file);
+    f.ExportProtocolClick();
+    EXPECT_NE(readFile(file).find("\"Summe:\";;;;95,50\r\n"), std::string::npos) << readFile(file);
+
+    const std::string csv = path("list.csv");
+    script_.expectSaveFile(csv);
+    f.ExportCSVClick();
+    EXPECT_EQ(lineCount(csv), 6000);
+
+    activity(7000, 18, at(24, 0, 45, 0, 10, 2000), at(24, 1, 15, 0, 10, 2000));
+    f.RestartButtonClick();
+    script_.expectMessage(
+        "\xc3\x9c"
+        "berschneidung gefunden",
+        "Fehler", MB_ICONERROR);
+    f.TestClick();
 }
 
 TEST_P(ActivityFormTest, HoursReportIsWrittenOpenedAndOptionallyDeletes) {

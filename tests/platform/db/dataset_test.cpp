@@ -484,3 +484,32 @@ TEST_P(DataSetTest, ManyRecordsStayRightThroughEditsDeletesAndInserts) {
     table.FetchAll();  // a server's rows come as they are asked for
     EXPECT_EQ(buffered(), stored());
 }
+
+// A list longer than one huge page of its row index: walked to its end and back to its first
+// row, every row comes in turn; a row deleted far down and one put on top move the rows after
+// them across the whole list.
+TEST_P(DataSetTest, WalkingBackAfterALongWalkMeetsEveryRowInTurn) {
+    constexpr long long kRows = 150000, kDeleted = 140000;
+    exec(
+        "insert into project (id, name) with recursive s(i) as (select 4 union all select i + 1 from s where i < "
+        "150000) select i, 'P ' || i from s");
+    auto list = query({"select id, name from project order by id"});
+    list->RequestLive(true);
+    list->Open();
+    TField& id = list->FieldByName("ID");
+    long long expected = 1, mismatches = 0;
+    for (; !list->Eof(); list->Next()) mismatches += id.AsInteger() != expected++;
+    EXPECT_EQ(expected, kRows + 1);
+    for (list->Last(); !list->Bof(); list->Prior()) mismatches += id.AsInteger() != --expected;
+    EXPECT_EQ(expected, 1);
+    EXPECT_EQ(mismatches, 0);
+
+    ASSERT_TRUE(list->Locate("ID", {kDeleted}));
+    list->Delete();
+    list->InsertBuffer({{"ID", 0}, {"NAME", "Neu"}});
+    ASSERT_EQ(list->BufferCount(), kRows);
+    for (long long i = 0; i < kRows; ++i)
+        mismatches += !(list->BufferValue(static_cast<int>(i), 0) == FieldValue(i < kDeleted ? i : i + 1));
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(id.AsInteger(), 0);
+}

@@ -58,35 +58,40 @@ TEST(PackedRows, RecordsKeepTheirValuesAcrossBlocksOfEverySize) {
     EXPECT_EQ(rows.packed.blockBytes(), 0u);
 }
 
+// A few records, and more than one huge page of the index that finds them holds.
 TEST(PackedRows, ReplacedInsertedAndRemovedRecordsStayInOrder) {
-    Rows rows;
-    for (int n = 0; n < 3000; ++n) {
-        rows.add(static_cast<std::uint64_t>(n + 1), valuesOf(n, 10));
+    for (int count : {3000, 140000}) {
+        SCOPED_TRACE(count);
+        Rows rows;
+        for (int n = 0; n < count; ++n) {
+            rows.add(static_cast<std::uint64_t>(n + 1), valuesOf(n, 10));
+        }
+        // an edit that makes a record longer, one that makes it shorter, one that keeps it
+        for (auto [row, textSize] : {std::pair{0, 5000}, {count / 2, 0}, {count - 1, 10}}) {
+            rows.packed.replace(static_cast<std::size_t>(row), 700000u + static_cast<std::uint64_t>(row),
+                                valuesOf(row, textSize));
+            rows.expected[static_cast<std::size_t>(row)] = {700000u + static_cast<std::uint64_t>(row),
+                                                            valuesOf(row, textSize)};
+        }
+        rows.expectSame();
+        // records inserted at the front, in the middle and at the end
+        for (std::size_t at : {std::size_t{0}, std::size_t{1700}, rows.expected.size() + 2}) {
+            const std::vector<PackedRows::Record> added = {{900000 + at, valuesOf(1, 3)},
+                                                           {900001 + at, valuesOf(2, 300)}};
+            rows.packed.insert(at, added);
+            rows.expected.insert(rows.expected.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+        }
+        rows.expectSame();
+        // removing records: the first, the last, one in the middle
+        auto erase = [&](std::size_t at) {
+            rows.packed.erase(at);
+            rows.expected.erase(rows.expected.begin() + static_cast<std::ptrdiff_t>(at));
+        };
+        erase(0);
+        erase(rows.expected.size() - 1);
+        erase(1000);
+        rows.expectSame();
     }
-    // an edit that makes a record longer, one that makes it shorter, one that keeps it
-    for (auto [row, textSize] : {std::pair{0, 5000}, {1500, 0}, {2999, 10}}) {
-        rows.packed.replace(static_cast<std::size_t>(row), 7000u + static_cast<std::uint64_t>(row),
-                            valuesOf(row, textSize));
-        rows.expected[static_cast<std::size_t>(row)] = {7000u + static_cast<std::uint64_t>(row),
-                                                        valuesOf(row, textSize)};
-    }
-    rows.expectSame();
-    // records inserted at the front, in the middle and at the end
-    for (std::size_t at : {std::size_t{0}, std::size_t{1700}, rows.expected.size() + 2}) {
-        const std::vector<PackedRows::Record> added = {{9000 + at, valuesOf(1, 3)}, {9001 + at, valuesOf(2, 300)}};
-        rows.packed.insert(at, added);
-        rows.expected.insert(rows.expected.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    }
-    rows.expectSame();
-    // removing records: the first, the last, one in the middle
-    auto erase = [&](std::size_t at) {
-        rows.packed.erase(at);
-        rows.expected.erase(rows.expected.begin() + static_cast<std::ptrdiff_t>(at));
-    };
-    erase(0);
-    erase(rows.expected.size() - 1);
-    erase(1000);
-    rows.expectSame();
 }
 
 TEST(PackedRows, BytesLeftBehindByEditsAndDeletesAreGivenBack) {

@@ -1,7 +1,7 @@
 // A statement read a page at a time, on both backends: every row comes once and in the
-// statement's order whatever ties and nulls a page ends in; the dataset's own writes succeed
-// after another connection wrote between pages; moving, finding, bookmarks and a refresh reach
-// over pages.
+// statement's order, earliest or latest first, whatever ties and nulls a page ends in; the
+// dataset's own writes succeed after another connection wrote between pages; moving, finding,
+// bookmarks and a refresh reach over pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,13 +21,18 @@ constexpr const char* kList =
     "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID = "
     "Orvella.Project) where Orvella.userId = :theUser order by Orvella.enddate, Orvella.startdate, project.name, "
     "Orvella.title";
+// The same list the latest first, as the activity list orders.
+constexpr const char* kLatestFirst =
+    "select orvella.*, project.name as ProjectName from orvella left OUTER JOIN Project on (Project.ID = "
+    "Orvella.Project) where Orvella.userId = :theUser order by Orvella.enddate desc, Orvella.startdate desc, "
+    "project.name desc, Orvella.title desc";
 
-std::vector<OrderKey> listKeys() {
-    return {{"Orvella.enddate", "ENDDATE", false},
-            {"Orvella.startdate", "STARTDATE", false},
-            {"project.name", "ProjectName", true},
-            {"Orvella.title", "TITLE", false},
-            {"Orvella.id", "ID", false}};
+std::vector<OrderKey> listKeys(bool descending = false) {
+    return {{"Orvella.enddate", "ENDDATE", false, descending},
+            {"Orvella.startdate", "STARTDATE", false, descending},
+            {"project.name", "ProjectName", true, descending},
+            {"Orvella.title", "TITLE", false, descending},
+            {"Orvella.id", "ID", false, descending}};
 }
 
 struct Row {
@@ -72,9 +77,10 @@ protected:
     }
 
     // The list read a page at a time (or, for comparing, in one statement ordered the same).
-    std::unique_ptr<TQuery> list(bool inPages = true) {
-        auto q = query({inPages ? kList : (std::string(kList) + ", Orvella.id").c_str()});
-        if (inPages) q->ReadInPages(listKeys());
+    std::unique_ptr<TQuery> list(bool inPages = true, bool latestFirst = false) {
+        const std::string sql = latestFirst ? kLatestFirst : kList;
+        auto q = query({inPages ? sql.c_str() : (sql + (latestFirst ? ", Orvella.id desc" : ", Orvella.id")).c_str()});
+        if (inPages) q->ReadInPages(listKeys(latestFirst));
         q->ParamByName("theUser").AsInteger(7);
         return q;
     }
@@ -86,8 +92,8 @@ protected:
         return ids;
     }
     // The user's ids in the list's order, read now in one statement.
-    std::vector<int> stored() {
-        auto q = list(false);
+    std::vector<int> stored(bool latestFirst = false) {
+        auto q = list(false, latestFirst);
         q->Open();
         return idsOn(*q);
     }
@@ -95,7 +101,9 @@ protected:
 ORV_BOTH_BACKENDS(PagesTest);
 
 TEST_P(PagesTest, EveryRowComesOnceInTheStatementsOrderWhateverTheKeysHoldWhereAPageEnds) {
-    auto day = [](int d, int minute = 0) { return Timestamp{2024, 3, 1 + d % 28, minute / 60 % 24, minute % 60, 0, 0}; };
+    auto day = [](int d, int minute = 0) {
+        return Timestamp{2024, 3, 1 + d % 28, minute / 60 % 24, minute % 60, 0, 0};
+    };
     struct Case {
         const char* name;
         std::function<Row(int)> row;
@@ -116,24 +124,27 @@ TEST_P(PagesTest, EveryRowComesOnceInTheStatementsOrderWhateverTheKeysHoldWhereA
     };
     for (const auto& c : cases) {
         fill(c.row);
-        const std::vector<int> expected = stored();
-        ASSERT_EQ(expected.size(), static_cast<std::size_t>(kRows)) << c.name;
-        auto q = list();
-        q->Open();
-        EXPECT_EQ(q->BufferCount(), 1000) << c.name << ": the first page only";
-        EXPECT_FALSE(q->AllFetched()) << c.name;
-        EXPECT_EQ(idsOn(*q), expected) << c.name;
-        EXPECT_TRUE(q->AllFetched()) << c.name;
-        // Read again as a grid reads it: in steps, and then the rest at once.
-        q->Close();
-        q->Open();
-        q->FetchRecords(1500);
-        EXPECT_EQ(q->BufferCount(), 2000) << c.name;
-        q->Last();
-        EXPECT_EQ(shownRecords(*q), kRows) << c.name;
-        std::vector<int> buffered;
-        for (int i = 0; i < q->BufferCount(); ++i) buffered.push_back(q->FieldByName("ID").ValueAt(i).integer()[0]);
-        EXPECT_EQ(buffered, expected) << c.name;
+        for (bool latestFirst : {false, true}) {
+            SCOPED_TRACE(latestFirst ? "latest first" : "earliest first");
+            const std::vector<int> expected = stored(latestFirst);
+            ASSERT_EQ(expected.size(), static_cast<std::size_t>(kRows)) << c.name;
+            auto q = list(true, latestFirst);
+            q->Open();
+            EXPECT_EQ(q->BufferCount(), 1000) << c.name << ": the first page only";
+            EXPECT_FALSE(q->AllFetched()) << c.name;
+            EXPECT_EQ(idsOn(*q), expected) << c.name;
+            EXPECT_TRUE(q->AllFetched()) << c.name;
+            // Read again as a grid reads it: in steps, and then the rest at once.
+            q->Close();
+            q->Open();
+            q->FetchRecords(1500);
+            EXPECT_EQ(q->BufferCount(), 2000) << c.name;
+            q->Last();
+            EXPECT_EQ(shownRecords(*q), kRows) << c.name;
+            std::vector<int> buffered;
+            for (int i = 0; i < q->BufferCount(); ++i) buffered.push_back(q->FieldByName("ID").ValueAt(i).integer()[0]);
+            EXPECT_EQ(buffered, expected) << c.name;
+        }
     }
 }
 
@@ -245,9 +256,10 @@ TEST_P(PagesTest, AStatementThatDoesNotEndInItsKeysOrderIsRefused) {
         EXPECT_FALSE(q->Active()) << c.sql;
     }
     // The keys' own order given in full, written in another case and spacing, is the same order.
-    auto q = query({"select * from orvella left outer join project on (project.id = orvella.project) where "
-                    "orvella.userid = :theUser ORDER BY orvella.ENDDATE ,orvella.startdate, project.name, "
-                    "orvella.title, orvella.id"});
+    auto q =
+        query({"select * from orvella left outer join project on (project.id = orvella.project) where "
+               "orvella.userid = :theUser ORDER BY orvella.ENDDATE ,orvella.startdate, project.name, "
+               "orvella.title, orvella.id"});
     q->ReadInPages({{"Orvella.enddate", "ENDDATE", false},
                     {"Orvella.startdate", "STARTDATE", false},
                     {"project.name", "NAME", true},
