@@ -84,16 +84,48 @@ private:
     int plannersWait_ = 0;
 };
 
+// Ready unless the planner's connection is busy with a write off the GUI thread (GUI thread).
+std::shared_future<void> plannersConnectionBusy() {
+    TDatabase& database = Session().findDatabase(plannerDatabaseName);
+    if (database.Connected()) return database.connection().busy();
+    std::promise<void> free;
+    free.set_value();
+    return free.get_future().share();
+}
+
+struct NoResult {};
+template <class R>
+using StepResult = std::conditional_t<std::is_void_v<R>, NoResult, R>;
+
+// Runs the step on the GUI thread once the planner's connection is not busy with a write off
+// that thread (a large upload's write-out or commit), which the step's statements would wait
+// for there: meanwhile the worker waits, and the window goes on.
 template <class R>
 R onGuiThread(std::function<R()> step) {
-    const auto waitingBriefly = [&step] {
-        const ServiceLockWait wait;
-        return step();
-    };
-    if constexpr (std::is_void_v<R>)
-        callOnGuiThread(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
-    else
-        return callOnGuiThread<R>(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
+    while (true) {
+        std::shared_future<void> busy;
+        std::optional<StepResult<R>> result = callOnGuiThread<std::optional<StepResult<R>>>(
+            [&]() -> std::optional<StepResult<R>> {
+                busy = plannersConnectionBusy();
+                if (busy.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+                const ServiceLockWait wait;
+                if constexpr (std::is_void_v<R>) {
+                    step();
+                    return NoResult{};
+                } else {
+                    return step();
+                }
+            },
+            OrvellarServer::guiStepTimeoutMs);
+        if (result) {
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return std::move(*result);
+        }
+        if (busy.wait_for(std::chrono::milliseconds(OrvellarServer::guiStepTimeoutMs)) != std::future_status::ready)
+            throw vok::TimeoutException();
+    }
 }
 
 int hexDigit(char c) {
@@ -312,12 +344,22 @@ int OrvellarServer::unavailableBecause(const std::exception& e) {
 }
 
 void OrvellarServer::showInWindow(int userId, CreatedActivities& created) {
+    // A list not read to its end yet reads the rest before rows go on top of it: a page a step.
+    while (!onGuiThread<bool>([&] {
+        TActivityForm* window = activityWindowOf(userId);
+        if (!window) return true;
+        TDataSet& list = window->ActivityQuery;
+        if (!list.Active() || list.AllFetched()) return true;
+        list.FetchRecords(list.BufferCount() + 1);
+        return list.AllFetched();
+    })) {
+    }
     // Each piece is put on top of the list in one step, so the latest piece ends on top. Also
     // without new rows the window is told once: its recording ends.
     do {
+        const std::vector<ListedRecord> piece = created.nextPiece(rowsPerStep);
         onGuiThread<void>([&] {
-            if (TActivityForm* window = activityWindowOf(userId))
-                window->showAddedActivities(created.nextPiece(rowsPerStep));
+            if (TActivityForm* window = activityWindowOf(userId)) window->showAddedActivities(piece);
         });
     } while (!created.done());
 }
@@ -361,10 +403,11 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
         }
     } release{booking};
 
+    std::vector<long long> starts = ActivityBooking::searchedStarts(read);
     const bool found = onGuiThread<bool>([&] {
         // The window may have been closed while the body arrived.
         if (!activityWindowOf(userId)) return false;
-        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read);
+        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read, std::move(starts));
         return true;
     });
     if (!found) return std::nullopt;
@@ -373,9 +416,10 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     }
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
-    // The rows go to the log in one step and from there to the disk while the window goes on;
-    // the commit then has little left to write and sync.
+    // The rows go to the log and from there to the disk, and are committed, off the GUI thread
+    // while the window goes on; the next step waits for that.
     onGuiThread<std::shared_future<void>>([&] { return booking->writeAhead(); }).wait();
+    onGuiThread<std::shared_future<void>>([&] { return booking->commitAside(); }).wait();
     const std::string report = onGuiThread<std::string>([&] { return booking->finish(read); });
     // Putting the rows in the window's order needs neither the database nor a window: it runs
     // here, while the window goes on. Only the booking's own thread touches it meanwhile.
