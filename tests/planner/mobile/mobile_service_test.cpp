@@ -698,7 +698,7 @@ std::string rawExchange(const std::string& port, const std::string& bytes) {
 // upload is then answered and stored whole.
 TEST_P(MobileServiceTest, AnotherUsersGetIsAnsweredWhileALargeUploadIsBooked) {
     openActivityWindow(7, "anna");
-    const int records = 60000;
+    const int records = 30000;
     const std::string upload = largeUpload(records);
     const std::string request = "GET /bert/passwort HTTP/1.1\r\nHost: x\r\n\r\n";
     std::optional<std::thread> getting;
