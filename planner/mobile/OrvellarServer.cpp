@@ -344,16 +344,6 @@ int OrvellarServer::unavailableBecause(const std::exception& e) {
 }
 
 void OrvellarServer::showInWindow(int userId, CreatedActivities& created) {
-    // A list not read to its end yet reads the rest before rows go on top of it: a page a step.
-    while (!onGuiThread<bool>([&] {
-        TActivityForm* window = activityWindowOf(userId);
-        if (!window) return true;
-        TDataSet& list = window->ActivityQuery;
-        if (!list.Active() || list.AllFetched()) return true;
-        list.FetchRecords(list.BufferCount() + 1);
-        return list.AllFetched();
-    })) {
-    }
     // Each piece is put on top of the list in one step, so the latest piece ends on top. Also
     // without new rows the window is told once: its recording ends.
     do {
