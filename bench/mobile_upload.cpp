@@ -8,7 +8,9 @@
 // - 50,000 records whose intervals lie among the history, half of them stored already (goal
 //   0.5 s): the duplicate search meets many stored rows;
 // - 440,000 records after the history (12 MB), end to end;
-// - the longest gap between the GUI thread's ticks in each (goal 50 ms).
+// - the longest gap between the GUI thread's ticks in each (goal 50 ms);
+// - the longest time the planner's connection was busy with a write off the GUI thread (an
+//   upload's write-out or commit), which a statement of the window itself would wait for.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,13 +121,14 @@ std::string amongTheHistory(int stored, int records) {
 }
 
 struct Upload {
-    double ms = 0;     // the client's connect to the end of the answer
-    double gapMs = 0;  // the longest time between two ticks of the GUI thread meanwhile
+    double ms = 0;      // the client's connect to the end of the answer
+    double gapMs = 0;   // the longest time between two ticks of the GUI thread meanwhile
+    double busyMs = 0;  // the longest time the connection was busy off the GUI thread
     std::string status, answer;
 };
 
 // Sends the POST from a thread of its own while the GUI thread runs its event loop.
-Upload post(std::uint16_t port, const std::string& body) {
+Upload post(std::uint16_t port, Connection& connection, const std::string& body) {
     Upload u;
     QEventLoop loop;
     std::thread client([&] {
@@ -160,14 +165,25 @@ Upload post(std::uint16_t port, const std::string& body) {
     QElapsedTimer since;
     since.start();
     qint64 longest = 0;
+    std::optional<Clock::time_point> busySince;
+    const auto lookAtConnection = [&] {
+        const bool busy = connection.busy().wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        if (busy && !busySince) busySince = Clock::now();
+        if (busy || !busySince) return;
+        u.busyMs = std::max(u.busyMs, std::chrono::duration<double, std::milli>(Clock::now() - *busySince).count());
+        busySince.reset();
+    };
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longest = std::max(longest, since.nsecsElapsed());
         since.restart();
+        lookAtConnection();
     });
     tick.start();
     loop.exec();
     tick.stop();
     client.join();
+    connection.busy().wait();
+    lookAtConnection();
     u.gapMs = std::max(longest, since.nsecsElapsed()) / 1e6;
     return u;
 }
@@ -180,6 +196,12 @@ bool fine(const Upload& u) {
 
 void verdict(const char* what, double ms, double goal) {
     std::printf("  %-44s %9.1f ms  (goal <= %.0f ms: %s)\n", what, ms, goal, ms <= goal ? "met" : "MISSED");
+}
+
+// How long the window was blocked, and its own statements would have waited, at a time.
+void blocked(const Upload& u) {
+    verdict("  window blocked at most", u.gapMs, 50);
+    std::printf("  %-44s %9.1f ms\n", "  connection busy off the window's thread", u.busyMs);
 }
 
 // The counts of the answer's report (Windows-1252), on one line.
@@ -217,46 +239,49 @@ void measure(const char* backend, const std::string& alias, bool postgres, int s
         return;
     }
     const std::uint16_t port = mobileServicePort();
+    Connection& connection = forms.MainForm->theDatabase().connection();
 
     // One closed interval each, after the history and each new.
     const long long after = historyStart + (stored + 10LL) * kStep;
     std::vector<double> single;
-    double singleGap = 0;
+    double singleGap = 0, singleBusy = 0;
     constexpr int runs = 20;
     for (int i = 0; i < runs; ++i) {
-        const Upload u = post(port, std::string(header) + line(1 + i, after + i * 3'600'000LL) +
+        const Upload u = post(port, connection, std::string(header) + line(1 + i, after + i * 3'600'000LL) +
                                         line(0, after + i * 3'600'000LL + 1'800'000));
         if (!fine(u)) return;
         single.push_back(u.ms);
         singleGap = std::max(singleGap, u.gapMs);
+        singleBusy = std::max(singleBusy, u.busyMs);
     }
     std::sort(single.begin(), single.end());
     std::printf("  one-record upload, %d runs: fastest %.1f ms, median %.1f ms, slowest %.1f ms\n", runs,
                 single.front(), single[runs / 2], single.back());
     verdict("one-record upload, median", single[runs / 2], 50);
     verdict("  window blocked at most", singleGap, 50);
+    std::printf("  %-44s %9.1f ms\n", "  connection busy off the window's thread", singleBusy);
 
     for (int i = 0; i < 3; ++i) {
-        const Upload u = post(port, newIntervals(after + (i + 1) * 400LL * 86'400'000LL, kRecords));
+        const Upload u = post(port, connection, newIntervals(after + (i + 1) * 400LL * 86'400'000LL, kRecords));
         if (!fine(u)) return;
         std::printf("  %d new records, run %d: %s\n", kRecords, i + 1, counts(u.answer).c_str());
         verdict("50,000 records after the history", u.ms, 500);
-        verdict("  window blocked at most", u.gapMs, 50);
+        blocked(u);
     }
 
     // A whole season recorded away from the planner: far larger than the others, still blocks
     // the window only for moments.
-    const Upload large = post(port, newIntervals(after + 5 * 400LL * 86'400'000LL, kLargeRecords));
+    const Upload large = post(port, connection, newIntervals(after + 5 * 400LL * 86'400'000LL, kLargeRecords));
     if (!fine(large)) return;
     std::printf("  %d new records: %s\n", kLargeRecords, counts(large.answer).c_str());
     std::printf("  %-44s %9.1f ms\n", "440,000 records after the history", large.ms);
-    verdict("  window blocked at most", large.gapMs, 50);
+    blocked(large);
 
-    const Upload among = post(port, amongTheHistory(stored, kRecords));
+    const Upload among = post(port, connection, amongTheHistory(stored, kRecords));
     if (!fine(among)) return;
     std::printf("  %d records among the history: %s\n", kRecords, counts(among.answer).c_str());
     verdict("50,000 records among the history", among.ms, 500);
-    verdict("  window blocked at most", among.gapMs, 50);
+    blocked(among);
     if (window) {
         window->ActivityQuery.FetchAll();
         std::printf("  (the window lists %d activities)\n", window->ActivityQuery.BufferCount());

@@ -118,13 +118,10 @@ public:
         queue_.push(Entry{std::move(item), false});
     }
 
-    // As push, unless limit items already wait: then the item is closed at once and false
-    // returned. The bound holds for a single producer, as the queue only shrinks meanwhile.
-    bool pushBounded(Item item, std::uint32_t limit) {
-        if (queue_.getCount() >= limit) {
-            item.close();
-            return false;
-        }
+    // As push, unless limit items already wait: then false, and the item stays the caller's.
+    // The bound holds for a single producer, as the queue only shrinks meanwhile.
+    bool pushBounded(Item&& item, std::uint32_t limit) {
+        if (queue_.getCount() >= limit) return false;
         push(std::move(item));
         return true;
     }

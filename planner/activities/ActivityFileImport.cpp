@@ -138,8 +138,21 @@ std::size_t ActivityBooking::KeyHash::operator()(const Key& k) const noexcept {
     return h * 1000003u ^ std::hash<int>()(k.task);
 }
 
-ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read)
-    : database_(Session().findDatabase(plannerDatabaseName)) {
+std::vector<long long> ActivityBooking::searchedStarts(const RecordedActivities& read) {
+    // Only what could equal an interval of the upload: its cost follows the upload's span,
+    // not the user's history.
+    std::vector<long long> starts;
+    starts.reserve(read.intervals.size());
+    for (const RecordedInterval& interval : read.intervals)
+        if (!interval.unfinished) starts.push_back(millisecondsOf(interval.start));
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read,
+                                 std::vector<long long> starts)
+    : database_(Session().findDatabase(plannerDatabaseName)), uploadStarts_(std::move(starts)) {
     // The user's tasks; with a project also what the activity list shows of them, read as
     // the list reads it.
     TQuery tasks;
@@ -156,12 +169,9 @@ ActivityBooking::ActivityBooking(TtheDataModule& dataModule, int userId, const R
     }
     tasks.Close();
 
-    // Only what could equal an interval of the upload: its cost follows the upload's span,
-    // not the user's history.
-    for (const RecordedInterval& interval : read.intervals)
-        if (!interval.unfinished) uploadStarts_.push_back(millisecondsOf(interval.start));
-    std::sort(uploadStarts_.begin(), uploadStarts_.end());
-    uploadStarts_.erase(std::unique(uploadStarts_.begin(), uploadStarts_.end()), uploadStarts_.end());
+    // Room for every row it may create, taken now and filled as it books: growing it would
+    // copy all rows so far in one piece.
+    created_.rows_.reserve(read.intervals.size());
     if (!uploadStarts_.empty()) {
         searchFrom_ = timestampOfMilliseconds(uploadStarts_.front());
         searchLast_ = timestampOfMilliseconds(uploadStarts_.back());
@@ -292,6 +302,7 @@ std::size_t ActivityBooking::book(const std::vector<RecordedInterval>& intervals
 }
 
 std::shared_future<void> ActivityBooking::writeAhead() { return database_.connection().writeAhead(); }
+std::shared_future<void> ActivityBooking::commitAside() { return database_.connection().commitAside(); }
 
 std::string ActivityBooking::finish(const RecordedActivities& read) {
     database_.Commit();

@@ -80,8 +80,14 @@ public:
     // Starts of the upload looked up at a time in a crowded span.
     static constexpr int startsPerLookup = 500;
 
-    // Reads the user's tasks and opens the transaction.
-    ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read);
+    // The starts of the intervals the booking searches the stored ones for: those of the
+    // finished intervals read, ascending, each once. Needs no database: any thread.
+    static std::vector<long long> searchedStarts(const RecordedActivities& read);
+    // Reads the user's tasks and opens the transaction; `starts` as searchedStarts gives them.
+    ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read,
+                    std::vector<long long> starts);
+    ActivityBooking(TtheDataModule& dataModule, int userId, const RecordedActivities& read)
+        : ActivityBooking(dataModule, userId, read, searchedStarts(read)) {}
     ActivityBooking(const ActivityBooking&) = delete;
     ActivityBooking& operator=(const ActivityBooking&) = delete;
     // Rolls back when finish was not reached.
@@ -101,8 +107,10 @@ public:
     // Writes what was booked to the database's log ahead of the commit; ready once that is on
     // the disk. Waited for off the window's thread, it leaves the commit little to write and sync.
     std::shared_future<void> writeAhead();
-    // Commits; then the report (Windows-1252), counting the reading's refusals and unfinished
-    // line as well.
+    // Starts the commit off the window's thread where it may take long; ready once it ran.
+    std::shared_future<void> commitAside();
+    // Commits, or ends the commit started aside; then the report (Windows-1252), counting the
+    // reading's refusals and unfinished line as well.
     std::string finish(const RecordedActivities& read);
 
     // After finish: the rows created, for the activity list.

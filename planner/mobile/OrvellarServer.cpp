@@ -93,19 +93,50 @@ void refuseWhileImporting() {
     if (ProgressWindow::running()) throw std::runtime_error("Ein Import l\xe4uft");
 }
 
-// Runs a step of the service on the GUI thread: never inside an import, and waiting only
-// briefly for another program's lock.
+// Ready unless the planner's connection is busy with a write off the GUI thread (GUI thread).
+std::shared_future<void> plannersConnectionBusy() {
+    TDatabase& database = Session().findDatabase(plannerDatabaseName);
+    if (database.Connected()) return database.connection().busy();
+    std::promise<void> free;
+    free.set_value();
+    return free.get_future().share();
+}
+
+struct NoResult {};
+template <class R>
+using StepResult = std::conditional_t<std::is_void_v<R>, NoResult, R>;
+
+// Runs the step on the GUI thread, never inside an import, and once the planner's connection is
+// not busy with a write off that thread (a large upload's write-out or commit), which the step's
+// statements would wait for there: meanwhile the worker waits, and the window goes on. It waits
+// only briefly for another program's lock.
 template <class R>
 R onGuiThread(std::function<R()> step) {
-    const auto waitingBriefly = [&step] {
-        refuseWhileImporting();
-        const ServiceLockWait wait;
-        return step();
-    };
-    if constexpr (std::is_void_v<R>)
-        callOnGuiThread(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
-    else
-        return callOnGuiThread<R>(waitingBriefly, OrvellarServer::guiStepTimeoutMs);
+    while (true) {
+        std::shared_future<void> busy;
+        std::optional<StepResult<R>> result = callOnGuiThread<std::optional<StepResult<R>>>(
+            [&]() -> std::optional<StepResult<R>> {
+                refuseWhileImporting();
+                busy = plannersConnectionBusy();
+                if (busy.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+                const ServiceLockWait wait;
+                if constexpr (std::is_void_v<R>) {
+                    step();
+                    return NoResult{};
+                } else {
+                    return step();
+                }
+            },
+            OrvellarServer::guiStepTimeoutMs);
+        if (result) {
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return std::move(*result);
+        }
+        if (busy.wait_for(std::chrono::milliseconds(OrvellarServer::guiStepTimeoutMs)) != std::future_status::ready)
+            throw vok::TimeoutException();
+    }
 }
 
 int hexDigit(char c) {
@@ -328,9 +359,9 @@ void OrvellarServer::showInWindow(int userId, CreatedActivities& created) {
     // Each piece is put on top of the list in one step, so the latest piece ends on top. Also
     // without new rows the window is told once: its recording ends.
     do {
+        const std::vector<ListedRecord> piece = created.nextPiece(rowsPerStep);
         onGuiThread<void>([&] {
-            if (TActivityForm* window = activityWindowOf(userId))
-                window->showAddedActivities(created.nextPiece(rowsPerStep));
+            if (TActivityForm* window = activityWindowOf(userId)) window->showAddedActivities(piece);
         });
     } while (!created.done());
 }
@@ -374,10 +405,11 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
         }
     } release{booking};
 
+    std::vector<long long> starts = ActivityBooking::searchedStarts(read);
     const bool found = onGuiThread<bool>([&] {
         // The window may have been closed while the body arrived.
         if (!activityWindowOf(userId)) return false;
-        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read);
+        booking = std::make_shared<ActivityBooking>(plannerWindows().dataModule(), userId, read, std::move(starts));
         return true;
     });
     if (!found) return std::nullopt;
@@ -386,9 +418,10 @@ std::optional<std::string> OrvellarServer::bookUpload(const RecordedActivities& 
     }
     for (std::size_t next = 0; next < read.intervals.size();)
         next = onGuiThread<std::size_t>([&] { return booking->book(read.intervals, next, guiPiece); });
-    // The rows go to the log in one step and from there to the disk while the window goes on;
-    // the commit then has little left to write and sync.
+    // The rows go to the log and from there to the disk, and are committed, off the GUI thread
+    // while the window goes on; the next step waits for that.
     onGuiThread<std::shared_future<void>>([&] { return booking->writeAhead(); }).wait();
+    onGuiThread<std::shared_future<void>>([&] { return booking->commitAside(); }).wait();
     const std::string report = onGuiThread<std::string>([&] { return booking->finish(read); });
     // Putting the rows in the window's order needs neither the database nor a window: it runs
     // here, while the window goes on. Only the booking's own thread touches it meanwhile.

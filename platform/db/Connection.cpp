@@ -16,8 +16,16 @@ void Statement::packRow(packed::Writer& out) const {
     for (std::size_t i = 0; i < count; ++i) out.value(value(i));
 }
 
-std::shared_future<void> Connection::writeAhead() {
+namespace {
+
+std::shared_future<void> ready() {
     std::promise<void> nothing;
     nothing.set_value();
     return nothing.get_future().share();
 }
+
+}  // namespace
+
+std::shared_future<void> Connection::writeAhead() { return ready(); }
+std::shared_future<void> Connection::commitAside() { return ready(); }
+std::shared_future<void> Connection::busy() { return ready(); }

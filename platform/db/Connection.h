@@ -81,6 +81,16 @@ public:
     // nothing is written ahead. Waited for (on any thread, also after the connection is gone)
     // before the commit, it leaves the commit only its last writes to sync.
     virtual std::shared_future<void> writeAhead();
+    // Starts the commit of the open transaction off this thread where a commit may take long
+    // (an embedded database's, which writes and syncs what the transaction left in its cache);
+    // ready once it ran. The commit() that follows ends it: it waits for it and raises its
+    // error. Where commits are short, nothing starts here and that commit() commits.
+    virtual std::shared_future<void> commitAside();
+    // Ready at once, unless a write of the connection runs off its thread (a write-ahead, a
+    // commit aside, the write-out of a large transaction's changes): then once that is done.
+    // A statement on the connection meanwhile waits for it; a caller that must not wait looks
+    // here first.
+    virtual std::shared_future<void> busy();
     // A read-only transaction that sees the database as it was when it began.
     virtual void beginSnapshot() = 0;
     // How long a statement waits for a lock another session holds before it fails with

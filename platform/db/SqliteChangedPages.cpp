@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/db/Exception.h"
+#include "platform/db/SqliteEngineLock.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ long pragmaValue(sqlite3* db, const char* sql) {
 
 void setCacheSize(sqlite3* db, long size) {
     const std::string sql = "PRAGMA cache_size = " + std::to_string(size);
+    const SqliteEngineLock lock(db);
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) DatabaseError(sqlite3_errmsg(db));
 }
 
@@ -43,15 +45,13 @@ long SqliteChangedPages::heldPages() {
     return pageSize_ > 0 ? used / pageSize_ : 0;
 }
 
-void SqliteChangedPages::inserted() {
-    if (!holding_ || heldPages() < flushPages) return;
-    writeOut();
-    sqlite3_db_release_memory(db_);
-}
+bool SqliteChangedPages::due() { return holding_ && heldPages() >= flushPages; }
 
 void SqliteChangedPages::writeOut() {
+    const SqliteEngineLock lock(db_);
     if (const int rc = sqlite3_db_cacheflush(db_); rc != SQLITE_OK && rc != SQLITE_BUSY)
         DatabaseError(sqlite3_errmsg(db_));
+    sqlite3_db_release_memory(db_);
 }
 
 void SqliteChangedPages::ended() {

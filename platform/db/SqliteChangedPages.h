@@ -3,10 +3,10 @@
 // the log at once, ahead of its commit (SqliteConnection::writeAhead), so that each page goes to
 // the log once. A page logged and then changed again is rewritten in its place there, and its
 // commit then reads back every frame the transaction logged from that one on to seal them anew
-// (their checksums are chained) and syncs all of them again: the whole transaction, in the
-// committing call. The changes are written out before the commit's write-ahead only when they
-// pass flushPages, so that no single write-out is long; a transaction that large pays for its
-// rewritten pages at its commit.
+// (their checksums are chained) and syncs all of them again. The changes are written out before
+// the commit's write-ahead only when they pass flushPages, which bounds the cache; a transaction
+// that large pays for its rewritten pages at its commit. Write-outs and such commits run off the
+// owner's thread (SqliteWriteThread.h).
 struct sqlite3;
 
 class SqliteChangedPages {
@@ -20,11 +20,12 @@ public:
     // A bulk insert begins within a transaction: from now on the cache holds flushPages changed
     // pages and what one more insert reads, rather than spilling pages to the log itself.
     void hold();
-    // A bulk insert's rows are in: the pages it only read leave the cache, and the changed ones
-    // are written to the log once they are flushPages or more.
-    void inserted();
-    // Writes the changed pages to the log now; uncommitted, they stay the transaction's own. A
-    // page that another connection's read keeps from being written stays in the cache.
+    // After a bulk insert's rows: the pages it only read leave the cache; whether the changed
+    // ones are flushPages or more and are to be written out.
+    bool due();
+    // Writes the changed pages to the log now (any thread, the engine keeping its calls in
+    // step); uncommitted, they stay the transaction's own, and leave the cache. A page that
+    // another connection's read keeps from being written stays in the cache.
     void writeOut();
     // The transaction ended (committed or rolled back): the cache is as large as before.
     void ended();

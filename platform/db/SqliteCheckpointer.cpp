@@ -35,16 +35,19 @@ void SqliteCheckpointer::copyLater() {
 }
 
 std::shared_future<void> SqliteCheckpointer::syncLogLater() {
-    std::shared_future<void> synced;
-    wake([&] {
-        std::promise<void> sync;
-        synced = sync.get_future().share();
-        if (failed_)
-            sync.set_value();  // nobody here to sync it: the commit does
-        else
-            syncs_.push_back(std::move(sync));
-    });
+    std::promise<void> sync;
+    std::shared_future<void> synced = sync.get_future().share();
+    syncLogLater(std::move(sync));
     return synced;
+}
+
+void SqliteCheckpointer::syncLogLater(std::promise<void> synced) {
+    wake([&] {
+        if (failed_)
+            synced.set_value();  // nobody here to sync it: the commit does
+        else
+            syncs_.push_back(std::move(synced));
+    });
 }
 
 template <class Ask>

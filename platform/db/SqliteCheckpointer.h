@@ -42,6 +42,8 @@ public:
     // the disk; also when the thread cannot sync it (it could not open the database, or the
     // object goes): the commit then syncs it itself.
     std::shared_future<void> syncLogLater();
+    // The same, answering the promise given.
+    void syncLogLater(std::promise<void> synced);
 
 private:
     // The engine's call after each commit of a watched connection (in the committing thread).

@@ -11,8 +11,11 @@
 #include <cstring>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "platform/db/Exception.h"
+#include "platform/db/SqliteEngineLock.h"
 #include "vok/privateDirectory.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TypeNames.h"
@@ -79,6 +82,7 @@ void makeParentDirectoryAndFile(const std::string& path) {
 class SqliteStatement : public Statement {
 public:
     SqliteStatement(sqlite3* db, const std::string& sql, Connection::Traffic& traffic) : db_(db), traffic_(traffic) {
+        const SqliteEngineLock lock(db);
         if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) fail(db);
         if (!stmt_) DatabaseError("Empty statement");
         for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i) {
@@ -91,6 +95,7 @@ public:
 
     void execute(const std::vector<FieldValue>& params) override {
         ++traffic_.statements;
+        const SqliteEngineLock lock(db_);
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
@@ -164,6 +169,7 @@ private:
     }
 
     bool step() {
+        const SqliteEngineLock lock(db_);
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             ++traffic_.rows;
@@ -188,14 +194,12 @@ private:
 class SqliteBulkInsert : public BulkInsert {
 public:
     SqliteBulkInsert(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
-                     Connection::Traffic& traffic, SqliteChangedPages* changes)
-        : statement_(db, insertStatement(table, columns), traffic), changes_(changes) {
+                     Connection::Traffic& traffic, SqliteChangedPages* changes, std::function<void()> inserted)
+        : statement_(db, insertStatement(table, columns), traffic), changes_(changes), inserted_(std::move(inserted)) {
         if (changes_) changes_->hold();
     }
     void add(const std::vector<FieldValue>& row) override { statement_.execute(row); }
-    void finish() override {
-        if (changes_) changes_->inserted();
-    }
+    void finish() override { inserted_(); }
 
 private:
     static std::string insertStatement(const std::string& table, const std::vector<std::string>& columns) {
@@ -208,6 +212,7 @@ private:
     }
     SqliteStatement statement_;
     SqliteChangedPages* changes_;
+    std::function<void()> inserted_;
 };
 
 // Whether the process may not write the file, or the folder that holds it where the engine
@@ -280,11 +285,14 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
     const SqliteFile file = sqliteFile(path);
     if (!file.inMemory) makeParentDirectoryAndFile(file.name);
     readOnly_ = !file.inMemory && cannotWrite(file.name);
+    // A file others may open too has its long writes done on a thread of the connection's
+    // (below): the engine then keeps its calls in step.
+    const bool writesAside = !file.inMemory && !exclusive && !readOnly_;
     const int opened = readOnly_ ? sqlite3_open_v2(readOnlyUri(file.name).c_str(), &db_,
                                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr)
                                  : sqlite3_open_v2(path.c_str(), &db_,
-                                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                                       SQLITE_OPEN_URI,
+                                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                                       (writesAside ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX),
                                                    nullptr);
     if (opened != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -301,10 +309,11 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
         run("PRAGMA journal_mode = WAL");
         // The log of a file others may open too is copied back into it on a thread of its own
         // (SqliteCheckpointer.h); an exclusive file is closed to that thread's connection.
-        if (!file.inMemory && !exclusive) {
+        if (writesAside) {
             checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
             checkpointer_->watch(db_);
             changes_ = std::make_unique<SqliteChangedPages>(db_);
+            writes_ = std::make_unique<SqliteWriteThread>();
         }
     } catch (...) {
         sqlite3_close(db_);
@@ -313,6 +322,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool exclusive) : pa
 }
 
 SqliteConnection::~SqliteConnection() {
+    writes_.reset();  // what it was asked to write is written before the file's threads end
     checkpointer_.reset();  // its thread is done with the file before this connection goes
     sqlite3_close(db_);
 }
@@ -323,19 +333,60 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const std::string& sql) {
 
 void SqliteConnection::run(const std::string& sql) {
     ++traffic_.statements;
+    const SqliteEngineLock lock(db_);
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
 }
 
 std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
                                                          const std::vector<std::string>& columns) {
-    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, changes_.get());
+    return std::make_unique<SqliteBulkInsert>(db_, table, columns, traffic_, changes_.get(), [this] { inserted(); });
+}
+
+bool SqliteConnection::inTransaction() {
+    const SqliteEngineLock lock(db_);
+    return !sqlite3_get_autocommit(db_);
+}
+
+void SqliteConnection::inserted() {
+    if (!writes_ || !changes_->due()) return;
+    // One write-out at a time: its outcome is looked at before the next, or at the end.
+    writesDone();
+    writtenOut_ = writes_->run([this] { changes_->writeOut(); });
+}
+
+void SqliteConnection::writesDone() {
+    if (!writes_) return;
+    writes_->busy().wait();
+    if (writtenOut_.valid()) std::exchange(writtenOut_, {}).get();
 }
 
 std::shared_future<void> SqliteConnection::writeAhead() {
-    if (!checkpointer_ || sqlite3_get_autocommit(db_)) return Connection::writeAhead();
-    changes_->writeOut();
-    return checkpointer_->syncLogLater();
+    if (!writes_ || !inTransaction()) return Connection::writeAhead();
+    auto synced = std::make_shared<std::promise<void>>();
+    std::shared_future<void> done = synced->get_future().share();
+    writtenOut_ = writes_->run([this, synced] {
+        try {
+            changes_->writeOut();
+        } catch (...) {
+            synced->set_exception(std::current_exception());
+            throw;
+        }
+        checkpointer_->syncLogLater(std::move(*synced));
+    });
+    return done;
 }
+
+std::shared_future<void> SqliteConnection::commitAside() {
+    if (!writes_ || !inTransaction()) return Connection::commitAside();
+    ++traffic_.statements;
+    committing_ = writes_->run([this] {
+        const SqliteEngineLock lock(db_);
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
+    });
+    return committing_;
+}
+
+std::shared_future<void> SqliteConnection::busy() { return writes_ ? writes_->busy() : Connection::busy(); }
 
 void SqliteConnection::beginSnapshot() {
     run("BEGIN");
@@ -361,13 +412,23 @@ std::string SqliteConnection::fileIdentity(const std::string& path) {
 
 void SqliteConnection::begin() { run("BEGIN"); }
 void SqliteConnection::commit() {
-    run("COMMIT");
+    if (committing_.valid()) {
+        writes_->busy().wait();
+        writtenOut_ = {};  // what the commit wrote out anew, it raised itself
+        std::exchange(committing_, {}).get();
+    } else {
+        writesDone();
+        run("COMMIT");
+    }
     if (changes_) changes_->ended();
 }
 
 void SqliteConnection::rollback() {
+    // What was still being written or committed is given up: the outcome is the rollback's.
+    if (writes_) writes_->busy().wait();
+    writtenOut_ = committing_ = {};
     // after a full disk or an I/O error the engine may have rolled the transaction back itself
-    if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
+    if (inTransaction()) run("ROLLBACK");
     if (changes_) changes_->ended();
 }
 

@@ -2,12 +2,14 @@
 // The embedded backend over libsqlite3. Foreign keys are enforced on every connection. A
 // connection belongs to the thread that uses the database, so SQLite's own locking is off. A
 // commit leaves the copy of the write-ahead log into the file to a thread of the connection's; a
-// long transaction's changes go to the log once (SqliteChangedPages.h).
+// long transaction's changes go to the log (SqliteChangedPages.h), and it is committed, on a
+// thread of the connection's that the engine's own lock keeps in step (SqliteWriteThread.h).
 #include <memory>
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteChangedPages.h"
 #include "platform/db/SqliteCheckpointer.h"
+#include "platform/db/SqliteWriteThread.h"
 
 struct sqlite3;
 
@@ -32,6 +34,8 @@ public:
     std::unique_ptr<Statement> prepare(const std::string& sql) override;
     std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
     std::shared_future<void> writeAhead() override;
+    std::shared_future<void> commitAside() override;
+    std::shared_future<void> busy() override;
     void beginSnapshot() override;
     void lockTimeout(int milliseconds) override;
     int lockTimeout() const override { return lockTimeout_; }
@@ -59,10 +63,18 @@ private:
     // Rows of a statement with one text parameter, as texts.
     std::vector<std::vector<std::string>> rows(const std::string& sql, const std::string& param = {});
     std::string tableSql(const std::string& table);
+    bool inTransaction();
+    // A bulk insert's rows are in: a large transaction's changes go to the log off this thread.
+    void inserted();
+    // Waits for the writes off this thread; raises what a write-out of changes raised.
+    void writesDone();
     sqlite3* db_ = nullptr;
     std::string path_;
     bool readOnly_ = false;
     // Both none for a database in memory or held exclusively.
     std::unique_ptr<SqliteCheckpointer> checkpointer_;
     std::unique_ptr<SqliteChangedPages> changes_;
+    // None where there is no checkpointer; goes first, its writes still done.
+    std::unique_ptr<SqliteWriteThread> writes_;
+    std::shared_future<void> writtenOut_, committing_;
 };

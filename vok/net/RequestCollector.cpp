@@ -245,6 +245,10 @@ void RequestCollector::read(Connection& connection, const Handover& handover) {
                 static_cast<std::int64_t>(connection.framing.bodyLength()) * 1000 / limits_.minimumBytesPerSecond);
         }
     }
+    if (peerDone && connection.input.empty()) {  // gone without a word: nobody waits for an answer
+        forget(connection, true);
+        return;
+    }
     if (peerDone) {  // what came is all there is: the worker answers it as it stands
         handOver(connection, handover);
         return;
@@ -258,8 +262,13 @@ void RequestCollector::handOver(Connection& connection, const Handover& handover
     item.socket = connection.socket;
     item.clientAddress = connection.address;
     item.input = std::make_shared<const std::string>(std::move(connection.input));
+    const int socket = connection.socket;
+    const sockaddr_in address = connection.address;
     forget(connection, false);
-    handover(std::move(item));
+    if (!handover(std::move(item))) {
+        refuse(socket, address);  // the workers' queue is full: the client comes back later
+        return;
+    }
     ++handedOver_;
 }
 

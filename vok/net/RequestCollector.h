@@ -1,9 +1,11 @@
 // The socket server's own reading: one thread accepts connections and reads every request
 // through one epoll over non-blocking sockets, and hands a connection to a worker only when
 // its request is whole (its head and the body it announces), its head grew past the limit,
-// the client closed its side, sent nothing for the idle time or ran out of its deadline. So a
-// slow or silent client holds a little memory, never a worker. Open connections are capped
-// per client address (a further one is answered "503 Service Unavailable" at once and closed)
+// the client closed its side after sending something, sent nothing for the idle time or ran
+// out of its deadline; a client that closes its side without a word is closed here. So a slow
+// or silent client holds a little memory, never a worker. A request that the workers' queue
+// cannot take is answered "503 Service Unavailable" at once, as is a connection over the cap
+// per client address; open connections are capped per address
 // and in all (the one quiet for longest is closed to make room, also when the process runs out
 // of descriptors below that cap).
 //
@@ -41,8 +43,9 @@ bool isDescriptorShortage(int error) noexcept;
 class RequestCollector final : public LingeringCloser {
 public:
     using Clock = std::chrono::steady_clock;
-    // Receives a connection whose request has been read as far as it will be.
-    using Handover = std::function<void(ClientConnection&&)>;
+    // Receives a connection whose request has been read as far as it will be; false: it could
+    // not be taken, and the connection stays here.
+    using Handover = std::function<bool(ClientConnection&&)>;
 
     struct Caps {
         int perAddress = 32;

@@ -1,7 +1,7 @@
 // A TCP server for a server class T derived from HTTPserverBase: one listener thread accepts
 // connections on a port, reads their requests (RequestCollector) and queues each whole request
 // to a thread pool whose workers each embed one T and only answer. The queue is bounded: a
-// request that finds it full has its connection closed at once.
+// request that finds it full is answered "503 Service Unavailable" at once.
 #pragma once
 
 #include <algorithm>
@@ -80,7 +80,7 @@ public:
             pool.start();
             collector_.run(socket_.getSocket(), wake_.descriptor(), [&](ClientConnection&& connection) {
                 connection.serverPort = port_;
-                (void)pool.pushBounded(std::move(connection), queueLimit_);
+                return pool.pushBounded(std::move(connection), queueLimit_);
             });
             pool.shutdown();
             collector_.closeAll();  // also what the workers gave back as they ended

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <chrono>
 #include <ctime>
@@ -692,6 +693,38 @@ std::string rawExchange(const std::string& port, const std::string& bytes) {
     }
     ::close(client);
     return answer;
+}
+
+// Another user's requests are answered between the steps of a large upload's booking, and the
+// upload is then answered and stored whole.
+TEST_P(MobileServiceTest, AnotherUsersGetIsAnsweredWhileALargeUploadIsBooked) {
+    openActivityWindow(7, "anna");
+    const int records = 30000;
+    const std::string upload = largeUpload(records);
+    const std::string request = "GET /bert/passwort HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::optional<std::thread> getting;
+    std::atomic<bool> answered{false};
+    std::string answer;
+    int duringTheBooking = 0;
+    // Once the booking has begun (its rows are seen in its own transaction), bert asks for his
+    // tasks; his answer is looked at between two turns of the GUI thread.
+    const Answer a = post("/anna/geheim", upload, [&] {
+        if (!getting && activities() > 0)
+            getting.emplace([&] {
+                answer = rawExchange(port_, request);
+                answered = true;
+            });
+        if (getting && answered && !duringTheBooking)
+            duringTheBooking = Session().findDatabase("OrvellarDB").InTransaction() ? 1 : -1;
+        return false;
+    });
+    ASSERT_TRUE(getting.has_value()) << "the booking was seen under way";
+    getting->join();
+    EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "\"PROJECT\",\"TITLE\",\"ID\"\n\"Umbau\",\"Dach\",\"23\"\n");
+    EXPECT_EQ(duringTheBooking, 1) << "answered while the upload was still being booked";
+    EXPECT_EQ(a.status, "200") << a.body;
+    EXPECT_EQ(activities(), records) << "the upload is stored whole";
 }
 
 TEST_P(MobileServiceTest, OnlyAWholeRequestWithNameAndPasswordIsALoginAttempt) {

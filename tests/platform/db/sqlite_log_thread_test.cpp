@@ -12,6 +12,7 @@
 
 #include "platform/db/SqliteChangedPages.h"
 #include "platform/db/SqliteCheckpointer.h"
+#include "platform/db/Exception.h"
 #include "platform/db/SqliteConnection.h"
 #include "tests/vok/TemporaryDirectory.h"
 
@@ -124,10 +125,9 @@ TEST_F(SqliteLogTest, AChangedPageGoesToTheLogOnceAheadOfTheCommit) {
     insertPieces(writer, pieces, pages);
     EXPECT_EQ(sizeOf(log_), before) << "the pieces' pages are still the cache's";
     EXPECT_GT(cacheSize(writer), usualCache) << "the cache holds the transaction's changes";
-    const std::shared_future<void> synced = writer.writeAhead();
+    writer.writeAhead().wait();
     const std::uintmax_t ahead = sizeOf(log_);
     EXPECT_GE(ahead, before + static_cast<std::uintmax_t>(pieces * pages) * frame);
-    std::thread([synced] { synced.wait(); }).join();
     writer.commit();
     EXPECT_LE(sizeOf(log_), ahead + 2 * frame) << "the commit wrote no page again";
     EXPECT_EQ(count(reader), pieces * pages);
@@ -149,12 +149,57 @@ TEST_F(SqliteLogTest, ALargeTransactionsChangesGoToTheLogBeforeTheyPassABound) {
     writer.begin();
     const std::uintmax_t before = sizeOf(log_);
     insertPieces(writer, pieces, piece);
+    writer.busy().wait();  // the last write-out runs on the connection's thread
     const std::uintmax_t held = before + static_cast<std::uintmax_t>(pieces * piece) * pageSize - sizeOf(log_);
     EXPECT_LE(held, static_cast<std::uintmax_t>(SqliteChangedPages::flushPages + piece) * pageSize)
         << "held back from the log";
     writer.rollback();
     EXPECT_EQ(count(writer), 0);
     EXPECT_EQ(cacheSize(writer), usualCache);
+}
+
+// A large transaction's commit runs on the connection's thread while its own goes on: the
+// statements it runs meanwhile wait for the commit, and the commit() that follows gives the
+// commit's outcome. One that fails (a deferred reference to nothing) leaves the transaction to
+// be rolled back.
+TEST_F(SqliteLogTest, ACommitAsideEndsWithTheCommitThatFollows) {
+    SqliteConnection writer(file_, false), reader(file_, false);
+    const std::int64_t usualCache = cacheSize(writer);
+    run(writer, "create table parent (id integer primary key)");
+    run(writer,
+        "create table child (id integer primary key, "
+        "parent integer references parent (id) deferrable initially deferred)");
+    const int pages = 2 * SqliteCheckpointer::logPages;
+    writer.begin();
+    insertPieces(writer, 1, pages);
+    const std::shared_future<void> committed = writer.commitAside();
+    EXPECT_EQ(count(writer), pages) << "the owner's statement waits for the commit, or comes before it";
+    committed.wait();
+    EXPECT_EQ(count(reader), pages) << "committed";
+    EXPECT_EQ(writer.busy().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_NO_THROW(writer.commit());
+    EXPECT_EQ(cacheSize(writer), usualCache) << "the transaction's cache ends with it";
+
+    writer.begin();
+    insertPieces(writer, 1, pages);
+    run(writer, "insert into child (id, parent) values (1, 42)");
+    writer.commitAside().wait();
+    EXPECT_THROW(writer.commit(), EDatabaseError) << "the commit's own error";
+    writer.rollback();
+    EXPECT_EQ(count(reader), pages) << "nothing of the failed transaction";
+    EXPECT_EQ(count(writer), pages);
+    EXPECT_EQ(cacheSize(writer), usualCache);
+    commitPages(writer, 1);
+    EXPECT_EQ(count(reader), pages + 1) << "the connection goes on";
+
+    // Nothing open, or no thread of its own: committed by commit() alone.
+    SqliteConnection inMemory(":memory:", false);
+    run(inMemory, "create table t (id integer primary key, b blob)");
+    inMemory.begin();
+    run(inMemory, "insert into t (b) values (null)");
+    EXPECT_EQ(inMemory.commitAside().wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    inMemory.commit();
+    EXPECT_EQ(count(inMemory), 1);
 }
 
 // What was written ahead goes to the disk on the connection's thread; another thread waits for

@@ -258,7 +258,10 @@ TEST_F(SocketServerTest, AStopEndsTheWaitForConnectionsAtOnce) {
     EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
 }
 
-TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce) {
+const std::string unavailable =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
+
+TEST_F(SocketServerTest, RequestsBeyondTheQueueBoundAreAnsweredUnavailableAtOnce) {
     start(1, 2);
     TestServer::gate().close();
     auto holding = std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); });
@@ -268,18 +271,15 @@ TEST_F(SocketServerTest, ConnectionsBeyondTheQueueBoundAreClosedAtOnce) {
         waiting.push_back(std::make_unique<Client>(port));
         ASSERT_TRUE(waiting.back()->send("GET /hello HTTP/1.1\r\n\r\n"));
         // Queued in this order: each is handed over before the next comes; the dispatcher takes
-        // the first out of the queue to wait for the worker.
-        while (server->getListener()->getHandedOverCount() != i + 2) std::this_thread::sleep_for(milliseconds(10));
+        // the first out of the queue to wait for the worker. The queue then holds two.
+        while (i < 3 && server->getListener()->getHandedOverCount() != i + 2)
+            std::this_thread::sleep_for(milliseconds(10));
         if (i == 0)
             while (server->getListener()->getQueuedCount() != 0) std::this_thread::sleep_for(milliseconds(10));
     }
     // The first waits in the dispatcher for the worker, the next two in the queue; the last
-    // two find the queue full.
-    for (int i = 3; i < 5; ++i) {
-        const auto started = steady_clock::now();
-        EXPECT_EQ(waiting[static_cast<std::size_t>(i)]->readToEnd(5000).find("HTTP/1.1"), std::string::npos) << i;
-        EXPECT_LT(steady_clock::now() - started, seconds(4)) << i << ": closed, not left to time out";
-    }
+    // two find the queue full and are told to come back.
+    for (int i = 3; i < 5; ++i) EXPECT_EQ(waiting[static_cast<std::size_t>(i)]->readToEnd(), unavailable) << i;
     TestServer::gate().open();
     EXPECT_EQ(holding.get(), answer(200, "OK", "hello\n"));
     for (int i = 0; i < 3; ++i)
@@ -300,6 +300,31 @@ public:
 template <class S>
 void awaitCollected(const S& server, std::size_t count) {
     while (server.getListener()->getCollectedCount() != count) std::this_thread::sleep_for(milliseconds(10));
+}
+
+// Idle clients that go away without a word all at once take no place in the workers' queue:
+// a request after them is queued and served.
+TEST_F(SocketServerTest, ClientsLeavingWithoutAWordLeaveTheQueueFree) {
+    vok::net::SocketServer<PatientServer> patient;
+    ASSERT_TRUE(patient.start(0, 1, 2));
+    port = patient.getPort();
+    TestServer::gate().close();
+    auto holding = std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); });
+    TestServer::gate().awaitWaiting(1);  // the only worker is busy now
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 20; ++i) idle.push_back(std::make_unique<Client>(port, "127.0.2.6"));
+    awaitCollected(patient, 20);
+    idle.clear();
+    awaitCollected(patient, 0);
+    Client late(port);
+    ASSERT_TRUE(late.send("GET /hello HTTP/1.1\r\n\r\n"));
+    while (patient.getListener()->getHandedOverCount() < 2) std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(patient.getListener()->getHandedOverCount(), 2u) << "only the two requests went to the workers";
+    TestServer::gate().open();
+    EXPECT_EQ(holding.get(), answer(200, "OK", "hello\n"));
+    EXPECT_EQ(masked(late.readToEnd()), answer(200, "OK", "hello\n"));
+    patient.stop();
+    (void)vok::Thread::sweepRegistry();
 }
 
 // Idle connections from many addresses, and clients that trickle their heads or bodies.
@@ -356,9 +381,6 @@ TEST_F(SocketServerTest, IdleAndTricklingClientsHoldNoWorker) {
     }
     (void)vok::Thread::sweepRegistry();
 }
-
-const std::string unavailable =
-    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nRetry-After: 1\r\nContent-Length: 0\r\n\r\n";
 
 TEST_F(SocketServerTest, ConnectionsAreCappedPerAddressAndInAll) {
     vok::net::SocketServer<PatientServer> capped;
