@@ -5,8 +5,8 @@
 // database and on the PostgreSQL server of scripts/with-postgres.sh (target: at most 0.5 s at
 // 500,000, the time not growing with the history). Its peer is the least such a screen costs:
 // the list's select for its first 1,000 rows through the database layer. The two run in
-// alternating rounds on the wall clock (bench/AlternatingRuns.h); the Growth lines compare the
-// sizes.
+// alternating rounds on the wall clock (bench/SideBySide.h); the growth counters compare
+// 500,000 with 100,000.
 //
 // On the embedded database, the hours report and the time check over 20,000 activities of 800
 // tasks (at most 0.3 s and 0.2 s), and an upload of the recorder's records (50,000 in at most
@@ -22,7 +22,7 @@
 #include <sstream>
 #include <string>
 
-#include "bench/AlternatingRuns.h"
+#include "bench/SideBySide.h"
 #include "bench/BenchDatabases.h"
 #include "common/PlannerSchema.h"
 #include "planner/activities/ActivityData.h"
@@ -42,6 +42,7 @@ namespace {
 constexpr int kTasks = 800;
 constexpr int kProjects = 40;
 constexpr int kUser = 1;
+constexpr int kHistory = 100000;  // the smaller of the window's two sizes, the base of its growth
 
 // The planner's connection on an embedded database ("BENCH") or, where a server answers, on one
 // of its own there ("BENCH_PG"), each with the user, 40 projects and 800 tasks.
@@ -209,7 +210,7 @@ void BM_WindowOpen(benchmark::State& state, bool server) {
     TExportActivitiesDialog exportDialog;
     std::unique_ptr<TActivityForm> window;
     const std::string screen = ActivityData(module).ActivityQuery.SQL().Text() + ", a.ID desc limit 1000";
-    bench::alternate(
+    const bench::Rounds rounds = bench::sideBySidePrepared(
         state,
         [&] {
             window = std::make_unique<TActivityForm>(module, autoActivity, exportDialog);
@@ -228,16 +229,14 @@ void BM_WindowOpen(benchmark::State& state, bool server) {
             for (q.Open(); !q.Eof(); q.Next()) sum += q.Fields(0).AsInteger();
             benchmark::DoNotOptimize(sum);
         },
-        server ? "WindowOpen/PostgreSQL" : "WindowOpen/SQLite", n,
         [&] {
             window.reset();
             QApplication::processEvents();
         },
         bench::Clock::wall);
+    bench::setGrowthCounters(state, server ? "WindowOpen/PostgreSQL" : "WindowOpen/SQLite", kHistory, rounds);
     window.reset();
 }
-
-void BM_Growth(benchmark::State& state, const char* name) { bench::growth(state, name); }
 
 }  // namespace
 
@@ -267,20 +266,16 @@ BENCHMARK(BM_UploadImport)
     ->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_WindowOpen, sqlite, false)
     ->Name("WindowOpen/SQLite")
-    ->Arg(100000)
-    ->Arg(500000)
+    ->Arg(kHistory)
+    ->Arg(5 * kHistory)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Growth, window_sqlite, "WindowOpen/SQLite")->Name("Growth/WindowOpen/SQLite")->Iterations(1);
 BENCHMARK_CAPTURE(BM_WindowOpen, postgresql, true)
     ->Name("WindowOpen/PostgreSQL")
-    ->Arg(100000)
-    ->Arg(500000)
+    ->Arg(kHistory)
+    ->Arg(5 * kHistory)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Growth, window_postgresql, "WindowOpen/PostgreSQL")
-    ->Name("Growth/WindowOpen/PostgreSQL")
-    ->Iterations(1);
 
 // The windows need an application object, made before the benchmarks and gone before Qt's own
 // statics at exit.

@@ -2,18 +2,19 @@
 // 800,000 activities (1x, 4x, 16x): inserting them in one transaction, and walking a query over
 // all of them, buffered (the dataset keeps every row for walking back; target: at most 1.5 times
 // the sqlite3 loop at every size, the ratio not growing with the size) and in one direction only.
-// Each benchmark runs both sides in turn (bench/AlternatingRuns.h); the Growth lines compare the
-// sizes. The database lives in a folder of the benchmark's own, removed at the end.
+// Each benchmark runs both sides in turn (bench/SideBySide.h); the growth counters compare each
+// size with the first. The database lives in a folder of the benchmark's own, removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "bench/AlternatingRuns.h"
+#include "bench/SideBySide.h"
 #include "common/PlannerSchema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kRounds = 5;
+constexpr std::int64_t kBaseRows = 50000;
 
 // One SQLite database with the planner's tables for the whole run.
 struct BenchDatabase {
@@ -111,9 +113,9 @@ void fill(int rows) {
 
 void BM_Insert(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    bench::alternate(
-        state, [&] { insertThroughLayer(rows); }, [&] { insertThroughSqlite(rows); }, "Insert", rows,
-        [] { bench().clear(); });
+    const bench::Rounds rounds = bench::sideBySidePrepared(
+        state, [&] { insertThroughLayer(rows); }, [&] { insertThroughSqlite(rows); }, [] { bench().clear(); });
+    bench::setGrowthCounters(state, "Insert", kBaseRows, rounds);
     bench().clear();
     state.SetItemsProcessed(state.iterations() * 2 * rows);
 }
@@ -153,26 +155,20 @@ void BM_Walk(benchmark::State& state) {
     fill(rows);
     sqlite3* db = nullptr;
     sqlite3_open(bench().path.c_str(), &db);
-    bench::alternate(
-        state, [] { walkLayer(UniDirectional); }, [&] { walkSqlite(db); },
-        UniDirectional ? "Walk/unidirectional" : "Walk/buffered", rows);
+    const bench::Rounds rounds =
+        bench::sideBySide(state, [] { walkLayer(UniDirectional); }, [&] { walkSqlite(db); });
+    bench::setGrowthCounters(state, UniDirectional ? "Walk/unidirectional" : "Walk/buffered", kBaseRows, rounds);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * 2 * rows);
 }
 
-void BM_Growth(benchmark::State& state, const char* name) { bench::growth(state, name); }
-
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(50000)->Arg(200000)->Arg(800000)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+    bench::sizes<kBaseRows>(b);
+    b->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Walk<false>)->Name("Walk/buffered")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Growth, walk_buffered, "Walk/buffered")->Name("Growth/Walk/buffered")->Iterations(1);
 BENCHMARK(BM_Walk<true>)->Name("Walk/unidirectional")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Growth, walk_unidirectional, "Walk/unidirectional")
-    ->Name("Growth/Walk/unidirectional")
-    ->Iterations(1);
 BENCHMARK(BM_Insert)->Name("Insert")->Apply(sizes);
-BENCHMARK_CAPTURE(BM_Growth, insert, "Insert")->Name("Growth/Insert")->Iterations(1);
