@@ -13,6 +13,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TypeNames.h"
+#include "vok/messageLanguage.h"
 
 TDatabase::TDatabase() = default;
 
@@ -129,14 +130,26 @@ Connection& TDatabase::connection() {
     return *connection_;
 }
 
+namespace {
+
+// Another piece of work (an upload being booked, an import) still holds the connection's
+// transaction: the user may try again once it has ended.
+[[noreturn]] void anotherTransactionRuns() {
+    DatabaseError(vok::inMessageLanguage(
+        "Eine andere Änderung wird noch gespeichert. Versuchen Sie es gleich noch einmal.",
+        "Another change is still being stored. Try again in a moment."));
+}
+
+}  // namespace
+
 void TDatabase::StartTransaction() {
-    if (inTransaction_) DatabaseError("A transaction is already active");
+    if (inTransaction_) anotherTransactionRuns();
     connection().begin();
     inTransaction_ = true;
 }
 
 void TDatabase::StartSnapshot() {
-    if (inTransaction_) DatabaseError("A transaction is already active");
+    if (inTransaction_) anotherTransactionRuns();
     connection().beginSnapshot();
     inTransaction_ = true;
 }

@@ -15,6 +15,7 @@
 #include "platform/db/TSession.h"
 #include "tests/platform/db/TestServer.h"
 #include "tests/vok/TemporaryDirectory.h"
+#include "vok/messageLanguage.h"
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -368,4 +369,44 @@ TEST_F(SessionTest, AFullDiskIsSaidAndTheTransactionRollsBack) {
     q.SQL().Text("select count(*) from t");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
+// Work that begins a transaction while another holds the connection's (an import started while an
+// upload is booked) is refused in the program's language, and the running one goes on.
+TEST_F(SessionTest, ASecondTransactionIsRefusedInTheProgramsLanguageAndTheFirstGoesOn) {
+    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/busy.db\n");
+    TDatabase db;
+    db.DatabaseName("busy");
+    db.AliasName("LOCAL");
+    TQuery q;
+    q.DatabaseName("busy");
+    q.SQL().Text("create table t (id integer primary key)");
+    q.ExecSQL();
+    const struct {
+        vok::MessageLanguage language;
+        const char* refusal;
+    } cases[] = {
+        {vok::MessageLanguage::German, "Eine andere Änderung wird noch gespeichert. Versuchen Sie es gleich noch einmal."},
+        {vok::MessageLanguage::English, "Another change is still being stored. Try again in a moment."},
+    };
+    for (const auto& c : cases) {
+        vok::setMessageLanguage(c.language);
+        db.StartTransaction();
+        q.SQL().Text("insert into t (id) values (" + std::to_string(static_cast<int>(c.language)) + ")");
+        q.ExecSQL();
+        for (const auto start : {&TDatabase::StartTransaction, &TDatabase::StartSnapshot}) {
+            std::string refusal = "none";
+            try {
+                (db.*start)();
+            } catch (const EDatabaseError& e) {
+                refusal = e.what();
+            }
+            EXPECT_EQ(refusal, c.refusal);
+        }
+        EXPECT_NO_THROW(db.Commit());
+    }
+    vok::setMessageLanguage(vok::MessageLanguage::German);
+    q.SQL().Text("select count(*) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
 }
