@@ -36,6 +36,7 @@
 #include "planner/core/DateFormats.h"
 #include "planner/core/PlannerDatabase.h"
 #include "platform/db/TDatabase.h"
+#include "bench/WindowBenchmarkMain.h"
 
 namespace {
 
@@ -277,14 +278,4 @@ BENCHMARK_CAPTURE(BM_WindowOpen, postgresql, true)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// The windows need an application object, made before the benchmarks and gone before Qt's own
-// statics at exit.
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWindowBenchmarks(argc, argv); }

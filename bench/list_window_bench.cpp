@@ -32,6 +32,7 @@
 #include "planner/core/Dataunit.h"
 #include "planner/core/PlannerDatabase.h"
 #include "platform/db/TQuery.h"
+#include "bench/WindowBenchmarkMain.h"
 
 namespace {
 
@@ -257,14 +258,4 @@ BENCHMARK(BM_FilterSwitch)->Apply(bench::sizes<kBaseRows>)->Iterations(3)->Unit(
 
 }  // namespace
 
-// The windows need an application object, made before the benchmarks and gone before Qt's own
-// statics at exit.
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWindowBenchmarks(argc, argv); }
