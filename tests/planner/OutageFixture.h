@@ -15,6 +15,7 @@
 #include "planner/core/ActivityTimes.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/UnansweredWrite.h"
+#include "tests/planner/RelayedServerTest.h"
 #include "tests/planner/appointments/OrvellaEntries.h"
 #include "tests/platform/UserInput.h"
 #include "tests/platform/db/TcpRelay.h"
@@ -101,14 +102,11 @@ struct LinkBreak {
 };
 inline const LinkBreak linkBreaks[] = {{"the link is cut", &TcpRelay::cut}, {"the link stalls", &TcpRelay::stall}};
 
-class OutageTest : public OrvellaTest {
+class OutageTest : public RelayedServerTest {
 protected:
     void SetUp() override {
-        OrvellaTest::SetUp();
+        RelayedServerTest::SetUp();
         if (IsSkipped()) return;
-        const std::optional<std::string> socket = serverUnixSocket();
-        if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
-        relay_ = std::make_unique<TcpRelay>(*socket);
         connectThroughRelay(20);
         boxes.setNow(march(4, 12));
     }
@@ -129,8 +127,7 @@ protected:
             for (const std::string& p : boxes.problems()) ADD_FAILURE() << p;
         db_.reset();
         Session().Close();
-        relay_.reset();
-        OrvellaTest::TearDown();
+        RelayedServerTest::TearDown();
     }
 
     // What the server holds, asked past the relay.
@@ -227,7 +224,6 @@ protected:
         EXPECT_EQ(boxes.boxes.size(), shown) << boxes.boxes.back();
     }
 
-    std::unique_ptr<TcpRelay> relay_;
     BoxRecorder boxes;
     SeamOverride boxesOverride_{boxes};
 };

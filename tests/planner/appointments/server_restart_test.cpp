@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/planner/RelayedServerTest.h"
 #include "tests/planner/appointments/OrvellaEntries.h"
-#include "tests/platform/db/TcpRelay.h"
 
 namespace {
 
@@ -95,19 +95,11 @@ std::string commandOf(int user, int minute) { return "notify user" + std::to_str
 
 }  // namespace
 
-class ServerRestartTest : public OrvellaTest {
+class ServerRestartTest : public RelayedServerTest {
 protected:
-    void SetUp() override {
-        OrvellaTest::SetUp();
-        if (IsSkipped()) return;
-        const std::optional<std::string> socket = serverUnixSocket();
-        if (!socket) GTEST_SKIP() << "the server is reached on no Unix socket";
-        relay_ = std::make_unique<TcpRelay>(*socket);
-    }
     void TearDown() override {
         planners_.clear();
-        relay_.reset();
-        OrvellaTest::TearDown();
+        RelayedServerTest::TearDown();
     }
 
     // Whether every planner of the list has said its line, waited for.
@@ -136,7 +128,6 @@ protected:
         ASSERT_TRUE(reached) << "every planner's minute check ticked";
     }
 
-    std::unique_ptr<TcpRelay> relay_;
     std::vector<std::unique_ptr<PlannerProcess>> planners_;
 };
 INSTANTIATE_TEST_SUITE_P(Backends, ServerRestartTest, ::testing::Values("postgresql"),
