@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -223,7 +223,9 @@ private:
     Select pageSelect_;
     std::vector<std::size_t> keyColumns_;
     std::vector<FieldValue> pageEnd_;               // the keys of the last record a page read
-    std::unordered_set<std::string> bufferedKeys_;  // as noteBuffered() packs them
+    // As noteBuffered() packs them. A tree, not a hash: an upload notes hundreds of thousands a
+    // piece at a time, and a hash table's rehash would stop the window for all of them at once.
+    std::set<std::string> bufferedKeys_;
     std::vector<ColumnInfo> columns_;
     std::vector<bool> writable_;  // columns that belong to the table written to
     PackedRows rows_;             // a unidirectional dataset keeps only the current one
