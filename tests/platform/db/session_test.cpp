@@ -40,6 +40,29 @@ protected:
         Session().Open();
     }
 
+    // The alias LOCAL on an SQLite file <name>.db of the test's folder, a database named <name>
+    // on it, and a query that has run the statements.
+    struct LocalDatabase {
+        TDatabase db;
+        TQuery q;
+        LocalDatabase(SessionTest& test, const std::string& name, std::initializer_list<const char*> statements) {
+            test.aliases("[LOCAL]\ndriver=sqlite\npath=" + test.dir_ + "/" + name + ".db\n");
+            db.DatabaseName(name);
+            db.AliasName("LOCAL");
+            q.DatabaseName(name);
+            for (const char* sql : statements) run(sql);
+        }
+        void run(const std::string& sql) {
+            q.SQL().Text(sql);
+            q.ExecSQL();
+        }
+        int count(const std::string& table) {
+            q.SQL().Text("select count(*) from " + table);
+            q.Open();
+            return q.Fields(0).AsInteger();
+        }
+    };
+
     TemporaryDirectory folder_;
     std::string dir_;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
@@ -243,19 +266,10 @@ TEST_F(SessionTest, OpeningADatabaseLeavesAnExistingFoldersModeAlone) {
 }
 
 TEST_F(SessionTest, SqliteEnforcesForeignKeys) {
-    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/fk.db\n");
-    TDatabase db;
-    db.DatabaseName("fk");
-    db.AliasName("LOCAL");
-    TQuery q;
-    q.DatabaseName("fk");
-    for (const char* sql : {"create table m (id integer primary key)",
-                            "create table d (id integer primary key, m_id integer references m (id))"}) {
-        q.SQL().Text(sql);
-        q.ExecSQL();
-    }
-    q.SQL().Text("insert into d (id, m_id) values (1, 5)");
-    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+    LocalDatabase local(*this, "fk",
+                        {"create table m (id integer primary key)",
+                         "create table d (id integer primary key, m_id integer references m (id))"});
+    EXPECT_THROW(local.run("insert into d (id, m_id) values (1, 5)"), EDatabaseError);
 }
 
 TEST_F(SessionTest, LoginHandlerSuppliesUserAndPassword) {
@@ -342,46 +356,26 @@ TEST_F(SessionTest, AnOpenCursorDoesNotBlockAnotherConnectionsWrites) {
 // says so in plain words; rolling back afterwards works whether or not the engine already
 // rolled the transaction back, and leaves what was there before.
 TEST_F(SessionTest, AFullDiskIsSaidAndTheTransactionRollsBack) {
-    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/full.db\n");
-    TDatabase db;
-    db.DatabaseName("full");
-    db.AliasName("LOCAL");
-    TQuery q;
-    q.DatabaseName("full");
-    for (const char* sql : {"create table t (id integer primary key, text varchar(2000))",
-                            "insert into t (id, text) values (0, 'kept')", "PRAGMA max_page_count = 12"}) {
-        q.SQL().Text(sql);
-        q.ExecSQL();
-    }
-    db.StartTransaction();
+    LocalDatabase local(*this, "full",
+                        {"create table t (id integer primary key, text varchar(2000))",
+                         "insert into t (id, text) values (0, 'kept')", "PRAGMA max_page_count = 12"});
+    local.db.StartTransaction();
     std::string refusal = "none";
     try {
-        for (int id = 1; id < 1000; ++id) {
-            q.SQL().Text("insert into t (id, text) values (" + std::to_string(id) + ", '" + std::string(1500, 'x') +
-                         "')");
-            q.ExecSQL();
-        }
+        for (int id = 1; id < 1000; ++id)
+            local.run("insert into t (id, text) values (" + std::to_string(id) + ", '" + std::string(1500, 'x') + "')");
     } catch (const EStorageError& e) {
         refusal = e.what();
     }
     EXPECT_EQ(refusal, "der Datenträger ist voll");
-    EXPECT_NO_THROW(db.Rollback());
-    q.SQL().Text("select count(*) from t");
-    q.Open();
-    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    EXPECT_NO_THROW(local.db.Rollback());
+    EXPECT_EQ(local.count("t"), 1);
 }
 
 // Work that begins a transaction while another holds the connection's (an import started while an
 // upload is booked) is refused in the program's language, and the running one goes on.
 TEST_F(SessionTest, ASecondTransactionIsRefusedInTheProgramsLanguageAndTheFirstGoesOn) {
-    aliases("[LOCAL]\ndriver=sqlite\npath=" + dir_ + "/busy.db\n");
-    TDatabase db;
-    db.DatabaseName("busy");
-    db.AliasName("LOCAL");
-    TQuery q;
-    q.DatabaseName("busy");
-    q.SQL().Text("create table t (id integer primary key)");
-    q.ExecSQL();
+    LocalDatabase local(*this, "busy", {"create table t (id integer primary key)"});
     const struct {
         vok::MessageLanguage language;
         const char* refusal;
@@ -391,22 +385,19 @@ TEST_F(SessionTest, ASecondTransactionIsRefusedInTheProgramsLanguageAndTheFirstG
     };
     for (const auto& c : cases) {
         vok::setMessageLanguage(c.language);
-        db.StartTransaction();
-        q.SQL().Text("insert into t (id) values (" + std::to_string(static_cast<int>(c.language)) + ")");
-        q.ExecSQL();
+        local.db.StartTransaction();
+        local.run("insert into t (id) values (" + std::to_string(static_cast<int>(c.language)) + ")");
         for (const auto start : {&TDatabase::StartTransaction, &TDatabase::StartSnapshot}) {
             std::string refusal = "none";
             try {
-                (db.*start)();
+                (local.db.*start)();
             } catch (const EDatabaseError& e) {
                 refusal = e.what();
             }
             EXPECT_EQ(refusal, c.refusal);
         }
-        EXPECT_NO_THROW(db.Commit());
+        EXPECT_NO_THROW(local.db.Commit());
     }
     vok::setMessageLanguage(vok::MessageLanguage::German);
-    q.SQL().Text("select count(*) from t");
-    q.Open();
-    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(local.count("t"), 2);
 }
