@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AlternatingRounds.h"
 #include "bench/BenchDatabases.h"
 #include "common/PlannerSchema.h"
 #include "planner/activities/ActivityCsv.h"
@@ -34,6 +35,9 @@
 #include "platform/db/TQuery.h"
 
 namespace {
+
+using bench::median;
+using bench::minimum;
 
 constexpr int kTasks = 50;
 constexpr int kFewStored = 20000;
@@ -137,11 +141,6 @@ Timing timed(const std::function<int()>& work, int expected, const char* name) {
     return t;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void measure(const char* backend, const std::string& few, const std::string& many, bool postgres, int rows,
              int stored) {
     std::printf("%s: %d rows per file, into %d and %d stored appointments\n", backend, rows, kFewStored, stored);
@@ -202,7 +201,7 @@ void measure(const char* backend, const std::string& few, const std::string& man
         std::printf("  %s\n", import.name);
         const int storedRows[2] = {kFewStored, stored};
         for (int side = 0; side < 2; ++side) {
-            const double best = *std::min_element(wall[side].begin(), wall[side].end()), middle = median(wall[side]);
+            const double best = minimum(wall[side]), middle = median(wall[side]);
             std::printf("    into %6d stored: min %5.2f s, median %5.2f s (goal <= 5 s: %s), this process on the "
                         "processor %3.0f %%\n",
                         storedRows[side], best, middle, middle <= 5 ? "met" : "MISSED",

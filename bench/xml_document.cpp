@@ -25,9 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/AlternatingRounds.h"
 #include "vok/xml/Parser.h"
 
 namespace {
+
+using bench::median;
+using bench::minimum;
 
 using Clock = std::chrono::steady_clock;
 
@@ -117,12 +121,6 @@ Parse sideNamed(const std::string& name) {
     return name == "vok" ? parseVok : name == "libxml2" ? parseLibxml2 : nullptr;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct FreshParse {
     double seconds;
     double peakBytes;  // the process's peak resident memory
@@ -192,8 +190,7 @@ int main(int argc, char** argv) {
     firstAndLater("libxml2", libxml2);
     // The first parses are not compared with each other: the one that runs second meets the
     // memory the first has freed.
-    std::printf("  later ratio min %.2f median %.2f\n\n", *std::min_element(ratios.begin(), ratios.end()),
-                median(ratios));
+    std::printf("  later ratio min %.2f median %.2f\n\n", minimum(ratios), median(ratios));
 
     char folder[] = "/tmp/xml_document_bench.XXXXXX";
     if (::mkdtemp(folder) == nullptr) return 1;
@@ -226,8 +223,7 @@ int main(int argc, char** argv) {
     };
     peak("vok", peakVok);
     peak("libxml2", peakLibxml2);
-    std::printf("  ratio min %.2f median %.2f\n\n", *std::min_element(freshRatios.begin(), freshRatios.end()),
-                median(freshRatios));
+    std::printf("  ratio min %.2f median %.2f\n\n", minimum(freshRatios), median(freshRatios));
     std::printf("ratio vok / libxml2: warm %.2f, fresh %.2f (goals: at most 2, at most 1.2)\n", median(ratios),
                 median(freshRatios));
     return 0;
