@@ -40,13 +40,24 @@ void BM_AppendShort(benchmark::State& state) {
 
 // Compares left with right and right with left, enough times each way for a batch of about a
 // millisecond or more. The texts are copied into texts of the side's own type, each with a buffer
-// of its own.
+// of its own; several such pairs, up to 32 KB of text in all, are compared in turn, so that the
+// time does not hang on where one pair happens to lie in memory.
+std::size_t pairsOf(std::size_t size) { return std::clamp<std::size_t>(16'384 / size, 1, 16); }
+
 template <class Text>
-auto comparing(const std::string& leftText, const std::string& rightText, int compares) {
-    return [left = Text(leftText.c_str()), right = Text(rightText.c_str()), compares] {
-        for (int i = 0; i < compares; ++i) {
-            benchmark::DoNotOptimize(left.compare(right));
-            benchmark::DoNotOptimize(right.compare(left));
+auto comparing(const std::string& leftText, const std::string& rightText, int rounds) {
+    const std::size_t pairs = pairsOf(leftText.size());
+    std::vector<Text> lefts, rights;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        lefts.emplace_back(leftText.c_str());
+        rights.emplace_back(rightText.c_str());
+    }
+    return [lefts = std::move(lefts), rights = std::move(rights), rounds] {
+        for (int round = 0; round < rounds; ++round) {
+            for (std::size_t i = 0; i < lefts.size(); ++i) {
+                benchmark::DoNotOptimize(lefts[i].compare(rights[i]));
+                benchmark::DoNotOptimize(rights[i].compare(lefts[i]));
+            }
         }
     };
 }
@@ -68,9 +79,9 @@ void BM_Compare(benchmark::State& state) {
     const std::string left = lineText(size);
     std::string right = left;
     if (state.range(1) != 0) right.back() = 'b';
-    const int compares = std::clamp(static_cast<int>(16'000'000 / size), 2000, 200'000);
-    bench::sideBySide(state, comparing<vok::STRING>(left, right, compares),
-                      comparing<std::string>(left, right, compares));
+    const int rounds = std::clamp(static_cast<int>(16'000'000 / size), 2000, 200'000) / static_cast<int>(pairsOf(size));
+    const int compares = rounds * static_cast<int>(pairsOf(size));
+    bench::sideBySide(state, comparing<vok::STRING>(left, right, rounds), comparing<std::string>(left, right, rounds));
     state.SetItemsProcessed(state.iterations() * compares * 4);
     state.SetBytesProcessed(state.iterations() * compares * 4 * state.range(0));
 }

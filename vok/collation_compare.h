@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "vok/ByteBlock.h"
 #include "vok/collation.h"
@@ -22,58 +21,51 @@ inline unsigned nulBytes(ByteBlock x) noexcept { return topBits(reinterpret_cast
 inline unsigned flaggedBytes(ByteBlock x, ByteBlock y) noexcept {
     return (topBits(agreeing(x, y)) ^ 0xFFFFu) | nulBytes(x);
 }
-inline ByteBlock lowest(ByteBlock x, ByteBlock y) noexcept { return x < y ? x : y; }
 
 inline std::size_t firstBit(unsigned mask) noexcept { return static_cast<std::size_t>(std::countr_zero(mask)); }
 
 // The scans below first ask only whether all their bytes agree, as a byte compare does, and look
 // for the deciding byte (a difference, or a NUL in a) only when they do not.
 
-// Two words of W bytes (4 or 8) that overlap, at 0 and at m - W (W <= m <= 2W), side by side in
-// one block; a block's bytes after them are 0.
-using WordPair = uint64_t __attribute__((vector_size(16)));
-using HalfWordPair = uint32_t __attribute__((vector_size(16)));
-
-template <std::size_t W>
-inline ByteBlock loadTwoWords(const char* bytes, std::size_t m) noexcept {
-    using Word = std::conditional_t<W == 8, uint64_t, uint32_t>;
-    Word first, second;
-    std::memcpy(&first, bytes, W);
-    std::memcpy(&second, bytes + m - W, W);
-    if constexpr (W == 8)
-        return reinterpret_cast<ByteBlock>(WordPair{first, second});
-    else
-        return reinterpret_cast<ByteBlock>(HalfWordPair{first, second, 0, 0});
+// A word of each text, lowest address lowest: a set bit in each byte where they differ, and bit 7
+// of each byte where a has a NUL. A borrow of the NUL test can also mark a byte above a NUL of a,
+// never one below it, so the lowest marked byte is exact.
+template <class Word>
+inline Word flaggedBytesOfWords(Word x, Word y) noexcept {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101u), highs = static_cast<Word>(0x8080808080808080u);
+    return (x ^ y) | ((x - ones) & ~x & highs);
 }
 
-// m bytes, W <= m <= 2W, as two words that overlap. A byte that both words hold is flagged in
-// both or in neither, so the first flagged lane gives the first flagged byte; the empty lanes
-// after the words agree, and a's NUL at n comes before them.
-template <std::size_t W>
+// m bytes, W <= m <= 2W for a word of W bytes (4 or 8), as two words that overlap, at 0 and at
+// m - W. Where the first word has no marked byte, the bytes it shares with the second agree and
+// are no NUL.
+template <class Word>
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoWords(const char* a, const char* b, std::size_t m) noexcept {
-    const ByteBlock x = loadTwoWords<W>(a, m), y = loadTwoWords<W>(b, m);
-    if (topBits(agreeing(x, y)) == 0xFFFFu) return m - 1;
-    const std::size_t lane = firstBit(flaggedBytes(x, y));
-    return lane < W ? lane : lane + m - 2 * W;
+    constexpr std::size_t W = sizeof(Word);
+    Word x0, y0, x1, y1;
+    std::memcpy(&x0, a, W);
+    std::memcpy(&y0, b, W);
+    std::memcpy(&x1, a + m - W, W);
+    std::memcpy(&y1, b + m - W, W);
+    if (x0 == y0 && x1 == y1) return m - 1;
+    if (const Word flagged = flaggedBytesOfWords(x0, y0))
+        return static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+    return m - W + static_cast<std::size_t>(std::countr_zero(flaggedBytesOfWords(x1, y1))) / 8;
 }
 
-// m bytes, 16 <= m <= 32, as two blocks: at 0 and at m - 16. Where they do not agree, the first
-// difference decides unless a has a NUL, which is rare; only then is each block searched for it.
+// m bytes, 16 <= m <= 32, as two blocks: at 0 and at m - 16, in one test while they agree.
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoBlocks(const char* a, const char* b,
                                                                   std::size_t m) noexcept {
     const std::size_t last = m - 16;
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
     const ByteBlock x1 = loadByteBlock(a + last), y1 = loadByteBlock(b + last);
     if (topBits(agreeing(x0, y0) & agreeing(x1, y1)) == 0xFFFFu) return m - 1;
-    if (nulBytes(lowest(x0, x1)) == 0) {
-        if (const unsigned differing = topBits(agreeing(x0, y0)) ^ 0xFFFFu) return firstBit(differing);
-        return last + firstBit(topBits(agreeing(x1, y1)) ^ 0xFFFFu);
-    }
     if (const unsigned mask = flaggedBytes(x0, y0)) return firstBit(mask);
     return last + firstBit(flaggedBytes(x1, y1));
 }
 
-// m bytes, 32 < m <= 64, as four blocks: at 0, 16, m - 32 and m - 16; the same way.
+// m bytes, 32 < m <= 64, as four blocks: at 0, 16, m - 32 and m - 16; the first two and the last
+// two side by side in one mask each.
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfFourBlocks(const char* a, const char* b,
                                                                    std::size_t m) noexcept {
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
@@ -81,16 +73,8 @@ template <std::size_t W>
     const ByteBlock x2 = loadByteBlock(a + m - 32), y2 = loadByteBlock(b + m - 32);
     const ByteBlock x3 = loadByteBlock(a + m - 16), y3 = loadByteBlock(b + m - 16);
     if (topBits(agreeing(x0, y0) & agreeing(x1, y1) & agreeing(x2, y2) & agreeing(x3, y3)) == 0xFFFFu) return m - 1;
-    if (nulBytes(lowest(lowest(x0, x1), lowest(x2, x3))) == 0) {
-        if (const unsigned differing = topBits(agreeing(x0, y0)) ^ 0xFFFFu) return firstBit(differing);
-        if (const unsigned differing = topBits(agreeing(x1, y1)) ^ 0xFFFFu) return 16 + firstBit(differing);
-        if (const unsigned differing = topBits(agreeing(x2, y2)) ^ 0xFFFFu) return m - 32 + firstBit(differing);
-        return m - 16 + firstBit(topBits(agreeing(x3, y3)) ^ 0xFFFFu);
-    }
-    if (const unsigned mask = flaggedBytes(x0, y0)) return firstBit(mask);
-    if (const unsigned mask = flaggedBytes(x1, y1)) return 16 + firstBit(mask);
-    if (const unsigned mask = flaggedBytes(x2, y2)) return m - 32 + firstBit(mask);
-    return m - 16 + firstBit(flaggedBytes(x3, y3));
+    if (const unsigned mask = flaggedBytes(x0, y0) | flaggedBytes(x1, y1) << 16) return firstBit(mask);
+    return m - 32 + firstBit(flaggedBytes(x2, y2) | flaggedBytes(x3, y3) << 16);
 }
 
 // Index of the first byte up to n where a and b differ or a has a NUL; n when they agree on every
@@ -101,11 +85,15 @@ template <std::size_t W>
 [[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
     const std::size_t m = n + 1;  // the bytes to test
     if constexpr (std::endian::native == std::endian::little) {
-        if (m > 64) return firstFlaggedLong(a, b, m);
-        if (m > 32) return firstFlaggedOfFourBlocks(a, b, m);
-        if (m >= 16) return firstFlaggedOfTwoBlocks(a, b, m);
-        if (m >= 8) return firstFlaggedOfTwoWords<8>(a, b, m);
-        if (m >= 4) return firstFlaggedOfTwoWords<4>(a, b, m);
+        // The shortest, which are most, first.
+        if (m <= 16) {
+            if (m >= 8) return firstFlaggedOfTwoWords<uint64_t>(a, b, m);
+            if (m >= 4) return firstFlaggedOfTwoWords<uint32_t>(a, b, m);
+        } else {
+            if (m <= 32) return firstFlaggedOfTwoBlocks(a, b, m);
+            if (m <= 64) return firstFlaggedOfFourBlocks(a, b, m);
+            return firstFlaggedLong(a, b, m);
+        }
     }
     std::size_t i = 0;
     while (a[i] == b[i] && a[i] != '\0') ++i;
@@ -137,21 +125,28 @@ inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, 
     return compareEnds(weights, a, na, b, nb, n);
 }
 
-// Equal bytes weigh the same (the tables are built on a permutation), so only the bytes where
-// the texts differ are looked up. The first such byte nearly always decides.
-[[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                                                 std::size_t nb) noexcept {
+// The comparison decided at index i, the first byte up to the shorter text's end where the texts
+// differ or a has a NUL (the end when they agree through it). Equal bytes weigh the same (the
+// tables are built on a permutation), so only the bytes where the texts differ are looked up. The
+// first such byte nearly always decides.
+[[gnu::always_inline]] inline int compareDecidedAt(const CharTable& weights, const char* a, std::size_t na,
+                                                   const char* b, std::size_t nb, std::size_t i) noexcept {
     const std::size_t n = std::min(na, nb);
-    // Long texts go the loop's way, whose scan is a call, so that the short ones, which are most,
-    // keep their registers and save none.
-    if (n >= 64) return compareFrom(weights, a, na, b, nb, 0);
-    const std::size_t i = firstDifference(a, b, n);
     if (i >= n) return compareEnds(weights, a, na, b, nb, n);
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
     const int d = weights[x] - weights[y];
     if (d != 0 || x == 0) return d;
     return compareFrom(weights, a, na, b, nb, i + 1);
+}
+
+[[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                                                 std::size_t nb) noexcept {
+    const std::size_t n = std::min(na, nb);
+    // Long texts go to the way chosen for the processor, a jump away, so that the short ones,
+    // which are most, keep their registers and save none.
+    if (n >= 64) return compareLong(weights, a, na, b, nb);
+    return compareDecidedAt(weights, a, na, b, nb, firstDifference(a, b, n));
 }
 
 }  // namespace vok

@@ -1,14 +1,17 @@
-// The long scans of the comparisons: four blocks at a time, each lane of a block 0 where the texts
-// differ or a has a NUL (the smaller of "bytes equal" and b's byte, which is a's where they are
-// equal: so each text is loaded once), the blocks' lanes joined by their minimum, so that agreeing
-// texts cost one test per four blocks, as a byte compare's do.
+// The long scans of the comparisons, and the comparison chosen for the processor. A scan tests four
+// blocks at a time, each lane of a block 0 where the texts differ or a has a NUL (the smaller of
+// "bytes equal" and b's byte, which is a's where they are equal: so each text is loaded once), the
+// blocks' lanes joined by their minimum, so that agreeing texts cost one test per four blocks, as a
+// byte compare's do.
 #include "vok/collation_scan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
 
 #include "vok/ByteBlock.h"
+#include "vok/collation_compare.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -32,6 +35,11 @@ ByteBlock flagsOf16(const char* a, const char* b) noexcept {
 unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_cast<ByteBlock>(flags == 0)); }
 
 #ifdef VOK_X86_SCANS
+
+bool hasAvx512() noexcept {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw");
+}
 
 [[gnu::target("avx2")]] inline __m256i flagsOf32(const char* a, const char* b) noexcept {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
@@ -65,34 +73,46 @@ unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_ca
 }
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
-// of b tested for a bit set); a lane without its bit is flagged.
-[[gnu::target("avx512bw")]] inline std::uint64_t passingOf64(const char* a, const char* b) noexcept {
-    const __m512i y = _mm512_loadu_si512(b);
-    return _mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(a), y), y, y);
+// of a tested for a bit set); a lane without its bit is flagged.
+[[gnu::target("avx512bw")]] inline std::uint64_t flaggedOf64(const char* a, const char* b) noexcept {
+    const __m512i x = _mm512_loadu_si512(a);
+    return ~_mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)), x, x);
 }
 
-std::size_t firstFailingAt(std::size_t offset, std::uint64_t passing) noexcept {
-    return offset + static_cast<std::size_t>(std::countr_one(passing));
-}
-
-[[gnu::target("avx512bw")]] std::size_t scanBlocksOf64(const char* a, const char* b, std::size_t m) noexcept {
-    constexpr std::uint64_t all = ~std::uint64_t{0};
+[[gnu::target("avx512bw")]] inline std::size_t scanBlocksOf64(const char* a, const char* b, std::size_t m) noexcept {
     // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
-    if (const std::uint64_t passing = passingOf64(a, b); passing != all) return firstFailingAt(0, passing);
+    if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
     std::size_t i = m > 256 ? 64 - (reinterpret_cast<std::uintptr_t>(a) & 63) : 64;
     for (; i + 256 <= m; i += 256) {
-        const std::uint64_t p0 = passingOf64(a + i, b + i), p1 = passingOf64(a + i + 64, b + i + 64);
-        const std::uint64_t p2 = passingOf64(a + i + 128, b + i + 128), p3 = passingOf64(a + i + 192, b + i + 192);
-        if ((p0 & p1 & p2 & p3) == all) continue;
-        if (p0 != all) return firstFailingAt(i, p0);
-        if (p1 != all) return firstFailingAt(i + 64, p1);
-        if (p2 != all) return firstFailingAt(i + 128, p2);
-        return firstFailingAt(i + 192, p3);
+        // Four blocks with vector operations only and one test: their differences joined, and the
+        // minimum of a's bytes, 0 where a has a NUL. Mask results per block would cost more here
+        // than the loads. a's blocks are held in registers, so that each is read once for both.
+        __m512i x0 = _mm512_load_si512(a + i), x1 = _mm512_load_si512(a + i + 64);
+        __m512i x2 = _mm512_load_si512(a + i + 128), x3 = _mm512_load_si512(a + i + 192);
+        asm("" : "+v"(x0), "+v"(x1), "+v"(x2), "+v"(x3));
+        const __m512i d0 = _mm512_xor_si512(x0, _mm512_loadu_si512(b + i));
+        const __m512i d1 = _mm512_xor_si512(x1, _mm512_loadu_si512(b + i + 64));
+        const __m512i d2 = _mm512_xor_si512(x2, _mm512_loadu_si512(b + i + 128));
+        const __m512i d3 = _mm512_xor_si512(x3, _mm512_loadu_si512(b + i + 192));
+        constexpr int kOrOfThree = 0xFE;
+        const __m512i differences =
+            _mm512_ternarylogic_epi64(_mm512_ternarylogic_epi64(d0, d1, d2, kOrOfThree), d3, d3, kOrOfThree);
+        const __m512i lowest = _mm512_min_epu8(_mm512_min_epu8(x0, x1), _mm512_min_epu8(x2, x3));
+        if ((_mm512_test_epi64_mask(differences, differences) | _mm512_testn_epi8_mask(lowest, lowest)) == 0) continue;
+        for (std::size_t block = i; block < i + 256; block += 64) {
+            if (const std::uint64_t flagged = flaggedOf64(a + block, b + block)) return firstBitAt(block, flagged);
+        }
     }
     for (; i + 64 <= m; i += 64) {
-        if (const std::uint64_t passing = passingOf64(a + i, b + i); passing != all) return firstFailingAt(i, passing);
+        if (const std::uint64_t flagged = flaggedOf64(a + i, b + i)) return firstBitAt(i, flagged);
     }
-    return firstFailingAt(m - 64, passingOf64(a + m - 64, b + m - 64));
+    return firstBitAt(m - 64, flaggedOf64(a + m - 64, b + m - 64));
+}
+
+// The comparison of texts of 64 bytes and more with the scan inline.
+[[gnu::target("avx512bw")]] int compareBlocksOf64(const CharTable& weights, const char* a, std::size_t na,
+                                                  const char* b, std::size_t nb) noexcept {
+    return compareDecidedAt(weights, a, na, b, nb, scanBlocksOf64(a, b, std::min(na, nb) + 1));
 }
 
 #endif
@@ -109,10 +129,23 @@ std::size_t chooseAndScan(const char* a, const char* b, std::size_t m) noexcept 
     return scan(a, b, m);
 }
 
+int chooseAndCompare(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
+    const compares::Compare widest = compares::blocksOf64();
+    const compares::Compare compare = widest ? widest : compares::anyProcessor;
+    compares::chosen.store(compare, std::memory_order_relaxed);
+    return compare(weights, a, na, b, nb);
+}
+
 }  // namespace
 
-// Constant-initialised, so that a comparison made while other files' statics are set up finds it.
+// Constant-initialised, so that a comparison made while other files' statics are set up finds them.
 constinit std::atomic<scans::Scan> scans::chosen{chooseAndScan};
+constinit std::atomic<compares::Compare> compares::chosen{chooseAndCompare};
+
+int compares::anyProcessor(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                           std::size_t nb) noexcept {
+    return compareFrom(weights, a, na, b, nb, 0);
+}
 
 std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexcept {
     std::size_t i = 0;
@@ -141,8 +174,14 @@ scans::Scan scans::blocksOf32() noexcept {
 
 scans::Scan scans::blocksOf64() noexcept {
 #ifdef VOK_X86_SCANS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw")) return scanBlocksOf64;
+    if (hasAvx512()) return scanBlocksOf64;
+#endif
+    return nullptr;
+}
+
+compares::Compare compares::blocksOf64() noexcept {
+#ifdef VOK_X86_SCANS
+    if (hasAvx512()) return compareBlocksOf64;
 #endif
     return nullptr;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The scan for the first deciding byte of two long texts, behind the comparisons: with 64-byte
 // blocks where the processor has AVX-512 (BW), 32-byte blocks where it has AVX2, else 16-byte
-// blocks; chosen once, at the first call.
+// blocks; chosen once, at the first call. Where the processor has AVX-512, the whole comparison of
+// long texts is one function built for it, chosen the same way.
 
 #include <atomic>
 #include <cstddef>
+
+#include "vok/collation.h"
 
 namespace vok {
 
@@ -20,10 +23,28 @@ Scan blocksOf64() noexcept;
 
 }  // namespace scans
 
+// The comparisons of texts of at least 64 bytes each, as the scans.
+namespace compares {
+using Compare = int (*)(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                        std::size_t nb) noexcept;
+extern std::atomic<Compare> chosen;
+// Through the chosen scan.
+int anyProcessor(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb) noexcept;
+Compare blocksOf64() noexcept;
+
+}  // namespace compares
+
 // Index of the first of the m bytes where a and b differ or a has a NUL; there must be one, and
 // all m bytes of both texts must be readable. For m > 64.
 inline std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m) noexcept {
     return scans::chosen.load(std::memory_order_relaxed)(a, b, m);
+}
+
+// Three-way comparison through the weights of two texts of at least 64 bytes each, each followed
+// by a NUL, the way chosen for the processor.
+inline int compareLong(const CharTable& weights, const char* a, std::size_t na, const char* b,
+                       std::size_t nb) noexcept {
+    return compares::chosen.load(std::memory_order_relaxed)(weights, a, na, b, nb);
 }
 
 }  // namespace vok

@@ -147,6 +147,59 @@ TEST(LongScan, EveryWayFindsTheFirstDecidingByte) {
     }
 }
 
+// Every way of comparing long texts that this processor has, each held to the definition: a
+// difference that decides, one in case only, or a NUL in either text, at positions all along texts
+// of 64 to 300 bytes and around 640 and 4,096, at several alignments, under both weight tables.
+TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
+    std::vector<std::pair<const char*, vok::compares::Compare>> ways = {{"any processor", vok::compares::anyProcessor}};
+    if (const vok::compares::Compare compare = vok::compares::blocksOf64())
+        ways.emplace_back("64-byte blocks", compare);
+    std::vector<std::size_t> sizes = {64, 65, 127, 128, 129, 255, 256, 257, 639, 640, 641, 4095, 4096, 4097};
+    for (std::size_t n = 66; n <= 300; n += 7) sizes.push_back(n);
+    struct Change {
+        const char* what;
+        char own, other;
+        bool laterDifference;  // and the other's last byte differs
+    } changes[] = {{"difference", 'a', '~', false},
+                   {"case only, then the end", 'a', 'A', false},
+                   {"NUL in one", '\0', 'a', false},
+                   {"NUL in both, then a difference", '\0', '\0', true}};
+    for (const auto& [name, compare] : ways) {
+        for (std::size_t n : sizes) {
+            std::string own(n, ' ');
+            for (std::size_t i = 0; i < n; ++i) own[i] = base[i % kLongest];
+            std::string other = own;
+            for (std::size_t offset : {0u, 20u, 33u}) {
+                // Each text on its own, followed by its NUL, at the offset; changed in place below.
+                std::vector<char> x(offset + n + 1, '\0'), y(offset + n + 1, '\0');
+                std::copy(own.begin(), own.end(), x.begin() + static_cast<std::ptrdiff_t>(offset));
+                std::copy(other.begin(), other.end(), y.begin() + static_cast<std::ptrdiff_t>(offset));
+                const std::size_t step = n > 300 ? n / 40 : 5;
+                for (std::size_t position = 0; position < n; position += step) {
+                    for (const Change& change : changes) {
+                        own[position] = x[offset + position] = change.own;
+                        other[position] = y[offset + position] = change.other;
+                        if (change.laterDifference && position + 1 < n) other[n - 1] = y[offset + n - 1] = '~';
+                        for (const vok::CharTable* weights : {&vok::collationTable, &vok::collationTableIgnoreCase}) {
+                            ASSERT_EQ(sign(compare(*weights, x.data() + offset, n, y.data() + offset, n)),
+                                      sign(reference(*weights, own, other)))
+                                << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
+                                << position;
+                            ASSERT_EQ(sign(compare(*weights, y.data() + offset, n, x.data() + offset, n)),
+                                      sign(reference(*weights, other, own)))
+                                << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
+                                << position;
+                        }
+                        own[position] = other[position] = x[offset + position] = y[offset + position] =
+                            base[position % kLongest];
+                        other[n - 1] = y[offset + n - 1] = base[(n - 1) % kLongest];
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A STRING holding the text whole, NULs inside it included (they are put in after the text).
 vok::STRING withNuls(const std::string& text) {
     std::string marked = text;
