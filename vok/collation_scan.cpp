@@ -79,7 +79,8 @@ bool hasAvx512() noexcept {
     return ~_mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)), x, x);
 }
 
-[[gnu::target("avx512bw")]] inline std::size_t scanBlocksOf64(const char* a, const char* b, std::size_t m) noexcept {
+[[gnu::target("avx512bw"), gnu::always_inline]] inline std::size_t scanBlocksOf64(const char* a, const char* b,
+                                                                                  std::size_t m) noexcept {
     // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
     if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
     std::size_t i = m > 256 ? 64 - (reinterpret_cast<std::uintptr_t>(a) & 63) : 64;
