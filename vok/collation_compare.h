@@ -14,12 +14,11 @@
 
 namespace vok {
 
-// A 16-byte block of each text: 0xFF in each byte where they agree; one bit per byte where a's
-// block has a NUL; and where the blocks differ or a has a NUL.
+// A 16-byte block of each text: 0xFF in each byte where they agree. Of a's block and those lanes:
+// one bit per byte where the blocks differ or a has a NUL (0 in the smaller of the two).
 inline ByteBlock agreeing(ByteBlock x, ByteBlock y) noexcept { return reinterpret_cast<ByteBlock>(x == y); }
-inline unsigned nulBytes(ByteBlock x) noexcept { return topBits(reinterpret_cast<ByteBlock>(x == 0)); }
-inline unsigned flaggedBytes(ByteBlock x, ByteBlock y) noexcept {
-    return (topBits(agreeing(x, y)) ^ 0xFFFFu) | nulBytes(x);
+inline unsigned flaggedLanes(ByteBlock agree, ByteBlock x) noexcept {
+    return topBits(reinterpret_cast<ByteBlock>((agree < x ? agree : x) == 0));
 }
 
 inline std::size_t firstBit(unsigned mask) noexcept { return static_cast<std::size_t>(std::countr_zero(mask)); }
@@ -59,9 +58,10 @@ template <class Word>
     const std::size_t last = m - 16;
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
     const ByteBlock x1 = loadByteBlock(a + last), y1 = loadByteBlock(b + last);
-    if (topBits(agreeing(x0, y0) & agreeing(x1, y1)) == 0xFFFFu) return m - 1;
-    if (const unsigned mask = flaggedBytes(x0, y0)) return firstBit(mask);
-    return last + firstBit(flaggedBytes(x1, y1));
+    const ByteBlock e0 = agreeing(x0, y0), e1 = agreeing(x1, y1);
+    if (topBits(e0 & e1) == 0xFFFFu) return m - 1;
+    if (const unsigned mask = flaggedLanes(e0, x0)) return firstBit(mask);
+    return last + firstBit(flaggedLanes(e1, x1));
 }
 
 // m bytes, 32 < m <= 64, as four blocks: at 0, 16, m - 32 and m - 16; the first two and the last
@@ -72,9 +72,10 @@ template <class Word>
     const ByteBlock x1 = loadByteBlock(a + 16), y1 = loadByteBlock(b + 16);
     const ByteBlock x2 = loadByteBlock(a + m - 32), y2 = loadByteBlock(b + m - 32);
     const ByteBlock x3 = loadByteBlock(a + m - 16), y3 = loadByteBlock(b + m - 16);
-    if (topBits(agreeing(x0, y0) & agreeing(x1, y1) & agreeing(x2, y2) & agreeing(x3, y3)) == 0xFFFFu) return m - 1;
-    if (const unsigned mask = flaggedBytes(x0, y0) | flaggedBytes(x1, y1) << 16) return firstBit(mask);
-    return m - 32 + firstBit(flaggedBytes(x2, y2) | flaggedBytes(x3, y3) << 16);
+    const ByteBlock e0 = agreeing(x0, y0), e1 = agreeing(x1, y1), e2 = agreeing(x2, y2), e3 = agreeing(x3, y3);
+    if (topBits(e0 & e1 & e2 & e3) == 0xFFFFu) return m - 1;
+    if (const unsigned mask = flaggedLanes(e0, x0) | flaggedLanes(e1, x1) << 16) return firstBit(mask);
+    return m - 32 + firstBit(flaggedLanes(e2, x2) | flaggedLanes(e3, x3) << 16);
 }
 
 // Index of the first byte up to n where a and b differ or a has a NUL; n when they agree on every
