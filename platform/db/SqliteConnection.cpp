@@ -119,8 +119,10 @@ public:
         return std::move(one.value);
     }
 
-    // Packs each value as the engine gives it, without a value of its own in between.
+    // Packs each value as the engine gives it, without a value of its own in between. The
+    // engine's lock is taken once for the row: each value's own call then only counts it again.
     void packRow(packed::Writer& out) const override {
+        const SqliteEngineLock lock(db_);
         out.begin(columns_.size());
         for (std::size_t i = 0; i < columns_.size(); ++i) read(i, out);
     }
