@@ -14,9 +14,9 @@ enum Tag : unsigned char { tagNull, tagInt8, tagInt16, tagInt32, tagInt64, tagRe
                            tagShortTime, tagTime };
 inline constexpr unsigned char kNull = tagNull;
 
-// A date-time in the short form: the year in 16 bits, then 36 bits in 5 bytes, from the top
-// month (4), day (5), hour (5), minute and second (6 each) and millisecond (10). In the long
-// form each of the seven parts is an int.
+// A date-time in the short form: the year in 16 bits, then 36 bits, from the top month (4), day
+// (5), hour (5), minute and second (6 each) and millisecond (10), as their low 32 bits and their
+// high byte. In the long form each of the seven parts is an int.
 inline constexpr std::size_t shortTimeSize = 2 + 5, timeSize = 7 * 4;
 // The bytes after the tag of a value of fixed size, by tag.
 inline constexpr std::size_t fixedSize[] = {0, 1, 2, 4, 8, 8, 0, 0, shortTimeSize, timeSize};

@@ -7,21 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-using namespace packed::format;
-
-// A date-time whose parts fit the short form.
-bool shortTime(const Timestamp& t) {
-    auto fits = [](int v, int bits) { return v >= 0 && v < (1 << bits); };
-    return t.year >= std::numeric_limits<std::int16_t>::min() && t.year <= std::numeric_limits<std::int16_t>::max() &&
-           fits(t.month, 4) && fits(t.day, 5) && fits(t.hour, 5) && fits(t.minute, 6) && fits(t.second, 6) &&
-           fits(t.millisecond, 10);
-}
-
-}  // namespace
-
 namespace packed {
+
+using namespace format;
 
 void Writer::begin(std::size_t count) {
     if (count > std::numeric_limits<std::uint16_t>::max()) throw std::length_error("too many values in a record");
@@ -32,20 +20,10 @@ void Writer::begin(std::size_t count) {
 
 void Writer::grow(std::size_t bytes) { bytes_.resize(std::max(2 * bytes_.size(), size_ + bytes)); }
 
-void Writer::timestamp(const Timestamp& t) {
-    if (!shortTime(t)) {
-        unsigned char* p = room(1 + timeSize);
-        *p++ = tagTime;
-        for (int part : {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}) put(p, part);
-        return;
-    }
-    unsigned char* p = room(1 + shortTimeSize);
-    *p++ = tagShortTime;
-    put(p, static_cast<std::int16_t>(t.year));
-    auto part = [](int value, int shift) { return static_cast<std::uint64_t>(value) << shift; };
-    std::uint64_t parts = part(t.month, 32) | part(t.day, 27) | part(t.hour, 22) | part(t.minute, 16) |
-                          part(t.second, 10) | part(t.millisecond, 0);
-    for (int i = 0; i < 5; ++i, parts >>= 8) *p++ = static_cast<unsigned char>(parts);
+void Writer::longTimestamp(const Timestamp& t) {
+    unsigned char* p = room(1 + timeSize);
+    *p++ = tagTime;
+    for (int part : {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}) put(p, part);
 }
 
 void Writer::value(const FieldValue& v) {

@@ -2,7 +2,8 @@
 // A record's values packed into one run of bytes: the count of values, then per value a tag byte
 // that tells its kind and size and its bytes (an integer in 1 to 8, a date-time mostly in 7, a
 // text's length in 1 byte mostly, then the text). A record read for a list takes about a quarter
-// of the room its values take one by one.
+// of the room its values take one by one. What runs for every value of every row read (packing
+// it, finding and reading it) is written here, so that the callers compile it in place.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -45,7 +46,23 @@ public:
             put(p, static_cast<std::uint32_t>(value.size()));
         std::memcpy(p, value.data(), value.size());
     }
-    void timestamp(const Timestamp& value);
+    void timestamp(const Timestamp& t) {
+        using namespace format;
+        // Each part fits its bits, read as unsigned so that a negative part does not.
+        auto over = [](int part, int bits) { return static_cast<unsigned>(part) >> bits; };
+        if (t.year != static_cast<std::int16_t>(t.year) ||
+            (over(t.month, 4) | over(t.day, 5) | over(t.hour, 5) | over(t.minute, 6) | over(t.second, 6) |
+             over(t.millisecond, 10)) != 0)
+            return longTimestamp(t);
+        unsigned char* p = room(1 + shortTimeSize);
+        *p++ = tagShortTime;
+        put(p, static_cast<std::int16_t>(t.year));
+        auto part = [](int value, int shift) { return static_cast<std::uint64_t>(value) << shift; };
+        const std::uint64_t parts = part(t.month, 32) | part(t.day, 27) | part(t.hour, 22) | part(t.minute, 16) |
+                                    part(t.second, 10) | part(t.millisecond, 0);
+        put(p, static_cast<std::uint32_t>(parts));
+        put(p, static_cast<std::uint8_t>(parts >> 32));
+    }
     void value(const FieldValue& value);
     // A whole record: begin() and each value.
     void values(const std::vector<FieldValue>& values);
@@ -63,6 +80,7 @@ private:
         return p;
     }
     void grow(std::size_t bytes);
+    void longTimestamp(const Timestamp& t);
     template <class T>
     void as(T value, format::Tag tag) {
         unsigned char* p = room(1 + sizeof value);
@@ -127,8 +145,7 @@ public:
         const unsigned char* p = at_ + 1;
         if (*at_ == tagShortTime) {
             t.year = get<std::int16_t>(p);
-            std::uint64_t parts = 0;
-            for (int i = 4; i >= 0; --i) parts = parts << 8 | p[i];
+            const std::uint64_t parts = get<std::uint32_t>(p) | std::uint64_t{get<std::uint8_t>(p)} << 32;
             auto part = [&](int shift, int bits) { return static_cast<int>(parts >> shift & ((1u << bits) - 1)); };
             t.month = part(32, 4);
             t.day = part(27, 5);
@@ -165,8 +182,11 @@ public:
             count_ = format::get<std::uint16_t>(value_);
         }
         if (column >= count_) return Stored::none();
-        for (; column_ < column; ++column_) format::skip(value_);
-        return Stored(value_);
+        const unsigned char* at = value_;
+        for (std::size_t skipped = column_; skipped < column; ++skipped) format::skip(at);
+        value_ = at;
+        column_ = column;
+        return Stored(at);
     }
     // Forgets the record read last: its bytes may go, and others come to the same place.
     void forget() { record_ = nullptr; }
