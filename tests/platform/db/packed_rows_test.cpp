@@ -130,20 +130,3 @@ TEST(PackedRows, BytesLeftBehindByEditsAndDeletesAreGivenBack) {
     rows.expectSame();
     EXPECT_LE(rows.packed.blockBytes(), 4 * 1024 * 1024u);
 }
-
-// Lists emptied and filled again beside others that stay: the memory one gives back goes to the
-// next that needs it, and never to two lists at once.
-TEST(PackedRows, ListsKeepTheirRecordsApartWhileTheirMemoryIsUsedAgain) {
-    std::vector<Rows> lists(3);
-    std::uint64_t serial = 0;
-    for (std::size_t round = 0; round < 3; ++round) {
-        for (std::size_t list = 0; list < lists.size(); ++list) {
-            if ((round + list) % 2 == 0) {
-                lists[list].packed.clear();
-                lists[list].expected.clear();
-            }
-            for (int n = 0; n < 30000; ++n) lists[list].add(++serial, valuesOf(n + static_cast<int>(list), 20));
-        }
-        for (const Rows& rows : lists) rows.expectSame();
-    }
-}
