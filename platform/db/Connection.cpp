@@ -16,6 +16,12 @@ void Statement::packRow(packed::Writer& out) const {
     for (std::size_t i = 0; i < count; ++i) out.value(value(i));
 }
 
+bool Statement::fetchRow(packed::Writer& out) {
+    if (!fetch()) return false;
+    packRow(out);
+    return true;
+}
+
 namespace {
 
 std::shared_future<void> ready() {

@@ -52,6 +52,9 @@ public:
     virtual FieldValue value(std::size_t column) const = 0;
     // The current row's values, packed into out.
     virtual void packRow(packed::Writer& out) const;
+    // fetch() and packRow() as one step, which a backend may do at less cost than both; false
+    // at the end of the result.
+    virtual bool fetchRow(packed::Writer& out);
     virtual long rowsAffected() const = 0;
 };
 

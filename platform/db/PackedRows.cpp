@@ -5,8 +5,6 @@
 
 #include "platform/db/PackedValues.h"
 
-FieldValue PackedRows::at(std::size_t row, std::size_t column) const { return reader_.at(rows_[row].bytes, column); }
-
 std::vector<FieldValue> PackedRows::unpack(std::size_t row) const { return packed::unpack(rows_[row].bytes); }
 
 std::size_t PackedRows::nextBlockSize(std::size_t recordSize) const {
@@ -56,6 +54,16 @@ void PackedRows::insert(std::size_t row, const std::vector<Record>& records) {
 }
 
 void PackedRows::replace(std::size_t row, std::uint64_t serial, const packed::Writer& record) {
+    // The one record replaced (a unidirectional dataset's): the last block starts over, and the
+    // others held only bytes left behind.
+    if (rows_.size() == 1) {
+        reader_.forget();
+        blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+        blocks_.back().used = 0;
+        live_ = left_ = 0;
+        rows_[row] = {serial, store(record)};
+        return;
+    }
     leave(rows_[row]);
     rows_[row] = {serial, store(record)};
     compactWhenMostlyLeft();

@@ -7,7 +7,8 @@
 // records fill a huge page, each block is one (RowMemory.h).
 //
 // A record replaced or removed leaves its old bytes in their block; once such bytes make up
-// more than the live ones, the live records move into new blocks and the old ones go.
+// more than the live ones, the live records move into new blocks and the old ones go. The one
+// record of a unidirectional dataset, replaced as it moves on, starts its block over instead.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -27,7 +28,9 @@ public:
     bool empty() const { return rows_.empty(); }
     std::uint64_t serial(std::size_t row) const { return rows_[row].serial; }
     // The value of one column of a record; null past its last column.
-    FieldValue at(std::size_t row, std::size_t column) const;
+    FieldValue at(std::size_t row, std::size_t column) const { return stored(row, column).value(); }
+    // The same value where it lies.
+    packed::Stored stored(std::size_t row, std::size_t column) const { return reader_.find(rows_[row].bytes, column); }
     std::vector<FieldValue> unpack(std::size_t row) const;
     // The record's packed bytes.
     const unsigned char* record(std::size_t row) const { return rows_[row].bytes; }

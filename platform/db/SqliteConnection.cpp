@@ -104,11 +104,17 @@ public:
     }
 
     bool fetch() override {
-        if (pending_) {
-            pending_ = false;
-            return true;
-        }
-        return step();
+        const SqliteEngineLock lock(db_);
+        return next();
+    }
+
+    // The engine's lock is taken once for the step and the row's values: each value's own call
+    // then only counts it again.
+    bool fetchRow(packed::Writer& out) override {
+        const SqliteEngineLock lock(db_);
+        if (!next()) return false;
+        pack(out);
+        return true;
     }
 
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
@@ -119,15 +125,30 @@ public:
         return std::move(one.value);
     }
 
-    // Packs each value as the engine gives it, without a value of its own in between.
     void packRow(packed::Writer& out) const override {
-        out.begin(columns_.size());
-        for (std::size_t i = 0; i < columns_.size(); ++i) read(i, out);
+        const SqliteEngineLock lock(db_);
+        pack(out);
     }
 
     long rowsAffected() const override { return changes_; }
 
 private:
+    // The next row of the result; the caller holds the engine's lock.
+    bool next() {
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        return step();
+    }
+
+    // Packs each value as the engine gives it, without a value of its own in between; the caller
+    // holds the engine's lock.
+    void pack(packed::Writer& out) const {
+        out.begin(columns_.size());
+        for (std::size_t i = 0; i < columns_.size(); ++i) read(i, out);
+    }
+
     // Gives the column's value of the current row to out, by its kind.
     template <class Out>
     void read(std::size_t column, Out& out) const {
@@ -168,8 +189,8 @@ private:
         if (rc != SQLITE_OK) fail(db_);
     }
 
+    // The caller holds the engine's lock, so that the error read is the step's.
     bool step() {
-        const SqliteEngineLock lock(db_);
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             ++traffic_.rows;

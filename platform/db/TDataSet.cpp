@@ -33,7 +33,7 @@ void TDataSet::fire(const TDataSetNotifyEvent& event, TDataSet& self) {
 }
 
 void TDataSet::notify(TDataEvent event) {
-    if (disabled_ > 0) return;
+    if (disabled_ > 0 || sources_.empty()) return;
     for (TDataSource* source : std::vector<TDataSource*>(sources_)) source->dataEvent(event);
 }
 
@@ -120,13 +120,12 @@ void TDataSet::openCursor() {
 
 bool TDataSet::fetchOne() {
     if (exhausted_) return false;
-    if (!cursor_->fetch()) {
+    // The values go packed from the statement into the buffer, through bytes that are kept for
+    // the next row.
+    if (!cursor_->fetchRow(fetched_)) {
         exhausted_ = true;
         return false;
     }
-    // The values go packed from the statement into the buffer, through bytes that are kept for
-    // the next row.
-    cursor_->packRow(fetched_);
     if (uniDirectional() && !rows_.empty())  // keeps nothing behind: the one record is replaced
         rows_.replace(0, nextSerial_++, fetched_);
     else
@@ -160,8 +159,7 @@ bool TDataSet::readPage(std::size_t wanted) {
     }
     std::size_t read = 0;
     bool any = false;
-    for (; page->fetch(); ++read) {
-        page->packRow(fetched_);
+    for (; page->fetchRow(fetched_); ++read) {
         pageEnd_.clear();
         for (std::size_t column : keyColumns_) pageEnd_.push_back(packed::at(fetched_.data(), column));
         if (!bufferedKeys_.empty() && bufferedKeys_.count(pageKeysOf(pageEnd_))) continue;

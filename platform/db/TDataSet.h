@@ -131,6 +131,12 @@ public:
 
     // Used by fields and data sources.
     FieldValue columnValue(int column) const;
+    // The column's value in the current record where it lies in the buffer; a null while the
+    // record is edited or inserted, and when there is none: columnValue() tells then.
+    packed::Stored storedValue(int column) const {
+        if (state_ != dsBrowse || rows_.empty() || column < 0) return packed::Stored::none();
+        return rows_.stored(cur_, static_cast<std::size_t>(column));
+    }
     void setColumnValue(int column, FieldValue value);
     void attach(TDataSource& source);
     void detach(TDataSource& source);

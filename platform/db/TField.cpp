@@ -124,7 +124,12 @@ void TField::ChooseLookupRow(const std::vector<FieldValue>& lookupKeys) {
     for (std::size_t i = 0; i < keyNames.size(); ++i) dataSet_->FieldByName(keyNames[i]).Value(lookupKeys[i]);
 }
 
+packed::Stored TField::stored() const {
+    return kind_ == fkData ? dataSet_->storedValue(column_) : packed::Stored::none();
+}
+
 int TField::AsInteger() const {
+    if (const auto i = stored().integer()) return static_cast<int>(*i);
     const FieldValue v = Value();
     if (auto i = v.integer()) return static_cast<int>(*i);
     if (auto d = v.real()) return static_cast<int>(std::lround(*d));
@@ -141,6 +146,7 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
+    if (const auto d = stored().real()) return *d;
     const FieldValue v = Value();
     if (auto i = v.integer()) return static_cast<double>(*i);
     if (auto d = v.real()) return *d;
@@ -153,7 +159,12 @@ double TField::AsFloat() const {
     return 0;
 }
 
-std::string TField::AsUtf8() const { return textOf(Value()); }
+std::string TField::AsUtf8() const {
+    // A text of a field that reads no date from it is the text itself.
+    if (type_ != ftDate && type_ != ftDateTime)
+        if (const auto text = stored().text()) return std::string(*text);
+    return textOf(Value());
+}
 
 std::string TField::textOf(const FieldValue& v) const {
     if (auto d = v.real()) return germanNumber(*d);
@@ -189,12 +200,19 @@ void TField::AsUtf8(std::string v) {
 }
 
 Timestamp TField::AsTimestamp() const {
+    // One date-time, filled where the caller gets it.
+    Timestamp t;
+    if (stored().timestamp(t)) return t;
     const FieldValue v = Value();
-    if (auto t = v.timestamp()) return *t;
-    if (v.isNull()) return Timestamp{};
-    if (auto s = v.text())
-        if (auto t = parseTimestamp(*s)) return *t;
-    DatabaseError("'" + v.toSqlText() + "' is not a valid date and time");
+    const auto* text = v.text();
+    const std::optional<Timestamp> parsed = text ? parseTimestamp(*text) : std::nullopt;
+    if (const Timestamp* held = v.timestamp())
+        t = *held;
+    else if (parsed)
+        t = *parsed;
+    else if (!v.isNull())
+        DatabaseError("'" + v.toSqlText() + "' is not a valid date and time");
+    return t;
 }
 
 vok::STRING TField::AsString() const {

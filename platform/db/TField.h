@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/db/FieldValue.h"
+#include "platform/db/PackedValues.h"
 #include "platform/db/TFieldType.h"
 
 namespace vok {
@@ -85,6 +86,10 @@ public:
     void bindColumn(int column, TFieldType type, int size);
 
 private:
+    // The value of a data field in the current record where the buffer holds it (TDataSet::
+    // storedValue), a null otherwise: the getters read a value of their own kind from there
+    // without a copy, and take Value() for anything else.
+    packed::Stored stored() const;
     // The lookup's result for these values of the key fields.
     FieldValue lookupValue(const std::vector<FieldValue>& keys) const;
     std::string textOf(const FieldValue& v) const;

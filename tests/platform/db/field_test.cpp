@@ -57,6 +57,60 @@ TEST_P(FieldTest, ValuesReadAsEveryKind) {
     }
 }
 
+// Each getter reads the record the table stands on where it is buffered, and the values being
+// edited while an edit or insert runs: after every step it gives what that record holds now.
+TEST_P(FieldTest, GettersFollowTheCurrentRecordThroughEditsAndMoves) {
+    struct Read {
+        int percent;
+        double effort;
+        Timestamp end;
+        std::string unit;
+        bool operator==(const Read&) const = default;
+    };
+    auto read = [&] {
+        return Read{table.FieldByName("PERCENTCOMPLETED").AsInteger(), table.FieldByName("ESTEFFORT").AsFloat(),
+                    table.FieldByName("ENDDATE").AsTimestamp(), table.FieldByName("EFFORTUNIT").AsUtf8()};
+    };
+    auto write = [&](const Read& r) {
+        table.FieldByName("PERCENTCOMPLETED").AsInteger(r.percent);
+        table.FieldByName("ESTEFFORT").AsFloat(r.effort);
+        table.FieldByName("ENDDATE").AsTimestamp(r.end);
+        table.FieldByName("EFFORTUNIT").AsUtf8(r.unit);
+    };
+    const Read first{80, 2.5, {2024, 3, 5, 10, 30, 0, 0}, "h"}, edited{15, 0.75, {2025, 1, 2, 3, 4, 5, 6}, "d"};
+    const Read second{0, 0.0, {2024, 3, 6, 0, 0, 0, 0}, ""};  // nulls read as 0 and empty
+    EXPECT_EQ(read(), first);
+    table.Edit();
+    write(edited);
+    EXPECT_EQ(read(), edited);
+    table.Cancel();
+    EXPECT_EQ(read(), first);
+    table.Edit();
+    write(edited);
+    table.Post();
+    EXPECT_EQ(read(), edited);
+    table.Next();
+    EXPECT_EQ(read(), second);
+    table.Prior();
+    EXPECT_EQ(read(), edited);
+    EXPECT_TRUE(table.UpdateBuffer("ID", FieldValue(1), {{"PERCENTCOMPLETED", FieldValue(99)}}));
+    EXPECT_EQ(read().percent, 99);
+    table.Refresh();
+    EXPECT_EQ(read(), edited);  // as stored
+    table.Insert();
+    EXPECT_EQ(read(), (Read{0, 0.0, Timestamp{}, ""}));
+    write(first);
+    EXPECT_EQ(read(), first);
+    table.Cancel();
+    EXPECT_EQ(read(), edited);
+    // a date-time written as a date alone reads as that date
+    exec("insert into orvella (id, userid, startdate, enddate, title) values (3, 7, '2024-03-07', '2024-03-07', 'drei')");
+    table.Refresh();
+    table.Last();
+    EXPECT_EQ(table.FieldByName("ENDDATE").AsTimestamp(), (Timestamp{2024, 3, 7, 0, 0, 0, 0}));
+    EXPECT_EQ(table.FieldByName("ENDDATE").AsUtf8(), "07.03.2024");
+}
+
 TEST_P(FieldTest, TextWrittenToTypedFieldsIsConverted) {
     struct Case {
         const char* field;

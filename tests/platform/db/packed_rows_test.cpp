@@ -115,4 +115,18 @@ TEST(PackedRows, BytesLeftBehindByEditsAndDeletesAreGivenBack) {
     }
     rows.expectSame();
     EXPECT_LE(rows.packed.blockBytes(), 2 * 64 * 1024u);
+    // down to one record, replaced over and over as a unidirectional dataset moves on, by
+    // records of every size: larger than a block once
+    while (rows.expected.size() > 1) {
+        rows.packed.erase(0);
+        rows.expected.pop_front();
+    }
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t textSize = round == 7000 ? 3 * 1024 * 1024 : static_cast<std::size_t>(round % 300);
+        rows.packed.replace(0, static_cast<std::uint64_t>(round), valuesOf(round, textSize));
+        rows.expected[0] = {static_cast<std::uint64_t>(round), valuesOf(round, textSize)};
+        ASSERT_EQ(rows.packed.at(0, 2), rows.expected[0].second[2]) << round;
+    }
+    rows.expectSame();
+    EXPECT_LE(rows.packed.blockBytes(), 4 * 1024 * 1024u);
 }

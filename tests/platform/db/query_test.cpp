@@ -216,13 +216,14 @@ TEST_P(QueryTest, DatabaseErrorsCarryTheEnginesMessage) {
 }
 
 TEST_P(QueryTest, UniDirectionalQueryMovesForwardOnly) {
-    for (int i = 1; i <= 3; ++i) addUser(i, 0, ("u" + std::to_string(i)).c_str(), 0);
-    auto q = query({"select id from user_tab order by id"});
+    // names of different lengths before the id: each record's id lies elsewhere in its bytes
+    for (int i = 1; i <= 3; ++i) addUser(i, 0, std::string(static_cast<std::size_t>(i * i * 5), 'u').c_str(), 0);
+    auto q = query({"select username, id from user_tab order by id"});
     q->UniDirectional(true);
     q->Open();
-    int sum = 0;
-    for (; !q->Eof(); q->Next()) sum += q->Fields(0).AsInteger();
-    EXPECT_EQ(sum, 6);
+    std::vector<int> ids;
+    for (; !q->Eof(); q->Next()) ids.push_back(q->Fields(1).AsInteger());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
     EXPECT_THROW(q->Prior(), EDatabaseError);
     EXPECT_THROW(q->First(), EDatabaseError);
     EXPECT_FALSE(q->CanModify());
