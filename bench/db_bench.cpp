@@ -134,14 +134,18 @@ void walkLayer(bool uniDirectional) {
     benchmark::DoNotOptimize(sum);
 }
 
-// The same walk as a plain sqlite3 loop on a connection of its own.
+// The same walk as a plain sqlite3 loop on a connection of its own, reading the texts where the
+// engine holds them.
 void walkSqlite(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "select id, task, starttime, endtime, transfered from activities order by id", -1, &stmt,
                        nullptr);
     long long sum = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        auto text = [&](int c) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))); };
+        auto text = [&](int c) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+        };
         sum += sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 1) + parseTimestamp(text(2))->millisecond +
                parseTimestamp(text(3))->second + static_cast<long long>(text(4).size());
     }
