@@ -150,7 +150,11 @@ TEST_F(SqliteLogTest, ALargeTransactionsChangesGoToTheLogBeforeTheyPassABound) {
     const std::uintmax_t before = sizeOf(log_);
     insertPieces(writer, pieces, piece);
     writer.busy().wait();  // the last write-out runs on the connection's thread
-    const std::uintmax_t held = before + static_cast<std::uintmax_t>(pieces * piece) * pageSize - sizeOf(log_);
+    // The log's frames carry headers and index pages as well, so a transaction written out whole
+    // can leave the log larger than its rows' pages: then nothing is held back.
+    const std::uintmax_t changed = static_cast<std::uintmax_t>(pieces * piece) * pageSize,
+                         logged = sizeOf(log_) - before;
+    const std::uintmax_t held = changed > logged ? changed - logged : 0;
     EXPECT_LE(held, static_cast<std::uintmax_t>(SqliteChangedPages::flushPages + piece) * pageSize)
         << "held back from the log";
     writer.rollback();
