@@ -38,15 +38,15 @@ void BM_AppendShort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTextsPerBatch * kAppends * 2);
 }
 
+// Pairs of texts of that size compared in turn: up to 16, up to 32 KB of text.
+std::size_t pairsOf(std::size_t size) { return std::clamp<std::size_t>(16'384 / size, 1, 16); }
+
 // Compares left with right and right with left, enough times each way for a batch of about a
 // millisecond or more. The texts are copied into texts of the side's own type, each with a buffer
 // of its own; several such pairs, up to 32 KB of text in all, are compared in turn, so that the
 // time does not hang on where one pair happens to lie in memory.
-std::size_t pairsOf(std::size_t size) { return std::clamp<std::size_t>(16'384 / size, 1, 16); }
-
 template <class Text>
-auto comparing(const std::string& leftText, const std::string& rightText, int rounds) {
-    const std::size_t pairs = pairsOf(leftText.size());
+auto comparing(const std::string& leftText, const std::string& rightText, std::size_t pairs, int rounds) {
     std::vector<Text> lefts, rights;
     for (std::size_t i = 0; i < pairs; ++i) {
         lefts.emplace_back(leftText.c_str());
@@ -79,9 +79,11 @@ void BM_Compare(benchmark::State& state) {
     const std::string left = lineText(size);
     std::string right = left;
     if (state.range(1) != 0) right.back() = 'b';
-    const int rounds = std::clamp(static_cast<int>(16'000'000 / size), 2000, 200'000) / static_cast<int>(pairsOf(size));
-    const int compares = rounds * static_cast<int>(pairsOf(size));
-    bench::sideBySide(state, comparing<vok::STRING>(left, right, rounds), comparing<std::string>(left, right, rounds));
+    const std::size_t pairs = pairsOf(size);
+    const int rounds = std::clamp(static_cast<int>(16'000'000 / size), 2000, 200'000) / static_cast<int>(pairs);
+    const int compares = rounds * static_cast<int>(pairs);
+    bench::sideBySide(state, comparing<vok::STRING>(left, right, pairs, rounds),
+                      comparing<std::string>(left, right, pairs, rounds));
     state.SetItemsProcessed(state.iterations() * compares * 4);
     state.SetBytesProcessed(state.iterations() * compares * 4 * state.range(0));
 }

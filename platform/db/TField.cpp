@@ -204,15 +204,11 @@ Timestamp TField::AsTimestamp() const {
     Timestamp t;
     if (stored().timestamp(t)) return t;
     const FieldValue v = Value();
-    const auto* text = v.text();
-    const std::optional<Timestamp> parsed = text ? parseTimestamp(*text) : std::nullopt;
-    if (const Timestamp* held = v.timestamp())
-        t = *held;
-    else if (parsed)
-        t = *parsed;
-    else if (!v.isNull())
-        DatabaseError("'" + v.toSqlText() + "' is not a valid date and time");
-    return t;
+    if (const Timestamp* held = v.timestamp()) return *held;
+    if (v.isNull()) return t;
+    if (const auto* text = v.text())
+        if (const auto parsed = parseTimestamp(*text)) return *parsed;
+    DatabaseError("'" + v.toSqlText() + "' is not a valid date and time");
 }
 
 vok::STRING TField::AsString() const {
