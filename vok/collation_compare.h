@@ -144,9 +144,10 @@ inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, 
 [[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
                                                  std::size_t nb) noexcept {
     const std::size_t n = std::min(na, nb);
-    // Long texts go to the way chosen for the processor, a jump away, so that the short ones,
-    // which are most, keep their registers and save none.
-    if (n >= 64) return compareLong(weights, a, na, b, nb);
+    // Texts of 32 bytes and more go to the way chosen for the processor, a jump away: its wider
+    // blocks test them in fewer steps, and the short ones, which are most, keep their registers
+    // and save none.
+    if (n >= 32) return compareLong(weights, a, na, b, nb);
     return compareDecidedAt(weights, a, na, b, nb, firstDifference(a, b, n));
 }
 

@@ -36,6 +36,11 @@ unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_ca
 
 #ifdef VOK_X86_SCANS
 
+bool hasAvx2() noexcept {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 bool hasAvx512() noexcept {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512bw");
@@ -51,7 +56,8 @@ bool hasAvx512() noexcept {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(flags, _mm256_setzero_si256())));
 }
 
-[[gnu::target("avx2")]] std::size_t scanBlocksOf32(const char* a, const char* b, std::size_t m) noexcept {
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t scanBlocksOf32(const char* a, const char* b,
+                                                                              std::size_t m) noexcept {
     // The first block as it falls, then, in a text of more than four blocks, blocks that start
     // on a multiple of 32 in a, so that its loads never straddle two cache lines.
     if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return firstBitAt(0, mask);
@@ -70,6 +76,42 @@ bool hasAvx512() noexcept {
     }
     // The last block ends at m; the bytes it tests again are known to pass.
     return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(a + m - 32, b + m - 32)));
+}
+
+// m bytes, 32 < m <= 64, as two 32-byte blocks, at 0 and at m - 32, in one test while they agree.
+// Where they do not, the flagged lanes of both, each at its place in one word: the bytes the blocks
+// share are flagged alike in both, so the lowest bit is the first deciding byte, found without a
+// further branch.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t firstFlaggedOfTwo32(const char* a, const char* b,
+                                                                                   std::size_t m) noexcept {
+    const std::size_t last = m - 32;
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + last));
+    const __m256i e0 = _mm256_cmpeq_epi8(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+    const __m256i e1 = _mm256_cmpeq_epi8(x1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + last)));
+    if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return m - 1;
+    const std::uint64_t flagged =
+        zeroLanesOf32(_mm256_min_epu8(e0, x0)) | std::uint64_t{zeroLanesOf32(_mm256_min_epu8(e1, x1))} << last;
+    // Not 0: the blocks do not agree.
+    return static_cast<std::size_t>(__builtin_ctzll(flagged));
+}
+
+// The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
+// so that texts shorter than that are compared without a stack frame.
+[[gnu::target("avx2"), gnu::noinline]] int compareLongBlocksOf32(const char* a, std::size_t na, const char* b,
+                                                                 std::size_t nb, const CharTable& weights) noexcept {
+    return compareDecidedAt(weights, a, na, b, nb, scanBlocksOf32(a, b, std::min(na, nb) + 1));
+}
+
+// The comparison of texts of 32 bytes and more: up to 64 bytes in two 32-byte blocks, which cost
+// less there than a masked 64-byte one even where the processor has AVX-512; longer texts by the
+// given comparison.
+template <compares::Compare compareLongTexts>
+[[gnu::target("avx2")]] int compareFromBlocksOf32(const char* a, std::size_t na, const char* b, std::size_t nb,
+                                                  const CharTable& weights) noexcept {
+    const std::size_t n = std::min(na, nb);
+    if (n >= 64) return compareLongTexts(a, na, b, nb, weights);
+    return compareDecidedAt(weights, a, na, b, nb, firstFlaggedOfTwo32(a, b, n + 1));
 }
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
@@ -110,9 +152,10 @@ bool hasAvx512() noexcept {
     return firstBitAt(m - 64, flaggedOf64(a + m - 64, b + m - 64));
 }
 
-// The comparison of texts of 64 bytes and more with the scan inline.
-[[gnu::target("avx512bw")]] int compareBlocksOf64(const CharTable& weights, const char* a, std::size_t na,
-                                                  const char* b, std::size_t nb) noexcept {
+// As compareLongBlocksOf32, with 64-byte blocks.
+[[gnu::target("avx512bw"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t na, const char* b,
+                                                                     std::size_t nb,
+                                                                     const CharTable& weights) noexcept {
     return compareDecidedAt(weights, a, na, b, nb, scanBlocksOf64(a, b, std::min(na, nb) + 1));
 }
 
@@ -130,11 +173,12 @@ std::size_t chooseAndScan(const char* a, const char* b, std::size_t m) noexcept 
     return scan(a, b, m);
 }
 
-int chooseAndCompare(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
-    const compares::Compare widest = compares::blocksOf64();
-    const compares::Compare compare = widest ? widest : compares::anyProcessor;
+int chooseAndCompare(const char* a, std::size_t na, const char* b, std::size_t nb, const CharTable& weights) noexcept {
+    compares::Compare compare = compares::blocksOf64();
+    if (!compare) compare = compares::blocksOf32();
+    if (!compare) compare = compares::anyProcessor;
     compares::chosen.store(compare, std::memory_order_relaxed);
-    return compare(weights, a, na, b, nb);
+    return compare(a, na, b, nb, weights);
 }
 
 }  // namespace
@@ -143,8 +187,8 @@ int chooseAndCompare(const CharTable& weights, const char* a, std::size_t na, co
 constinit std::atomic<scans::Scan> scans::chosen{chooseAndScan};
 constinit std::atomic<compares::Compare> compares::chosen{chooseAndCompare};
 
-int compares::anyProcessor(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                           std::size_t nb) noexcept {
+int compares::anyProcessor(const char* a, std::size_t na, const char* b, std::size_t nb,
+                           const CharTable& weights) noexcept {
     return compareFrom(weights, a, na, b, nb, 0);
 }
 
@@ -167,8 +211,7 @@ std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexc
 
 scans::Scan scans::blocksOf32() noexcept {
 #ifdef VOK_X86_SCANS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return scanBlocksOf32;
+    if (hasAvx2()) return scanBlocksOf32;
 #endif
     return nullptr;
 }
@@ -180,9 +223,16 @@ scans::Scan scans::blocksOf64() noexcept {
     return nullptr;
 }
 
+compares::Compare compares::blocksOf32() noexcept {
+#ifdef VOK_X86_SCANS
+    if (hasAvx2()) return compareFromBlocksOf32<compareLongBlocksOf32>;
+#endif
+    return nullptr;
+}
+
 compares::Compare compares::blocksOf64() noexcept {
 #ifdef VOK_X86_SCANS
-    if (hasAvx512()) return compareBlocksOf64;
+    if (hasAvx512()) return compareFromBlocksOf32<compareLongBlocksOf64>;
 #endif
     return nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The scan for the first deciding byte of two long texts, behind the comparisons: with 64-byte
 // blocks where the processor has AVX-512 (BW), 32-byte blocks where it has AVX2, else 16-byte
-// blocks; chosen once, at the first call. Where the processor has AVX-512, the whole comparison of
-// long texts is one function built for it, chosen the same way.
+// blocks; chosen once, at the first call. Where the processor has AVX2 or AVX-512, the whole
+// comparison of texts of 32 bytes and more is one function built for it, chosen the same way.
 
 #include <atomic>
 #include <cstddef>
@@ -23,13 +23,15 @@ Scan blocksOf64() noexcept;
 
 }  // namespace scans
 
-// The comparisons of texts of at least 64 bytes each, as the scans.
+// The comparisons of texts of at least 32 bytes each, as the scans.
 namespace compares {
-using Compare = int (*)(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                        std::size_t nb) noexcept;
+// The weights last, so that a comparison of two texts passes its arguments on where they are.
+using Compare = int (*)(const char* a, std::size_t na, const char* b, std::size_t nb,
+                        const CharTable& weights) noexcept;
 extern std::atomic<Compare> chosen;
 // Through the chosen scan.
-int anyProcessor(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb) noexcept;
+int anyProcessor(const char* a, std::size_t na, const char* b, std::size_t nb, const CharTable& weights) noexcept;
+Compare blocksOf32() noexcept;
 Compare blocksOf64() noexcept;
 
 }  // namespace compares
@@ -40,11 +42,11 @@ inline std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m)
     return scans::chosen.load(std::memory_order_relaxed)(a, b, m);
 }
 
-// Three-way comparison through the weights of two texts of at least 64 bytes each, each followed
+// Three-way comparison through the weights of two texts of at least 32 bytes each, each followed
 // by a NUL, the way chosen for the processor.
 inline int compareLong(const CharTable& weights, const char* a, std::size_t na, const char* b,
                        std::size_t nb) noexcept {
-    return compares::chosen.load(std::memory_order_relaxed)(weights, a, na, b, nb);
+    return compares::chosen.load(std::memory_order_relaxed)(a, na, b, nb, weights);
 }
 
 }  // namespace vok

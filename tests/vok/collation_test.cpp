@@ -149,13 +149,15 @@ TEST(LongScan, EveryWayFindsTheFirstDecidingByte) {
 
 // Every way of comparing long texts that this processor has, each held to the definition: a
 // difference that decides, one in case only, or a NUL in either text, at positions all along texts
-// of 64 to 300 bytes and around 640 and 4,096, at several alignments, under both weight tables.
+// of 32 to 300 bytes and around 640 and 4,096, at several alignments, under both weight tables.
 TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
     std::vector<std::pair<const char*, vok::compares::Compare>> ways = {{"any processor", vok::compares::anyProcessor}};
+    if (const vok::compares::Compare compare = vok::compares::blocksOf32())
+        ways.emplace_back("32-byte blocks", compare);
     if (const vok::compares::Compare compare = vok::compares::blocksOf64())
         ways.emplace_back("64-byte blocks", compare);
-    std::vector<std::size_t> sizes = {64, 65, 127, 128, 129, 255, 256, 257, 639, 640, 641, 4095, 4096, 4097};
-    for (std::size_t n = 66; n <= 300; n += 7) sizes.push_back(n);
+    std::vector<std::size_t> sizes = {65, 127, 128, 129, 255, 256, 257, 639, 640, 641, 4095, 4096, 4097};
+    for (std::size_t n = 32; n <= 300; n += n < 64 ? 1 : 7) sizes.push_back(n);
     struct Change {
         const char* what;
         char own, other;
@@ -181,11 +183,11 @@ TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
                         other[position] = y[offset + position] = change.other;
                         if (change.laterDifference && position + 1 < n) other[n - 1] = y[offset + n - 1] = '~';
                         for (const vok::CharTable* weights : {&vok::collationTable, &vok::collationTableIgnoreCase}) {
-                            ASSERT_EQ(sign(compare(*weights, x.data() + offset, n, y.data() + offset, n)),
+                            ASSERT_EQ(sign(compare(x.data() + offset, n, y.data() + offset, n, *weights)),
                                       sign(reference(*weights, own, other)))
                                 << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
                                 << position;
-                            ASSERT_EQ(sign(compare(*weights, y.data() + offset, n, x.data() + offset, n)),
+                            ASSERT_EQ(sign(compare(y.data() + offset, n, x.data() + offset, n, *weights)),
                                       sign(reference(*weights, other, own)))
                                 << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
                                 << position;
