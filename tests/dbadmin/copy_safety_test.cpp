@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -512,18 +513,16 @@ TEST_P(CopySafetyTest, BackupAndRestoreStartedTogetherGiveOneOfTheTwoSerialResul
     std::vector<std::unique_ptr<QProcess>> programs;
     for (const char* action : {"Backup", "Restore"})
         programs.push_back(startChild("copyWhenTold", {QString::fromStdString(dir_), action, QString::number(runs)}));
-    // Waits for the files, or for a program to end before it wrote them.
+    // Waits for the files, one per program in their order, or for a program to end before it wrote
+    // its own. A program that ends after writing its last file leaves the other still working.
     const auto waitFor = [&](const std::vector<std::string>& files) {
-        const auto there = [&] {
-            for (const std::string& file : files)
-                if (!std::filesystem::exists(dir_ + "/" + file)) return false;
-            return true;
-        };
+        const auto exists = [&](const std::string& file) { return std::filesystem::exists(dir_ + "/" + file); };
+        const auto there = [&] { return std::all_of(files.begin(), files.end(), exists); };
         QElapsedTimer clock;
         clock.start();
         while (!there() && clock.elapsed() < 180000)
-            for (auto& program : programs)
-                if (program->waitForFinished(5) && !there()) return false;
+            for (std::size_t i = 0; i < programs.size(); ++i)
+                if (programs[i]->waitForFinished(5) && !exists(files[i])) return false;
         return there();
     };
     ASSERT_TRUE(waitFor({"ready-Backup", "ready-Restore"})) << "the programs did not start";
