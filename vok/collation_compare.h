@@ -36,8 +36,8 @@ inline Word flaggedBytesOfWords(Word x, Word y) noexcept {
 }
 
 // m bytes, W <= m <= 2W for a word of W bytes (4 or 8), as two words that overlap, at 0 and at
-// m - W. Where the first word has no marked byte, the bytes it shares with the second agree and
-// are no NUL.
+// m - W; m where they agree on all m bytes. Where the first word has no marked byte, the bytes it
+// shares with the second agree and are no NUL.
 template <class Word>
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoWords(const char* a, const char* b, std::size_t m) noexcept {
     constexpr std::size_t W = sizeof(Word);
@@ -46,26 +46,27 @@ template <class Word>
     std::memcpy(&y0, b, W);
     std::memcpy(&x1, a + m - W, W);
     std::memcpy(&y1, b + m - W, W);
-    if (x0 == y0 && x1 == y1) return m - 1;
+    if (x0 == y0 && x1 == y1) return m;
     if (const Word flagged = flaggedBytesOfWords(x0, y0))
         return static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
     return m - W + static_cast<std::size_t>(std::countr_zero(flaggedBytesOfWords(x1, y1))) / 8;
 }
 
-// m bytes, 16 <= m <= 32, as two blocks: at 0 and at m - 16, in one test while they agree.
+// m bytes, 16 <= m <= 32, as two blocks: at 0 and at m - 16, in one test while they agree; m where
+// they agree on all m bytes.
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoBlocks(const char* a, const char* b,
                                                                   std::size_t m) noexcept {
     const std::size_t last = m - 16;
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
     const ByteBlock x1 = loadByteBlock(a + last), y1 = loadByteBlock(b + last);
     const ByteBlock e0 = agreeing(x0, y0), e1 = agreeing(x1, y1);
-    if (topBits(e0 & e1) == 0xFFFFu) return m - 1;
+    if (topBits(e0 & e1) == 0xFFFFu) return m;
     if (const unsigned mask = flaggedLanes(e0, x0)) return firstBit(mask);
     return last + firstBit(flaggedLanes(e1, x1));
 }
 
 // m bytes, 32 < m <= 64, as four blocks: at 0, 16, m - 32 and m - 16; the first two and the last
-// two side by side in one mask each.
+// two side by side in one mask each; m where they agree on all m bytes.
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfFourBlocks(const char* a, const char* b,
                                                                    std::size_t m) noexcept {
     const ByteBlock x0 = loadByteBlock(a), y0 = loadByteBlock(b);
@@ -73,15 +74,15 @@ template <class Word>
     const ByteBlock x2 = loadByteBlock(a + m - 32), y2 = loadByteBlock(b + m - 32);
     const ByteBlock x3 = loadByteBlock(a + m - 16), y3 = loadByteBlock(b + m - 16);
     const ByteBlock e0 = agreeing(x0, y0), e1 = agreeing(x1, y1), e2 = agreeing(x2, y2), e3 = agreeing(x3, y3);
-    if (topBits(e0 & e1 & e2 & e3) == 0xFFFFu) return m - 1;
+    if (topBits(e0 & e1 & e2 & e3) == 0xFFFFu) return m;
     if (const unsigned mask = flaggedLanes(e0, x0) | flaggedLanes(e1, x1) << 16) return firstBit(mask);
     return m - 32 + firstBit(flaggedLanes(e2, x2) | flaggedLanes(e3, x3) << 16);
 }
 
-// Index of the first byte up to n where a and b differ or a has a NUL; n when they agree on every
-// byte through n, even if a NUL comes earlier: both texts then end alike, and compare equal
-// whichever index is taken. a[n] or b[n] is the NUL that ends the shorter text, so there always
-// is a deciding byte, and every byte up to n of both texts must be readable. Up to 64 bytes are
+// Index of the first byte up to n where a and b differ or a has a NUL, or n + 1 when they agree on
+// every byte through n: a[n] or b[n] is the NUL that ends the shorter text, so both then end alike
+// and compare equal, even where a NUL comes earlier. So there always is a deciding byte, and every
+// byte up to n of both texts must be readable. Up to 64 bytes are
 // tested in overlapping words or 16-byte blocks without a loop; a longer text by the long scan.
 [[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
     const std::size_t m = n + 1;  // the bytes to test
@@ -101,54 +102,46 @@ template <class Word>
     return i;
 }
 
-// Where two texts are alike up to the shorter one's end, where its NUL weighs 0: a proper prefix
-// orders first.
-inline int compareEnds(const CharTable& weights, const char* a, std::size_t na, const char* b, std::size_t nb,
-                       std::size_t n) noexcept {
-    if (na == nb) return 0;
-    return weights[static_cast<unsigned char>(a[n])] - weights[static_cast<unsigned char>(b[n])];
+int compareFrom(const CharTable& weights, const char* a, const char* b, std::size_t n, std::size_t i) noexcept;
+
+// The comparison decided at index i, up to n, the shorter text's end: the first byte where the
+// texts differ or a has a NUL. Bytes alike there are NULs, where both texts end. Else their weights
+// decide: only the NUL weighs 0, so that at n, where one text ends, a proper prefix orders first.
+// Equal bytes weigh the same (the tables are built on a permutation), so only the bytes where the
+// texts differ are looked up; the first of them nearly always decides. Where it weighs the same as
+// the other (a letter and its other case, under the case-folding weights), the comparison goes on
+// after it.
+[[gnu::always_inline]] inline int compareAtDecidingByte(const CharTable& weights, const char* a, const char* b,
+                                                        std::size_t n, std::size_t i) noexcept {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) return 0;
+    if (const int d = weights[x] - weights[y]) return d;
+    return compareFrom(weights, a, b, n, i + 1);
 }
 
-// The comparison from index i on, the bytes before it weighing alike: a loop over the flagged
-// bytes. Out of line, since only bytes that differ and weigh the same (a letter and its other
-// case, under the case-folding weights) lead here.
-[[gnu::noinline]] inline int compareFrom(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                                         std::size_t nb, std::size_t i) noexcept {
-    const std::size_t n = std::min(na, nb);
-    for (; i < n; ++i) {
-        i += firstDifference(a + i, b + i, n - i);
-        if (i >= n) break;
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        const int d = weights[x] - weights[y];
-        if (d != 0 || x == 0) return d;
-    }
-    return compareEnds(weights, a, na, b, nb, n);
+// The same for an index as firstDifference gives it: past n where the texts agree through n.
+[[gnu::always_inline]] inline int compareDecidedAt(const CharTable& weights, const char* a, const char* b,
+                                                   std::size_t n, std::size_t i) noexcept {
+    if (i > n) return 0;
+    return compareAtDecidingByte(weights, a, b, n, i);
 }
 
-// The comparison decided at index i, the first byte up to the shorter text's end where the texts
-// differ or a has a NUL (the end when they agree through it). Equal bytes weigh the same (the
-// tables are built on a permutation), so only the bytes where the texts differ are looked up. The
-// first such byte nearly always decides.
-[[gnu::always_inline]] inline int compareDecidedAt(const CharTable& weights, const char* a, std::size_t na,
-                                                   const char* b, std::size_t nb, std::size_t i) noexcept {
-    const std::size_t n = std::min(na, nb);
-    if (i >= n) return compareEnds(weights, a, na, b, nb, n);
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    const int d = weights[x] - weights[y];
-    if (d != 0 || x == 0) return d;
-    return compareFrom(weights, a, na, b, nb, i + 1);
+// The comparison from index i on, up to n, the bytes before it weighing alike. Out of line, since
+// only bytes that differ and weigh the same lead here.
+[[gnu::noinline]] inline int compareFrom(const CharTable& weights, const char* a, const char* b, std::size_t n,
+                                         std::size_t i) noexcept {
+    return compareDecidedAt(weights, a, b, n, i + firstDifference(a + i, b + i, n - i));
 }
 
+// Two texts of length na and nb, each followed by a NUL.
 [[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
                                                  std::size_t nb) noexcept {
     const std::size_t n = std::min(na, nb);
     // Texts of 32 bytes and more go to the way chosen for the processor, a jump away: its wider
     // blocks test them in fewer steps, and the short ones, which are most, keep their registers
     // and save none.
-    if (n >= 32) return compareLong(weights, a, na, b, nb);
-    return compareDecidedAt(weights, a, na, b, nb, firstDifference(a, b, n));
+    if (n >= 32) return compareLong(weights, a, n, b);
+    return compareDecidedAt(weights, a, b, n, firstDifference(a, b, n));
 }
 
 }  // namespace vok

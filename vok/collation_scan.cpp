@@ -78,9 +78,9 @@ bool hasAvx512() noexcept {
     return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(a + m - 32, b + m - 32)));
 }
 
-// m bytes, 32 < m <= 64, as two 32-byte blocks, at 0 and at m - 32, in one test while they agree.
-// Where they do not, the flagged lanes of both, each at its place in one word: the bytes the blocks
-// share are flagged alike in both, so the lowest bit is the first deciding byte, found without a
+// m bytes, 32 < m <= 64, as two 32-byte blocks, at 0 and at m - 32, in one test while they agree:
+// m where they agree on all m bytes. Where they do not, the flagged lanes of both, each at its place in one word: the
+// bytes the blocks share are flagged alike in both, so the lowest bit is the first deciding byte, found without a
 // further branch.
 [[gnu::target("avx2"), gnu::always_inline]] inline std::size_t firstFlaggedOfTwo32(const char* a, const char* b,
                                                                                    std::size_t m) noexcept {
@@ -89,7 +89,7 @@ bool hasAvx512() noexcept {
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + last));
     const __m256i e0 = _mm256_cmpeq_epi8(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
     const __m256i e1 = _mm256_cmpeq_epi8(x1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + last)));
-    if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return m - 1;
+    if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return m;
     const std::uint64_t flagged =
         zeroLanesOf32(_mm256_min_epu8(e0, x0)) | std::uint64_t{zeroLanesOf32(_mm256_min_epu8(e1, x1))} << last;
     // Not 0: the blocks do not agree.
@@ -98,20 +98,20 @@ bool hasAvx512() noexcept {
 
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
 // so that texts shorter than that are compared without a stack frame.
-[[gnu::target("avx2"), gnu::noinline]] int compareLongBlocksOf32(const char* a, std::size_t na, const char* b,
-                                                                 std::size_t nb, const CharTable& weights) noexcept {
-    return compareDecidedAt(weights, a, na, b, nb, scanBlocksOf32(a, b, std::min(na, nb) + 1));
+[[gnu::target("avx2"), gnu::noinline]] int compareLongBlocksOf32(const char* a, std::size_t n, const char* b,
+                                                                 const CharTable& weights) noexcept {
+    return compareAtDecidingByte(weights, a, b, n, scanBlocksOf32(a, b, n + 1));
 }
 
 // The comparison of texts of 32 bytes and more: up to 64 bytes in two 32-byte blocks, which cost
 // less there than a masked 64-byte one even where the processor has AVX-512; longer texts by the
-// given comparison.
+// given comparison. Kept whole: the compiler would otherwise split off all but the length test,
+// one more jump for every comparison.
 template <compares::Compare compareLongTexts>
-[[gnu::target("avx2")]] int compareFromBlocksOf32(const char* a, std::size_t na, const char* b, std::size_t nb,
-                                                  const CharTable& weights) noexcept {
-    const std::size_t n = std::min(na, nb);
-    if (n >= 64) return compareLongTexts(a, na, b, nb, weights);
-    return compareDecidedAt(weights, a, na, b, nb, firstFlaggedOfTwo32(a, b, n + 1));
+[[gnu::target("avx2"), gnu::noipa]] int compareFromBlocksOf32(const char* a, std::size_t n, const char* b,
+                                                              const CharTable& weights) noexcept {
+    if (n >= 64) return compareLongTexts(a, n, b, weights);
+    return compareDecidedAt(weights, a, b, n, firstFlaggedOfTwo32(a, b, n + 1));
 }
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
@@ -153,10 +153,9 @@ template <compares::Compare compareLongTexts>
 }
 
 // As compareLongBlocksOf32, with 64-byte blocks.
-[[gnu::target("avx512bw"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t na, const char* b,
-                                                                     std::size_t nb,
+[[gnu::target("avx512bw"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t n, const char* b,
                                                                      const CharTable& weights) noexcept {
-    return compareDecidedAt(weights, a, na, b, nb, scanBlocksOf64(a, b, std::min(na, nb) + 1));
+    return compareAtDecidingByte(weights, a, b, n, scanBlocksOf64(a, b, n + 1));
 }
 
 #endif
@@ -173,12 +172,12 @@ std::size_t chooseAndScan(const char* a, const char* b, std::size_t m) noexcept 
     return scan(a, b, m);
 }
 
-int chooseAndCompare(const char* a, std::size_t na, const char* b, std::size_t nb, const CharTable& weights) noexcept {
+int chooseAndCompare(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     compares::Compare compare = compares::blocksOf64();
     if (!compare) compare = compares::blocksOf32();
     if (!compare) compare = compares::anyProcessor;
     compares::chosen.store(compare, std::memory_order_relaxed);
-    return compare(a, na, b, nb, weights);
+    return compare(a, n, b, weights);
 }
 
 }  // namespace
@@ -187,9 +186,8 @@ int chooseAndCompare(const char* a, std::size_t na, const char* b, std::size_t n
 constinit std::atomic<scans::Scan> scans::chosen{chooseAndScan};
 constinit std::atomic<compares::Compare> compares::chosen{chooseAndCompare};
 
-int compares::anyProcessor(const char* a, std::size_t na, const char* b, std::size_t nb,
-                           const CharTable& weights) noexcept {
-    return compareFrom(weights, a, na, b, nb, 0);
+int compares::anyProcessor(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
+    return compareFrom(weights, a, b, n, 0);
 }
 
 std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexcept {

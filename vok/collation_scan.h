@@ -23,14 +23,14 @@ Scan blocksOf64() noexcept;
 
 }  // namespace scans
 
-// The comparisons of texts of at least 32 bytes each, as the scans.
+// The comparisons of texts of at least 32 bytes each, as the scans. n is the shorter text's length:
+// a[n] or b[n] is the NUL that ends it, and every byte up to n of both must be readable. The
+// arguments in the order that a comparison of two texts holds them once it has n in na's place.
 namespace compares {
-// The weights last, so that a comparison of two texts passes its arguments on where they are.
-using Compare = int (*)(const char* a, std::size_t na, const char* b, std::size_t nb,
-                        const CharTable& weights) noexcept;
+using Compare = int (*)(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept;
 extern std::atomic<Compare> chosen;
 // Through the chosen scan.
-int anyProcessor(const char* a, std::size_t na, const char* b, std::size_t nb, const CharTable& weights) noexcept;
+int anyProcessor(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept;
 Compare blocksOf32() noexcept;
 Compare blocksOf64() noexcept;
 
@@ -42,11 +42,10 @@ inline std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m)
     return scans::chosen.load(std::memory_order_relaxed)(a, b, m);
 }
 
-// Three-way comparison through the weights of two texts of at least 32 bytes each, each followed
-// by a NUL, the way chosen for the processor.
-inline int compareLong(const CharTable& weights, const char* a, std::size_t na, const char* b,
-                       std::size_t nb) noexcept {
-    return compares::chosen.load(std::memory_order_relaxed)(a, na, b, nb, weights);
+// Three-way comparison through the weights of two texts of at least 32 bytes each, n the shorter
+// one's length, the way chosen for the processor.
+inline int compareLong(const CharTable& weights, const char* a, std::size_t n, const char* b) noexcept {
+    return compares::chosen.load(std::memory_order_relaxed)(a, n, b, weights);
 }
 
 }  // namespace vok

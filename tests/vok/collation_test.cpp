@@ -20,6 +20,8 @@ TEST(CollationTables, WeightsArePermutationsAndCaseFoldingFollowsUpperCase) {
         EXPECT_EQ(vok::collationTableIgnoreCase[b], vok::collationTable[vok::upperCaseTable[b]]) << b;
     }
     EXPECT_EQ(vok::collationTable[0], 0);
+    // A text's end weighs least, and nothing else weighs as much, with or without regard to case.
+    for (int b = 1; b < 256; ++b) EXPECT_NE(vok::collationTableIgnoreCase[b], 0) << b;
     EXPECT_EQ(vok::collationTable['0'], 1);
     EXPECT_EQ(vok::collationTable['A'], 11);
     EXPECT_EQ(vok::collationTable[0x9D], 255);  // the undefined bytes weigh most
@@ -149,7 +151,8 @@ TEST(LongScan, EveryWayFindsTheFirstDecidingByte) {
 
 // Every way of comparing long texts that this processor has, each held to the definition: a
 // difference that decides, one in case only, or a NUL in either text, at positions all along texts
-// of 32 to 300 bytes and around 640 and 4,096, at several alignments, under both weight tables.
+// of 32 to 300 bytes and around 640 and 4,096, the other text as long or longer, at several
+// alignments, under both weight tables.
 TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
     std::vector<std::pair<const char*, vok::compares::Compare>> ways = {{"any processor", vok::compares::anyProcessor}};
     if (const vok::compares::Compare compare = vok::compares::blocksOf32())
@@ -172,8 +175,9 @@ TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
             for (std::size_t i = 0; i < n; ++i) own[i] = base[i % kLongest];
             std::string other = own;
             for (std::size_t offset : {0u, 20u, 33u}) {
-                // Each text on its own, followed by its NUL, at the offset; changed in place below.
-                std::vector<char> x(offset + n + 1, '\0'), y(offset + n + 1, '\0');
+                // Each text on its own, followed by its NUL, at the offset (the other's with room to go
+                // on by a byte); changed in place below.
+                std::vector<char> x(offset + n + 1, '\0'), y(offset + n + 2, '\0');
                 std::copy(own.begin(), own.end(), x.begin() + static_cast<std::ptrdiff_t>(offset));
                 std::copy(other.begin(), other.end(), y.begin() + static_cast<std::ptrdiff_t>(offset));
                 const std::size_t step = n > 300 ? n / 40 : 5;
@@ -183,14 +187,19 @@ TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
                         other[position] = y[offset + position] = change.other;
                         if (change.laterDifference && position + 1 < n) other[n - 1] = y[offset + n - 1] = '~';
                         for (const vok::CharTable* weights : {&vok::collationTable, &vok::collationTableIgnoreCase}) {
-                            ASSERT_EQ(sign(compare(x.data() + offset, n, y.data() + offset, n, *weights)),
-                                      sign(reference(*weights, own, other)))
-                                << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
-                                << position;
-                            ASSERT_EQ(sign(compare(y.data() + offset, n, x.data() + offset, n, *weights)),
-                                      sign(reference(*weights, other, own)))
-                                << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
-                                << position;
+                            for (const bool longer : {false, true}) {
+                                // The other text the same length, or going on past the own one's end.
+                                y[offset + n] = longer ? 'a' : '\0';
+                                const std::string otherWhole = longer ? other + 'a' : other;
+                                ASSERT_EQ(sign(compare(x.data() + offset, n, y.data() + offset, *weights)),
+                                          sign(reference(*weights, own, otherWhole)))
+                                    << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
+                                    << position << (longer ? ", other longer" : "");
+                                ASSERT_EQ(sign(compare(y.data() + offset, n, x.data() + offset, *weights)),
+                                          sign(reference(*weights, otherWhole, own)))
+                                    << name << ", " << n << " bytes at " << offset << ", " << change.what << " at "
+                                    << position << (longer ? ", other longer" : "");
+                            }
                         }
                         own[position] = other[position] = x[offset + position] = y[offset + position] =
                             base[position % kLongest];
@@ -218,14 +227,14 @@ TEST(CompareText, LongTextsOrderAsTheDefinitionSays) {
     struct Change {
         const char* what;
         char replacement;
-    } changes[] = {{"digit", '0'}, {"umlaut", '\xC4'}, {"small umlaut", '\xE4'}, {"sharp s", '\xDF'},
-                   {"capital", 'M'}, {"blank", ' '}, {"NUL", '\0'}};
+    } changes[] = {{"digit", '0'}, {"umlaut", '\xC4'}, {"small umlaut", '\xE4'}, {"sharp s", '\xDF'}, {"capital", 'M'},
+                   {"blank", ' '}, {"NUL", '\0'}};
     std::string line;
     while (line.size() < 4200) line += kLongText;
     for (std::size_t length : {63u, 64u, 65u, 127u, 128u, 129u, 160u, 255u, 256u, 257u, 640u, 641u, 4096u, 4097u}) {
         const std::string a = line.substr(0, length);
-        for (std::size_t position : {std::size_t{0}, std::size_t{31}, std::size_t{64}, length / 2, length - 2,
-                                     length - 1}) {
+        for (std::size_t position :
+             {std::size_t{0}, std::size_t{31}, std::size_t{64}, length / 2, length - 2, length - 1}) {
             if (position >= length) continue;
             for (const Change& change : changes) {
                 std::string b = a;
