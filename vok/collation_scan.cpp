@@ -36,9 +36,10 @@ unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_ca
 
 #ifdef VOK_X86_SCANS
 
+// With the bit-manipulation instructions that come with it, which the 32-byte comparison uses.
 bool hasAvx2() noexcept {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
 bool hasAvx512() noexcept {
@@ -78,24 +79,6 @@ bool hasAvx512() noexcept {
     return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(a + m - 32, b + m - 32)));
 }
 
-// m bytes, 32 < m <= 64, as two 32-byte blocks, at 0 and at m - 32, in one test while they agree:
-// m where they agree on all m bytes. Where they do not, the flagged lanes of both, each at its place in one word: the
-// bytes the blocks share are flagged alike in both, so the lowest bit is the first deciding byte, found without a
-// further branch.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t firstFlaggedOfTwo32(const char* a, const char* b,
-                                                                                   std::size_t m) noexcept {
-    const std::size_t last = m - 32;
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + last));
-    const __m256i e0 = _mm256_cmpeq_epi8(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
-    const __m256i e1 = _mm256_cmpeq_epi8(x1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + last)));
-    if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return m;
-    const std::uint64_t flagged =
-        zeroLanesOf32(_mm256_min_epu8(e0, x0)) | std::uint64_t{zeroLanesOf32(_mm256_min_epu8(e1, x1))} << last;
-    // Not 0: the blocks do not agree.
-    return static_cast<std::size_t>(__builtin_ctzll(flagged));
-}
-
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
 // so that texts shorter than that are compared without a stack frame.
 [[gnu::target("avx2"), gnu::noinline]] int compareLongBlocksOf32(const char* a, std::size_t n, const char* b,
@@ -103,15 +86,26 @@ bool hasAvx512() noexcept {
     return compareAtDecidingByte(weights, a, b, n, scanBlocksOf32(a, b, n + 1));
 }
 
-// The comparison of texts of 32 bytes and more: up to 64 bytes in two 32-byte blocks, which cost
-// less there than a masked 64-byte one even where the processor has AVX-512; longer texts by the
-// given comparison. Kept whole: the compiler would otherwise split off all but the length test,
-// one more jump for every comparison.
+// The comparison of texts of 32 bytes and more. Up to 64 bytes, as two 32-byte blocks, at 0 and at
+// the end, in one test while they agree. Where they do not, the flagged lanes of both, each at its
+// place in one word: the bytes the blocks share are flagged alike in both, so the lowest bit is
+// the deciding byte, found without a further branch. Two 32-byte blocks cost less there than a
+// masked 64-byte one, even where the processor has AVX-512. Longer texts by the given comparison.
+// Kept whole: the compiler would otherwise split off all but the length test, one more jump for
+// every comparison.
 template <compares::Compare compareLongTexts>
-[[gnu::target("avx2"), gnu::noipa]] int compareFromBlocksOf32(const char* a, std::size_t n, const char* b,
-                                                              const CharTable& weights) noexcept {
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] int compareFromBlocksOf32(const char* a, std::size_t n, const char* b,
+                                                                       const CharTable& weights) noexcept {
     if (n >= 64) return compareLongTexts(a, n, b, weights);
-    return compareDecidedAt(weights, a, b, n, firstFlaggedOfTwo32(a, b, n + 1));
+    const std::size_t last = n + 1 - 32;
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + last));
+    const __m256i e0 = _mm256_cmpeq_epi8(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+    const __m256i e1 = _mm256_cmpeq_epi8(x1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + last)));
+    if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return 0;  // alike through both ends
+    const std::uint64_t flagged =
+        zeroLanesOf32(_mm256_min_epu8(e0, x0)) | std::uint64_t{zeroLanesOf32(_mm256_min_epu8(e1, x1))} << last;
+    return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(flagged));
 }
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
