@@ -87,8 +87,9 @@ template <class Word>
 [[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
     const std::size_t m = n + 1;  // the bytes to test
     if constexpr (std::endian::native == std::endian::little) {
-        // The shortest, which are most, first.
-        if (m <= 16) {
+        // The shortest, which are most, first, and straight on: the compiler would otherwise put
+        // the 16-byte blocks there.
+        if (m <= 16) [[likely]] {
             if (m >= 8) return firstFlaggedOfTwoWords<uint64_t>(a, b, m);
             if (m >= 4) return firstFlaggedOfTwoWords<uint32_t>(a, b, m);
         } else {
