@@ -115,6 +115,16 @@ template <compares::Compare compareLongTexts>
     return ~_mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)), x, x);
 }
 
+// The blocks from i on, one after the other, the last ending at m.
+[[gnu::target("avx512bw"), gnu::always_inline]] inline std::size_t scanLastBlocksOf64(const char* a, const char* b,
+                                                                                      std::size_t m,
+                                                                                      std::size_t i) noexcept {
+    for (; i + 64 <= m; i += 64) {
+        if (const std::uint64_t flagged = flaggedOf64(a + i, b + i)) return firstBitAt(i, flagged);
+    }
+    return firstBitAt(m - 64, flaggedOf64(a + m - 64, b + m - 64));
+}
+
 [[gnu::target("avx512bw"), gnu::always_inline]] inline std::size_t scanBlocksOf64(const char* a, const char* b,
                                                                                   std::size_t m) noexcept {
     // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
@@ -140,16 +150,21 @@ template <compares::Compare compareLongTexts>
             if (const std::uint64_t flagged = flaggedOf64(a + block, b + block)) return firstBitAt(block, flagged);
         }
     }
-    for (; i + 64 <= m; i += 64) {
-        if (const std::uint64_t flagged = flaggedOf64(a + i, b + i)) return firstBitAt(i, flagged);
-    }
-    return firstBitAt(m - 64, flaggedOf64(a + m - 64, b + m - 64));
+    return scanLastBlocksOf64(a, b, m, i);
 }
 
-// As compareLongBlocksOf32, with 64-byte blocks.
+// As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
+[[gnu::target("avx512bw"), gnu::noinline]] int compareLongestBlocksOf64(const char* a, std::size_t n, const char* b,
+                                                                        const CharTable& weights) noexcept {
+    return compareAtDecidingByte(weights, a, b, n, scanBlocksOf64(a, b, n + 1));
+}
+
+// Shorter texts one block after the other, out of line from the loop above, so that they are
+// compared without the stack frame that its registers need.
 [[gnu::target("avx512bw"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t n, const char* b,
                                                                      const CharTable& weights) noexcept {
-    return compareAtDecidingByte(weights, a, b, n, scanBlocksOf64(a, b, n + 1));
+    if (n >= 256) return compareLongestBlocksOf64(a, n, b, weights);
+    return compareAtDecidingByte(weights, a, b, n, scanLastBlocksOf64(a, b, n + 1, 0));
 }
 
 #endif
