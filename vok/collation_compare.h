@@ -36,8 +36,8 @@ inline Word flaggedBytesOfWords(Word x, Word y) noexcept {
 }
 
 // m bytes, W <= m <= 2W for a word of W bytes (4 or 8), as two words that overlap, at 0 and at
-// m - W; m where they agree on all m bytes. Where the first word has no marked byte, the bytes it
-// shares with the second agree and are no NUL.
+// m - W; m where they agree on all m bytes. Where the first words agree and have no NUL, the bytes
+// they share with the second agree and are no NUL.
 template <class Word>
 [[gnu::always_inline]] inline std::size_t firstFlaggedOfTwoWords(const char* a, const char* b, std::size_t m) noexcept {
     constexpr std::size_t W = sizeof(Word);
@@ -46,10 +46,13 @@ template <class Word>
     std::memcpy(&y0, b, W);
     std::memcpy(&x1, a + m - W, W);
     std::memcpy(&y1, b + m - W, W);
-    if (x0 == y0 && x1 == y1) return m;
-    if (const Word flagged = flaggedBytesOfWords(x0, y0))
-        return static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
-    return m - W + static_cast<std::size_t>(std::countr_zero(flaggedBytesOfWords(x1, y1))) / 8;
+    const auto firstMarked = [](Word marked) { return static_cast<std::size_t>(std::countr_zero(marked)) / 8; };
+    // Texts that differ in the first word, as sorted ones mostly do, straight on.
+    if (x0 != y0) [[likely]]
+        return firstMarked(flaggedBytesOfWords(x0, y0));
+    if (x1 == y1) return m;
+    if (const Word flagged = flaggedBytesOfWords(x0, y0)) return firstMarked(flagged);  // a NUL in both
+    return m - W + firstMarked(flaggedBytesOfWords(x1, y1));
 }
 
 // m bytes, 16 <= m <= 32, as two blocks: at 0 and at m - 16, in one test while they agree; m where
