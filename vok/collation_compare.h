@@ -85,8 +85,8 @@ template <class Word>
 // Index of the first byte up to n where a and b differ or a has a NUL, or n + 1 when they agree on
 // every byte through n: a[n] or b[n] is the NUL that ends the shorter text, so both then end alike
 // and compare equal, even where a NUL comes earlier. So there always is a deciding byte, and every
-// byte up to n of both texts must be readable. Up to 64 bytes are
-// tested in overlapping words or 16-byte blocks without a loop; a longer text by the long scan.
+// byte up to n of both texts must be readable. Up to 64 bytes are tested in overlapping words or
+// 16-byte blocks without a loop; a longer text by the long scan.
 [[gnu::always_inline]] inline std::size_t firstDifference(const char* a, const char* b, std::size_t n) noexcept {
     const std::size_t m = n + 1;  // the bytes to test
     if constexpr (std::endian::native == std::endian::little) {
