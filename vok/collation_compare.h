@@ -35,6 +35,16 @@ inline Word flaggedBytesOfWords(Word x, Word y) noexcept {
     return (x ^ y) | ((x - ones) & ~x & highs);
 }
 
+// One bit per byte of the word where it is a NUL, lowest address lowest. Tested in a vector
+// register: with the word arithmetic's two constants as well, the second word's test held more
+// values than there are free general registers, and every short comparison saved one on the stack.
+template <class Word>
+inline unsigned nulBytesOfWord(Word x) noexcept {
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    const auto block = reinterpret_cast<ByteBlock>(Halves{x, 0});
+    return topBits(reinterpret_cast<ByteBlock>(block == 0)) & ((1u << sizeof x) - 1);
+}
+
 // m bytes, W <= m <= 2W for a word of W bytes (4 or 8), as two words that overlap, at 0 and at
 // m - W; m where they agree on all m bytes. Where the first words agree and have no NUL, the bytes
 // they share with the second agree and are no NUL.
@@ -51,7 +61,7 @@ template <class Word>
     if (x0 != y0) [[likely]]
         return firstMarked(flaggedBytesOfWords(x0, y0));
     if (x1 == y1) return m;
-    if (const Word flagged = flaggedBytesOfWords(x0, y0)) return firstMarked(flagged);  // a NUL in both
+    if (const unsigned nuls = nulBytesOfWord(x0)) return firstBit(nuls);  // a NUL in both
     return m - W + firstMarked(flaggedBytesOfWords(x1, y1));
 }
 
