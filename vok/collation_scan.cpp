@@ -42,9 +42,10 @@ bool hasAvx2() noexcept {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
+// With BMI, whose bit count the 64-byte scans use.
 bool hasAvx512() noexcept {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw");
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi");
 }
 
 [[gnu::target("avx2")]] inline __m256i flagsOf32(const char* a, const char* b) noexcept {
@@ -110,23 +111,27 @@ template <compares::Compare compareLongTexts>
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
 // of a tested for a bit set); a lane without its bit is flagged.
-[[gnu::target("avx512bw")]] inline std::uint64_t flaggedOf64(const char* a, const char* b) noexcept {
+[[gnu::target("avx512bw,bmi")]] inline std::uint64_t flaggedOf64(const char* a, const char* b) noexcept {
     const __m512i x = _mm512_loadu_si512(a);
     return ~_mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)), x, x);
 }
 
-// The blocks from i on, one after the other, the last ending at m.
-[[gnu::target("avx512bw"), gnu::always_inline]] inline std::size_t scanLastBlocksOf64(const char* a, const char* b,
-                                                                                      std::size_t m,
-                                                                                      std::size_t i) noexcept {
-    for (; i + 64 <= m; i += 64) {
-        if (const std::uint64_t flagged = flaggedOf64(a + i, b + i)) return firstBitAt(i, flagged);
+// The first flagged of m bytes, 64 <= m <= 256: the blocks at 0, and at 64 and 128 where the text
+// goes on past them, then the last one, which ends at m; the bytes it tests again are known to pass.
+[[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline std::size_t firstFlaggedOfBlocksOf64(
+    const char* a, const char* b, std::size_t m) noexcept {
+    if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
+    if (m > 128) {
+        if (const std::uint64_t flagged = flaggedOf64(a + 64, b + 64)) return firstBitAt(64, flagged);
+        if (m > 192) {
+            if (const std::uint64_t flagged = flaggedOf64(a + 128, b + 128)) return firstBitAt(128, flagged);
+        }
     }
     return firstBitAt(m - 64, flaggedOf64(a + m - 64, b + m - 64));
 }
 
-[[gnu::target("avx512bw"), gnu::always_inline]] inline std::size_t scanBlocksOf64(const char* a, const char* b,
-                                                                                  std::size_t m) noexcept {
+[[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline std::size_t scanBlocksOf64(const char* a, const char* b,
+                                                                                      std::size_t m) noexcept {
     // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
     if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
     std::size_t i = m > 256 ? 64 - (reinterpret_cast<std::uintptr_t>(a) & 63) : 64;
@@ -150,21 +155,23 @@ template <compares::Compare compareLongTexts>
             if (const std::uint64_t flagged = flaggedOf64(a + block, b + block)) return firstBitAt(block, flagged);
         }
     }
-    return scanLastBlocksOf64(a, b, m, i);
+    // What is left, less than four blocks, from i on; or, less than one, the last block.
+    const std::size_t from = std::min(i, m - 64);
+    return from + firstFlaggedOfBlocksOf64(a + from, b + from, m - from);
 }
 
 // As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
-[[gnu::target("avx512bw"), gnu::noinline]] int compareLongestBlocksOf64(const char* a, std::size_t n, const char* b,
-                                                                        const CharTable& weights) noexcept {
+[[gnu::target("avx512bw,bmi"), gnu::noinline]] int compareLongestBlocksOf64(const char* a, std::size_t n, const char* b,
+                                                                            const CharTable& weights) noexcept {
     return compareAtDecidingByte(weights, a, b, n, scanBlocksOf64(a, b, n + 1));
 }
 
 // Shorter texts one block after the other, out of line from the loop above, so that they are
 // compared without the stack frame that its registers need.
-[[gnu::target("avx512bw"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t n, const char* b,
-                                                                     const CharTable& weights) noexcept {
+[[gnu::target("avx512bw,bmi"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t n, const char* b,
+                                                                         const CharTable& weights) noexcept {
     if (n >= 256) return compareLongestBlocksOf64(a, n, b, weights);
-    return compareAtDecidingByte(weights, a, b, n, scanLastBlocksOf64(a, b, n + 1, 0));
+    return compareAtDecidingByte(weights, a, b, n, firstFlaggedOfBlocksOf64(a, b, n + 1));
 }
 
 #endif

@@ -159,8 +159,13 @@ TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
         ways.emplace_back("32-byte blocks", compare);
     if (const vok::compares::Compare compare = vok::compares::blocksOf64())
         ways.emplace_back("64-byte blocks", compare);
-    std::vector<std::size_t> sizes = {65, 127, 128, 129, 255, 256, 257, 639, 640, 641, 4095, 4096, 4097};
+    // Where the blocks' places change, every position; elsewhere every fifth.
+    const std::vector<std::size_t> edges = {63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257};
+    std::vector<std::size_t> sizes = {639, 640, 641, 4095, 4096, 4097};
     for (std::size_t n = 32; n <= 300; n += n < 64 ? 1 : 7) sizes.push_back(n);
+    sizes.insert(sizes.end(), edges.begin(), edges.end());
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     struct Change {
         const char* what;
         char own, other;
@@ -180,7 +185,8 @@ TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
                 std::vector<char> x(offset + n + 1, '\0'), y(offset + n + 2, '\0');
                 std::copy(own.begin(), own.end(), x.begin() + static_cast<std::ptrdiff_t>(offset));
                 std::copy(other.begin(), other.end(), y.begin() + static_cast<std::ptrdiff_t>(offset));
-                const std::size_t step = n > 300 ? n / 40 : 5;
+                const bool edge = std::find(edges.begin(), edges.end(), n) != edges.end();
+                const std::size_t step = n > 300 ? n / 40 : edge ? 1 : 5;
                 for (std::size_t position = 0; position < n; position += step) {
                     for (const Change& change : changes) {
                         own[position] = x[offset + position] = change.own;
