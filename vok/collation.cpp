@@ -87,11 +87,13 @@ constinit const CharTable lowerCaseTable = makeLower();
 constinit const CharTable collationTable = kCollation;
 constinit const CharTable collationTableIgnoreCase = makeCollationIgnoreCase();
 
-int compareText(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
+// The comparisons start on a 64-byte boundary: where their first jumps fell within the processor's
+// fetch blocks had changed the time of a short comparison by up to 15 % from one build to the next.
+[[gnu::aligned(64)]] int compareText(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
     return compareThrough(collationTable, a, na, b, nb);
 }
 
-int compareTextIgnoreCase(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
+[[gnu::aligned(64)]] int compareTextIgnoreCase(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept {
     return compareThrough(collationTableIgnoreCase, a, na, b, nb);
 }
 

@@ -82,8 +82,9 @@ bool hasAvx512() noexcept {
 
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
 // so that texts shorter than that are compared without a stack frame.
-[[gnu::target("avx2"), gnu::noinline]] int compareLongBlocksOf32(const char* a, std::size_t n, const char* b,
-                                                                 const CharTable& weights) noexcept {
+[[gnu::target("avx2"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf32(const char* a, std::size_t n,
+                                                                                   const char* b,
+                                                                                   const CharTable& weights) noexcept {
     return compareAtDecidingByte(weights, a, b, n, scanBlocksOf32(a, b, n + 1));
 }
 
@@ -95,8 +96,8 @@ bool hasAvx512() noexcept {
 // Kept whole: the compiler would otherwise split off all but the length test, one more jump for
 // every comparison.
 template <compares::Compare compareLongTexts>
-[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] int compareFromBlocksOf32(const char* a, std::size_t n, const char* b,
-                                                                       const CharTable& weights) noexcept {
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa, gnu::aligned(64)]] int compareFromBlocksOf32(
+    const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 64) return compareLongTexts(a, n, b, weights);
     const std::size_t last = n + 1 - 32;
     const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
@@ -161,15 +162,15 @@ template <compares::Compare compareLongTexts>
 }
 
 // As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
-[[gnu::target("avx512bw,bmi"), gnu::noinline]] int compareLongestBlocksOf64(const char* a, std::size_t n, const char* b,
-                                                                            const CharTable& weights) noexcept {
+[[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongestBlocksOf64(
+    const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     return compareAtDecidingByte(weights, a, b, n, scanBlocksOf64(a, b, n + 1));
 }
 
 // Shorter texts one block after the other, out of line from the loop above, so that they are
 // compared without the stack frame that its registers need.
-[[gnu::target("avx512bw,bmi"), gnu::noinline]] int compareLongBlocksOf64(const char* a, std::size_t n, const char* b,
-                                                                         const CharTable& weights) noexcept {
+[[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf64(
+    const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 256) return compareLongestBlocksOf64(a, n, b, weights);
     return compareAtDecidingByte(weights, a, b, n, firstFlaggedOfBlocksOf64(a, b, n + 1));
 }
