@@ -48,16 +48,21 @@ bool hasAvx512() noexcept {
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi");
 }
 
+[[gnu::target("avx2")]] inline __m256i loadBlockOf32(const char* bytes) noexcept {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
 [[gnu::target("avx2")]] inline __m256i flagsOf32(const char* a, const char* b) noexcept {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    return _mm256_min_epu8(_mm256_cmpeq_epi8(x, y), y);
+    const __m256i y = loadBlockOf32(b);
+    return _mm256_min_epu8(_mm256_cmpeq_epi8(loadBlockOf32(a), y), y);
 }
 
 [[gnu::target("avx2")]] inline unsigned zeroLanesOf32(__m256i flags) noexcept {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(flags, _mm256_setzero_si256())));
 }
 
+// For a comparison (endsEqual), m where the last block agrees whole, as the 64-byte scan below.
+template <bool endsEqual>
 [[gnu::target("avx2"), gnu::always_inline]] inline std::size_t scanBlocksOf32(const char* a, const char* b,
                                                                               std::size_t m) noexcept {
     // The first block as it falls, then, in a text of more than four blocks, blocks that start
@@ -77,7 +82,9 @@ bool hasAvx512() noexcept {
         if (const unsigned mask = zeroLanesOf32(flagsOf32(a + i, b + i))) return firstBitAt(i, mask);
     }
     // The last block ends at m; the bytes it tests again are known to pass.
-    return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(a + m - 32, b + m - 32)));
+    const __m256i y = loadBlockOf32(b + m - 32), equal = _mm256_cmpeq_epi8(loadBlockOf32(a + m - 32), y);
+    if (endsEqual && _mm256_movemask_epi8(equal) == -1) return m;
+    return firstBitAt(m - 32, zeroLanesOf32(_mm256_min_epu8(equal, y)));
 }
 
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
@@ -85,7 +92,7 @@ bool hasAvx512() noexcept {
 [[gnu::target("avx2"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf32(const char* a, std::size_t n,
                                                                                    const char* b,
                                                                                    const CharTable& weights) noexcept {
-    return compareAtDecidingByte(weights, a, b, n, scanBlocksOf32(a, b, n + 1));
+    return compareDecidedAt(weights, a, b, n, scanBlocksOf32<true>(a, b, n + 1));
 }
 
 // The comparison of texts of 32 bytes and more. Up to 64 bytes, as two 32-byte blocks, at 0 and at
@@ -100,10 +107,8 @@ template <compares::Compare compareLongTexts>
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 64) return compareLongTexts(a, n, b, weights);
     const std::size_t last = n + 1 - 32;
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + last));
-    const __m256i e0 = _mm256_cmpeq_epi8(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
-    const __m256i e1 = _mm256_cmpeq_epi8(x1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + last)));
+    const __m256i x0 = loadBlockOf32(a), x1 = loadBlockOf32(a + last);
+    const __m256i e0 = _mm256_cmpeq_epi8(x0, loadBlockOf32(b)), e1 = _mm256_cmpeq_epi8(x1, loadBlockOf32(b + last));
     if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return 0;  // alike through both ends
     const std::uint64_t flagged =
         zeroLanesOf32(_mm256_min_epu8(e0, x0)) | std::uint64_t{zeroLanesOf32(_mm256_min_epu8(e1, x1))} << last;
@@ -112,13 +117,20 @@ template <compares::Compare compareLongTexts>
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
 // of a tested for a bit set); a lane without its bit is flagged.
+[[gnu::target("avx512bw,bmi")]] inline std::uint64_t flaggedOf64(__m512i x, std::uint64_t equal) noexcept {
+    return ~_mm512_mask_test_epi8_mask(equal, x, x);
+}
+
 [[gnu::target("avx512bw,bmi")]] inline std::uint64_t flaggedOf64(const char* a, const char* b) noexcept {
     const __m512i x = _mm512_loadu_si512(a);
-    return ~_mm512_mask_test_epi8_mask(_mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)), x, x);
+    return flaggedOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
 }
 
 // The first flagged of m bytes, 64 <= m <= 256: the blocks at 0, and at 64 and 128 where the text
 // goes on past them, then the last one, which ends at m; the bytes it tests again are known to pass.
+// For a comparison (endsEqual), m where the last block agrees whole: the texts then agree through
+// the NUL at its end, and the comparison knows them equal from the test alone.
+template <bool endsEqual>
 [[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline std::size_t firstFlaggedOfBlocksOf64(
     const char* a, const char* b, std::size_t m) noexcept {
     if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
@@ -128,9 +140,13 @@ template <compares::Compare compareLongTexts>
             if (const std::uint64_t flagged = flaggedOf64(a + 128, b + 128)) return firstBitAt(128, flagged);
         }
     }
-    return firstBitAt(m - 64, flaggedOf64(a + m - 64, b + m - 64));
+    const __m512i x = _mm512_loadu_si512(a + m - 64);
+    const std::uint64_t equal = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b + m - 64));
+    if (endsEqual && equal == ~std::uint64_t{0}) return m;
+    return firstBitAt(m - 64, flaggedOf64(x, equal));
 }
 
+template <bool endsEqual>
 [[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline std::size_t scanBlocksOf64(const char* a, const char* b,
                                                                                       std::size_t m) noexcept {
     // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
@@ -158,13 +174,13 @@ template <compares::Compare compareLongTexts>
     }
     // What is left, less than four blocks, from i on; or, less than one, the last block.
     const std::size_t from = std::min(i, m - 64);
-    return from + firstFlaggedOfBlocksOf64(a + from, b + from, m - from);
+    return from + firstFlaggedOfBlocksOf64<endsEqual>(a + from, b + from, m - from);
 }
 
 // As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
 [[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongestBlocksOf64(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
-    return compareAtDecidingByte(weights, a, b, n, scanBlocksOf64(a, b, n + 1));
+    return compareDecidedAt(weights, a, b, n, scanBlocksOf64<true>(a, b, n + 1));
 }
 
 // Shorter texts one block after the other, out of line from the loop above, so that they are
@@ -172,7 +188,7 @@ template <compares::Compare compareLongTexts>
 [[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf64(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 256) return compareLongestBlocksOf64(a, n, b, weights);
-    return compareAtDecidingByte(weights, a, b, n, firstFlaggedOfBlocksOf64(a, b, n + 1));
+    return compareDecidedAt(weights, a, b, n, firstFlaggedOfBlocksOf64<true>(a, b, n + 1));
 }
 
 #endif
@@ -226,14 +242,14 @@ std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexc
 
 scans::Scan scans::blocksOf32() noexcept {
 #ifdef VOK_X86_SCANS
-    if (hasAvx2()) return scanBlocksOf32;
+    if (hasAvx2()) return scanBlocksOf32<false>;
 #endif
     return nullptr;
 }
 
 scans::Scan scans::blocksOf64() noexcept {
 #ifdef VOK_X86_SCANS
-    if (hasAvx512()) return scanBlocksOf64;
+    if (hasAvx512()) return scanBlocksOf64<false>;
 #endif
     return nullptr;
 }
