@@ -52,9 +52,15 @@ bool hasAvx512() noexcept {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
+// Of a block's "bytes equal" lanes and either text's bytes (alike where they are equal): 0 in each
+// lane where the texts differ or have a NUL.
+[[gnu::target("avx2")]] inline __m256i flagsOf32(__m256i equal, __m256i bytes) noexcept {
+    return _mm256_min_epu8(equal, bytes);
+}
+
 [[gnu::target("avx2")]] inline __m256i flagsOf32(const char* a, const char* b) noexcept {
     const __m256i y = loadBlockOf32(b);
-    return _mm256_min_epu8(_mm256_cmpeq_epi8(loadBlockOf32(a), y), y);
+    return flagsOf32(_mm256_cmpeq_epi8(loadBlockOf32(a), y), y);
 }
 
 [[gnu::target("avx2")]] inline unsigned zeroLanesOf32(__m256i flags) noexcept {
@@ -84,11 +90,12 @@ template <bool endsEqual>
     // The last block ends at m; the bytes it tests again are known to pass.
     const __m256i y = loadBlockOf32(b + m - 32), equal = _mm256_cmpeq_epi8(loadBlockOf32(a + m - 32), y);
     if (endsEqual && _mm256_movemask_epi8(equal) == -1) return m;
-    return firstBitAt(m - 32, zeroLanesOf32(_mm256_min_epu8(equal, y)));
+    return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(equal, y)));
 }
 
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
-// so that texts shorter than that are compared without a stack frame.
+// so that texts shorter than that are compared without a stack frame. The comparisons start on a
+// 64-byte boundary, as compareText does, and for the same reason.
 [[gnu::target("avx2"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf32(const char* a, std::size_t n,
                                                                                    const char* b,
                                                                                    const CharTable& weights) noexcept {
@@ -110,8 +117,8 @@ template <compares::Compare compareLongTexts>
     const __m256i x0 = loadBlockOf32(a), x1 = loadBlockOf32(a + last);
     const __m256i e0 = _mm256_cmpeq_epi8(x0, loadBlockOf32(b)), e1 = _mm256_cmpeq_epi8(x1, loadBlockOf32(b + last));
     if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return 0;  // alike through both ends
-    const std::uint64_t flagged =
-        zeroLanesOf32(_mm256_min_epu8(e0, x0)) | std::uint64_t{zeroLanesOf32(_mm256_min_epu8(e1, x1))} << last;
+    const std::uint64_t flagged = zeroLanesOf32(flagsOf32(e0, x0)) | std::uint64_t{zeroLanesOf32(flagsOf32(e1, x1))}
+                                                                         << last;
     return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(flagged));
 }
 
