@@ -14,12 +14,13 @@
 
 namespace vok {
 
+// One bit per lane of the block that is 0, lowest address lowest.
+inline unsigned zeroLanes(ByteBlock block) noexcept { return topBits(reinterpret_cast<ByteBlock>(block == 0)); }
+
 // A 16-byte block of each text: 0xFF in each byte where they agree. Of a's block and those lanes:
 // one bit per byte where the blocks differ or a has a NUL (0 in the smaller of the two).
 inline ByteBlock agreeing(ByteBlock x, ByteBlock y) noexcept { return reinterpret_cast<ByteBlock>(x == y); }
-inline unsigned flaggedLanes(ByteBlock agree, ByteBlock x) noexcept {
-    return topBits(reinterpret_cast<ByteBlock>((agree < x ? agree : x) == 0));
-}
+inline unsigned flaggedLanes(ByteBlock agree, ByteBlock x) noexcept { return zeroLanes(agree < x ? agree : x); }
 
 inline std::size_t firstBit(unsigned mask) noexcept { return static_cast<std::size_t>(std::countr_zero(mask)); }
 
@@ -41,8 +42,7 @@ inline Word flaggedBytesOfWords(Word x, Word y) noexcept {
 template <class Word>
 inline unsigned nulBytesOfWord(Word x) noexcept {
     using Halves = std::uint64_t __attribute__((vector_size(16)));
-    const auto block = reinterpret_cast<ByteBlock>(Halves{x, 0});
-    return topBits(reinterpret_cast<ByteBlock>(block == 0)) & ((1u << sizeof x) - 1);
+    return zeroLanes(reinterpret_cast<ByteBlock>(Halves{x, 0})) & ((1u << sizeof x) - 1);
 }
 
 // m bytes, W <= m <= 2W for a word of W bytes (4 or 8), as two words that overlap, at 0 and at

@@ -32,8 +32,6 @@ ByteBlock flagsOf16(const char* a, const char* b) noexcept {
     return equal < y ? equal : y;
 }
 
-unsigned zeroLanesOf16(ByteBlock flags) noexcept { return topBits(reinterpret_cast<ByteBlock>(flags == 0)); }
-
 #ifdef VOK_X86_SCANS
 
 // With the bit-manipulation instructions that come with it, which the 32-byte comparison uses.
@@ -236,15 +234,15 @@ std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexc
         const ByteBlock f0 = flagsOf16(a + i, b + i), f1 = flagsOf16(a + i + 16, b + i + 16);
         const ByteBlock f2 = flagsOf16(a + i + 32, b + i + 32), f3 = flagsOf16(a + i + 48, b + i + 48);
         const ByteBlock low01 = f0 < f1 ? f0 : f1, low23 = f2 < f3 ? f2 : f3;
-        if (zeroLanesOf16(low01 < low23 ? low01 : low23) == 0) continue;
+        if (zeroLanes(low01 < low23 ? low01 : low23) == 0) continue;
         // The four blocks' lanes in one word.
-        return firstBitAt(i, zeroLanesOf16(f0) | zeroLanesOf16(f1) << 16 | std::uint64_t{zeroLanesOf16(f2)} << 32 |
-                                 std::uint64_t{zeroLanesOf16(f3)} << 48);
+        return firstBitAt(i, zeroLanes(f0) | zeroLanes(f1) << 16 | std::uint64_t{zeroLanes(f2)} << 32 |
+                                 std::uint64_t{zeroLanes(f3)} << 48);
     }
     for (; i + 16 <= m; i += 16) {
-        if (const unsigned mask = zeroLanesOf16(flagsOf16(a + i, b + i))) return firstBitAt(i, mask);
+        if (const unsigned mask = zeroLanes(flagsOf16(a + i, b + i))) return firstBitAt(i, mask);
     }
-    return firstBitAt(m - 16, zeroLanesOf16(flagsOf16(a + m - 16, b + m - 16)));
+    return firstBitAt(m - 16, zeroLanes(flagsOf16(a + m - 16, b + m - 16)));
 }
 
 scans::Scan scans::blocksOf32() noexcept {
