@@ -5,6 +5,7 @@
 // The string code never throws: positions beyond the text are clipped (or give -1
 // or NUL) and a failed allocation leaves the string empty.
 
+#include <algorithm>
 #include <atomic>
 #include <compare>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "vok/STRING_BUFFER.h"
 #include "vok/STRING_marks.h"
 #include "vok/collation.h"
+#include "vok/collation_scan.h"
 
 namespace vok {
 
@@ -216,14 +218,17 @@ inline void STRING::appendText(const char* text) {
     buffer->text()[buffer->length] = '\0';
 }
 
-// Inline so that comparing two 8-bit texts, the common case, costs one call, as a byte compare does.
+// Inline so that comparing two 8-bit texts, the common case, costs one call, as a byte compare does:
+// texts of 32 bytes and more go straight to the comparison chosen for the processor.
 inline int STRING::compare(const STRING& other) const {
     const STRING_BUFFER* a = buffer_;
     const STRING_BUFFER* b = other.buffer_;
     // An empty text's NUL weighs least, so the byte compare orders it first as well.
-    if (a && b && a->charset != CHARSET_UTF8 && b->charset != CHARSET_UTF8)
-        return vok::compareText(a->text(), a->length, b->text(), b->length);
-    return compareMixed(other);
+    if (!a || !b || a->charset == CHARSET_UTF8 || b->charset == CHARSET_UTF8) return compareMixed(other);
+    const std::size_t n = std::min(a->length, b->length);
+    if (n < kLongTextBytes) [[likely]]
+        return compareShortText(a->text(), n, b->text());
+    return compareLong(collationTable, a->text(), n, b->text());
 }
 
 STRING operator+(const STRING& left, const STRING& right);

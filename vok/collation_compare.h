@@ -147,6 +147,14 @@ int compareFrom(const CharTable& weights, const char* a, const char* b, std::siz
     return compareDecidedAt(weights, a, b, n, i + firstDifference(a + i, b + i, n - i));
 }
 
+// Two texts of which the shorter, n bytes, is shorter than kLongTextBytes. Knowing that, the compiler
+// leaves out the ways for longer texts, and with them the registers they would save.
+[[gnu::always_inline]] inline int compareShort(const CharTable& weights, const char* a, const char* b,
+                                               std::size_t n) noexcept {
+    if (n >= kLongTextBytes) __builtin_unreachable();
+    return compareDecidedAt(weights, a, b, n, firstDifference(a, b, n));
+}
+
 // Two texts of length na and nb, each followed by a NUL.
 [[gnu::always_inline]] inline int compareThrough(const CharTable& weights, const char* a, std::size_t na, const char* b,
                                                  std::size_t nb) noexcept {
@@ -154,8 +162,8 @@ int compareFrom(const CharTable& weights, const char* a, const char* b, std::siz
     // Texts of 32 bytes and more go to the way chosen for the processor, a jump away: its wider
     // blocks test them in fewer steps, and the short ones, which are most, keep their registers
     // and save none.
-    if (n >= 32) return compareLong(weights, a, n, b);
-    return compareDecidedAt(weights, a, b, n, firstDifference(a, b, n));
+    if (n >= kLongTextBytes) return compareLong(weights, a, n, b);
+    return compareShort(weights, a, b, n);
 }
 
 }  // namespace vok

@@ -42,6 +42,9 @@ inline std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m)
     return scans::chosen.load(std::memory_order_relaxed)(a, b, m);
 }
 
+// The length from which both texts go to compareLong: its ways test 32-byte blocks.
+inline constexpr std::size_t kLongTextBytes = 32;
+
 // Three-way comparison through the weights of two texts of at least 32 bytes each, n the shorter
 // one's length, the way chosen for the processor.
 inline int compareLong(const CharTable& weights, const char* a, std::size_t n, const char* b) noexcept {
