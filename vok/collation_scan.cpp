@@ -40,11 +40,9 @@ bool hasAvx2() noexcept {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
-// With BMI, whose bit count the 64-byte scans use.
-bool hasAvx512() noexcept {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi");
-}
+// With what hasAvx2 asks for: the 64-byte comparison falls back on the 32-byte blocks near a
+// page's end, and the scans use BMI's bit count.
+bool hasAvx512() noexcept { return hasAvx2() && __builtin_cpu_supports("avx512bw"); }
 
 [[gnu::target("avx2")]] inline __m256i loadBlockOf32(const char* bytes) noexcept {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -104,7 +102,7 @@ template <bool endsEqual>
 // the end, in one test while they agree. Where they do not, the flagged lanes of both, each at its
 // place in one word: the bytes the blocks share are flagged alike in both, so the lowest bit is
 // the deciding byte, found without a further branch. Two 32-byte blocks cost less there than a
-// masked 64-byte one, even where the processor has AVX-512. Longer texts by the given comparison.
+// masked 64-byte one. Longer texts by the given comparison.
 // Kept whole: the compiler would otherwise split off all but the length test, one more jump for
 // every comparison.
 template <compares::Compare compareLongTexts>
@@ -180,6 +178,26 @@ template <bool endsEqual>
     // What is left, less than four blocks, from i on; or, less than one, the last block.
     const std::size_t from = std::min(i, m - 64);
     return from + firstFlaggedOfBlocksOf64<endsEqual>(a + from, b + from, m - from);
+}
+
+// As compareFromBlocksOf32, with AVX-512: up to 64 bytes as one 64-byte block of each text, of
+// which only the lanes through n count. The blocks may reach past the texts' ends, but never into
+// the next page, which might not be mapped: a text that lies that close to a page's end is
+// compared as two 32-byte blocks. Reading beyond an allocation within its page is sound on the
+// processor, but not for the sanitizers, which therefore leave this function out.
+template <compares::Compare compareLongTexts>
+[[gnu::target("avx512bw,bmi,bmi2"), gnu::noipa, gnu::aligned(64), gnu::no_sanitize("address", "thread")]] int
+compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
+    if (n >= 64) return compareLongTexts(a, n, b, weights);
+    constexpr std::uintptr_t kPage = 4096;
+    // The bits of both places in their pages together: at least the later of the two.
+    const std::uintptr_t inPages =
+        (reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) & (kPage - 1);
+    if (inPages > kPage - 64) [[unlikely]]
+        return compareFromBlocksOf32<compareLongTexts>(a, n, b, weights);
+    const __m512i x = _mm512_loadu_si512(a);
+    const std::uint64_t flagged = flaggedOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
+    return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(_bzhi_u64(flagged, n + 1)));
 }
 
 // As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
@@ -268,7 +286,7 @@ compares::Compare compares::blocksOf32() noexcept {
 
 compares::Compare compares::blocksOf64() noexcept {
 #ifdef VOK_X86_SCANS
-    if (hasAvx512()) return compareFromBlocksOf32<compareLongBlocksOf64>;
+    if (hasAvx512()) return compareFromBlockOf64<compareLongBlocksOf64>;
 #endif
     return nullptr;
 }

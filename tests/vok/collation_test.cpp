@@ -1,5 +1,7 @@
 // Collation tables and the three-way comparison of texts through them.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -149,16 +151,22 @@ TEST(LongScan, EveryWayFindsTheFirstDecidingByte) {
     }
 }
 
-// Every way of comparing long texts that this processor has, each held to the definition: a
-// difference that decides, one in case only, or a NUL in either text, at positions all along texts
-// of 32 to 300 bytes and around 640 and 4,096, the other text as long or longer, at several
-// alignments, under both weight tables.
-TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
+// The ways of comparing long texts that this processor has, each with its name.
+std::vector<std::pair<const char*, vok::compares::Compare>> compareWays() {
     std::vector<std::pair<const char*, vok::compares::Compare>> ways = {{"any processor", vok::compares::anyProcessor}};
     if (const vok::compares::Compare compare = vok::compares::blocksOf32())
         ways.emplace_back("32-byte blocks", compare);
     if (const vok::compares::Compare compare = vok::compares::blocksOf64())
         ways.emplace_back("64-byte blocks", compare);
+    return ways;
+}
+
+// Every way of comparing long texts that this processor has, each held to the definition: a
+// difference that decides, one in case only, or a NUL in either text, at positions all along texts
+// of 32 to 300 bytes and around 640 and 4,096, the other text as long or longer, at several
+// alignments, under both weight tables.
+TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
+    const auto ways = compareWays();
     // Where the blocks' places change, every position; elsewhere every fifth.
     const std::vector<std::size_t> edges = {63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257};
     std::vector<std::size_t> sizes = {639, 640, 641, 4095, 4096, 4097};
@@ -211,6 +219,73 @@ TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
                             base[position % kLongest];
                         other[n - 1] = y[offset + n - 1] = base[(n - 1) % kLongest];
                     }
+                }
+            }
+        }
+    }
+}
+
+// A page that can be read and written, followed by one that cannot: a text placed at the end of
+// the first shows whether a comparison reads past the page its text lies on.
+class PageBeforeAGap {
+public:
+    PageBeforeAGap() {
+        const long size = sysconf(_SC_PAGESIZE);
+        if (size <= 0) return;
+        pageSize_ = static_cast<std::size_t>(size);
+        void* mapped = mmap(nullptr, 2 * pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return;
+        pages_ = static_cast<char*>(mapped);
+        if (mprotect(pages_ + pageSize_, pageSize_, PROT_NONE) != 0) {
+            munmap(pages_, 2 * pageSize_);
+            pages_ = nullptr;
+        }
+    }
+    ~PageBeforeAGap() {
+        if (pages_) munmap(pages_, 2 * pageSize_);
+    }
+    PageBeforeAGap(const PageBeforeAGap&) = delete;
+    PageBeforeAGap& operator=(const PageBeforeAGap&) = delete;
+
+    bool ready() const { return pages_ != nullptr; }
+    // The text with its NUL, ending `before` bytes before the gap.
+    const char* place(const std::string& text, std::size_t before) {
+        char* start = pages_ + pageSize_ - before - text.size() - 1;
+        std::copy(text.begin(), text.end(), start);
+        start[text.size()] = '\0';
+        return start;
+    }
+
+private:
+    std::size_t pageSize_ = 0;
+    char* pages_ = nullptr;
+};
+
+// Every way of comparing long texts, with texts that end at or near the end of their page and
+// nothing readable after it: equal, or differing at the first or last byte or one of the middle.
+TEST(LongCompare, NoWayReadsPastThePageOfItsTexts) {
+    const auto ways = compareWays();
+    PageBeforeAGap own, other;
+    ASSERT_TRUE(own.ready() && other.ready());
+    std::string line;
+    while (line.size() < 300) line += kLongText;
+    for (const auto& [name, compare] : ways) {
+        for (std::size_t n = 32; n <= 260; n += n < 70 ? 1 : 19) {
+            const std::string text = line.substr(0, n);
+            for (const std::size_t position : {n, std::size_t{0}, n / 2, n - 1}) {
+                std::string changed = text;
+                if (position < n) changed[position] = '~';
+                for (std::size_t before = 0; before <= 70; before += before < 8 ? 1 : 9) {
+                    const char* x = own.place(text, before);
+                    const char* y = other.place(changed, 70 - before);
+                    ASSERT_EQ(sign(compare(x, n, y, vok::collationTable)),
+                              sign(reference(vok::collationTable, text, changed)))
+                        << name << ", " << n << " bytes, " << before << " before the page's end, difference at "
+                        << position;
+                    ASSERT_EQ(sign(compare(y, n, x, vok::collationTable)),
+                              sign(reference(vok::collationTable, changed, text)))
+                        << name << ", " << n << " bytes, " << before << " before the page's end, difference at "
+                        << position;
                 }
             }
         }
