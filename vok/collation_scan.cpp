@@ -195,8 +195,9 @@ compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTabl
         (reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) & (kPage - 1);
     if (inPages > kPage - 64) [[unlikely]]
         return compareFromBlocksOf32<compareLongTexts>(a, n, b, weights);
+    // Flagged where the texts differ or a has a NUL, in two tests side by side.
     const __m512i x = _mm512_loadu_si512(a);
-    const std::uint64_t flagged = flaggedOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
+    const std::uint64_t flagged = _mm512_cmpneq_epi8_mask(x, _mm512_loadu_si512(b)) | _mm512_testn_epi8_mask(x, x);
     return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(_bzhi_u64(flagged, n + 1)));
 }
 
