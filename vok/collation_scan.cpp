@@ -189,15 +189,15 @@ template <compares::Compare compareLongTexts>
 [[gnu::target("avx512bw,bmi,bmi2"), gnu::noipa, gnu::aligned(64), gnu::no_sanitize("address", "thread")]] int
 compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 64) return compareLongTexts(a, n, b, weights);
-    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::uintptr_t kPage = 4096;  // the smallest page; a larger one ends on such a boundary too
     // The bits of both places in their pages together: at least the later of the two.
     const std::uintptr_t inPages =
         (reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) & (kPage - 1);
     if (inPages > kPage - 64) [[unlikely]]
         return compareFromBlocksOf32<compareLongTexts>(a, n, b, weights);
-    // Flagged where the texts differ or a has a NUL, in two tests side by side.
+    // Loaded here, not by flaggedOf64(a, b), so that the loads are what the sanitizers leave out.
     const __m512i x = _mm512_loadu_si512(a);
-    const std::uint64_t flagged = _mm512_cmpneq_epi8_mask(x, _mm512_loadu_si512(b)) | _mm512_testn_epi8_mask(x, x);
+    const std::uint64_t flagged = flaggedOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
     return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(_bzhi_u64(flagged, n + 1)));
 }
 
