@@ -25,11 +25,31 @@ concept PoolServer = std::default_initializable<Server> &&
     server.handleRequest();
 };
 
+// The buffer of a server object that serves connections.
+constexpr int servingBufferSize = 10240;
+
+// Serves one connection with a server object that is reused from one connection to the next
+// (with its buffer). A failure while serving (a bad request, a handler that throws) closes the
+// connection and goes no further: the thread serving goes on with the next.
+template <PoolServer Server>
+void serveConnection(Server& server, net::ClientConnection&& connection) noexcept {
+    try {
+        server.close();
+        server.setBufferSize(servingBufferSize);
+        server.adoptConnection(std::exchange(connection, net::ClientConnection()));
+        server.handleRequest();
+    } catch (...) {
+    }
+    connection.close();  // still ours when the server never adopted it
+    try {
+        server.close();
+    } catch (...) {
+    }
+}
+
 template <PoolServer Server>
 class PoolThread : public Thread {
 public:
-    static constexpr int bufferSize = 10240;
-
     PoolThread() : Thread(false) {}
 
     bool isBusy() const noexcept { return busy_.load(); }
@@ -54,7 +74,7 @@ protected:
             // earlier run: only given work is acted on.
             if (!busy_) continue;
             if (isTerminated()) break;
-            serve();
+            serveConnection(server_, std::move(connection_));
             Thread* dispatcher = dispatcher_;
             busy_ = false;
             dispatcher->signalStopEvent();
@@ -66,23 +86,6 @@ protected:
     }
 
 private:
-    void serve() noexcept {
-        try {
-            server_.close();
-            server_.setBufferSize(bufferSize);
-            server_.adoptConnection(std::exchange(connection_, net::ClientConnection()));
-            server_.handleRequest();
-        } catch (...) {
-            // A failure while serving one connection (a bad request, a handler that throws)
-            // must not end the worker: the connection is closed and the worker goes on.
-        }
-        connection_.close();  // still ours when the server never adopted it
-        try {
-            server_.close();
-        } catch (...) {
-        }
-    }
-
     Server server_;
     net::ClientConnection connection_;
     std::atomic<bool> busy_{false};

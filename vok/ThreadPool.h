@@ -126,6 +126,12 @@ public:
         return true;
     }
 
+    // Whether pushed items wait for a worker (in the queue, or held by the dispatcher).
+    bool hasWaiting() {
+        std::lock_guard guard(handOverLock_);
+        return waiting_ != 0;
+    }
+
     std::uint32_t getWorkerCount() const noexcept { return workers_.getCount(); }
     // Items in the queue now, not yet taken by the dispatcher.
     std::uint32_t getQueuedCount() { return queue_.getCount(); }

@@ -201,7 +201,7 @@ TEST_F(ThreadPoolTest, EachConnectionGoesToTheIdleWorkerWithTheLowestIndex) {
     }
     for (std::uint32_t i = 0; i < 4; ++i) waitUntilIdle(i);
     EXPECT_EQ(connect(answer).readToEnd(), "0");
-    EXPECT_EQ(pool->worker(0).server().bufferSize, Worker::bufferSize);
+    EXPECT_EQ(pool->worker(0).server().bufferSize, vok::servingBufferSize);
     EXPECT_EQ(pool->worker(0).server().serverPort, 8080);
 }
 

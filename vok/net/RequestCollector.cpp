@@ -64,34 +64,52 @@ void RequestCollector::watch(Connection& connection, std::uint32_t events) {
     connection.armed = true;
 }
 
-void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handover& handover) {
+void RequestCollector::attach(int listeningSocket, int stopDescriptor) {
+    listeningSocket_ = listeningSocket;
     // Accepted until none is left, so the accept must not wait.
     (void)::fcntl(listeningSocket, F_SETFL, ::fcntl(listeningSocket, F_GETFL) | O_NONBLOCK);
-    const auto mark = [this](int descriptor, std::uint64_t data) {
+    const auto mark = [this](int descriptor, std::uint64_t data, std::uint32_t events) {
         epoll_event event{};
-        event.events = EPOLLIN;
+        event.events = events;
         event.data.u64 = data;
         (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, descriptor, &event);
     };
-    mark(listeningSocket, listeningMark);
-    mark(givenBackEvent_.descriptor(), givenBackMark);
-    mark(stopDescriptor, stopMark);
-    Clock::time_point nextSweep = Clock::now() + sweepEvery;
+    mark(listeningSocket, listeningMark, EPOLLIN | EPOLLONESHOT);
+    mark(givenBackEvent_.descriptor(), givenBackMark, EPOLLIN);
+    mark(stopDescriptor, stopMark, EPOLLIN);
+    nextSweep_ = Clock::now() + sweepEvery;
+}
+
+// Until the next deadline look or the end of the accept pause; none while nothing is open.
+int RequestCollector::waitTimeoutMs() const {
+    if (connections_.empty() && !acceptPaused_) return -1;
+    const Clock::time_point due = acceptPaused_ ? std::min(nextSweep_, acceptResumes_) : nextSweep_;
+    return static_cast<int>(
+        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count()));
+}
+
+RequestCollector::Outcome RequestCollector::run(const Handover& handover) {
+    std::unique_lock state(lock_);
+    ++reading_;
     epoll_event events[eventsPerTurn];
     for (;;) {
-        int timeoutMs = -1;
-        if (!connections_.empty() || acceptPaused_) {
-            const Clock::time_point due = acceptPaused_ ? std::min(nextSweep, acceptResumes_) : nextSweep;
-            timeoutMs = static_cast<int>(
-                std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count()));
-        }
+        const int timeoutMs = waitTimeoutMs();
+        state.unlock();
         const int ready = ::epoll_wait(epoll_.get(), events, eventsPerTurn, timeoutMs);
-        if (ready < 0 && errno != EINTR) return;
+        const int error = errno;
+        state.lock();
+        const bool stopped = std::any_of(events, events + std::max(ready, 0),
+                                         [](const epoll_event& event) { return event.data.u64 == stopMark; });
+        if ((ready < 0 && error != EINTR) || stopped) {
+            --reading_;
+            return stopped ? Outcome::stopped : Outcome::failed;
+        }
+        kept_ = false;
         for (int i = 0; i < ready; ++i) {
             const std::uint64_t data = events[i].data.u64;
-            if (data == stopMark) return;
             if (data == listeningMark) {
-                acceptOne(listeningSocket, handover);
+                acceptOne(handover);
+                if (!acceptPaused_) watchListening(EPOLLIN | EPOLLONESHOT);
             } else if (data == givenBackMark) {
                 takeGivenBack();
             } else if (auto found = connections_.find(static_cast<int>(data)); found != connections_.end()) {
@@ -107,26 +125,32 @@ void RequestCollector::run(int listeningSocket, int stopDescriptor, const Handov
         const Clock::time_point now = Clock::now();
         if (acceptPaused_ && now >= acceptResumes_) {
             acceptPaused_ = false;
-            epoll_event event{};
-            event.events = EPOLLIN;
-            event.data.u64 = listeningMark;
-            (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listeningSocket, &event);
+            watchListening(EPOLLIN | EPOLLONESHOT);
         }
-        if (now >= nextSweep) {
+        if (now >= nextSweep_) {
+            nextSweep_ = now + sweepEvery;
             sweep(handover);
-            nextSweep = now + sweepEvery;
         }
+        if (kept_) return Outcome::kept;
     }
 }
 
-// One connection per turn: the listening socket is reported again while more wait, and an
-// accept that finds none left would cost a call on every turn. So a flood of connections also
+void RequestCollector::watchListening(std::uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = listeningMark;
+    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listeningSocket_, &event);
+}
+
+// One connection per event: the listening socket is reported to one thread at a time and armed
+// again after each accept (a further connection waiting is reported at once then), and an
+// accept that finds none left would cost a call on every event. So a flood of connections also
 // never starves the reading of those already accepted.
-void RequestCollector::acceptOne(int listeningSocket, const Handover& handover) {
+void RequestCollector::acceptOne(const Handover& handover) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
     const auto accept = [&] {
-        return ::accept4(listeningSocket, reinterpret_cast<sockaddr*>(&address), &length,
+        return ::accept4(listeningSocket_, reinterpret_cast<sockaddr*>(&address), &length,
                          SOCK_CLOEXEC | SOCK_NONBLOCK);
     };
     int socket = accept();
@@ -137,8 +161,8 @@ void RequestCollector::acceptOne(int listeningSocket, const Handover& handover) 
         socket = accept();
     }
     if (socket < 0) {
-        if (isDescriptorShortage(errno)) pauseAccepting(listeningSocket);
-        return;  // none after all, or a failure that the next turn sees again
+        if (isDescriptorShortage(errno)) pauseAccepting();
+        return;  // none after all, or a failure that the next event shows again
     }
     const auto count = perAddress_.find(address.sin_addr.s_addr);
     if (count != perAddress_.end() && count->second >= caps_.perAddress) {
@@ -163,10 +187,8 @@ void RequestCollector::refuse(int socket, const sockaddr_in& address) {
     drain(add(socket, address, State::lingering, Clock::now()));
 }
 
-void RequestCollector::pauseAccepting(int listeningSocket) {
-    epoll_event event{};
-    event.data.u64 = listeningMark;
-    (void)::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listeningSocket, &event);
+void RequestCollector::pauseAccepting() {
+    watchListening(0);
     acceptPaused_ = true;
     acceptResumes_ = Clock::now() + backOff;
 }
@@ -265,11 +287,17 @@ void RequestCollector::handOver(Connection& connection, const Handover& handover
     const int socket = connection.socket;
     const sockaddr_in address = connection.address;
     forget(connection, false);
-    if (!handover(std::move(item))) {
-        refuse(socket, address);  // the workers' queue is full: the client comes back later
+    // Kept once per turn at most, and never by the last thread that would wait for events.
+    const Handed handed = handover(std::move(item), !kept_ && reading_ > 1);
+    if (handed == Handed::full) {
+        refuse(socket, address);  // the client comes back later
         return;
     }
     ++handedOver_;
+    if (handed == Handed::kept) {
+        kept_ = true;
+        --reading_;
+    }
 }
 
 void RequestCollector::drain(Connection& connection) {

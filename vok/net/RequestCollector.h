@@ -1,5 +1,5 @@
-// The socket server's own reading: one thread accepts connections and reads every request
-// through one epoll over non-blocking sockets, and hands a connection to a worker only when
+// The socket server's own reading: its reading threads accept connections and read every
+// request through one epoll over non-blocking sockets, and hand a connection on only when
 // its request is whole (its head and the body it announces), its head grew past the limit,
 // the client closed its side after sending something, sent nothing for the idle time or ran
 // out of its deadline; a client that closes its side without a word is closed here. So a slow
@@ -43,9 +43,15 @@ bool isDescriptorShortage(int error) noexcept;
 class RequestCollector final : public LingeringCloser {
 public:
     using Clock = std::chrono::steady_clock;
-    // Receives a connection whose request has been read as far as it will be; false: it could
-    // not be taken, and the connection stays here.
-    using Handover = std::function<bool(ClientConnection&&)>;
+    // What became of a connection handed on: queued for a worker, kept by the thread that
+    // read it (its run then returns), or not taken since the workers' queue is full (the
+    // connection stays here and is answered "503 Service Unavailable").
+    enum class Handed { queued, kept, full };
+    // Receives a connection whose request has been read as far as it will be; it may be kept
+    // only when mayKeep is set.
+    using Handover = std::function<Handed(ClientConnection&&, bool mayKeep)>;
+    // Why run returned.
+    enum class Outcome { kept, stopped, failed };
 
     struct Caps {
         int perAddress = 32;
@@ -61,8 +67,13 @@ public:
     RequestCollector(const RequestCollector&) = delete;
     RequestCollector& operator=(const RequestCollector&) = delete;
 
-    // Accepts on the listening socket and reads until the stop descriptor becomes readable.
-    void run(int listeningSocket, int stopDescriptor, const Handover& handover);
+    // Watches the listening socket and the stop descriptor; once, before the first run.
+    void attach(int listeningSocket, int stopDescriptor);
+    // Accepts and reads until a connection was kept, the stop descriptor became readable or
+    // the epoll failed. Several threads may run at once: each waits for events of its own and
+    // looks at them while the others wait. A request may be kept only while another thread
+    // goes on reading, so that one always does.
+    Outcome run(const Handover& handover);
 
     // Any thread: takes over a connection whose own side is shut down.
     void closeLater(int socket) noexcept override;
@@ -90,9 +101,11 @@ private:
         std::list<int>::iterator byActivity;
     };
 
-    void acceptOne(int listeningSocket, const Handover& handover);
+    int waitTimeoutMs() const;
+    void acceptOne(const Handover& handover);
     void refuse(int socket, const sockaddr_in& address);
-    void pauseAccepting(int listeningSocket);
+    void pauseAccepting();
+    void watchListening(std::uint32_t events);
     Connection& add(int socket, const sockaddr_in& address, State state, Clock::time_point now);
     void read(Connection& connection, const Handover& handover);
     void drain(Connection& connection);
@@ -106,6 +119,13 @@ private:
     const HTTPserverBase::RequestLimits limits_;
     const Caps caps_;
     windows::WinHandle epoll_;
+    int listeningSocket_ = -1;
+    // Held while a run looks at its events; guards the fields below but the two atomics, and
+    // the given-back list, which has a lock of its own.
+    std::mutex lock_;
+    int reading_ = 0;    // runs that will wait for events again
+    bool kept_ = false;  // a request was kept in the events being looked at
+    Clock::time_point nextSweep_{};
     WakeEvent givenBackEvent_;
     mutable std::mutex givenBackLock_;
     std::vector<int> givenBack_;

@@ -1,13 +1,17 @@
-// A TCP server for a server class T derived from HTTPserverBase: one listener thread accepts
-// connections on a port, reads their requests (RequestCollector) and queues each whole request
-// to a thread pool whose workers each embed one T and only answer. The queue is bounded: a
-// request that finds it full is answered "503 Service Unavailable" at once.
+// A TCP server for a server class T derived from HTTPserverBase: the listener thread and one
+// reading thread beside it accept connections on a port and read their requests
+// (RequestCollector), and queue each whole request to a thread pool whose workers each embed
+// one T and only answer. The queue is bounded: a request that finds it full is answered
+// "503 Service Unavailable" at once. While the other one goes on reading and no request waits
+// in the queue, a reading thread answers the request it read itself, with a T of its own: then
+// no thread has to be woken before the answer.
 #pragma once
 
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "vok/ClientConnection.h"
 #include "vok/PoolThread.h"
@@ -52,7 +56,8 @@ public:
         std::uint16_t getPort() const noexcept { return port_; }
         // Connections whose requests are being read or which are being closed.
         std::size_t getCollectedCount() const noexcept { return collector_.getOpenCount(); }
-        // Requests handed to the workers' queue since the start.
+        // Requests read and handed on (queued, or answered by the thread that read them) since
+        // the start.
         std::size_t getHandedOverCount() const noexcept { return collector_.getHandedOverCount(); }
         // Requests waiting in the queue now; one the dispatcher holds for the next idle worker
         // and those being served are not counted. 0 while the listener does not run.
@@ -71,23 +76,64 @@ public:
         void ExecuteThread() override {
             Pool pool(static_cast<std::uint32_t>(poolSize_));
             const PoolInView inView(*this, pool);
-            // The stop's wake ends every wait of the workers' connections too, so that no client
-            // holds the stop up.
-            for (std::uint32_t i = 0; i < pool.getWorkerCount(); ++i) {
-                pool.worker(i).server().setCancelDescriptor(wake_.descriptor());
-                pool.worker(i).server().setLingeringCloser(&collector_);
-            }
+            for (std::uint32_t i = 0; i < pool.getWorkerCount(); ++i) prepare(pool.worker(i).server());
+            collector_.attach(socket_.getSocket(), wake_.descriptor());
             pool.start();
-            collector_.run(socket_.getSocket(), wake_.descriptor(), [&](ClientConnection&& connection) {
-                connection.serverPort = port_;
-                return pool.pushBounded(std::move(connection), queueLimit_);
-            });
+            {
+                Reader reader(*this, pool);
+                reader.start();
+                read(pool);
+                reader.join();  // it has seen the stop as well
+            }
             pool.shutdown();
             collector_.closeAll();  // also what the workers gave back as they ended
         }
 
     private:
         using Pool = ThreadPool<ClientConnection, PoolThread<T>>;
+
+        // The reading thread beside the listener's own.
+        class Reader : public Thread {
+        public:
+            Reader(ListenerThread& listener, Pool& pool) : Thread(false), listener_(listener), pool_(pool) {}
+
+        protected:
+            void ExecuteThread() override { listener_.read(pool_); }
+
+        private:
+            ListenerThread& listener_;
+            Pool& pool_;
+        };
+
+        // The stop's wake ends every wait of the connections served too, so that no client
+        // holds the stop up.
+        void prepare(T& server) {
+            server.setCancelDescriptor(wake_.descriptor());
+            server.setLingeringCloser(&collector_);
+        }
+
+        // One reading thread's work until the stop; a failed wait for events ends the other
+        // reading thread's as well.
+        void read(Pool& pool) {
+            T server;
+            prepare(server);
+            for (;;) {
+                std::optional<ClientConnection> kept;
+                const auto outcome = collector_.run([&](ClientConnection&& connection, bool mayKeep) {
+                    connection.serverPort = port_;
+                    if (mayKeep && !pool.hasWaiting()) {
+                        kept = std::move(connection);
+                        return RequestCollector::Handed::kept;
+                    }
+                    return pool.pushBounded(std::move(connection), queueLimit_) ? RequestCollector::Handed::queued
+                                                                                : RequestCollector::Handed::full;
+                });
+                if (outcome == RequestCollector::Outcome::failed) wake_.signal();
+                if (outcome != RequestCollector::Outcome::kept) return;
+                serveConnection(server, std::move(*kept));
+            }
+        }
+
         // getQueuedCount sees the pool while it lives.
         class PoolInView {
         public:

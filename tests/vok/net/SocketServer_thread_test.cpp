@@ -219,7 +219,7 @@ TEST_F(SocketServerTest, StartingARunningServerAgainKeepsItsListener) {
     EXPECT_TRUE(server->start(0, 3));
     EXPECT_EQ(server->getListener(), listener);
     EXPECT_EQ(exchange("GET /hello HTTP/1.1\r\n\r\n"), answer(200, "OK", "hello\n"));
-    EXPECT_EQ(vok::Thread::sweepRegistry(), 5u) << "listener, dispatcher and three workers";
+    EXPECT_EQ(vok::Thread::sweepRegistry(), 6u) << "listener, the reader beside it, dispatcher and three workers";
 }
 
 TEST_F(SocketServerTest, APortInUseIsReportedAndAStartAfterItIsFreeListens) {
@@ -264,15 +264,20 @@ const std::string unavailable =
 TEST_F(SocketServerTest, RequestsBeyondTheQueueBoundAreAnsweredUnavailableAtOnce) {
     start(1, 2);
     TestServer::gate().close();
-    auto holding = std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); });
-    TestServer::gate().awaitWaiting(1);  // the only worker is busy now
+    // The first is answered by the thread that read it, as the other one goes on reading; that
+    // one cannot keep the second and queues it for the only worker.
+    std::vector<std::future<std::string>> holding;
+    for (int i = 1; i <= 2; ++i) {
+        holding.push_back(std::async(std::launch::async, [this] { return exchange("GET /hold HTTP/1.1\r\n\r\n"); }));
+        TestServer::gate().awaitWaiting(i);
+    }
     std::vector<std::unique_ptr<Client>> waiting;
     for (std::size_t i = 0; i < 5; ++i) {
         waiting.push_back(std::make_unique<Client>(port));
         ASSERT_TRUE(waiting.back()->send("GET /hello HTTP/1.1\r\n\r\n"));
         // Queued in this order: each is handed over before the next comes; the dispatcher takes
         // the first out of the queue to wait for the worker. The queue then holds two.
-        while (i < 3 && server->getListener()->getHandedOverCount() != i + 2)
+        while (i < 3 && server->getListener()->getHandedOverCount() != i + 3)
             std::this_thread::sleep_for(milliseconds(10));
         if (i == 0)
             while (server->getListener()->getQueuedCount() != 0) std::this_thread::sleep_for(milliseconds(10));
@@ -281,7 +286,7 @@ TEST_F(SocketServerTest, RequestsBeyondTheQueueBoundAreAnsweredUnavailableAtOnce
     // two find the queue full and are told to come back.
     for (int i = 3; i < 5; ++i) EXPECT_EQ(waiting[static_cast<std::size_t>(i)]->readToEnd(), unavailable) << i;
     TestServer::gate().open();
-    EXPECT_EQ(holding.get(), answer(200, "OK", "hello\n"));
+    for (auto& held : holding) EXPECT_EQ(held.get(), answer(200, "OK", "hello\n"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(masked(waiting[static_cast<std::size_t>(i)]->readToEnd()), answer(200, "OK", "hello\n")) << i;
 }
