@@ -555,8 +555,10 @@ TEST_P(CopySafetyTest, BackupAndRestoreStartedTogetherGiveOneOfTheTwoSerialResul
         EXPECT_EQ(afterMain, afterBackup) << "one copy ran after the other";
         EXPECT_TRUE(afterMain == main || afterMain == backup) << "each copy read one whole database";
     }
+    // A program may have ended while the last files were waited for: waitForFinished is false
+    // for a program that has ended already.
     for (auto& program : programs) {
-        EXPECT_TRUE(program->waitForFinished(60000));
+        EXPECT_TRUE(program->state() == QProcess::NotRunning || program->waitForFinished(60000));
         EXPECT_EQ(program->exitCode(), 0);
     }
 }
