@@ -112,25 +112,30 @@ public:
             server.setLingeringCloser(&collector_);
         }
 
-        // One reading thread's work until the stop; a failed wait for events ends the other
-        // reading thread's as well.
+        // One reading thread's work until the stop. A failed wait for events, or a failure
+        // that escapes, ends the other reading thread's as well.
         void read(Pool& pool) {
-            T server;
-            prepare(server);
-            for (;;) {
-                std::optional<ClientConnection> kept;
-                const auto outcome = collector_.run([&](ClientConnection&& connection, bool mayKeep) {
-                    connection.serverPort = port_;
-                    if (mayKeep && !pool.hasWaiting()) {
-                        kept = std::move(connection);
-                        return RequestCollector::Handed::kept;
-                    }
-                    return pool.pushBounded(std::move(connection), queueLimit_) ? RequestCollector::Handed::queued
-                                                                                : RequestCollector::Handed::full;
-                });
-                if (outcome == RequestCollector::Outcome::failed) wake_.signal();
-                if (outcome != RequestCollector::Outcome::kept) return;
-                serveConnection(server, std::move(*kept));
+            try {
+                T server;
+                prepare(server);
+                for (;;) {
+                    std::optional<ClientConnection> kept;
+                    const auto outcome = collector_.run([&](ClientConnection&& connection, bool mayKeep) {
+                        connection.serverPort = port_;
+                        if (mayKeep && !pool.hasWaiting()) {
+                            kept = std::move(connection);
+                            return RequestCollector::Handed::kept;
+                        }
+                        return pool.pushBounded(std::move(connection), queueLimit_) ? RequestCollector::Handed::queued
+                                                                                    : RequestCollector::Handed::full;
+                    });
+                    if (outcome == RequestCollector::Outcome::failed) wake_.signal();
+                    if (outcome != RequestCollector::Outcome::kept) return;
+                    serveConnection(server, std::move(*kept));
+                }
+            } catch (...) {
+                wake_.signal();
+                throw;
             }
         }
 
