@@ -124,20 +124,25 @@ int compareFrom(const CharTable& weights, const char* a, const char* b, std::siz
 // Equal bytes weigh the same (the tables are built on a permutation), so only the bytes where the
 // texts differ are looked up; the first of them nearly always decides. Where it weighs the same as
 // the other (a letter and its other case, under the case-folding weights), the comparison goes on
-// after it.
+// after it. Where the caller has already told texts that agree through n apart (agreeingTold),
+// bytes alike at i are NULs that end both texts before n, which is rare: the weights are then
+// looked up first, so that the usual result does not wait on a further test.
+template <bool agreeingTold = false>
 [[gnu::always_inline]] inline int compareAtDecidingByte(const CharTable& weights, const char* a, const char* b,
                                                         std::size_t n, std::size_t i) noexcept {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == y) return 0;
+    if (!agreeingTold && x == y) return 0;
     if (const int d = weights[x] - weights[y]) return d;
+    if (x == y) return 0;
     return compareFrom(weights, a, b, n, i + 1);
 }
 
 // The same for an index as firstDifference gives it: past n where the texts agree through n.
+template <bool agreeingTold = false>
 [[gnu::always_inline]] inline int compareDecidedAt(const CharTable& weights, const char* a, const char* b,
                                                    std::size_t n, std::size_t i) noexcept {
     if (i > n) return 0;
-    return compareAtDecidingByte(weights, a, b, n, i);
+    return compareAtDecidingByte<agreeingTold>(weights, a, b, n, i);
 }
 
 // The comparison from index i on, up to n, the bytes before it weighing alike. Out of line, since

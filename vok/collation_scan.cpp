@@ -1,8 +1,8 @@
-// The long scans of the comparisons, and the comparison chosen for the processor. A scan tests four
-// blocks at a time, each lane of a block 0 where the texts differ or a has a NUL (the smaller of
-// "bytes equal" and b's byte, which is a's where they are equal: so each text is loaded once), the
-// blocks' lanes joined by their minimum, so that agreeing texts cost one test per four blocks, as a
-// byte compare's do.
+// The long scans of the comparisons, and the comparison chosen for the processor. A scan tests
+// blocks of both texts for a lane where they differ or a has a NUL, four blocks at a time in one
+// test while they agree: the 16-byte blocks' lanes joined by their minimum, the wider blocks'
+// differences joined and a's lowest bytes beside them, so that each text is read once and agreeing
+// texts cost one test per four blocks, as a byte compare's do.
 #include "vok/collation_scan.h"
 
 #include <algorithm>
@@ -55,47 +55,91 @@ bool hasAvx512() noexcept { return hasAvx2() && __builtin_cpu_supports("avx512bw
 }
 
 [[gnu::target("avx2")]] inline __m256i flagsOf32(const char* a, const char* b) noexcept {
-    const __m256i y = loadBlockOf32(b);
-    return flagsOf32(_mm256_cmpeq_epi8(loadBlockOf32(a), y), y);
+    const __m256i x = loadBlockOf32(a);
+    return flagsOf32(_mm256_cmpeq_epi8(x, loadBlockOf32(b)), x);
 }
 
 [[gnu::target("avx2")]] inline unsigned zeroLanesOf32(__m256i flags) noexcept {
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(flags, _mm256_setzero_si256())));
 }
 
-// For a comparison (endsEqual), m where the last block agrees whole, as the 64-byte scan below.
+// The first flagged of m bytes, 32 <= m <= 128: the blocks at 0, and at 32 and 64 where the text
+// goes on past them, then the last one, which ends at m; the bytes it tests again are known to pass.
+// For a comparison (endsEqual), m where the last block agrees whole, as the 64-byte blocks below.
 template <bool endsEqual>
-[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t scanBlocksOf32(const char* a, const char* b,
-                                                                              std::size_t m) noexcept {
-    // The first block as it falls, then, in a text of more than four blocks, blocks that start
-    // on a multiple of 32 in a, so that its loads never straddle two cache lines.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t firstFlaggedOfBlocksOf32(const char* a, const char* b,
+                                                                                        std::size_t m) noexcept {
     if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return firstBitAt(0, mask);
-    std::size_t i = m > 128 ? 32 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 32;
-    for (; i + 128 <= m; i += 128) {
-        const __m256i f0 = flagsOf32(a + i, b + i), f1 = flagsOf32(a + i + 32, b + i + 32);
-        const __m256i f2 = flagsOf32(a + i + 64, b + i + 64), f3 = flagsOf32(a + i + 96, b + i + 96);
-        if (zeroLanesOf32(_mm256_min_epu8(_mm256_min_epu8(f0, f1), _mm256_min_epu8(f2, f3))) == 0) continue;
-        // Two blocks' lanes in one word each.
-        if (const std::uint64_t first = zeroLanesOf32(f0) | std::uint64_t{zeroLanesOf32(f1)} << 32)
-            return firstBitAt(i, first);
-        return firstBitAt(i + 64, zeroLanesOf32(f2) | std::uint64_t{zeroLanesOf32(f3)} << 32);
+    if (m > 64) {
+        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 32, b + 32))) return firstBitAt(32, mask);
+        if (m > 96) {
+            if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 64, b + 64))) return firstBitAt(64, mask);
+        }
     }
-    for (; i + 32 <= m; i += 32) {
-        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + i, b + i))) return firstBitAt(i, mask);
-    }
-    // The last block ends at m; the bytes it tests again are known to pass.
-    const __m256i y = loadBlockOf32(b + m - 32), equal = _mm256_cmpeq_epi8(loadBlockOf32(a + m - 32), y);
+    const __m256i x = loadBlockOf32(a + m - 32), equal = _mm256_cmpeq_epi8(x, loadBlockOf32(b + m - 32));
     if (endsEqual && _mm256_movemask_epi8(equal) == -1) return m;
-    return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(equal, y)));
+    return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(equal, x)));
+}
+
+// Four blocks, from a and b on, in one test: their differences joined (0 where all agree), and,
+// for a scan (nuls), 0xFF in each lane where the lowest of a's bytes is a NUL. a's blocks are read
+// once for both.
+template <bool nuls>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i flaggedOfFourBlocksOf32(const char* a,
+                                                                                   const char* b) noexcept {
+    const __m256i x0 = loadBlockOf32(a), x1 = loadBlockOf32(a + 32);
+    const __m256i x2 = loadBlockOf32(a + 64), x3 = loadBlockOf32(a + 96);
+    const __m256i d01 =
+        _mm256_or_si256(_mm256_xor_si256(x0, loadBlockOf32(b)), _mm256_xor_si256(x1, loadBlockOf32(b + 32)));
+    const __m256i d23 =
+        _mm256_or_si256(_mm256_xor_si256(x2, loadBlockOf32(b + 64)), _mm256_xor_si256(x3, loadBlockOf32(b + 96)));
+    const __m256i differences = _mm256_or_si256(d01, d23);
+    if (!nuls) return differences;
+    const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(x0, x1), _mm256_min_epu8(x2, x3));
+    return _mm256_or_si256(differences, _mm256_cmpeq_epi8(lowest, _mm256_setzero_si256()));
+}
+
+[[gnu::target("avx2")]] inline bool none(__m256i flagged) noexcept { return _mm256_testz_si256(flagged, flagged); }
+
+// The first flagged byte of the four blocks from a and b on, which must have one: two blocks'
+// lanes in one word each.
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline std::size_t firstFlaggedOfFourBlocksOf32(
+    const char* a, const char* b) noexcept {
+    const std::uint64_t first = zeroLanesOf32(flagsOf32(a, b)) | std::uint64_t{zeroLanesOf32(flagsOf32(a + 32, b + 32))}
+                                                                     << 32;
+    if (first) return firstBitAt(0, first);
+    return firstBitAt(
+        64, zeroLanesOf32(flagsOf32(a + 64, b + 64)) | std::uint64_t{zeroLanesOf32(flagsOf32(a + 96, b + 96))} << 32);
+}
+
+// Over four blocks, four blocks at a time: the first four as they fall, then, in a text of more
+// than eight blocks, blocks that start on a multiple of 32 in a, so that its loads never straddle
+// two cache lines, and last the four that end at m; the bytes they test again are known to pass.
+// So which tests run hangs on the length only, as far as it can. For a comparison (endsEqual), m
+// where the last four agree whole: the texts then agree through the NUL at their end, and the
+// comparison knows them equal from the test alone.
+template <bool endsEqual>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline std::size_t scanBlocksOf32(const char* a, const char* b,
+                                                                                  std::size_t m) noexcept {
+    if (m <= 128) return firstFlaggedOfBlocksOf32<endsEqual>(a, b, m);
+    if (!none(flaggedOfFourBlocksOf32<true>(a, b))) return firstFlaggedOfFourBlocksOf32(a, b);
+    if (m > 256) {
+        for (std::size_t i = 128 - (reinterpret_cast<std::uintptr_t>(a) & 31); i + 128 <= m; i += 128) {
+            if (!none(flaggedOfFourBlocksOf32<true>(a + i, b + i)))
+                return i + firstFlaggedOfFourBlocksOf32(a + i, b + i);
+        }
+    }
+    const std::size_t last = m - 128;
+    if (endsEqual && none(flaggedOfFourBlocksOf32<false>(a + last, b + last))) return m;
+    return last + firstFlaggedOfFourBlocksOf32(a + last, b + last);
 }
 
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
 // so that texts shorter than that are compared without a stack frame. The comparisons start on a
 // 64-byte boundary, as compareText does, and for the same reason.
-[[gnu::target("avx2"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf32(const char* a, std::size_t n,
-                                                                                   const char* b,
-                                                                                   const CharTable& weights) noexcept {
-    return compareDecidedAt(weights, a, b, n, scanBlocksOf32<true>(a, b, n + 1));
+[[gnu::target("avx2,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf32(
+    const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
+    return compareDecidedAt<true>(weights, a, b, n, scanBlocksOf32<true>(a, b, n + 1));
 }
 
 // The comparison of texts of 32 bytes and more. Up to 64 bytes, as two 32-byte blocks, at 0 and at
@@ -115,7 +159,7 @@ template <compares::Compare compareLongTexts>
     if (_mm256_movemask_epi8(_mm256_and_si256(e0, e1)) == -1) return 0;  // alike through both ends
     const std::uint64_t flagged = zeroLanesOf32(flagsOf32(e0, x0)) | std::uint64_t{zeroLanesOf32(flagsOf32(e1, x1))}
                                                                          << last;
-    return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(flagged));
+    return compareAtDecidingByte<true>(weights, a, b, n, _tzcnt_u64(flagged));
 }
 
 // With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
@@ -204,7 +248,7 @@ compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTabl
 // As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
 [[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongestBlocksOf64(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
-    return compareDecidedAt(weights, a, b, n, scanBlocksOf64<true>(a, b, n + 1));
+    return compareDecidedAt<true>(weights, a, b, n, scanBlocksOf64<true>(a, b, n + 1));
 }
 
 // Shorter texts one block after the other, out of line from the loop above, so that they are
@@ -212,7 +256,7 @@ compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTabl
 [[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf64(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 256) return compareLongestBlocksOf64(a, n, b, weights);
-    return compareDecidedAt(weights, a, b, n, firstFlaggedOfBlocksOf64<true>(a, b, n + 1));
+    return compareDecidedAt<true>(weights, a, b, n, firstFlaggedOfBlocksOf64<true>(a, b, n + 1));
 }
 
 #endif
