@@ -117,6 +117,8 @@ template <class Word>
 }
 
 int compareFrom(const CharTable& weights, const char* a, const char* b, std::size_t n, std::size_t i) noexcept;
+int compareFromAlikeWeights(const CharTable& weights, const char* a, const char* b, std::size_t n,
+                            std::size_t i) noexcept;
 
 // The comparison decided at index i, up to n, the shorter text's end: the first byte where the
 // texts differ or a has a NUL. Bytes alike there are NULs, where both texts end. Else their weights
@@ -126,23 +128,23 @@ int compareFrom(const CharTable& weights, const char* a, const char* b, std::siz
 // the other (a letter and its other case, under the case-folding weights), the comparison goes on
 // after it. Where the caller has already told texts that agree through n apart (agreeingTold),
 // bytes alike at i are NULs that end both texts before n, which is rare: the weights are then
-// looked up first, so that the usual result does not wait on a further test.
+// looked up first, so that the usual result does not wait on a further test, and the bytes are
+// compared only where they weigh alike, out of line.
 template <bool agreeingTold = false>
 [[gnu::always_inline]] inline int compareAtDecidingByte(const CharTable& weights, const char* a, const char* b,
                                                         std::size_t n, std::size_t i) noexcept {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (!agreeingTold && x == y) return 0;
     if (const int d = weights[x] - weights[y]) return d;
-    if (x == y) return 0;
+    if (agreeingTold) return compareFromAlikeWeights(weights, a, b, n, i);
     return compareFrom(weights, a, b, n, i + 1);
 }
 
 // The same for an index as firstDifference gives it: past n where the texts agree through n.
-template <bool agreeingTold = false>
 [[gnu::always_inline]] inline int compareDecidedAt(const CharTable& weights, const char* a, const char* b,
                                                    std::size_t n, std::size_t i) noexcept {
     if (i > n) return 0;
-    return compareAtDecidingByte<agreeingTold>(weights, a, b, n, i);
+    return compareAtDecidingByte(weights, a, b, n, i);
 }
 
 // The comparison from index i on, up to n, the bytes before it weighing alike. Out of line, since
@@ -150,6 +152,15 @@ template <bool agreeingTold = false>
 [[gnu::noinline]] inline int compareFrom(const CharTable& weights, const char* a, const char* b, std::size_t n,
                                          std::size_t i) noexcept {
     return compareDecidedAt(weights, a, b, n, i + firstDifference(a + i, b + i, n - i));
+}
+
+// The comparison where the bytes at i weigh alike: equal where they are alike (NULs, which end both
+// texts), else from the byte after them on. Out of line, so that the usual result does not keep the
+// bytes for it.
+[[gnu::noinline]] inline int compareFromAlikeWeights(const CharTable& weights, const char* a, const char* b,
+                                                     std::size_t n, std::size_t i) noexcept {
+    if (a[i] == b[i]) return 0;
+    return compareFrom(weights, a, b, n, i + 1);
 }
 
 // Two texts of which the shorter, n bytes, is shorter than kLongTextBytes. Knowing that, the compiler

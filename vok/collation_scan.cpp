@@ -65,20 +65,22 @@ bool hasAvx512() noexcept { return hasAvx2() && __builtin_cpu_supports("avx512bw
 
 // The first flagged of m bytes, 32 <= m <= 128: the blocks at 0, and at 32 and 64 where the text
 // goes on past them, then the last one, which ends at m; the bytes it tests again are known to pass.
-// For a comparison (endsEqual), m where the last block agrees whole, as the 64-byte blocks below.
-template <bool endsEqual>
-[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t firstFlaggedOfBlocksOf32(const char* a, const char* b,
-                                                                                        std::size_t m) noexcept {
-    if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return firstBitAt(0, mask);
+// Given to decide; for a comparison (endsEqual), ifEqual where the last block agrees whole, as the
+// 64-byte blocks below.
+template <bool endsEqual, class Decide, class Result>
+[[gnu::target("avx2"), gnu::always_inline]] inline Result decideInBlocksOf32(const char* a, const char* b,
+                                                                             std::size_t m, Decide decide,
+                                                                             Result ifEqual) noexcept {
+    if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return decide(firstBitAt(0, mask));
     if (m > 64) {
-        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 32, b + 32))) return firstBitAt(32, mask);
+        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 32, b + 32))) return decide(firstBitAt(32, mask));
         if (m > 96) {
-            if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 64, b + 64))) return firstBitAt(64, mask);
+            if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 64, b + 64))) return decide(firstBitAt(64, mask));
         }
     }
     const __m256i x = loadBlockOf32(a + m - 32), equal = _mm256_cmpeq_epi8(x, loadBlockOf32(b + m - 32));
-    if (endsEqual && _mm256_movemask_epi8(equal) == -1) return m;
-    return firstBitAt(m - 32, zeroLanesOf32(flagsOf32(equal, x)));
+    if (endsEqual && _mm256_movemask_epi8(equal) == -1) return ifEqual;
+    return decide(firstBitAt(m - 32, zeroLanesOf32(flagsOf32(equal, x))));
 }
 
 // Four blocks, from a and b on, in one test: their differences joined (0 where all agree), and,
@@ -115,31 +117,48 @@ template <bool nuls>
 // Over four blocks, four blocks at a time: the first four as they fall, then, in a text of more
 // than eight blocks, blocks that start on a multiple of 32 in a, so that its loads never straddle
 // two cache lines, and last the four that end at m; the bytes they test again are known to pass.
-// So which tests run hangs on the length only, as far as it can. For a comparison (endsEqual), m
-// where the last four agree whole: the texts then agree through the NUL at their end, and the
-// comparison knows them equal from the test alone.
-template <bool endsEqual>
-[[gnu::target("avx2,bmi"), gnu::always_inline]] inline std::size_t scanBlocksOf32(const char* a, const char* b,
-                                                                                  std::size_t m) noexcept {
-    if (m <= 128) return firstFlaggedOfBlocksOf32<endsEqual>(a, b, m);
-    if (!none(flaggedOfFourBlocksOf32<true>(a, b))) return firstFlaggedOfFourBlocksOf32(a, b);
+// So which tests run hangs on the length only, as far as it can. The deciding byte given to
+// decide; for a comparison (endsEqual), ifEqual where the last four agree whole: the texts then
+// agree through the NUL at their end, and the comparison knows them equal from the test alone.
+template <bool endsEqual, class Decide, class Result>
+[[gnu::target("avx2,bmi"), gnu::always_inline]] inline Result decideInScanOf32(const char* a, const char* b,
+                                                                               std::size_t m, Decide decide,
+                                                                               Result ifEqual) noexcept {
+    if (m <= 128) return decideInBlocksOf32<endsEqual>(a, b, m, decide, ifEqual);
+    if (!none(flaggedOfFourBlocksOf32<true>(a, b))) return decide(firstFlaggedOfFourBlocksOf32(a, b));
     if (m > 256) {
         for (std::size_t i = 128 - (reinterpret_cast<std::uintptr_t>(a) & 31); i + 128 <= m; i += 128) {
             if (!none(flaggedOfFourBlocksOf32<true>(a + i, b + i)))
-                return i + firstFlaggedOfFourBlocksOf32(a + i, b + i);
+                return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
         }
     }
     const std::size_t last = m - 128;
-    if (endsEqual && none(flaggedOfFourBlocksOf32<false>(a + last, b + last))) return m;
-    return last + firstFlaggedOfFourBlocksOf32(a + last, b + last);
+    if (endsEqual && none(flaggedOfFourBlocksOf32<false>(a + last, b + last))) return ifEqual;
+    return decide(last + firstFlaggedOfFourBlocksOf32(a + last, b + last));
 }
+
+// What a scan gives: the deciding byte's index.
+inline std::size_t itsIndex(std::size_t i) noexcept { return i; }
+
+[[gnu::target("avx2,bmi")]] std::size_t scanBlocksOf32(const char* a, const char* b, std::size_t m) noexcept {
+    return decideInScanOf32<false>(a, b, m, itsIndex, m);
+}
+
+// What a comparison gives: the texts' order, decided at the byte a scan gives. The texts are known
+// not to agree through their end there.
+struct DecidedByWeights {
+    const CharTable& weights;
+    const char *a, *b;
+    std::size_t n;
+    int operator()(std::size_t i) const noexcept { return compareAtDecidingByte<true>(weights, a, b, n, i); }
+};
 
 // The comparison of texts of 64 bytes and more, the scan inline. Out of line from the one below,
 // so that texts shorter than that are compared without a stack frame. The comparisons start on a
 // 64-byte boundary, as compareText does, and for the same reason.
 [[gnu::target("avx2,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf32(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
-    return compareDecidedAt<true>(weights, a, b, n, scanBlocksOf32<true>(a, b, n + 1));
+    return decideInScanOf32<true>(a, b, n + 1, DecidedByWeights{weights, a, b, n}, 0);
 }
 
 // The comparison of texts of 32 bytes and more. Up to 64 bytes, as two 32-byte blocks, at 0 and at
@@ -162,42 +181,56 @@ template <compares::Compare compareLongTexts>
     return compareAtDecidingByte<true>(weights, a, b, n, _tzcnt_u64(flagged));
 }
 
-// With AVX-512 a block's test gives a bit per lane directly: equal and not NUL (the equal lanes
-// of a tested for a bit set); a lane without its bit is flagged.
-[[gnu::target("avx512bw,bmi")]] inline std::uint64_t flaggedOf64(__m512i x, std::uint64_t equal) noexcept {
-    return ~_mm512_mask_test_epi8_mask(equal, x, x);
+// Lanes of a block where the texts agree and a has no NUL; all of them where the block passes.
+[[gnu::target("avx512bw")]] inline __mmask64 passingOf64(__m512i x, __mmask64 equal) noexcept {
+    return _mm512_mask_test_epi8_mask(equal, x, x);
 }
 
-[[gnu::target("avx512bw,bmi")]] inline std::uint64_t flaggedOf64(const char* a, const char* b) noexcept {
+[[gnu::target("avx512bw")]] inline __mmask64 passingOf64(const char* a, const char* b) noexcept {
     const __m512i x = _mm512_loadu_si512(a);
-    return flaggedOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
+    return passingOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
 }
 
-// The first flagged of m bytes, 64 <= m <= 256: the blocks at 0, and at 64 and 128 where the text
-// goes on past them, then the last one, which ends at m; the bytes it tests again are known to pass.
-// For a comparison (endsEqual), m where the last block agrees whole: the texts then agree through
-// the NUL at its end, and the comparison knows them equal from the test alone.
-template <bool endsEqual>
-[[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline std::size_t firstFlaggedOfBlocksOf64(
-    const char* a, const char* b, std::size_t m) noexcept {
-    if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
-    if (m > 128) {
-        if (const std::uint64_t flagged = flaggedOf64(a + 64, b + 64)) return firstBitAt(64, flagged);
-        if (m > 192) {
-            if (const std::uint64_t flagged = flaggedOf64(a + 128, b + 128)) return firstBitAt(128, flagged);
+[[gnu::target("avx512bw")]] inline bool allLanes(__mmask64 lanes) noexcept { return _kortestc_mask64_u8(lanes, lanes); }
+
+[[gnu::target("avx512bw,bmi")]] inline std::size_t firstMissingAt(std::size_t offset, __mmask64 lanes) noexcept {
+    return offset + _tzcnt_u64(~static_cast<std::uint64_t>(lanes));
+}
+
+// The first flagged of the bytes from `from` up to m, 64 <= m - from <= 256, given to decide: the
+// blocks at from, and 64 and 128 bytes on where the text goes on past them, then the last one, which
+// ends at m; the bytes it tests again are known to pass. For a comparison (endsEqual), ifEqual
+// where the last block agrees whole: the texts then agree through the NUL at its end.
+template <bool endsEqual, class Decide, class Result>
+[[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline Result decideInBlocksOf64(const char* a, const char* b,
+                                                                                     std::size_t from, std::size_t m,
+                                                                                     Decide decide,
+                                                                                     Result ifEqual) noexcept {
+    if (const __mmask64 passing = passingOf64(a + from, b + from); !allLanes(passing))
+        return decide(firstMissingAt(from, passing));
+    if (m - from > 128) {
+        if (const __mmask64 passing = passingOf64(a + from + 64, b + from + 64); !allLanes(passing))
+            return decide(firstMissingAt(from + 64, passing));
+        if (m - from > 192) {
+            if (const __mmask64 passing = passingOf64(a + from + 128, b + from + 128); !allLanes(passing))
+                return decide(firstMissingAt(from + 128, passing));
         }
     }
     const __m512i x = _mm512_loadu_si512(a + m - 64);
-    const std::uint64_t equal = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b + m - 64));
-    if (endsEqual && equal == ~std::uint64_t{0}) return m;
-    return firstBitAt(m - 64, flaggedOf64(x, equal));
+    const __mmask64 equal = _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b + m - 64));
+    if (endsEqual && allLanes(equal)) return ifEqual;
+    return decide(firstMissingAt(m - 64, passingOf64(x, equal)));
 }
 
-template <bool endsEqual>
-[[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline std::size_t scanBlocksOf64(const char* a, const char* b,
-                                                                                      std::size_t m) noexcept {
-    // As the 32-byte blocks: the first block as it falls, then aligned in a longer text.
-    if (const std::uint64_t flagged = flaggedOf64(a, b)) return firstBitAt(0, flagged);
+// Over blocks of 64 bytes: the first block as it falls, then, in a text of more than four blocks,
+// four blocks at a time that start on a multiple of 64 in a, and last what is left as above. The
+// deciding byte given to decide, and, for a comparison (endsEqual), ifEqual where the last block
+// agrees whole.
+template <bool endsEqual, class Decide, class Result>
+[[gnu::target("avx512bw,bmi"), gnu::always_inline]] inline Result decideInScanOf64(const char* a, const char* b,
+                                                                                   std::size_t m, Decide decide,
+                                                                                   Result ifEqual) noexcept {
+    if (const __mmask64 passing = passingOf64(a, b); !allLanes(passing)) return decide(firstMissingAt(0, passing));
     std::size_t i = m > 256 ? 64 - (reinterpret_cast<std::uintptr_t>(a) & 63) : 64;
     for (; i + 256 <= m; i += 256) {
         // Four blocks with vector operations only and one test: their differences joined, and the
@@ -216,12 +249,16 @@ template <bool endsEqual>
         const __m512i lowest = _mm512_min_epu8(_mm512_min_epu8(x0, x1), _mm512_min_epu8(x2, x3));
         if ((_mm512_test_epi64_mask(differences, differences) | _mm512_testn_epi8_mask(lowest, lowest)) == 0) continue;
         for (std::size_t block = i; block < i + 256; block += 64) {
-            if (const std::uint64_t flagged = flaggedOf64(a + block, b + block)) return firstBitAt(block, flagged);
+            if (const __mmask64 passing = passingOf64(a + block, b + block); !allLanes(passing))
+                return decide(firstMissingAt(block, passing));
         }
     }
     // What is left, less than four blocks, from i on; or, less than one, the last block.
-    const std::size_t from = std::min(i, m - 64);
-    return from + firstFlaggedOfBlocksOf64<endsEqual>(a + from, b + from, m - from);
+    return decideInBlocksOf64<endsEqual>(a, b, std::min(i, m - 64), m, decide, ifEqual);
+}
+
+[[gnu::target("avx512bw,bmi")]] std::size_t scanBlocksOf64(const char* a, const char* b, std::size_t m) noexcept {
+    return decideInScanOf64<false>(a, b, m, itsIndex, m);
 }
 
 // As compareFromBlocksOf32, with AVX-512: up to 64 bytes as one 64-byte block of each text, of
@@ -239,16 +276,16 @@ compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTabl
         (reinterpret_cast<std::uintptr_t>(a) | reinterpret_cast<std::uintptr_t>(b)) & (kPage - 1);
     if (inPages > kPage - 64) [[unlikely]]
         return compareFromBlocksOf32<compareLongTexts>(a, n, b, weights);
-    // Loaded here, not by flaggedOf64(a, b), so that the loads are what the sanitizers leave out.
+    // Loaded here, not by passingOf64(a, b), so that the loads are what the sanitizers leave out.
     const __m512i x = _mm512_loadu_si512(a);
-    const std::uint64_t flagged = flaggedOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
-    return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(_bzhi_u64(flagged, n + 1)));
+    const __mmask64 passing = passingOf64(x, _mm512_cmpeq_epi8_mask(x, _mm512_loadu_si512(b)));
+    return compareAtDecidingByte(weights, a, b, n, _tzcnt_u64(_bzhi_u64(~static_cast<std::uint64_t>(passing), n + 1)));
 }
 
 // As compareLongBlocksOf32, with 64-byte blocks: texts of 256 bytes and more.
 [[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongestBlocksOf64(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
-    return compareDecidedAt<true>(weights, a, b, n, scanBlocksOf64<true>(a, b, n + 1));
+    return decideInScanOf64<true>(a, b, n + 1, DecidedByWeights{weights, a, b, n}, 0);
 }
 
 // Shorter texts one block after the other, out of line from the loop above, so that they are
@@ -256,7 +293,7 @@ compareFromBlockOf64(const char* a, std::size_t n, const char* b, const CharTabl
 [[gnu::target("avx512bw,bmi"), gnu::noinline, gnu::aligned(64)]] int compareLongBlocksOf64(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 256) return compareLongestBlocksOf64(a, n, b, weights);
-    return compareDecidedAt<true>(weights, a, b, n, firstFlaggedOfBlocksOf64<true>(a, b, n + 1));
+    return decideInBlocksOf64<true>(a, b, 0, n + 1, DecidedByWeights{weights, a, b, n}, 0);
 }
 
 #endif
@@ -310,14 +347,14 @@ std::size_t scans::blocksOf16(const char* a, const char* b, std::size_t m) noexc
 
 scans::Scan scans::blocksOf32() noexcept {
 #ifdef VOK_X86_SCANS
-    if (hasAvx2()) return scanBlocksOf32<false>;
+    if (hasAvx2()) return scanBlocksOf32;
 #endif
     return nullptr;
 }
 
 scans::Scan scans::blocksOf64() noexcept {
 #ifdef VOK_X86_SCANS
-    if (hasAvx512()) return scanBlocksOf64<false>;
+    if (hasAvx512()) return scanBlocksOf64;
 #endif
     return nullptr;
 }
