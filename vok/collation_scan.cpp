@@ -63,19 +63,23 @@ bool hasAvx512() noexcept { return hasAvx2() && __builtin_cpu_supports("avx512bw
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(flags, _mm256_setzero_si256())));
 }
 
-// The first flagged of m bytes, 32 <= m <= 128: the blocks at 0, and at 32 and 64 where the text
-// goes on past them, then the last one, which ends at m; the bytes it tests again are known to pass.
-// Given to decide; for a comparison (endsEqual), ifEqual where the last block agrees whole, as the
-// 64-byte blocks below.
+// The first flagged of the bytes from `from` up to m, 32 <= m - from <= 128, given to decide: the
+// blocks at from, and 32 and 64 bytes on, where the text goes on past them, then the last one,
+// which ends at m; the bytes it tests again are known to pass. For a comparison (endsEqual),
+// ifEqual where the last block agrees whole, as the 64-byte blocks below.
 template <bool endsEqual, class Decide, class Result>
 [[gnu::target("avx2"), gnu::always_inline]] inline Result decideInBlocksOf32(const char* a, const char* b,
-                                                                             std::size_t m, Decide decide,
-                                                                             Result ifEqual) noexcept {
-    if (const unsigned mask = zeroLanesOf32(flagsOf32(a, b))) return decide(firstBitAt(0, mask));
-    if (m > 64) {
-        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 32, b + 32))) return decide(firstBitAt(32, mask));
-        if (m > 96) {
-            if (const unsigned mask = zeroLanesOf32(flagsOf32(a + 64, b + 64))) return decide(firstBitAt(64, mask));
+                                                                             std::size_t from, std::size_t m,
+                                                                             Decide decide, Result ifEqual) noexcept {
+    if (m - from > 32) {
+        if (const unsigned mask = zeroLanesOf32(flagsOf32(a + from, b + from))) return decide(firstBitAt(from, mask));
+        if (m - from > 64) {
+            if (const unsigned mask = zeroLanesOf32(flagsOf32(a + from + 32, b + from + 32)))
+                return decide(firstBitAt(from + 32, mask));
+            if (m - from > 96) {
+                if (const unsigned mask = zeroLanesOf32(flagsOf32(a + from + 64, b + from + 64)))
+                    return decide(firstBitAt(from + 64, mask));
+            }
         }
     }
     const __m256i x = loadBlockOf32(a + m - 32), equal = _mm256_cmpeq_epi8(x, loadBlockOf32(b + m - 32));
@@ -83,10 +87,8 @@ template <bool endsEqual, class Decide, class Result>
     return decide(firstBitAt(m - 32, zeroLanesOf32(flagsOf32(equal, x))));
 }
 
-// Four blocks, from a and b on, in one test: their differences joined (0 where all agree), and,
-// for a scan (nuls), 0xFF in each lane where the lowest of a's bytes is a NUL. a's blocks are read
-// once for both.
-template <bool nuls>
+// Four blocks, from a and b on, in one test: their differences joined (0 where all agree), and
+// 0xFF in each lane where the lowest of a's bytes is a NUL. a's blocks are read once for both.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i flaggedOfFourBlocksOf32(const char* a,
                                                                                    const char* b) noexcept {
     const __m256i x0 = loadBlockOf32(a), x1 = loadBlockOf32(a + 32);
@@ -96,7 +98,6 @@ template <bool nuls>
     const __m256i d23 =
         _mm256_or_si256(_mm256_xor_si256(x2, loadBlockOf32(b + 64)), _mm256_xor_si256(x3, loadBlockOf32(b + 96)));
     const __m256i differences = _mm256_or_si256(d01, d23);
-    if (!nuls) return differences;
     const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(x0, x1), _mm256_min_epu8(x2, x3));
     return _mm256_or_si256(differences, _mm256_cmpeq_epi8(lowest, _mm256_setzero_si256()));
 }
@@ -116,25 +117,21 @@ template <bool nuls>
 
 // Over four blocks, four blocks at a time: the first four as they fall, then, in a text of more
 // than eight blocks, blocks that start on a multiple of 32 in a, so that its loads never straddle
-// two cache lines, and last the four that end at m; the bytes they test again are known to pass.
-// So which tests run hangs on the length only, as far as it can. The deciding byte given to
-// decide; for a comparison (endsEqual), ifEqual where the last four agree whole: the texts then
-// agree through the NUL at their end, and the comparison knows them equal from the test alone.
+// two cache lines, and last what is left one block at a time, the last block ending at m. The
+// deciding byte given to decide; for a comparison (endsEqual), ifEqual where the last block agrees
+// whole: the texts then agree through the NUL at their end, and the comparison knows them equal
+// from the test alone.
 template <bool endsEqual, class Decide, class Result>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline Result decideInScanOf32(const char* a, const char* b,
                                                                                std::size_t m, Decide decide,
                                                                                Result ifEqual) noexcept {
-    if (m <= 128) return decideInBlocksOf32<endsEqual>(a, b, m, decide, ifEqual);
-    if (!none(flaggedOfFourBlocksOf32<true>(a, b))) return decide(firstFlaggedOfFourBlocksOf32(a, b));
-    if (m > 256) {
-        for (std::size_t i = 128 - (reinterpret_cast<std::uintptr_t>(a) & 31); i + 128 <= m; i += 128) {
-            if (!none(flaggedOfFourBlocksOf32<true>(a + i, b + i)))
-                return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
-        }
+    if (m <= 128) return decideInBlocksOf32<endsEqual>(a, b, 0, m, decide, ifEqual);
+    if (!none(flaggedOfFourBlocksOf32(a, b))) return decide(firstFlaggedOfFourBlocksOf32(a, b));
+    std::size_t i = m > 256 ? 128 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 128;
+    for (; i + 128 <= m; i += 128) {
+        if (!none(flaggedOfFourBlocksOf32(a + i, b + i))) return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
     }
-    const std::size_t last = m - 128;
-    if (endsEqual && none(flaggedOfFourBlocksOf32<false>(a + last, b + last))) return ifEqual;
-    return decide(last + firstFlaggedOfFourBlocksOf32(a + last, b + last));
+    return decideInBlocksOf32<endsEqual>(a, b, std::min(i, m - 32), m, decide, ifEqual);
 }
 
 // What a scan gives: the deciding byte's index.
