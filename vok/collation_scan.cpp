@@ -190,8 +190,8 @@ template <compares::Compare compareLongTexts>
 
 [[gnu::target("avx512bw")]] inline bool allLanes(__mmask64 lanes) noexcept { return _kortestc_mask64_u8(lanes, lanes); }
 
-[[gnu::target("avx512bw,bmi")]] inline std::size_t firstMissingAt(std::size_t offset, __mmask64 lanes) noexcept {
-    return offset + _tzcnt_u64(~static_cast<std::uint64_t>(lanes));
+inline std::size_t firstMissingAt(std::size_t offset, __mmask64 lanes) noexcept {
+    return firstBitAt(offset, ~static_cast<std::uint64_t>(lanes));
 }
 
 // The first flagged of the bytes from `from` up to m, 64 <= m - from <= 256, given to decide: the
