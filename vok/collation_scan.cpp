@@ -1,8 +1,8 @@
 // The long scans of the comparisons, and the comparison chosen for the processor. A scan tests
 // blocks of both texts for a lane where they differ or a has a NUL, four blocks at a time in one
-// test while they agree: the 16-byte blocks' lanes joined by their minimum, the wider blocks'
-// differences joined and a's lowest bytes beside them, so that each text is read once and agreeing
-// texts cost one test per four blocks, as a byte compare's do.
+// test while they agree: the blocks' lanes, or the wider blocks' differences, joined, and a's
+// lowest bytes beside them, so that each text is read once and agreeing texts cost one test per
+// four blocks, as a byte compare's do.
 #include "vok/collation_scan.h"
 
 #include <algorithm>
@@ -104,6 +104,21 @@ template <bool endsEqual, class Decide, class Result>
 
 [[gnu::target("avx2")]] inline bool none(__m256i flagged) noexcept { return _mm256_testz_si256(flagged, flagged); }
 
+// Whether four blocks, from a and b on, agree and a has no NUL there, in one test: the lanes where
+// all four agree (0xFF) and a's lowest bytes, joined by their minimum, must all be nonzero. In the
+// loop over a long text's middle this was found to cost less than the differences joined above;
+// for the one group that begins every text of more than four blocks, the joined differences do.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool fourBlocksPass(const char* a, const char* b) noexcept {
+    const __m256i x0 = loadBlockOf32(a), x1 = loadBlockOf32(a + 32);
+    const __m256i x2 = loadBlockOf32(a + 64), x3 = loadBlockOf32(a + 96);
+    const __m256i agree01 =
+        _mm256_and_si256(_mm256_cmpeq_epi8(x0, loadBlockOf32(b)), _mm256_cmpeq_epi8(x1, loadBlockOf32(b + 32)));
+    const __m256i agree23 =
+        _mm256_and_si256(_mm256_cmpeq_epi8(x2, loadBlockOf32(b + 64)), _mm256_cmpeq_epi8(x3, loadBlockOf32(b + 96)));
+    const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(x0, x1), _mm256_min_epu8(x2, x3));
+    return zeroLanesOf32(_mm256_min_epu8(_mm256_and_si256(agree01, agree23), lowest)) == 0;
+}
+
 // The first flagged byte of the four blocks from a and b on, which must have one: two blocks'
 // lanes in one word each.
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline std::size_t firstFlaggedOfFourBlocksOf32(
@@ -129,7 +144,7 @@ template <bool endsEqual, class Decide, class Result>
     if (!none(flaggedOfFourBlocksOf32(a, b))) return decide(firstFlaggedOfFourBlocksOf32(a, b));
     std::size_t i = m > 256 ? 128 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 128;
     for (; i + 128 <= m; i += 128) {
-        if (!none(flaggedOfFourBlocksOf32(a + i, b + i))) return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
+        if (!fourBlocksPass(a + i, b + i)) return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
     }
     return decideInBlocksOf32<endsEqual>(a, b, std::min(i, m - 32), m, decide, ifEqual);
 }
