@@ -141,7 +141,14 @@ template <bool endsEqual, class Decide, class Result>
                                                                                std::size_t m, Decide decide,
                                                                                Result ifEqual) noexcept {
     if (m <= 128) return decideInBlocksOf32<endsEqual>(a, b, 0, m, decide, ifEqual);
-    if (!none(flaggedOfFourBlocksOf32(a, b))) return decide(firstFlaggedOfFourBlocksOf32(a, b));
+    if (!none(flaggedOfFourBlocksOf32(a, b))) {
+        // b's blocks are read again for this. Were they kept from the test, the test would load them
+        // on their own instead of within the operations that use them: four more operations in
+        // every comparison of a long text, for a way that only texts differing early take.
+        const char* again = b;
+        asm("" : "+r"(again));
+        return decide(firstFlaggedOfFourBlocksOf32(a, again));
+    }
     std::size_t i = m > 256 ? 128 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 128;
     for (; i + 128 <= m; i += 128) {
         if (!fourBlocksPass(a + i, b + i)) return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
