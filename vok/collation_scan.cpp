@@ -149,6 +149,10 @@ template <bool endsEqual, class Decide, class Result>
         asm("" : "+r"(again));
         return decide(firstFlaggedOfFourBlocksOf32(a, again));
     }
+    // Fewer than eight blocks: what is left after the first four, from a place known here, so that
+    // the lengths left are told apart with no more than a comparison each.
+    if (m <= 160) return decideInBlocksOf32<endsEqual>(a, b, m - 32, m, decide, ifEqual);
+    if (m < 256) return decideInBlocksOf32<endsEqual>(a, b, 128, m, decide, ifEqual);
     std::size_t i = m > 256 ? 128 - (reinterpret_cast<std::uintptr_t>(a) & 31) : 128;
     for (; i + 128 <= m; i += 128) {
         if (!fourBlocksPass(a + i, b + i)) return decide(i + firstFlaggedOfFourBlocksOf32(a + i, b + i));
