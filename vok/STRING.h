@@ -219,16 +219,15 @@ inline void STRING::appendText(const char* text) {
 }
 
 // Inline so that comparing two 8-bit texts, the common case, costs one call, as a byte compare does:
-// texts of 32 bytes and more go straight to the comparison chosen for the processor.
+// the comparison chosen for the processor, which takes texts of every length. A test of the length
+// here would put one of the two calls out of line, and cost the long texts two jumps.
 inline int STRING::compare(const STRING& other) const {
     const STRING_BUFFER* a = buffer_;
     const STRING_BUFFER* b = other.buffer_;
     // An empty text's NUL weighs least, so the byte compare orders it first as well.
     if (!a || !b || a->charset == CHARSET_UTF8 || b->charset == CHARSET_UTF8) return compareMixed(other);
     const std::size_t n = std::min(a->length, b->length);
-    if (n < kLongTextBytes) [[likely]]
-        return compareShortText(a->text(), n, b->text());
-    return compareLong(collationTable, a->text(), n, b->text());
+    return compareChosenWay(collationTable, a->text(), n, b->text());
 }
 
 STRING operator+(const STRING& left, const STRING& right);

@@ -97,10 +97,6 @@ constinit const CharTable collationTableIgnoreCase = makeCollationIgnoreCase();
     return compareThrough(collationTableIgnoreCase, a, na, b, nb);
 }
 
-[[gnu::aligned(64)]] int compareShortText(const char* a, std::size_t n, const char* b) noexcept {
-    return compareShort(collationTable, a, b, n);
-}
-
 int compareText(const char* a, const char* b) noexcept {
     a = a ? a : "";
     b = b ? b : "";

@@ -26,8 +26,5 @@ int compareTextIgnoreCase(const char* a, const char* b) noexcept;
 // The same for texts of known length; a[na] and b[nb] must be readable NULs.
 int compareText(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept;
 int compareTextIgnoreCase(const char* a, std::size_t na, const char* b, std::size_t nb) noexcept;
-// The same where n, the shorter text's length, is below kLongTextBytes, for callers that send
-// longer texts to compareLong themselves (both in collation_scan.h).
-int compareShortText(const char* a, std::size_t n, const char* b) noexcept;
 
 }  // namespace vok

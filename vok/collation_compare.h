@@ -178,7 +178,7 @@ template <bool agreeingTold = false>
     // Texts of 32 bytes and more go to the way chosen for the processor, a jump away: its wider
     // blocks test them in fewer steps, and the short ones, which are most, keep their registers
     // and save none.
-    if (n >= kLongTextBytes) return compareLong(weights, a, n, b);
+    if (n >= kLongTextBytes) return compareChosenWay(weights, a, n, b);
     return compareShort(weights, a, b, n);
 }
 

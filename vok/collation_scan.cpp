@@ -135,13 +135,16 @@ template <bool endsEqual, class Decide, class Result>
 // two cache lines, and last what is left one block at a time, the last block ending at m. The
 // deciding byte given to decide; for a comparison (endsEqual), ifEqual where the last block agrees
 // whole: the texts then agree through the NUL at their end, and the comparison knows them equal
-// from the test alone.
+// from the test alone. Laid out so that a text of more than four blocks whose first four agree, as
+// equal texts do, meets no taken jump before the test of what is left: each such jump was found to
+// cost more than the tests, most of all while the processor ran below its usual speed.
 template <bool endsEqual, class Decide, class Result>
 [[gnu::target("avx2,bmi"), gnu::always_inline]] inline Result decideInScanOf32(const char* a, const char* b,
                                                                                std::size_t m, Decide decide,
                                                                                Result ifEqual) noexcept {
-    if (m <= 128) return decideInBlocksOf32<endsEqual>(a, b, 0, m, decide, ifEqual);
-    if (!none(flaggedOfFourBlocksOf32(a, b))) {
+    if (m <= 128) [[unlikely]]
+        return decideInBlocksOf32<endsEqual>(a, b, 0, m, decide, ifEqual);
+    if (!none(flaggedOfFourBlocksOf32(a, b))) [[unlikely]] {
         // b's blocks are read again for this. Were they kept from the test, the test would load them
         // on their own instead of within the operations that use them: four more operations in
         // every comparison of a long text, for a way that only texts differing early take.
@@ -184,7 +187,8 @@ struct DecidedByWeights {
     return decideInScanOf32<true>(a, b, n + 1, DecidedByWeights{weights, a, b, n}, 0);
 }
 
-// The comparison of texts of 32 bytes and more. Up to 64 bytes, as two 32-byte blocks, at 0 and at
+// The comparison of two texts. Shorter than 32 bytes, as compareShort does, inline: they are the
+// most, and the caller sends every length here. Up to 64 bytes, as two 32-byte blocks, at 0 and at
 // the end, in one test while they agree. Where they do not, the flagged lanes of both, each at its
 // place in one word: the bytes the blocks share are flagged alike in both, so the lowest bit is
 // the deciding byte, found without a further branch. Two 32-byte blocks cost less there than a
@@ -195,6 +199,8 @@ template <compares::Compare compareLongTexts>
 [[gnu::target("avx2,bmi,bmi2"), gnu::noipa, gnu::aligned(64)]] int compareFromBlocksOf32(
     const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept {
     if (n >= 64) return compareLongTexts(a, n, b, weights);
+    if (n < kLongTextBytes) [[likely]]
+        return compareShort(weights, a, b, n);
     const std::size_t last = n + 1 - 32;
     const __m256i x0 = loadBlockOf32(a), x1 = loadBlockOf32(a + last);
     const __m256i e0 = _mm256_cmpeq_epi8(x0, loadBlockOf32(b)), e1 = _mm256_cmpeq_epi8(x1, loadBlockOf32(b + last));

@@ -2,7 +2,7 @@
 // The scan for the first deciding byte of two long texts, behind the comparisons: with 64-byte
 // blocks where the processor has AVX-512 (BW), 32-byte blocks where it has AVX2, else 16-byte
 // blocks; chosen once, at the first call. Where the processor has AVX2 or AVX-512, the whole
-// comparison of texts of 32 bytes and more is one function built for it, chosen the same way.
+// comparison of two texts, of any length, is one function built for it, chosen the same way.
 
 #include <atomic>
 #include <cstddef>
@@ -23,9 +23,11 @@ Scan blocksOf64() noexcept;
 
 }  // namespace scans
 
-// The comparisons of texts of at least 32 bytes each, as the scans. n is the shorter text's length:
-// a[n] or b[n] is the NUL that ends it, and every byte up to n of both must be readable. The
-// arguments in the order that a comparison of two texts holds them once it has n in na's place.
+// The comparisons of two texts, as the scans. n is the shorter text's length: a[n] or b[n] is the
+// NUL that ends it, and every byte up to n of both must be readable. Texts of fewer than
+// kLongTextBytes are compared within them as compareShort does, so that a caller makes one call
+// whatever the length, and needs no test of its own before it. The arguments in the order that a
+// comparison of two texts holds them once it has n in na's place.
 namespace compares {
 using Compare = int (*)(const char* a, std::size_t n, const char* b, const CharTable& weights) noexcept;
 extern std::atomic<Compare> chosen;
@@ -42,12 +44,12 @@ inline std::size_t firstFlaggedLong(const char* a, const char* b, std::size_t m)
     return scans::chosen.load(std::memory_order_relaxed)(a, b, m);
 }
 
-// The length from which both texts go to compareLong: its ways test 32-byte blocks.
+// The length from which the chosen ways test 32-byte blocks.
 inline constexpr std::size_t kLongTextBytes = 32;
 
-// Three-way comparison through the weights of two texts of at least 32 bytes each, n the shorter
-// one's length, the way chosen for the processor.
-inline int compareLong(const CharTable& weights, const char* a, std::size_t n, const char* b) noexcept {
+// Three-way comparison through the weights of two texts, n the shorter one's length, the way
+// chosen for the processor.
+inline int compareChosenWay(const CharTable& weights, const char* a, std::size_t n, const char* b) noexcept {
     return compares::chosen.load(std::memory_order_relaxed)(a, n, b, weights);
 }
 

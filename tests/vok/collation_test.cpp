@@ -151,7 +151,7 @@ TEST(LongScan, EveryWayFindsTheFirstDecidingByte) {
     }
 }
 
-// The ways of comparing long texts that this processor has, each with its name.
+// The ways of comparing texts that this processor has, each with its name.
 std::vector<std::pair<const char*, vok::compares::Compare>> compareWays() {
     std::vector<std::pair<const char*, vok::compares::Compare>> ways = {{"any processor", vok::compares::anyProcessor}};
     if (const vok::compares::Compare compare = vok::compares::blocksOf32())
@@ -161,16 +161,16 @@ std::vector<std::pair<const char*, vok::compares::Compare>> compareWays() {
     return ways;
 }
 
-// Every way of comparing long texts that this processor has, each held to the definition: a
-// difference that decides, one in case only, or a NUL in either text, at positions all along texts
-// of 32 to 300 bytes and around 640 and 4,096, the other text as long or longer, at several
-// alignments, under both weight tables.
-TEST(LongCompare, EveryWayOrdersAsTheDefinitionSays) {
+// Every way of comparing texts that this processor has, each held to the definition: a difference
+// that decides, one in case only, or a NUL in either text, at positions all along texts of 1 to 300
+// bytes and around 640 and 4,096, the other text as long or longer, at several alignments, under
+// both weight tables.
+TEST(CompareWays, EveryWayOrdersAsTheDefinitionSays) {
     const auto ways = compareWays();
     // Where the blocks' places change, every position; elsewhere every fifth.
     const std::vector<std::size_t> edges = {63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257};
     std::vector<std::size_t> sizes = {639, 640, 641, 4095, 4096, 4097};
-    for (std::size_t n = 32; n <= 300; n += n < 64 ? 1 : 7) sizes.push_back(n);
+    for (std::size_t n = 1; n <= 300; n += n < 64 ? 1 : 7) sizes.push_back(n);
     sizes.insert(sizes.end(), edges.begin(), edges.end());
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -261,16 +261,16 @@ private:
     char* pages_ = nullptr;
 };
 
-// Every way of comparing long texts, with texts that end at or near the end of their page and
+// Every way of comparing texts, with texts that end at or near the end of their page and
 // nothing readable after it: equal, or differing at the first or last byte or one of the middle.
-TEST(LongCompare, NoWayReadsPastThePageOfItsTexts) {
+TEST(CompareWays, NoWayReadsPastThePageOfItsTexts) {
     const auto ways = compareWays();
     PageBeforeAGap own, other;
     ASSERT_TRUE(own.ready() && other.ready());
     std::string line;
     while (line.size() < 300) line += kLongText;
     for (const auto& [name, compare] : ways) {
-        for (std::size_t n = 32; n <= 260; n += n < 70 ? 1 : 19) {
+        for (std::size_t n = 1; n <= 260; n += n < 70 ? 1 : 19) {
             const std::string text = line.substr(0, n);
             for (const std::size_t position : {n, std::size_t{0}, n / 2, n - 1}) {
                 std::string changed = text;
